@@ -1,0 +1,21 @@
+# The VST3 module: JUCE's VST3 client around the shared product code.
+juce_add_plugin(vexmore
+    PRODUCT_NAME "vexmore"
+    COMPANY_NAME "Quorlane Works"
+    VERSION 1.4.1
+    PLUGIN_MANUFACTURER_CODE QLWP
+    PLUGIN_CODE Davi
+    FORMATS VST3
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Instrument
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_link_libraries(vexmore PUBLIC vexmore_product)
+
+# Only the VST3 entry points leave the module.
+target_link_options(vexmore_VST3 PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3.exports)
+set_property(TARGET vexmore_VST3 APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/vst3.exports)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace qlw::Legacy
+{
+/** The maker's processor base: one stereo output, the loaded preset's name and
+    category, the dirty flag and the list of the user's preset files. */
+class AudioProcessorBase : public juce::AudioProcessor
+{
+public:
+    AudioProcessorBase();
+
+    /** The product's user presets folder, created when it is missing. */
+    juce::File getUserPresetsFolder() const;
+
+    /** Re-reads the names of the "*.xml" files directly inside the user presets folder. */
+    void refreshUserPresets();
+    const juce::StringArray& getUserPresetNames() const noexcept { return userPresetNames; }
+
+    bool isStateDirty() const noexcept { return stateDirty; }
+    void setStateDirty (bool dirty) noexcept { stateDirty = dirty; }
+
+    const juce::String& getPresetName() const noexcept { return presetName; }
+    void setPresetName (const juce::String& name) { presetName = name; }
+    const juce::String& getPresetCategory() const noexcept { return presetCategory; }
+    void setPresetCategory (const juce::String& category) { presetCategory = category; }
+
+    int getCurrentUserPreset() const noexcept { return currentUserPreset.load(); }
+    void setCurrentUserPreset (int index) noexcept { currentUserPreset.store (index); }
+
+protected:
+    juce::String presetName { "Init" };
+    juce::String presetCategory { "Default" };
+    bool stateDirty = false;
+    juce::StringArray userPresetNames;
+    std::atomic<int> currentUserPreset { 0 };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBase)
+};
+} // namespace qlw::Legacy

@@ -1,0 +1,160 @@
+// What a VST3 host sees of the built vexmore.vst3 bundle.
+
+#include "tests/host/Vst3Host.h"
+
+#include <gtest/gtest.h>
+
+namespace vxmtest
+{
+juce::File& bundlePath()
+{
+    static juce::File path;
+    return path;
+}
+} // namespace vxmtest
+
+namespace
+{
+using namespace vxmtest;
+
+class Vst3HostTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+    Vst3Host host;
+};
+
+TEST_F (Vst3HostTest, DescribesTheInstrument)
+{
+    auto description = host.describe();
+    ASSERT_NE (description, nullptr) << "no plug-in found in " << bundlePath().getFullPathName();
+
+    EXPECT_EQ (description->name, "vexmore");
+    EXPECT_EQ (description->manufacturerName, "Quorlane Works");
+    EXPECT_EQ (description->version, "1.4.1");
+    EXPECT_EQ (description->category, "Instrument");
+    EXPECT_TRUE (description->isInstrument);
+    EXPECT_EQ (description->numInputChannels, 0);
+    EXPECT_EQ (description->numOutputChannels, 2);
+    EXPECT_EQ (description->pluginFormatName, "VST3");
+}
+
+TEST_F (Vst3HostTest, ReportsBusesMidiTailAndPrograms)
+{
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+
+    EXPECT_EQ (instance->getName(), "vexmore");
+    EXPECT_EQ (instance->getBusCount (true), 0);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_FALSE (instance->isMidiEffect());
+    EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 3.0);
+    EXPECT_TRUE (instance->hasEditor());
+
+    // JUCE's VST3 client lists programs to the host only when there are
+    // several; selecting the only one must still work.
+    instance->setCurrentProgram (0);
+    EXPECT_EQ (instance->getCurrentProgram(), 0);
+}
+
+TEST_F (Vst3HostTest, RendersSilenceWithAndWithoutAPosition)
+{
+    constexpr int blockSize = 256;
+    auto instance = host.create (48000.0, blockSize);
+    ASSERT_NE (instance, nullptr);
+
+    TestPlayHead playHead;
+    playHead.info.setBpm (133.0);
+    playHead.info.setIsPlaying (true);
+    playHead.info.setTimeInSamples (0);
+    playHead.info.setPpqPosition (0.0);
+    instance->setPlayHead (&playHead);
+
+    juce::MidiBuffer notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 10);
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 200);
+
+    EXPECT_EQ (renderPeak (*instance, 200, blockSize, notes), 0.0f);
+
+    playHead.info.setIsPlaying (false);
+    EXPECT_EQ (renderPeak (*instance, 50, blockSize, notes), 0.0f);
+
+    playHead.hasPosition = false;
+    EXPECT_EQ (renderPeak (*instance, 50, blockSize, notes), 0.0f);
+
+    instance->setPlayHead (nullptr);
+    EXPECT_EQ (renderPeak (*instance, 50, blockSize, notes), 0.0f);
+    instance->releaseResources();
+}
+
+TEST_F (Vst3HostTest, StateTravelsIntoASecondInstance)
+{
+    auto first = host.create();
+    auto second = host.create();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+
+    auto document = documentOf (saved);
+    ASSERT_NE (document, nullptr);
+    EXPECT_TRUE (document->hasTagName ("vexmore"));
+    EXPECT_EQ (document->getStringAttribute ("preset_name"), "Init");
+    EXPECT_EQ (document->getStringAttribute ("preset_category"), "Default");
+    EXPECT_EQ (document->getStringAttribute ("macro1_name"), "-");
+    EXPECT_EQ (document->getStringAttribute ("edit_plate"), "0");
+
+    document->setAttribute ("macro2_name", "Wobble");
+    document->setAttribute ("preset_name", "Night Shift");
+    document->setAttribute ("state_dirty", 1);
+    second->setStateInformation (hostStateWith (*document).getData(), (int) hostStateWith (*document).getSize());
+
+    juce::MemoryBlock restored;
+    second->getStateInformation (restored);
+    auto restoredDocument = documentOf (restored);
+    ASSERT_NE (restoredDocument, nullptr);
+    EXPECT_TRUE (restoredDocument->isEquivalentTo (document.get(), false))
+        << restoredDocument->toString() << "\n" << document->toString();
+
+    // A damaged project leaves the instance as it was.
+    for (const auto& garbage : { juce::MemoryBlock ("not a state at all", 18),
+                                 hostStateWith (juce::MemoryBlock ("\x01\x02\x03", 3)),
+                                 hostStateWith (juce::XmlElement ("SomethingElse")) })
+    {
+        second->setStateInformation (garbage.getData(), (int) garbage.getSize());
+        juce::MemoryBlock afterGarbage;
+        second->getStateInformation (afterGarbage);
+        EXPECT_EQ (componentState (afterGarbage), componentState (restored));
+    }
+}
+
+TEST_F (Vst3HostTest, OpensAndClosesItsEditor)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_GT (editor->getWidth(), 0);
+    EXPECT_GT (editor->getHeight(), 0);
+    editor.reset();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    for (int i = 1; i < argc; ++i)
+        if (juce::String arg (argv[i]); arg.startsWith ("--bundle="))
+            vxmtest::bundlePath() = juce::File (arg.fromFirstOccurrenceOf ("=", false, false));
+
+    return RUN_ALL_TESTS();
+}
