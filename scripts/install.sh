@@ -1,0 +1,28 @@
+#!/bin/sh
+# Installs what is missing, builds both plug-in modules in Release and installs
+# them for the current user: ~/.vst3/vexmore.vst3 and ~/.clap/vexmore.clap.
+set -eu
+cd "$(dirname "$0")/.."
+
+scripts/packages.sh
+
+build=build-release
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEXMORE_BUILD_TESTS=OFF -DVEXMORE_BUILD_BENCH=OFF
+cmake --build "$build" -j "$jobs" --target vexmore_VST3
+if cmake --build "$build" --target help | grep -q vexmore_CLAP; then
+    cmake --build "$build" -j "$jobs" --target vexmore_CLAP
+fi
+
+vst3="$build/vexmore_artefacts/Release/VST3/vexmore.vst3"
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/vexmore.vst3"
+cp -R "$vst3" "$HOME/.vst3/"
+echo "Installed $HOME/.vst3/vexmore.vst3"
+
+clap=$(find "$build" -name vexmore.clap -type f | head -n 1)
+if [ -n "$clap" ]; then
+    mkdir -p "$HOME/.clap"
+    cp "$clap" "$HOME/.clap/vexmore.clap"
+    echo "Installed $HOME/.clap/vexmore.clap"
+fi
