@@ -1,0 +1,137 @@
+#include "FontData.h"
+#include "qlw/utility/Fonts.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Weight
+{
+    const char* name;
+    const juce::Font& (*font)();
+    const char* data;
+    int size;
+    int weightClass;
+};
+
+const Weight weights[] {
+    { "regular", qlw::Fonts::regular, qlw::FontData::Regular_ttf, qlw::FontData::Regular_ttfSize, 400 },
+    { "semiBold", qlw::Fonts::semiBold, qlw::FontData::SemiBold_ttf, qlw::FontData::SemiBold_ttfSize, 600 },
+    { "bold", qlw::Fonts::bold, qlw::FontData::Bold_ttf, qlw::FontData::Bold_ttfSize, 700 },
+    { "extraBold", qlw::Fonts::extraBold, qlw::FontData::ExtraBold_ttf, qlw::FontData::ExtraBold_ttfSize, 800 },
+};
+
+int readBigEndian (const juce::uint8* p, int bytes)
+{
+    int value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+// usWeightClass from the font file's OS/2 table, or -1.
+int weightClassOf (const char* data, int size)
+{
+    auto* bytes = reinterpret_cast<const juce::uint8*> (data);
+    if (size < 12)
+        return -1;
+
+    const auto numTables = readBigEndian (bytes + 4, 2);
+    for (int i = 0; i < numTables && 12 + 16 * (i + 1) <= size; ++i)
+    {
+        auto* record = bytes + 12 + 16 * i;
+        if (std::memcmp (record, "OS/2", 4) == 0)
+        {
+            const auto offset = readBigEndian (record + 8, 4);
+            return offset + 6 <= size ? readBigEndian (bytes + offset + 4, 2) : -1;
+        }
+    }
+
+    return -1;
+}
+
+// Number of pixels the text inks, drawn in white on transparent.
+int inkedPixels (const juce::Font& font, const juce::String& text)
+{
+    juce::Image image (juce::Image::ARGB, 400, 60, true);
+    {
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont (font.withHeight (32.0f));
+        g.drawSingleLineText (text, 4, 44);
+    }
+
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 127)
+                ++count;
+
+    return count;
+}
+} // namespace
+
+TEST (Fonts, EmbeddedFilesAreTheFourWeightsOfOneTrueTypeFamily)
+{
+    for (auto& w : weights)
+    {
+        SCOPED_TRACE (w.name);
+        ASSERT_GT (w.size, 12);
+        EXPECT_EQ (readBigEndian (reinterpret_cast<const juce::uint8*> (w.data), 4), 0x00010000); // TrueType outlines
+        EXPECT_EQ (weightClassOf (w.data, w.size), w.weightClass);
+    }
+}
+
+TEST (Fonts, EachWeightIsMadeOnceFromItsOwnFile)
+{
+    const auto family = qlw::Fonts::regular().getTypefaceName();
+    EXPECT_TRUE (family.isNotEmpty());
+
+    for (auto& w : weights)
+    {
+        SCOPED_TRACE (w.name);
+        auto& font = w.font();
+        EXPECT_EQ (&font, &w.font()); // the same object on every call
+        EXPECT_FLOAT_EQ (font.getHeight(), 14.0f);
+
+        auto typeface = font.getTypefacePtr();
+        ASSERT_NE (typeface, nullptr);
+        EXPECT_EQ (typeface->getName(), family);
+    }
+
+    // Four different typefaces, not one font four times.
+    for (size_t i = 0; i < std::size (weights); ++i)
+        for (size_t j = i + 1; j < std::size (weights); ++j)
+            EXPECT_NE (weights[i].font().getTypefacePtr(), weights[j].font().getTypefacePtr());
+}
+
+TEST (Fonts, EveryWeightRendersTextHeavierThanTheOneBefore)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const juce::String text { "Vexmore 1.4.1 Step Sequence" };
+
+    int previousInk = 0;
+    float regularWidth = 0.0f;
+
+    for (auto& w : weights)
+    {
+        SCOPED_TRACE (w.name);
+
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (w.font(), text, 0.0f, 0.0f);
+        ASSERT_EQ (glyphs.getNumGlyphs(), text.length());
+        const auto width = glyphs.getBoundingBox (0, -1, true).getWidth();
+        EXPECT_GT (width, 50.0f);
+
+        if (regularWidth == 0.0f)
+            regularWidth = width;
+        else
+            EXPECT_GT (width, regularWidth);
+
+        const auto ink = inkedPixels (w.font(), text);
+        EXPECT_GT (ink, previousInk);
+        previousInk = ink;
+    }
+}
