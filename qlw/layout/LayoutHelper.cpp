@@ -1,0 +1,219 @@
+#include "qlw/layout/LayoutHelper.h"
+
+#include <cmath>
+
+namespace qlw
+{
+
+LayoutHelper::Entry::Entry (EntryType t, int x, int y, int w, int h) : type (t)
+{
+    slots[0].i = x;
+    slots[1].i = y;
+    slots[2].i = w;
+    slots[3].i = h;
+}
+
+LayoutHelper::Entry::Entry (EntryType t, double x, double y, double w, double h) : type (t)
+{
+    slots[0].d = x;
+    slots[1].d = y;
+    slots[2].d = w;
+    slots[3].d = h;
+}
+
+LayoutHelper::Entry::Entry (EntryType t, double value) : type (t)
+{
+    slots[0].d = value;
+}
+
+LayoutHelper::Entry::Entry (EntryType t, juce::Colour colour) : type (t)
+{
+    slots[0].i = colour.getRed();
+    slots[1].i = colour.getGreen();
+    slots[2].i = colour.getBlue();
+    slots[3].i = colour.getAlpha();
+}
+
+LayoutHelper::Entry::Entry (EntryType t) : type (t)
+{
+}
+
+LayoutHelper::LayoutHelper (const juce::File& file)
+{
+    load (file);
+}
+
+void LayoutHelper::load (const juce::File& file)
+{
+    keys.clear();
+    entries.clear();
+
+    // getChildFile keeps an absolute path as it is and puts a relative one below the folder.
+    layoutFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                     .getChildFile (file.getFullPathName());
+
+    // A missing skin file leaves the store empty: the caller decides whether to fall back.
+    if (layoutFile.exists())
+        parse (layoutFile.loadFileAsString());
+}
+
+void LayoutHelper::parse (const juce::String& text)
+{
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        // Single spaces separate tokens; two in a row make an empty token.
+        const auto tokens = juce::StringArray::fromTokens (line, " ", "");
+
+        if (tokens.isEmpty())
+            continue;
+
+        const auto& keyword = tokens[1];
+        std::unique_ptr<Entry> entry;
+
+        if (keyword == "pos")
+        {
+            entry = std::make_unique<Entry> (Position, tokens[2].getIntValue(), tokens[3].getIntValue(),
+                                             tokens[4].getIntValue(), tokens[5].getIntValue());
+        }
+        else if (keyword == "ratio")
+        {
+            entry = std::make_unique<Entry> (Ratio, tokens[2].getDoubleValue(), tokens[3].getDoubleValue(),
+                                             tokens[4].getDoubleValue(), tokens[5].getDoubleValue());
+        }
+        else if (keyword == "value")
+        {
+            entry = std::make_unique<Entry> (Value, tokens[2].getDoubleValue());
+        }
+        else if (keyword == "colour")
+        {
+            auto component = [&tokens] (int index) { return (float) juce::jlimit (0, 255, tokens[index].getIntValue()) / 255.0f; };
+            entry = std::make_unique<Entry> (Colour, juce::Colour::fromFloatRGBA (component (2), component (3),
+                                                                                   component (4), component (5)));
+        }
+        else if (keyword == "string")
+        {
+            // Texts with spaces are written with %20; later tokens are not part of the text.
+            entry = std::make_unique<Entry> (Text);
+            entry->text = tokens[2].replace ("%20", " ");
+        }
+        else if (keyword == "switch")
+        {
+            entry = std::make_unique<Entry> (Switch);
+            entry->slots[0].i = tokens[2] == "on" ? 1 : 0;
+        }
+        else
+        {
+            continue;
+        }
+
+        keys[tokens[0].hashCode64()] = entry.get();
+        entries.add (entry.release());
+    }
+}
+
+const LayoutHelper::Entry* LayoutHelper::find (const juce::String& key, EntryType type) const
+{
+    const auto found = keys.find (key.hashCode64());
+
+    if (found == keys.end() || found->second->type != type)
+        return nullptr;
+
+    return found->second;
+}
+
+juce::Rectangle<int> LayoutHelper::getPosition (const juce::String& key, juce::Rectangle<int> fallback) const
+{
+    if (auto* entry = find (key, Position))
+        return { entry->slots[0].i, entry->slots[1].i, entry->slots[2].i, entry->slots[3].i };
+
+    return fallback;
+}
+
+juce::Rectangle<double> LayoutHelper::getRatio (const juce::String& key, juce::Rectangle<double> fallback) const
+{
+    if (auto* entry = find (key, Ratio))
+        return { entry->slots[0].d, entry->slots[1].d, entry->slots[2].d, entry->slots[3].d };
+
+    return fallback;
+}
+
+float LayoutHelper::getValue (const juce::String& key, float fallback) const
+{
+    if (auto* entry = find (key, Value))
+        return (float) entry->slots[0].d;
+
+    return fallback;
+}
+
+double LayoutHelper::getValue (const juce::String& key, double fallback) const
+{
+    if (auto* entry = find (key, Value))
+        return entry->slots[0].d;
+
+    return fallback;
+}
+
+juce::String LayoutHelper::getString (const juce::String& key) const
+{
+    if (auto* entry = find (key, Text))
+        return entry->text;
+
+    return {};
+}
+
+juce::Colour LayoutHelper::getColour (const juce::String& key) const
+{
+    if (auto* entry = find (key, Colour))
+        return juce::Colour ((juce::uint8) entry->slots[0].i, (juce::uint8) entry->slots[1].i,
+                             (juce::uint8) entry->slots[2].i, (juce::uint8) entry->slots[3].i);
+
+    return juce::Colours::transparentBlack;
+}
+
+bool LayoutHelper::getSwitch (const juce::String& key) const
+{
+    if (auto* entry = find (key, Switch))
+        return entry->slots[0].i != 0;
+
+    return false;
+}
+
+void LayoutHelper::setBoundsScaled (juce::Component& component, const juce::String& key, double scale) const
+{
+    const auto r = getPosition (key, { 0, 0, 100, 100 });
+    auto scaled = [scale] (int v) { return (int) std::floor ((double) v * scale); };
+
+    component.setBounds (scaled (r.getX()), scaled (r.getY()), scaled (r.getWidth()), scaled (r.getHeight()));
+}
+
+void LayoutHelper::setBoundsScaled (juce::Component& component, double scale) const
+{
+    setBoundsScaled (component, component.getComponentID(), scale);
+}
+
+void LayoutHelper::setBoundsFromKey (juce::Component& component, const juce::String& key, double scale) const
+{
+    setBoundsScaled (component, key, scale);
+}
+
+void LayoutHelper::setBoundsRelative (juce::Component& component, const juce::String& key) const
+{
+    auto* parent = component.getParentComponent();
+
+    if (parent == nullptr)
+        return;
+
+    const auto r = getRatio (key, { 0.0, 0.0, 1.0, 1.0 });
+    const auto pw = (double) parent->getWidth();
+    const auto ph = (double) parent->getHeight();
+
+    component.setBounds ((int) std::floor (pw * r.getX()), (int) std::floor (ph * r.getY()),
+                         (int) std::floor (pw * r.getWidth()), (int) std::floor (ph * r.getHeight()));
+}
+
+void LayoutHelper::setBoundsRelative (juce::Component& component) const
+{
+    setBoundsRelative (component, component.getComponentID());
+}
+
+} // namespace qlw
