@@ -32,7 +32,7 @@ const juce::Identifier documentType { "vexmore" };
 //==============================================================================
 VexmoreAudioProcessor::VexmoreAudioProcessor()
     : lastPresetFolder (getUserPresetsFolder()),
-      parameters (*this, nullptr, documentType, {})
+      parameters (*this, nullptr, documentType, engineParameters.createParameterLayout())
 {
     if (auto sizeFile = getDefaultSizeFile(); sizeFile.existsAsFile())
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Parameters.h"
 #include "qlw/utility/AudioProcessorBase.h"
 
 #include <array>
@@ -111,6 +112,8 @@ private:
     vxm::HostTransport lastTransport;
     int currentProgram = 0;
 
+    // The engine's pointers to every parameter; filled while `parameters` is built.
+    vxm::Parameters engineParameters;
     juce::AudioProcessorValueTreeState parameters;
     juce::String skinName { "Default" };
     std::array<juce::String, numMacros> macroNames { "-", "-", "-", "-" };

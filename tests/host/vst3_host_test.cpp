@@ -1,5 +1,6 @@
 // What a VST3 host sees of the built vexmore.vst3 bundle.
 
+#include "tests/common/ParameterTable.h"
 #include "tests/host/Vst3Host.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,93 @@ TEST_F (Vst3HostTest, ReportsBusesMidiTailAndPrograms)
     // several; selecting the only one must still work.
     instance->setCurrentProgram (0);
     EXPECT_EQ (instance->getCurrentProgram(), 0);
+}
+
+/** The instrument's own parameters, without what JUCE's VST3 client adds: a
+    bypass switch, and the hidden controller parameters through which VST3
+    hosts deliver mod wheel and pitch bend. */
+std::vector<juce::AudioProcessorParameter*> instrumentParameters (juce::AudioPluginInstance& instance)
+{
+    std::vector<juce::AudioProcessorParameter*> result;
+    for (auto* parameter : instance.getParameters())
+    {
+        const auto name = parameter->getName (64);
+        if (name != "Bypass" && ! name.startsWith ("MIDI CC "))
+            result.push_back (parameter);
+    }
+    return result;
+}
+
+TEST_F (Vst3HostTest, SeesEveryParameterInOrderWithItsTexts)
+{
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+
+    const auto parameters = instrumentParameters (*instance);
+    const auto& table = parameterTable();
+    ASSERT_EQ (parameters.size(), table.size());
+
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        const auto& expected = table[i];
+        auto* parameter = parameters[i];
+        SCOPED_TRACE (expected.id);
+
+        EXPECT_EQ (parameter->getName (128), juce::String (expected.name));
+        EXPECT_NEAR (parameter->getDefaultValue(), toNormalised (expected, expected.defaultValue), 1.0e-6);
+        EXPECT_NEAR (parameter->getValue(), toNormalised (expected, expected.defaultValue), 1.0e-6);
+
+        // JUCE's VST3 client gives switches and choices a step count; integers
+        // travel as continuous values.
+        if (expected.kind == ParameterKind::boolValue || expected.kind == ParameterKind::choice)
+            EXPECT_EQ (parameter->getNumSteps(), juce::roundToInt (expected.max - expected.min) + 1);
+
+        for (const auto& sample : expected.texts)
+            EXPECT_EQ (parameter->getText (toNormalised (expected, sample.value), 128), juce::String (sample.text))
+                << "at " << sample.value;
+    }
+}
+
+TEST_F (Vst3HostTest, ParameterSetByTheHostReadsBackThroughItsText)
+{
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+
+    const auto parameters = instrumentParameters (*instance);
+    const auto& table = parameterTable();
+    ASSERT_EQ (parameters.size(), table.size());
+
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        SCOPED_TRACE (table[i].id);
+        for (const auto& sample : table[i].texts)
+        {
+            parameters[i]->setValueNotifyingHost (toNormalised (table[i], sample.value));
+            EXPECT_EQ (parameters[i]->getCurrentValueAsText(), juce::String (sample.text));
+        }
+        parameters[i]->setValueNotifyingHost (parameters[i]->getDefaultValue());
+    }
+
+    // Texts that follow a switch: the synced delay time and LFO speeds.
+    const auto indexOf = [&table] (const std::string& id)
+    {
+        for (size_t i = 0; i < table.size(); ++i)
+            if (table[i].id == id)
+                return i;
+        return table.size();
+    };
+
+    for (const auto& sample : switchedTextTable())
+    {
+        SCOPED_TRACE (sample.id + " " + sample.text);
+        const auto switchIndex = indexOf (sample.switchId);
+        const auto index = indexOf (sample.id);
+        ASSERT_LT (index, table.size());
+        parameters[switchIndex]->setValueNotifyingHost (1.0f);
+        parameters[index]->setValueNotifyingHost (toNormalised (table[index], sample.value));
+        EXPECT_EQ (parameters[index]->getCurrentValueAsText(), juce::String (sample.text));
+        parameters[switchIndex]->setValueNotifyingHost (0.0f);
+    }
 }
 
 TEST_F (Vst3HostTest, RendersSilenceWithAndWithoutAPosition)
