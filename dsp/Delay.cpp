@@ -1,0 +1,45 @@
+#include "dsp/Delay.h"
+
+namespace vxm
+{
+Delay::Delay()
+    : line (maximumDelaySamples)
+{
+}
+
+Delay::~Delay() = default;
+
+void Delay::prepare (double sampleRate, int maximumBlockSize)
+{
+    line.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 });
+}
+
+void Delay::setDelay (int samples)
+{
+    line.setDelay ((float) juce::jlimit (0, maximumDelaySamples, samples));
+}
+
+void Delay::setFeedback (float newFeedback)
+{
+    feedback = juce::jlimit (0.0f, 1.1f, newFeedback);
+}
+
+void Delay::setPingPong (bool shouldPingPong)
+{
+    pingPong = shouldPingPong;
+}
+
+void Delay::processSample (float inputLeft, float inputRight, float& outputLeft, float& outputRight) noexcept
+{
+    // Both reads come before the writes, so a whole-sample delay D returns exactly
+    // what entered the line D samples ago.
+    const auto delayedLeft = line.popSample (0, -1.0f, true);
+    const auto delayedRight = line.popSample (1, -1.0f, true);
+
+    line.pushSample (0, inputLeft + feedback * (pingPong ? delayedRight : delayedLeft));
+    line.pushSample (1, inputRight + feedback * (pingPong ? delayedLeft : delayedRight));
+
+    outputLeft = delayedLeft;
+    outputRight = delayedRight;
+}
+} // namespace vxm

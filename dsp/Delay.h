@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace vxm
+{
+/** Stereo feedback delay, fully wet, one sample pair at a time, with an optional
+    ping-pong path in which each channel feeds the other.
+
+    The block knows nothing of tempo: owners turn milliseconds or note divisions
+    into whole samples before they call setDelay. The maximum is sixty seconds at
+    44.1 kHz whatever the rate, so the same line serves every owner.
+
+    prepare() obtains and clears the line's memory (about 21 MB); processSample()
+    allocates, locks and throws nothing. */
+class Delay
+{
+public:
+    static constexpr int maximumDelaySamples = 2646000;
+
+    Delay();
+    ~Delay();
+
+    /** Sizes and clears both channels of the line. Must run before processSample. */
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    /** Whole samples, limited to 0 ... maximumDelaySamples. Takes effect at the next
+        sample, without smoothing: the send sets it on every sample. */
+    void setDelay (int samples);
+
+    /** Limited to 0 ... 1.1; above 1 every echo is louder than the last. */
+    void setFeedback (float newFeedback);
+
+    void setPingPong (bool shouldPingPong);
+
+    /** One stereo step; the outputs carry the delayed signal only. */
+    void processSample (float inputLeft, float inputRight, float& outputLeft, float& outputRight) noexcept;
+
+private:
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> line;
+    float feedback = 0.0f;
+    bool pingPong = false; // every owner sets it before the first sample
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Delay)
+};
+} // namespace vxm
