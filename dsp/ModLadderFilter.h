@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+namespace vxm
+{
+/** Four-pole ladder filter with input saturation, six responses and resonance, one
+    sample of one channel at a time.
+
+    The equations and constants are those of juce::dsp::LadderFilter, but cutoff and
+    resonance apply at once instead of gliding over 50 ms, so the global filter and
+    the filter insert can modulate them every sample. The 12 dB band-pass mixes the
+    third and fourth stages.
+
+    Modes: 0 LP12, 1 HP12, 2 BP12, 3 LP24, 4 HP24, 5 BP24.
+
+    The constructor builds the saturation table and prepare() sizes the state;
+    processSample() allocates, locks and throws nothing. */
+template <typename SampleType>
+class ModLadderFilter
+{
+public:
+    /** Below this drive the input gain compensation runs away towards infinity. */
+    static constexpr SampleType minimumDrive = SampleType (0.1);
+
+    ModLadderFilter();
+
+    /** Takes the rate and channel count and clears the state. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Clears every stage of every channel. */
+    void reset() noexcept;
+
+    /** A different mode also clears the state; the same mode leaves it alone. */
+    void setMode (int newMode) noexcept;
+
+    /** No range is enforced; owners keep to 20 ... 22000 Hz. */
+    void setCutoffFrequencyHz (SampleType hz) noexcept;
+
+    /** 0 ... 1; 0 still leaves a little feedback. */
+    void setResonance (SampleType newResonance) noexcept;
+
+    /** 1 is clean; higher drives push the input into saturation, with the level
+        compensated. Drives below minimumDrive act as minimumDrive. */
+    void setDrive (SampleType newDrive) noexcept;
+
+    SampleType processSample (SampleType input, size_t channel) noexcept;
+
+private:
+    void setSampleRate (SampleType sampleRate) noexcept;
+
+    SampleType drive, drive2, gain, gain2;
+    SampleType comp = SampleType (0.5);
+    std::vector<std::array<SampleType, 5>> state;
+    std::array<SampleType, 5> outputWeights {};
+    SampleType cutoffTransform;
+    SampleType scaledResonance;
+    juce::dsp::LookupTableTransform<SampleType> saturationLUT;
+    SampleType cutoffFreqHz = SampleType (200);
+    SampleType resonance = SampleType (0);
+    SampleType cutoffFreqScaler;
+    int mode = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModLadderFilter)
+};
+
+extern template class ModLadderFilter<float>;
+extern template class ModLadderFilter<double>;
+} // namespace vxm
