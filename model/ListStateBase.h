@@ -1,0 +1,88 @@
+#pragma once
+
+#include "qlw/utility/ValueTreeWrapper.h"
+
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+namespace vxm
+{
+
+/** What the five step lists share: stable row ids and the id-to-position map,
+    removing, duplicating and moving rows, each row's follow rule with its
+    arguments, the list-level rule on the list node, and the colour tag.
+
+    Rows refer to each other by "row_id", never by position, so moving or
+    removing a row leaves every stored target meaning the same row.
+
+    Operations that take "index or -1" address the list node for -1; every
+    other index that names no row addresses nothing (getters give their
+    defaults, setters still begin their transaction and broadcast).
+    Every setter is one undo transaction followed by one change broadcast.
+    Message thread only.
+*/
+class ListStateBase : public qlw::ValueTreeWrapper
+{
+public:
+    ListStateBase (juce::ValueTree listTree, juce::UndoManager* undoManager);
+
+    int getNumRows() const;
+    /** Largest "row_id" plus 50; a new row takes this plus 1 (50 in an empty list). */
+    int getNewRowId() const;
+    int getRowId (int index) const;
+    /** Position of the row with this id, -1 when no row bears it. A plain lookup. */
+    int getIndexForRowId (int rowId) const;
+    void rebuildRowIndex();
+
+    void removeRow (int index);
+    void duplicateRow (int index, int insertIndex);
+    void moveRow (int fromIndex, int toIndex);
+
+    int getFollowRule (int index) const;
+    /** Writes the rule and the default arguments that rule needs, removing the others. */
+    void setFollowRule (int index, int rule);
+
+    int getStepChoice (int index) const;
+    void setStepChoice (int index, int rowId);
+
+    int getStepRepeat (int index) const;
+    void setStepRepeat (int index, int count);
+
+    std::pair<int, int> getRandomRange (int index) const;
+    void setRandomRange (int index, const std::pair<int, int>& range);
+
+    std::set<int> getRandomChoices (int index) const;
+    void setRandomChoices (int index, const std::set<int>& rowIds);
+
+    void setColour (int index, int colour);
+    int getColour (int index) const;
+
+protected:
+    /** The row at index, or an invalid tree when the index names no row. */
+    juce::ValueTree getRow (int index) const;
+    /** As getRow, but -1 gives the list node. */
+    juce::ValueTree getRowOrList (int index) const;
+
+    void beginEdit();
+    /** Writes through the undo manager; a write to an invalid tree does nothing. */
+    void writeProperty (juce::ValueTree node, const juce::Identifier& property, const juce::var& value);
+    void eraseProperty (juce::ValueTree node, const juce::Identifier& property);
+    /** One complete single-property edit of the row at index: transaction, write, broadcast. */
+    void setRowProperty (int index, const juce::Identifier& property, const juce::var& value);
+    void setNodeProperty (juce::ValueTree node, const juce::Identifier& property, const juce::var& value);
+
+    /** Keeps a fixed-length envelope within its step: when "fixed_length" is on
+        and the four times add up to more than 1, scales them down to a sum of 1.
+        Writes inside the caller's transaction. */
+    void scaleEnvelopeToStep (juce::ValueTree row,
+                              const juce::Identifier& attack, const juce::Identifier& hold,
+                              const juce::Identifier& decay, const juce::Identifier& release);
+
+private:
+    std::unordered_map<int, int> rowIndex;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListStateBase)
+};
+
+} // namespace vxm
