@@ -1,0 +1,236 @@
+#include "model/SampleListState.h"
+
+#include "plugin/VexmoreShared.h"
+
+namespace vxm
+{
+
+namespace
+{
+float readFloat (const juce::ValueTree& row, const juce::Identifier& property, float fallback)
+{
+    return (float) (double) row.getProperty (property, (double) fallback);
+}
+} // namespace
+
+SampleListState::SampleListState (juce::ValueTree listTree, juce::UndoManager* undoManagerToUse)
+    : ListStateBase (listTree, undoManagerToUse)
+{
+}
+
+void SampleListState::addFiles (const juce::Array<juce::File>& files)
+{
+    beginEdit();
+
+    for (const auto& file : files)
+    {
+        juce::ValueTree row (IDs::Row);
+        // getNewRowId sees the rows already appended, so ids rise by 51 per file.
+        row.setProperty (IDs::row_id, getNewRowId() + 1, undoManager);
+        row.setProperty (IDs::filename, file.getFullPathName(), undoManager);
+        row.setProperty (IDs::follow_rule, 0, undoManager);
+        row.setProperty (IDs::length, 4, undoManager);
+        row.setProperty (IDs::loop_enable, false, undoManager);
+        row.setProperty (IDs::loop_length, 1500, undoManager);
+        row.setProperty (IDs::loop_fade, 0.0, undoManager);
+        row.setProperty (IDs::speed, 1.0, undoManager);
+        row.setProperty (IDs::stretch_div, 50.0, undoManager);
+        row.setProperty (IDs::colour, 0, undoManager);
+        state.appendChild (row, undoManager);
+    }
+
+    rebuildRowIndex();
+    sendChangeMessage();
+}
+
+juce::String SampleListState::getDisplayName (int index) const
+{
+    return getFilePath (index)
+        .fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false)
+        .upToLastOccurrenceOf (".", false, false);
+}
+
+juce::String SampleListState::getFilePath (int index) const
+{
+    return getRow (index).getProperty (IDs::filename).toString();
+}
+
+void SampleListState::replaceFilePath (const juce::String& oldPath, const juce::String& newPath)
+{
+    beginEdit();
+
+    for (auto row : state)
+        if (row.getProperty (IDs::filename).toString() == oldPath)
+            row.setProperty (IDs::filename, newPath, undoManager);
+
+    sendChangeMessage();
+}
+
+int SampleListState::getSampleId (int index) const
+{
+    // The sample cache keys its entries the same way: juce::File normalises the path first.
+    return juce::File (getFilePath (index)).getFullPathName().hashCode();
+}
+
+int SampleListState::getLength (int index) const                { return (int) getRow (index).getProperty (IDs::length, 0); }
+void SampleListState::setLength (int index, int ticks)           { setRowProperty (index, IDs::length, ticks); }
+bool SampleListState::getLoopEnabled (int index) const          { return (bool) getRow (index).getProperty (IDs::loop_enable, false); }
+void SampleListState::setLoopEnabled (int index, bool enabled)   { setRowProperty (index, IDs::loop_enable, enabled); }
+int SampleListState::getLoopLength (int index) const            { return (int) getRow (index).getProperty (IDs::loop_length, 1500); }
+void SampleListState::setLoopLength (int index, int frames)      { setRowProperty (index, IDs::loop_length, frames); }
+double SampleListState::getLoopFade (int index) const           { return (double) getRow (index).getProperty (IDs::loop_fade, 0.0); }
+void SampleListState::setLoopFade (int index, double fraction)   { setRowProperty (index, IDs::loop_fade, fraction); }
+void SampleListState::setStretchDiv (int index, double division) { setRowProperty (index, IDs::stretch_div, division); }
+void SampleListState::setSpeed (int index, double factor)        { setRowProperty (index, IDs::speed, factor); }
+
+void SampleListState::setSampleStart (int index, juce::int64 frame)
+{
+    setRowProperty (index, IDs::sample_start, juce::jmax ((juce::int64) 0, frame));
+}
+
+void SampleListState::setSampleEnd (int index, juce::int64 frame)   { setRowProperty (index, IDs::sample_end, frame); }
+int SampleListState::getPlayMode (int index) const                 { return (int) getRow (index).getProperty (IDs::play_mode, 0); }
+void SampleListState::setPlayMode (int index, int mode)             { setRowProperty (index, IDs::play_mode, mode); }
+double SampleListState::getGain (int index) const                  { return (double) getRow (index).getProperty (IDs::gain, 0.0); }
+void SampleListState::setGain (int index, double decibels)          { setRowProperty (index, IDs::gain, decibels); }
+double SampleListState::getTune (int index) const                  { return (double) getRow (index).getProperty (IDs::tune, 0.0); }
+void SampleListState::setTune (int index, double semitones)         { setRowProperty (index, IDs::tune, semitones); }
+bool SampleListState::getBpmEnabled (int index) const              { return (bool) getRow (index).getProperty (IDs::bpm_enable, false); }
+void SampleListState::setBpmEnabled (int index, bool enabled)       { setRowProperty (index, IDs::bpm_enable, enabled); }
+double SampleListState::getBpm (int index) const                   { return (double) getRow (index).getProperty (IDs::bpm, 145.0); }
+void SampleListState::setBpm (int index, double bpm)                { setRowProperty (index, IDs::bpm, bpm); }
+double SampleListState::getFreeTime (int index) const              { return (double) getRow (index).getProperty (IDs::free_time, 50.0); }
+void SampleListState::setFreeTime (int index, double milliseconds)  { setRowProperty (index, IDs::free_time, milliseconds); }
+int SampleListState::getInsertType (int index) const               { return (int) getRow (index).getProperty (IDs::insert_type, 0); }
+void SampleListState::setInsertType (int index, int insertType)     { setRowProperty (index, IDs::insert_type, insertType); }
+bool SampleListState::getLoadError (int index) const               { return (bool) getRow (index).getProperty (IDs::load_error, false); }
+
+void SampleListState::getRowData (int index, SampleRowData& data) const
+{
+    const auto row = getRow (index);
+
+    data.sampleId = getSampleId (index);
+    data.length = row.getProperty (IDs::length, 1);
+    data.playMode = row.getProperty (IDs::play_mode, 0);
+    data.sampleStart = row.getProperty (IDs::sample_start, 0);
+    data.sampleEnd = row.getProperty (IDs::sample_end, data.sampleEnd);
+    data.gain = row.getProperty (IDs::gain, 0.0);
+    data.loopEnable = row.getProperty (IDs::loop_enable, false);
+    data.loopLength = row.getProperty (IDs::loop_length, 10);
+    data.loopFade = row.getProperty (IDs::loop_fade, 0.0);
+    data.speed = row.getProperty (IDs::speed, 1.0);
+    data.stretchDiv = row.getProperty (IDs::stretch_div, 50.0);
+    data.tune = row.getProperty (IDs::tune, 0.0);
+    data.loadError = row.getProperty (IDs::load_error, false);
+}
+
+InsertFilterSettings SampleListState::getInsertFilter (int index) const
+{
+    const auto row = getRow (index);
+    return { (int) row.getProperty (IDs::insert_filter_type, 0),
+             readFloat (row, IDs::insert_filter_freq, 70.0f),
+             readFloat (row, IDs::insert_filter_res, 0.0f),
+             readFloat (row, IDs::insert_filter_drive, 0.0f) };
+}
+
+void SampleListState::setInsertFilter (int index, const InsertFilterSettings& settings)
+{
+    auto row = getRow (index);
+    beginEdit();
+    writeProperty (row, IDs::insert_filter_type, settings.type);
+    writeProperty (row, IDs::insert_filter_freq, (double) settings.freq);
+    writeProperty (row, IDs::insert_filter_res, (double) settings.res);
+    writeProperty (row, IDs::insert_filter_drive, (double) settings.drive);
+    sendChangeMessage();
+}
+
+InsertPhaserSettings SampleListState::getInsertPhaser (int index) const
+{
+    const auto row = getRow (index);
+    return { (int) row.getProperty (IDs::insert_phaser_poles, 8),
+             readFloat (row, IDs::insert_phaser_depth, 1.0f),
+             readFloat (row, IDs::insert_phaser_fback, 0.6f),
+             readFloat (row, IDs::insert_phaser_freq_min, 10.0f),
+             readFloat (row, IDs::insert_phaser_freq_max, 90.0f),
+             readFloat (row, IDs::insert_phaser_position, 0.0f) };
+}
+
+void SampleListState::setInsertPhaser (int index, const InsertPhaserSettings& settings)
+{
+    auto row = getRow (index);
+    beginEdit();
+    writeProperty (row, IDs::insert_phaser_poles, settings.poles);
+    writeProperty (row, IDs::insert_phaser_depth, (double) settings.depth);
+    writeProperty (row, IDs::insert_phaser_fback, (double) settings.fback);
+    writeProperty (row, IDs::insert_phaser_freq_min, (double) settings.freqMin);
+    writeProperty (row, IDs::insert_phaser_freq_max, (double) settings.freqMax);
+    writeProperty (row, IDs::insert_phaser_position, (double) settings.position);
+    sendChangeMessage();
+}
+
+InsertDelaySettings SampleListState::getInsertDelay (int index) const
+{
+    const auto row = getRow (index);
+    return { readFloat (row, IDs::insert_delay_time, 50.0f),
+             readFloat (row, IDs::insert_delay_feedback, 0.6f),
+             readFloat (row, IDs::insert_delay_mix, 0.5f),
+             (bool) row.getProperty (IDs::insert_delay_pingpong, false) };
+}
+
+void SampleListState::setInsertDelay (int index, const InsertDelaySettings& settings)
+{
+    auto row = getRow (index);
+    beginEdit();
+    writeProperty (row, IDs::insert_delay_time, (double) settings.time);
+    writeProperty (row, IDs::insert_delay_feedback, (double) settings.feedback);
+    writeProperty (row, IDs::insert_delay_mix, (double) settings.mix);
+    writeProperty (row, IDs::insert_delay_pingpong, settings.pingpong);
+    sendChangeMessage();
+}
+
+InsertReverbSettings SampleListState::getInsertReverb (int index) const
+{
+    const auto row = getRow (index);
+    return { readFloat (row, IDs::insert_reverb_size, 0.5f),
+             readFloat (row, IDs::insert_reverb_width, 0.7f),
+             readFloat (row, IDs::insert_reverb_damp, 0.5f),
+             readFloat (row, IDs::insert_reverb_mix, 0.4f) };
+}
+
+void SampleListState::setInsertReverb (int index, const InsertReverbSettings& settings)
+{
+    auto row = getRow (index);
+    beginEdit();
+    writeProperty (row, IDs::insert_reverb_size, (double) settings.size);
+    writeProperty (row, IDs::insert_reverb_width, (double) settings.width);
+    writeProperty (row, IDs::insert_reverb_damp, (double) settings.damp);
+    writeProperty (row, IDs::insert_reverb_mix, (double) settings.mix);
+    sendChangeMessage();
+}
+
+InsertCrushSettings SampleListState::getInsertCrush (int index) const
+{
+    return InsertCrushSettings (readFloat (getRow (index), IDs::insert_bitcrush_rate, 154.0f));
+}
+
+void SampleListState::setInsertCrush (int index, const InsertCrushSettings& settings)
+{
+    setRowProperty (index, IDs::insert_bitcrush_rate, (double) settings.rate);
+}
+
+void SampleListState::setLoadErrors (const std::set<int>& failedIds)
+{
+    for (int index = 0; index < getNumRows(); ++index)
+    {
+        auto row = getRow (index);
+
+        if (failedIds.count (getSampleId (index)) > 0)
+            row.setProperty (IDs::load_error, true, nullptr);
+        else
+            row.removeProperty (IDs::load_error, nullptr);
+    }
+
+    sendChangeMessage();
+}
+
+} // namespace vxm
