@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+
+namespace vxm
+{
+
+/** The user's undo: twice a second the whole document is taken as text and
+    kept when it differs from the newest text held; undo drops the newest
+    text and reloads the one before it. There is no redo.
+
+    The owner supplies the document text and the reload, so this class knows
+    nothing of the processor. The reload may leave parts of the document as
+    they are (the preset loader keeps the current master gain); a restored
+    snapshot is therefore re-read once it is loaded, so the next tick finds
+    nothing new and repeated undos keep walking back.
+
+    Message thread only.
+*/
+class Undo : public juce::Timer,
+             public juce::ChangeBroadcaster
+{
+public:
+    using TakeStateText = std::function<juce::String()>;
+    using RestoreStateText = std::function<void (const juce::String&)>;
+
+    /** Starts the snapshot timer at once; its first tick stores the first snapshot. */
+    Undo (TakeStateText takeStateText, RestoreStateText restoreStateText);
+    ~Undo() override;
+
+    /** Takes a snapshot unless a gesture is under way. */
+    void timerCallback() override;
+
+    bool canUndo() const;
+    void undo();
+    /** Forgets every snapshot; the next tick stores the current document as the first. */
+    void reset();
+
+    /** Set while a gesture (a drag, a held mouse button) is under way, so that
+        its intermediate states never become snapshots and the whole gesture
+        is one undo step. */
+    std::atomic<bool> suspended { false };
+
+    static constexpr size_t maxSnapshots = 150;
+
+private:
+    TakeStateText takeStateText;
+    RestoreStateText restoreStateText;
+    std::deque<juce::String> history; // newest first
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Undo)
+};
+
+} // namespace vxm

@@ -1,0 +1,301 @@
+// The snapshot undo over a small document made of a real amplitude list and a
+// master gain, reloaded the way the preset loader does it: the current gain
+// wins over the stored one.
+
+#include "model/AmplitudeListState.h"
+#include "model/Undo.h"
+#include "plugin/VexmoreShared.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+using namespace vxm;
+
+namespace
+{
+struct Document
+{
+    juce::UndoManager undoManager;
+    juce::ValueTree amplitudeTree { IDs::AmplitudeList };
+    AmplitudeListState amplitude { amplitudeTree, &undoManager };
+    double masterGain = 0.0;
+    int restores = 0;
+
+    Document() { amplitude.addRow (-1); }
+
+    juce::String getStateAsText() const
+    {
+        juce::XmlElement root ("vexmore");
+        auto* gain = root.createNewChildElement ("PARAM");
+        gain->setAttribute ("id", "gain");
+        gain->setAttribute ("value", masterGain);
+        root.addChildElement (amplitude.createXml().release());
+        return root.toString();
+    }
+
+    // Like the processor's preset-text loader: the current master gain
+    // replaces the stored one before the document is installed.
+    void loadPresetText (const juce::String& text)
+    {
+        ++restores;
+        auto xml = juce::parseXML (text);
+        ASSERT_NE (xml, nullptr);
+
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == "gain")
+                param->setAttribute ("value", masterGain);
+
+        if (auto* list = xml->getChildByName (IDs::AmplitudeList))
+            amplitude.replaceState (juce::ValueTree::fromXml (*list));
+
+        amplitude.rebuildRowIndex();
+
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == "gain")
+                masterGain = param->getDoubleAttribute ("value");
+    }
+
+    double pan() const
+    {
+        AmplitudeRowData data;
+        amplitude.getRowData (0, data);
+        return data.pan;
+    }
+};
+
+struct CountingListener : public juce::ChangeListener
+{
+    int count = 0;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+};
+
+struct SnapshotUndoTest : public ::testing::Test
+{
+    static void SetUpTestSuite() { juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    static void TearDownTestSuite() { juceInitialiser.reset(); }
+
+    SnapshotUndoTest()
+    {
+        // Ticks are driven by hand, so each one lands exactly where the test means it to.
+        undo.stopTimer();
+        undo.addChangeListener (&broadcasts);
+    }
+
+    ~SnapshotUndoTest() override { undo.removeChangeListener (&broadcasts); }
+
+    int broadcastsSince()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        return std::exchange (broadcasts.count, 0);
+    }
+
+    static inline std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
+
+    Document document;
+    Undo undo { [this] { return document.getStateAsText(); },
+                [this] (const juce::String& text) { document.loadPresetText (text); } };
+    CountingListener broadcasts;
+};
+} // namespace
+
+TEST_F (SnapshotUndoTest, SnapshotsAreKeptOnlyWhenTheDocumentChanged)
+{
+    EXPECT_FALSE (undo.canUndo());
+
+    undo.timerCallback(); // the first snapshot is the starting point
+    EXPECT_FALSE (undo.canUndo());
+    EXPECT_EQ (broadcastsSince(), 0);
+
+    for (int i = 0; i < 5; ++i)
+        undo.timerCallback();
+    EXPECT_FALSE (undo.canUndo());
+    EXPECT_EQ (broadcastsSince(), 0);
+
+    document.amplitude.setPan (0, 0.5);
+    undo.timerCallback();
+    EXPECT_TRUE (undo.canUndo());
+    EXPECT_EQ (broadcastsSince(), 1);
+}
+
+TEST_F (SnapshotUndoTest, UndoWalksBackThroughEditsWhateverTheMasterGainDid)
+{
+    // Three edits, one of them a master-gain change. The loader keeps the gain,
+    // so no restored document matches its stored text exactly once the gain
+    // has moved; undo must still walk all the way back and never stall.
+    struct Edit
+    {
+        const char* what;
+        std::function<void (Document&)> apply;
+    };
+
+    const Edit pan { "pan", [] (Document& d) { d.amplitude.setPan (0, 0.5); } };
+    const Edit rowGain { "row gain", [] (Document& d) { d.amplitude.setGain (0, 3.0); } };
+    const Edit master { "master gain", [] (Document& d) { d.masterGain = -6.0; } };
+    const Edit sustain { "sustain", [] (Document& d) { d.amplitude.setSustain (0, 0.25); } };
+
+    const std::vector<Edit> orders[] = { { master, pan, rowGain }, { pan, master, rowGain }, { pan, rowGain, master },
+                                         { sustain, master, pan } };
+
+    for (const auto& edits : orders)
+    {
+        SCOPED_TRACE (juce::String (edits[0].what) + ", " + edits[1].what + ", " + edits[2].what);
+        document.loadPresetText (Document().getStateAsText());
+        document.masterGain = 0.0;
+        undo.reset();
+        undo.timerCallback();
+
+        // What each snapshot holds, besides the gain the loader will keep anyway.
+        std::vector<juce::String> listAfter { document.amplitude.toXmlString() };
+
+        for (const auto& edit : edits)
+        {
+            edit.apply (document);
+            undo.timerCallback();
+            listAfter.push_back (document.amplitude.toXmlString());
+        }
+
+        broadcastsSince();
+
+        for (int back = 2; back >= 0; --back)
+        {
+            ASSERT_TRUE (undo.canUndo());
+            undo.undo();
+            EXPECT_EQ (document.amplitude.toXmlString(), listAfter[(size_t) back]) << "after undo to " << back;
+            EXPECT_EQ (document.masterGain, -6.0); // undo never moves the master gain
+
+            // The ticks after a restore find nothing new.
+            undo.timerCallback();
+            undo.timerCallback();
+            EXPECT_EQ (broadcastsSince(), 1);
+        }
+
+        EXPECT_FALSE (undo.canUndo());
+    }
+}
+
+TEST_F (SnapshotUndoTest, AnEditAfterAnUndoBecomesTheNewestStep)
+{
+    undo.timerCallback();
+    document.amplitude.setPan (0, 0.25);
+    undo.timerCallback();
+    document.masterGain = 2.0;
+    undo.timerCallback();
+
+    undo.undo(); // back to pan 0.25, gain stays
+    document.amplitude.setSustain (0, 0.5);
+    undo.timerCallback();
+
+    ASSERT_TRUE (undo.canUndo());
+    undo.undo();
+    EXPECT_EQ (document.pan(), 0.25);
+    EXPECT_EQ (document.amplitude.getRowId (0), 50);
+
+    AmplitudeRowData data;
+    document.amplitude.getRowData (0, data);
+    EXPECT_EQ (data.sustain, 1.0);
+}
+
+TEST_F (SnapshotUndoTest, HistoryKeepsTheNewest150)
+{
+    undo.timerCallback(); // pan 0
+
+    for (int i = 1; i <= 150; ++i)
+    {
+        document.amplitude.setPan (0, i / 1000.0);
+        undo.timerCallback();
+    }
+
+    // 151 distinct snapshots: the one with pan 0 has gone.
+    int undos = 0;
+
+    while (undo.canUndo())
+    {
+        undo.undo();
+        ++undos;
+    }
+
+    EXPECT_EQ (undos, 149);
+    EXPECT_EQ (document.pan(), 0.001);
+}
+
+TEST_F (SnapshotUndoTest, ASuspendedGestureBecomesOneStep)
+{
+    undo.timerCallback();
+    broadcastsSince();
+
+    undo.suspended = true;
+
+    for (int i = 1; i <= 10; ++i)
+    {
+        document.amplitude.setAttack (0, i / 100.0);
+        undo.timerCallback();
+    }
+
+    EXPECT_FALSE (undo.canUndo());
+    EXPECT_EQ (broadcastsSince(), 0);
+
+    undo.suspended = false;
+    undo.timerCallback();
+    EXPECT_EQ (broadcastsSince(), 1);
+
+    undo.undo();
+    EXPECT_FALSE (undo.canUndo());
+
+    AmplitudeRowData data;
+    document.amplitude.getRowData (0, data);
+    EXPECT_EQ (data.attack, 0.01);
+}
+
+TEST_F (SnapshotUndoTest, ResetForgetsEverything)
+{
+    undo.timerCallback();
+    for (double pan : { 0.1, 0.2 })
+    {
+        document.amplitude.setPan (0, pan);
+        undo.timerCallback();
+    }
+    broadcastsSince();
+
+    undo.reset();
+    EXPECT_FALSE (undo.canUndo());
+    EXPECT_EQ (broadcastsSince(), 1);
+
+    undo.timerCallback(); // the current document becomes the first snapshot, quietly
+    EXPECT_FALSE (undo.canUndo());
+    EXPECT_EQ (broadcastsSince(), 0);
+
+    document.amplitude.setPan (0, 0.3);
+    undo.timerCallback();
+    EXPECT_TRUE (undo.canUndo());
+}
+
+TEST_F (SnapshotUndoTest, NothingToGoBackToLeavesTheDocumentAlone)
+{
+    undo.undo();
+    undo.timerCallback();
+    undo.undo();
+
+    EXPECT_EQ (document.restores, 0);
+    EXPECT_EQ (broadcastsSince(), 0);
+
+    document.amplitude.setPan (0, 0.4);
+    undo.timerCallback();
+    ASSERT_TRUE (undo.canUndo());
+}
+
+TEST_F (SnapshotUndoTest, TheTimerTakesSnapshotsTwiceASecond)
+{
+    Undo running { [this] { return document.getStateAsText(); },
+                   [this] (const juce::String& text) { document.loadPresetText (text); } };
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+    EXPECT_FALSE (running.canUndo());
+
+    document.amplitude.setPan (0, -0.5);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+    EXPECT_TRUE (running.canUndo());
+
+    running.undo();
+    EXPECT_EQ (document.pan(), 0.0);
+}
