@@ -1,0 +1,17 @@
+# Fails unless the module's dynamic symbol table defines exactly clap_entry.
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
+    OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names "")
+foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^.* " "" name "${line}")
+    list(APPEND names ${name})
+endforeach()
+if(NOT names STREQUAL "clap_entry")
+    message(FATAL_ERROR "exported symbols: ${names} (want only clap_entry)")
+endif()
+message(STATUS "exports: ${names}")

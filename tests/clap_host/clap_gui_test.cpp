@@ -1,0 +1,244 @@
+// The editor of vexmore.clap embedded in an X11 window of the test host, as a
+// host opens, sizes and closes it. Needs a display (CI runs under Xvfb).
+
+#include "tests/clap_host/ClapHost.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+using namespace vxmclap;
+
+namespace
+{
+/** The host's one connection to the display, open for the whole run: a bare X
+    server resets itself whenever its last client leaves, and would refuse the
+    next test's connection while it does. */
+Display* hostDisplay()
+{
+    static Display* display = [] () -> Display*
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return nullptr;
+
+        auto* d = XOpenDisplay (nullptr);
+        if (d == nullptr)
+            return nullptr;
+
+        // A bare X server (Xvfb without a window manager) lacks the atoms a desktop
+        // always has, and JUCE only looks those up; make them as a desktop would.
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            XInternAtom (d, name, False);
+
+        return d;
+    }();
+
+    return display;
+}
+
+/** The host's own top-level window. */
+class HostWindow
+{
+public:
+    HostWindow() : display (hostDisplay())
+    {
+        if (display == nullptr)
+            return;
+
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 400, 300, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow (display, window);
+        XSync (display, False);
+    }
+
+    bool isOpen() const { return display != nullptr; }
+
+    /** The windows the plug-in placed directly inside ours. */
+    std::vector<Window> children() const
+    {
+        XSync (display, False);
+        Window root = 0, parent = 0, *list = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> result;
+        if (XQueryTree (display, window, &root, &parent, &list, &count) != 0)
+        {
+            result.assign (list, list + count);
+            if (list != nullptr)
+                XFree (list);
+        }
+        return result;
+    }
+
+    std::pair<unsigned, unsigned> sizeOf (Window child) const
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, child, &attributes);
+        return { (unsigned) attributes.width, (unsigned) attributes.height };
+    }
+
+    bool isViewable (Window child) const
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, child, &attributes);
+        return attributes.map_state == IsViewable;
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+struct GuiFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no display (DISPLAY is unset)";
+
+        ASSERT_TRUE (hostWindow.isOpen()) << "cannot open the display";
+        ASSERT_NE (plugin.plugin, nullptr);
+        ASSERT_TRUE (plugin.init());
+        gui = plugin.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+        ASSERT_NE (gui, nullptr);
+    }
+
+    // The host's window goes last, after the instance has let go of it.
+    HostWindow hostWindow;
+    Host host;
+    Plugin plugin { host };
+    const clap_plugin_gui* gui = nullptr;
+};
+} // namespace
+
+TEST_F (GuiFixture, OffersAnEmbeddedX11WindowOnly)
+{
+    auto* p = plugin.plugin;
+    EXPECT_TRUE (gui->is_api_supported (p, "x11", false));
+    EXPECT_FALSE (gui->is_api_supported (p, "x11", true));
+    EXPECT_FALSE (gui->is_api_supported (p, "wayland", false));
+    EXPECT_FALSE (gui->is_api_supported (p, "win32", false));
+
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE (gui->get_preferred_api (p, &api, &floating));
+    EXPECT_STREQ (api, "x11");
+    EXPECT_FALSE (floating);
+
+    EXPECT_FALSE (gui->create (p, "x11", true));
+    EXPECT_FALSE (gui->create (p, "wayland", false));
+}
+
+TEST_F (GuiFixture, EmbedsSizesAndClosesTheEditor)
+{
+    auto* p = plugin.plugin;
+
+    // The host's opening sequence for an embedded window.
+    ASSERT_TRUE (gui->is_api_supported (p, "x11", false));
+    ASSERT_TRUE (gui->create (p, "x11", false));
+    EXPECT_TRUE (gui->set_scale (p, 1.0));
+
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->get_size (p, &width, &height));
+    EXPECT_GT (width, 0u);
+    EXPECT_GT (height, 0u);
+
+    clap_window window {};
+    window.api = "x11";
+    window.x11 = hostWindow.window;
+    ASSERT_TRUE (gui->set_parent (p, &window));
+    ASSERT_TRUE (gui->show (p));
+
+    // The editor's window appears inside ours at the size it reported.
+    ASSERT_TRUE (host.pumpUntil ([&] { return hostWindow.children().size() == 1 && hostWindow.isViewable (hostWindow.children()[0]); }))
+        << "no editor window inside the host's window";
+    const auto editorWindow = hostWindow.children()[0];
+    EXPECT_TRUE (host.pumpUntil ([&] { return hostWindow.sizeOf (editorWindow) == std::make_pair (width, height); }));
+
+    if (gui->can_resize (p))
+    {
+        clap_gui_resize_hints hints {};
+        ASSERT_TRUE (gui->get_resize_hints (p, &hints));
+        EXPECT_TRUE (hints.can_resize_horizontally || hints.can_resize_vertically);
+
+        // The host proposes, the editor adjusts, the host applies.
+        uint32_t newWidth = width + 120, newHeight = height + 80;
+        ASSERT_TRUE (gui->adjust_size (p, &newWidth, &newHeight));
+        ASSERT_TRUE (gui->set_size (p, newWidth, newHeight));
+
+        uint32_t nowWidth = 0, nowHeight = 0;
+        ASSERT_TRUE (gui->get_size (p, &nowWidth, &nowHeight));
+        EXPECT_EQ (nowWidth, newWidth);
+        EXPECT_EQ (nowHeight, newHeight);
+        EXPECT_TRUE (host.pumpUntil ([&] { return hostWindow.sizeOf (editorWindow) == std::make_pair (newWidth, newHeight); }));
+    }
+    else
+    {
+        // A fixed-size editor keeps its size whatever the host proposes.
+        uint32_t newWidth = width + 120, newHeight = height + 80;
+        ASSERT_TRUE (gui->adjust_size (p, &newWidth, &newHeight));
+        EXPECT_EQ (newWidth, width);
+        EXPECT_EQ (newHeight, height);
+        EXPECT_FALSE (gui->set_size (p, width + 120, height + 80));
+        EXPECT_TRUE (gui->set_size (p, width, height));
+    }
+
+    EXPECT_TRUE (gui->hide (p));
+    EXPECT_TRUE (host.pumpUntil ([&] { return ! hostWindow.isViewable (editorWindow); }));
+    EXPECT_TRUE (gui->show (p));
+    EXPECT_TRUE (host.pumpUntil ([&] { return hostWindow.isViewable (editorWindow); }));
+
+    gui->destroy (p);
+    EXPECT_TRUE (host.pumpUntil ([&] { return hostWindow.children().empty(); })) << "the editor's window outlived gui.destroy";
+
+    // The instance carries on without its editor, and can open it again.
+    ASSERT_TRUE (gui->create (p, "x11", false));
+    ASSERT_TRUE (gui->set_parent (p, &window));
+    EXPECT_TRUE (host.pumpUntil ([&] { return hostWindow.children().size() == 1; }));
+    gui->destroy (p);
+
+    EXPECT_TRUE (host.complaints().empty()) << host.complaints().front();
+}
+
+TEST_F (GuiFixture, ScalesWithTheHost)
+{
+    auto* p = plugin.plugin;
+    ASSERT_TRUE (gui->create (p, "x11", false));
+
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->set_scale (p, 1.0));
+    ASSERT_TRUE (gui->get_size (p, &width, &height));
+
+    uint32_t scaledWidth = 0, scaledHeight = 0;
+    ASSERT_TRUE (gui->set_scale (p, 2.0));
+    ASSERT_TRUE (gui->get_size (p, &scaledWidth, &scaledHeight));
+    EXPECT_NEAR (scaledWidth, 2 * width, 2u);
+    EXPECT_NEAR (scaledHeight, 2 * height, 2u);
+
+    EXPECT_FALSE (gui->set_scale (p, 0.0));
+    gui->destroy (p);
+}
+
+TEST_F (GuiFixture, EditorOutlivesNothingWhenTheInstanceGoesFirst)
+{
+    // A host that destroys the instance with its editor still open.
+    auto* p = plugin.plugin;
+    ASSERT_TRUE (gui->create (p, "x11", false));
+
+    clap_window window {};
+    window.api = "x11";
+    window.x11 = hostWindow.window;
+    ASSERT_TRUE (gui->set_parent (p, &window));
+    ASSERT_TRUE (host.pumpUntil ([&] { return hostWindow.children().size() == 1; }));
+}
+
+int main (int argc, char** argv)
+{
+    return runAll (argc, argv);
+}

@@ -1,0 +1,553 @@
+// One instance of vexmore.clap walked as a strict host walks it: init, the
+// extensions, activation, processing, the message loop, parameters and state.
+
+#include "tests/clap_host/ClapHost.h"
+
+#include <algorithm>
+#include <set>
+
+using namespace vxmclap;
+
+namespace
+{
+/** The CLAP id the module must give a parameter id text (31 * h + c over its characters). */
+clap_id idFor (const std::string& text)
+{
+    uint32_t hash = 0;
+    for (unsigned char c : text)
+        hash = 31u * hash + c;
+    return hash;
+}
+
+/** A host and an initialised instance, destroyed in the right order. */
+struct Fixture
+{
+    Fixture() : Fixture (Host::Options {}) {}
+
+    explicit Fixture (Host::Options options) : host (options), plugin (host)
+    {
+        EXPECT_NE (plugin.plugin, nullptr);
+        initialised = plugin.plugin != nullptr && plugin.init();
+        EXPECT_TRUE (initialised);
+    }
+
+    Host host;
+    Plugin plugin;
+    bool initialised = false;
+};
+
+bool terminatedWithin (const char* text, size_t capacity)
+{
+    return std::memchr (text, '\0', capacity) != nullptr;
+}
+} // namespace
+
+//==============================================================================
+TEST (ClapInstance, OffersItsExtensionsAfterInit)
+{
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+
+    for (auto* id : { CLAP_EXT_AUDIO_PORTS, CLAP_EXT_NOTE_PORTS, CLAP_EXT_PARAMS, CLAP_EXT_STATE, CLAP_EXT_LATENCY,
+                      CLAP_EXT_TAIL, CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_GUI })
+        EXPECT_NE (f.plugin.plugin->get_extension (f.plugin.plugin, id), nullptr) << id;
+
+    for (auto* id : { "", "clap.render", "clap.voice-info", "clap.audio-ports-config", "clap.gui/2" })
+        EXPECT_EQ (f.plugin.plugin->get_extension (f.plugin.plugin, id), nullptr) << id;
+
+    // Every function of an offered extension is there: hosts call them unchecked.
+    auto* gui = f.plugin.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+    const auto* slots = reinterpret_cast<void* const*> (gui);
+    for (size_t i = 0; i < sizeof (clap_plugin_gui) / sizeof (void*); ++i)
+        EXPECT_NE (slots[i], nullptr) << "gui function " << i;
+
+    auto* params = f.plugin.params();
+    const auto* paramSlots = reinterpret_cast<void* const*> (params);
+    for (size_t i = 0; i < sizeof (clap_plugin_params) / sizeof (void*); ++i)
+        EXPECT_NE (paramSlots[i], nullptr) << "params function " << i;
+
+    // The host's thread check, log and timers were asked for, and a timer is running.
+    const auto asked = f.host.extensionsAsked();
+    for (auto* id : { CLAP_EXT_THREAD_CHECK, CLAP_EXT_LOG, CLAP_EXT_TIMER_SUPPORT })
+        EXPECT_NE (std::find (asked.begin(), asked.end(), id), asked.end()) << id;
+    EXPECT_EQ (f.host.timerCount(), 1u);
+}
+
+TEST (ClapInstance, HasNoInputsOneStereoOutputAndOneNoteInput)
+{
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+    auto* plugin = f.plugin.plugin;
+
+    auto* audio = f.plugin.extension<clap_plugin_audio_ports> (CLAP_EXT_AUDIO_PORTS);
+    ASSERT_NE (audio, nullptr);
+    EXPECT_EQ (audio->count (plugin, true), 0u);
+    ASSERT_EQ (audio->count (plugin, false), 1u);
+
+    clap_audio_port_info port {};
+    ASSERT_TRUE (audio->get (plugin, 0, false, &port));
+    EXPECT_EQ (port.channel_count, 2u);
+    EXPECT_STREQ (port.port_type, "stereo");
+    EXPECT_EQ (port.flags & CLAP_AUDIO_PORT_IS_MAIN, CLAP_AUDIO_PORT_IS_MAIN);
+    EXPECT_EQ (port.in_place_pair, CLAP_INVALID_ID);
+    EXPECT_TRUE (terminatedWithin (port.name, sizeof (port.name)));
+    EXPECT_GT (std::strlen (port.name), 0u);
+    EXPECT_FALSE (audio->get (plugin, 1, false, &port));
+    EXPECT_FALSE (audio->get (plugin, 0, true, &port));
+
+    auto* notes = f.plugin.extension<clap_plugin_note_ports> (CLAP_EXT_NOTE_PORTS);
+    ASSERT_NE (notes, nullptr);
+    ASSERT_EQ (notes->count (plugin, true), 1u);
+    EXPECT_EQ (notes->count (plugin, false), 0u);
+
+    clap_note_port_info notePort {};
+    ASSERT_TRUE (notes->get (plugin, 0, true, &notePort));
+    EXPECT_EQ (notePort.supported_dialects, CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI);
+    EXPECT_EQ (notePort.preferred_dialect, CLAP_NOTE_DIALECT_CLAP);
+    EXPECT_TRUE (terminatedWithin (notePort.name, sizeof (notePort.name)));
+    EXPECT_FALSE (notes->get (plugin, 1, true, &notePort));
+    EXPECT_FALSE (notes->get (plugin, 0, false, &notePort));
+}
+
+TEST (ClapInstance, ReportsNoLatencyAndAThreeSecondTail)
+{
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+    auto* latency = f.plugin.extension<clap_plugin_latency> (CLAP_EXT_LATENCY);
+    auto* tail = f.plugin.extension<clap_plugin_tail> (CLAP_EXT_TAIL);
+    ASSERT_NE (latency, nullptr);
+    ASSERT_NE (tail, nullptr);
+
+    for (auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        ASSERT_TRUE (f.plugin.activate (rate, 32, 1024));
+        EXPECT_EQ (latency->get (f.plugin.plugin), 0u);
+        EXPECT_EQ (tail->get (f.plugin.plugin), (uint32_t) (3.0 * rate)) << rate;
+        f.plugin.deactivate();
+    }
+}
+
+TEST (ClapInstance, RefusesActivationItCannotHonour)
+{
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+
+    EXPECT_FALSE (f.plugin.activate (0.0, 1, 512));
+    EXPECT_FALSE (f.plugin.activate (48000.0, 1, 0));
+    EXPECT_FALSE (f.plugin.activate (48000.0, 1024, 512));
+
+    ASSERT_TRUE (f.plugin.activate (48000.0, 1, 512));
+    // A second activation without deactivating is a host error, and refused.
+    EXPECT_FALSE (f.plugin.plugin->activate (f.plugin.plugin, 44100.0, 1, 512));
+}
+
+//==============================================================================
+TEST (ClapInstance, RendersEveryBlockSizeAtEachRate)
+{
+    // Block sizes a host really uses, including one sample and odd lengths.
+    struct Case
+    {
+        double rate;
+        uint32_t maxFrames;
+        std::vector<uint32_t> blocks;
+    };
+    const std::vector<Case> cases {
+        { 44100.0, 512, { 512, 1, 17, 256, 511, 64 } },
+        { 48000.0, 4096, { 4096, 128, 1000, 3, 4095 } },
+    };
+
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+
+    for (auto& c : cases)
+    {
+        ASSERT_TRUE (f.plugin.activate (c.rate, 1, c.maxFrames));
+        AudioOut out (c.maxFrames);
+        InputEvents in;
+        OutputEvents sent;
+
+        double beats = 0.0;
+        f.host.onAudioThread ([&]
+        {
+            ASSERT_TRUE (f.plugin.plugin->start_processing (f.plugin.plugin));
+
+            for (auto frames : c.blocks)
+            {
+                for (bool withTransport : { true, false })
+                {
+                    const auto state = transport (120.0, beats, true);
+                    out.mark();
+                    EXPECT_EQ (f.plugin.process (out, frames, withTransport ? &state : nullptr, in, sent), CLAP_PROCESS_CONTINUE);
+
+                    // Nothing sounds without notes; every sample is written.
+                    EXPECT_EQ (out.peak (frames), 0.0f) << c.rate << " Hz, " << frames << " frames";
+                    beats += frames / c.rate * 2.0;
+                }
+            }
+
+            f.plugin.plugin->stop_processing (f.plugin.plugin);
+        });
+
+        f.plugin.deactivate();
+    }
+
+    EXPECT_TRUE (f.host.complaints().empty()) << f.host.complaints().front();
+}
+
+TEST (ClapInstance, TakesEventsOfEveryKindInsideABlock)
+{
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+    ASSERT_TRUE (f.plugin.activate (48000.0, 1, 512));
+
+    const auto infos = f.plugin.parameterInfos();
+
+    InputEvents in;
+    in.add (transport (120.0, 0.0, true, 0));
+    in.add (note (CLAP_EVENT_NOTE_ON, 0, 60, 0.0));  // velocity 0 is still a note
+    in.add (midi (10, 0x91, 64, 100));
+    if (! infos.empty())
+        in.add (paramValue (infos.front().id, infos.front().max_value, 20, infos.front().cookie));
+    in.add (transport (121.0, 0.5, true, 100));
+    in.add (note (CLAP_EVENT_NOTE_OFF, 200, -1, 0.0, -1));  // wildcard: every held note
+    in.add (note (CLAP_EVENT_NOTE_CHOKE, 300, 64, 0.0, 1));
+    in.add (midi (400, 0x81, 64, 0));
+    if (! infos.empty())
+        in.add (paramValue (infos.front().id, infos.front().min_value, 511));
+
+    // Events of another space, and of kinds the instrument ignores, are skipped.
+    clap_event_note foreign = note (CLAP_EVENT_NOTE_ON, 450, 61);
+    foreign.header.space_id = 7;
+    in.add (foreign);
+    clap_event_param_gesture gesture {};
+    gesture.header = header (CLAP_EVENT_PARAM_GESTURE_BEGIN, 460, sizeof (gesture));
+    in.add (gesture);
+
+    AudioOut out (512);
+    OutputEvents sent;
+    const auto state = transport (120.0, 0.0, true);
+
+    f.host.onAudioThread ([&]
+    {
+        ASSERT_TRUE (f.plugin.plugin->start_processing (f.plugin.plugin));
+        out.mark();
+        EXPECT_EQ (f.plugin.process (out, 512, &state, in, sent), CLAP_PROCESS_CONTINUE);
+        EXPECT_TRUE (std::isfinite (out.peak (512)));
+        f.plugin.plugin->reset (f.plugin.plugin);
+        f.plugin.plugin->stop_processing (f.plugin.plugin);
+    });
+
+    // The host's own changes are not sent back to it.
+    EXPECT_EQ (sent.size(), 0u);
+
+    if (! infos.empty())
+        EXPECT_EQ (f.plugin.value (infos.front().id), infos.front().min_value);
+}
+
+//==============================================================================
+TEST (ClapInstance, RunsTheMessageLoopWithoutAnEditor)
+{
+    // Work the processor posts to its message thread must run with no editor open,
+    // driven by the host's timers, or by main-thread callbacks when it has none.
+    for (bool timers : { true, false })
+    {
+        Host::Options options;
+        options.timers = timers;
+        Fixture f (options);
+        ASSERT_TRUE (f.initialised);
+        EXPECT_EQ (f.host.timerCount(), timers ? 1u : 0u);
+
+        EXPECT_TRUE (f.host.pumpUntil ([&] { return f.host.logged ("message loop running on the host's main thread", CLAP_LOG_DEBUG); }))
+            << (timers ? "with" : "without") << " timer support";
+
+        if (! timers)
+            EXPECT_GT (f.host.callbackRequests.load(), 0);
+
+        EXPECT_TRUE (f.host.complaints().empty()) << f.host.complaints().front();
+    }
+}
+
+TEST (ClapInstance, ReportsCallsOnTheWrongThread)
+{
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+    auto* audio = f.plugin.extension<clap_plugin_audio_ports> (CLAP_EXT_AUDIO_PORTS);
+
+    std::thread elsewhere ([&]
+    {
+        clap_audio_port_info port {};
+        audio->get (f.plugin.plugin, 0, false, &port);
+    });
+    elsewhere.join();
+
+    EXPECT_TRUE (f.host.logged ("off the main thread", CLAP_LOG_HOST_MISBEHAVING));
+}
+
+TEST (ClapInstance, UnregistersItsTimerWhenDestroyed)
+{
+    Host host;
+    {
+        Plugin plugin (host);
+        ASSERT_TRUE (plugin.init());
+        EXPECT_EQ (host.timerCount(), 1u);
+        ASSERT_TRUE (plugin.activate (44100.0, 1, 256));
+        // Destroyed while active: the instance deactivates itself first.
+        plugin.active = false;
+    }
+    EXPECT_EQ (host.timerCount(), 0u);
+}
+
+//==============================================================================
+TEST (ClapParameters, DescribeEveryParameterConsistently)
+{
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+
+    const auto infos = f.plugin.parameterInfos();
+    ASSERT_EQ (infos.size(), f.plugin.params()->count (f.plugin.plugin));
+
+    std::set<clap_id> ids;
+    for (auto& info : infos)
+    {
+        SCOPED_TRACE (info.name);
+        EXPECT_NE (info.id, CLAP_INVALID_ID);
+        EXPECT_TRUE (ids.insert (info.id).second) << "duplicate id " << info.id;
+
+        EXPECT_TRUE (terminatedWithin (info.name, sizeof (info.name)));
+        EXPECT_TRUE (terminatedWithin (info.module, sizeof (info.module)));
+        EXPECT_GT (std::strlen (info.name), 0u);
+
+        EXPECT_TRUE (std::isfinite (info.min_value) && std::isfinite (info.max_value));
+        EXPECT_LT (info.min_value, info.max_value);
+        EXPECT_GE (info.default_value, info.min_value);
+        EXPECT_LE (info.default_value, info.max_value);
+        EXPECT_NE (info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
+
+        if ((info.flags & CLAP_PARAM_IS_STEPPED) != 0)
+        {
+            // Hosts truncate stepped values, so every bound must be a whole number.
+            EXPECT_EQ (info.min_value, std::round (info.min_value));
+            EXPECT_EQ (info.max_value, std::round (info.max_value));
+            EXPECT_EQ (info.default_value, std::round (info.default_value));
+        }
+
+        // A fresh instance holds every default.
+        EXPECT_EQ (f.plugin.value (info.id), info.default_value);
+    }
+
+    // Out-of-range questions are refused, not answered with junk.
+    clap_param_info info {};
+    EXPECT_FALSE (f.plugin.params()->get_info (f.plugin.plugin, (uint32_t) infos.size(), &info));
+    double value = 0.0;
+    EXPECT_FALSE (f.plugin.params()->get_value (f.plugin.plugin, CLAP_INVALID_ID, &value));
+    char text[16] {};
+    EXPECT_FALSE (f.plugin.params()->value_to_text (f.plugin.plugin, CLAP_INVALID_ID, 0.0, text, sizeof (text)));
+}
+
+TEST (ClapParameters, IdsComeFromTheParameterIdText)
+{
+    // Saved automation is keyed by these numbers: they must not depend on order,
+    // build or version, only on each parameter's id text.
+    Fixture first;
+    Fixture second;
+    ASSERT_TRUE (first.initialised && second.initialised);
+
+    const auto a = first.plugin.parameterInfos();
+    const auto b = second.plugin.parameterInfos();
+    ASSERT_EQ (a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ (a[i].id, b[i].id);
+
+    if (a.empty())
+        GTEST_SKIP() << "the processor has no parameters yet";
+
+    // The master gain's id text is "gain".
+    const auto gain = std::find_if (a.begin(), a.end(), [] (auto& info) { return std::strcmp (info.name, "Master Gain") == 0; });
+    ASSERT_NE (gain, a.end());
+    EXPECT_EQ (gain->id, idFor ("gain"));
+    EXPECT_EQ (gain->id, 3165055u);
+}
+
+TEST (ClapParameters, TextRoundTripsThroughTheParametersOwnFunctions)
+{
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+    auto* params = f.plugin.params();
+
+    for (auto& info : f.plugin.parameterInfos())
+    {
+        const auto stepped = (info.flags & CLAP_PARAM_IS_STEPPED) != 0;
+        const auto middle = stepped ? std::round ((info.min_value + info.max_value) / 2) : (info.min_value + info.max_value) / 2;
+
+        for (auto plain : { info.min_value, info.max_value, info.default_value, middle })
+        {
+            SCOPED_TRACE (std::string (info.name) + " at " + std::to_string (plain));
+            const auto text = f.plugin.text (info.id, plain);
+            ASSERT_NE (text, "<no text>");
+            EXPECT_FALSE (text.empty());
+
+            double parsed = NAN;
+            ASSERT_TRUE (params->text_to_value (f.plugin.plugin, info.id, text.c_str(), &parsed));
+            EXPECT_GE (parsed, info.min_value);
+            EXPECT_LE (parsed, info.max_value);
+
+            // Reading a value's text back gives the same text (and, stepped, the same step).
+            EXPECT_EQ (f.plugin.text (info.id, parsed), text);
+            if (stepped)
+                EXPECT_EQ (parsed, plain);
+        }
+    }
+}
+
+TEST (ClapParameters, TextHonoursTheHostsBuffer)
+{
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+    auto* params = f.plugin.params();
+
+    for (auto& info : f.plugin.parameterInfos())
+    {
+        for (uint32_t capacity : { 1u, 2u, 5u })
+        {
+            char buffer[8];
+            std::memset (buffer, 'x', sizeof (buffer));
+            ASSERT_TRUE (params->value_to_text (f.plugin.plugin, info.id, info.default_value, buffer, capacity)) << info.name;
+            EXPECT_TRUE (terminatedWithin (buffer, capacity)) << info.name;
+            EXPECT_EQ (buffer[capacity], 'x') << info.name << ": wrote past the host's buffer";
+        }
+    }
+}
+
+TEST (ClapParameters, FlushSetsValuesWithoutEchoingThem)
+{
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+    const auto infos = f.plugin.parameterInfos();
+    if (infos.empty())
+        GTEST_SKIP() << "the processor has no parameters yet";
+
+    // Inactive: flush runs on the main thread.
+    std::vector<std::pair<clap_id, double>> changes;
+    for (auto& info : infos)
+        changes.emplace_back (info.id, info.max_value);
+
+    OutputEvents sent;
+    f.plugin.flushValues (changes, &sent);
+    for (auto& info : infos)
+        EXPECT_EQ (f.plugin.value (info.id), info.max_value) << info.name;
+    EXPECT_EQ (sent.size(), 0u);
+
+    // Values beyond the range are held to it; unknown ids change nothing.
+    f.plugin.flushValues ({ { infos.front().id, infos.front().max_value + 1000.0 }, { CLAP_INVALID_ID, 0.5 } });
+    EXPECT_EQ (f.plugin.value (infos.front().id), infos.front().max_value);
+
+    // Active: flush is an audio-thread call, and the editor hears of it later on
+    // the main thread.
+    ASSERT_TRUE (f.plugin.activate (48000.0, 1, 256));
+    f.host.onAudioThread ([&]
+    {
+        InputEvents in;
+        for (auto& info : infos)
+            in.add (paramValue (info.id, info.min_value, 0, info.cookie));
+        OutputEvents out;
+        f.plugin.params()->flush (f.plugin.plugin, in.get(), out.get());
+        EXPECT_EQ (out.size(), 0u);
+    });
+
+    for (auto& info : infos)
+        EXPECT_EQ (f.plugin.value (info.id), info.min_value) << info.name;
+
+    EXPECT_GT (f.host.callbackRequests.load(), 0);
+    f.host.pump (50ms);
+    EXPECT_EQ (f.host.flushRequests.load(), 0) << "a host change came back as an edit";
+}
+
+//==============================================================================
+TEST (ClapState, MovesBetweenInstancesByteForByte)
+{
+    Fixture first;
+    Fixture second;
+    ASSERT_TRUE (first.initialised && second.initialised);
+
+    // Make the first instance differ from the defaults where it can.
+    const auto infos = first.plugin.parameterInfos();
+    std::vector<std::pair<clap_id, double>> changes;
+    for (auto& info : infos)
+        changes.emplace_back (info.id, info.default_value == info.max_value ? info.min_value : info.max_value);
+    first.plugin.flushValues (changes);
+
+    // Small chunks: the host's streams may move only a few bytes per call.
+    const auto saved = saveState (first.plugin, 7);
+    ASSERT_FALSE (saved.empty());
+
+    auto* state = second.plugin.extension<clap_plugin_state> (CLAP_EXT_STATE);
+    MemoryIn in (saved, 5);
+    ASSERT_TRUE (state->load (second.plugin.plugin, &in.stream));
+
+    EXPECT_EQ (saveState (second.plugin), saved);
+    for (auto& [id, value] : changes)
+        EXPECT_EQ (second.plugin.value (id), value);
+
+    // The host learns to re-read values, and hears nothing back as edits.
+    const auto rescans = second.host.paramRescans();
+    EXPECT_TRUE (std::any_of (rescans.begin(), rescans.end(), [] (auto flags) { return (flags & CLAP_PARAM_RESCAN_VALUES) != 0; }));
+    second.host.pump (50ms);
+    EXPECT_EQ (second.host.flushRequests.load(), 0);
+}
+
+TEST (ClapState, RefusesWhatItCannotReadAndStaysAsItWas)
+{
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+    auto* state = f.plugin.extension<clap_plugin_state> (CLAP_EXT_STATE);
+    const auto before = saveState (f.plugin);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int64_t failAfter;
+        bool mayAccept;  // the bytes reach the processor, which refuses them itself
+    };
+
+    std::vector<uint8_t> truncated (before.begin(), before.begin() + (long) (before.size() / 2));
+    std::vector<uint8_t> flipped = before;
+    for (size_t i = 8; i < flipped.size(); i += 3)
+        flipped[i] ^= 0x5a;
+
+    const std::vector<Case> cases {
+        { "an empty stream", {}, -1, false },
+        { "a stream that fails midway", before, (int64_t) before.size() / 3, false },
+        { "text that is no state", { 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd' }, -1, true },
+        { "a state cut in half", truncated, -1, true },
+        { "a damaged state", flipped, -1, true },
+        { "random bytes", std::vector<uint8_t> (4096, 0xa7), -1, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MemoryIn in (c.bytes, 1000);
+        in.failAfter = c.failAfter;
+        const auto accepted = state->load (f.plugin.plugin, &in.stream);
+        if (! c.mayAccept)
+            EXPECT_FALSE (accepted);
+        EXPECT_EQ (saveState (f.plugin), before);
+    }
+}
+
+TEST (ClapState, SaveFailsWhenTheHostStreamDoes)
+{
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+    auto* state = f.plugin.extension<clap_plugin_state> (CLAP_EXT_STATE);
+
+    MemoryOut out (64);
+    out.failAfter = 128;
+    EXPECT_FALSE (state->save (f.plugin.plugin, &out.stream));
+}
+
+int main (int argc, char** argv)
+{
+    return runAll (argc, argv);
+}
