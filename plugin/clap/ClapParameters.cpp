@@ -73,20 +73,26 @@ void ParameterTable::build (juce::AudioProcessor& processor)
         entry.id = hashParameterId (idTextOf (*parameter));
 
         const auto steps = parameter->getNumSteps();
-        const auto discrete = parameter->isDiscrete() || parameter->isBoolean();
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto* range = ranged != nullptr ? &ranged->getNormalisableRange() : nullptr;
+
+        // A range of whole numbers counted one by one (an int, a choice, a switch).
+        const auto wholeNumbers = range != nullptr && isWholeNumber (range->start) && isWholeNumber (range->end)
+                                  && range->end > range->start
+                                  && (double) range->end - (double) range->start == (double) (steps - 1);
+
+        const auto discrete = parameter->isDiscrete() || parameter->isBoolean() || wholeNumbers;
 
         if (discrete && steps >= 2 && steps < juce::AudioProcessor::getDefaultNumParameterSteps())
         {
             entry.stepped = true;
             entry.numSteps = steps;
 
-            // An integer parameter keeps its own numbers (1..16 stays 1..16).
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            // Such a parameter keeps its own numbers (1..16 stays 1..16).
+            if (wholeNumbers)
             {
-                const auto& range = ranged->getNormalisableRange();
-                if (isWholeNumber (range.start) && isWholeNumber (range.end)
-                    && (double) range.end - (double) range.start == (double) (steps - 1))
-                    entry.firstStep = range.start;
+                entry.firstStep = range->start;
+                entry.ownRange = range;
             }
         }
 
@@ -131,6 +137,9 @@ double ParameterTable::toPlain (const Entry& entry, float normalised) const noex
     if (! entry.stepped)
         return clamped;
 
+    if (entry.ownRange != nullptr)
+        return std::round ((double) entry.ownRange->convertFrom0to1 ((float) clamped));
+
     return entry.firstStep + std::round (clamped * (entry.numSteps - 1));
 }
 
@@ -143,6 +152,10 @@ float ParameterTable::toNormalised (const Entry& entry, double plain) const noex
         return (float) juce::jlimit (0.0, 1.0, plain);
 
     const auto step = juce::jlimit (0.0, (double) (entry.numSteps - 1), std::round (plain - entry.firstStep));
+
+    if (entry.ownRange != nullptr)
+        return entry.ownRange->convertTo0to1 ((float) (entry.firstStep + step));
+
     return (float) (step / (entry.numSteps - 1));
 }
 

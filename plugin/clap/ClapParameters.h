@@ -33,10 +33,11 @@ void copyText (const juce::String& text, char* destination, size_t capacity);
 
 /** The processor's parameters as the host sees them, in the processor's order.
 
-    Continuous parameters travel as JUCE's normalised 0..1 value. Discrete and
-    boolean ones travel as whole step numbers (their own integer range when they
-    have one, else 0..steps-1) and are marked stepped: a host truncates stepped
-    values to integers, so a 0..1 range would leave only the two ends reachable.
+    Continuous parameters travel as JUCE's normalised 0..1 value. Discrete,
+    boolean and whole-number ones travel as whole step numbers (their own integer
+    range when they have one, else 0..steps-1) and are marked stepped: a host
+    truncates stepped values to integers, so a 0..1 range would leave only the two
+    ends reachable.
 
     Built once on the main thread; afterwards read-only, so any thread may look
     entries up. */
@@ -50,6 +51,10 @@ public:
         bool stepped = false;
         int numSteps = 0;         // stepped only
         double firstStep = 0.0;   // plain value of step 0
+
+        /** The parameter's own whole-number range, which maps plain values to
+            normalised ones (it may be skewed); null when steps are counted from 0. */
+        const juce::NormalisableRange<float>* ownRange = nullptr;
     };
 
     void build (juce::AudioProcessor& processor);

@@ -73,7 +73,18 @@ public:
     {
         while (initCount > 0)
             deinit();
-        // The file stays mapped: a JUCE module keeps threads and statics until exit.
+        // The file stays mapped unless a test unloads it on purpose.
+    }
+
+    /** Closes the file, as a host does after scanning it. */
+    bool unload()
+    {
+        while (initCount > 0)
+            deinit();
+        entry = nullptr;
+        const auto closed = handle != nullptr && ::dlclose (handle) == 0;
+        handle = nullptr;
+        return closed;
     }
 
     bool init()
@@ -568,9 +579,11 @@ public:
 class Plugin
 {
 public:
-    Plugin (Host& hostToUse, const char* pluginId = "com.quorlaneworks.vexmore") : host (hostToUse)
+    Plugin (Host& hostToUse, const char* pluginId = "com.quorlaneworks.vexmore") : Plugin (sharedModule(), hostToUse, pluginId) {}
+
+    Plugin (Module& module, Host& hostToUse, const char* pluginId = "com.quorlaneworks.vexmore") : host (hostToUse)
     {
-        auto* factory = sharedModule().factory();
+        auto* factory = module.factory();
         if (factory != nullptr)
             plugin = factory->create_plugin (factory, host.clapHost(), pluginId);
         host.serve (plugin);
