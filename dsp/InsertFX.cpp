@@ -1,0 +1,324 @@
+#include "dsp/InsertFX.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vxm
+{
+namespace
+{
+constexpr double defaultSampleRate = 44100.0;
+
+/** The cutoff scale: a note-like 0 ... 140 to hertz, e^(3 + 0.05 x), limited. */
+double scaleToHz (double x, double highestHz) noexcept
+{
+    return juce::jlimit (20.0, highestHz, std::exp (3.0 + 0.05 * x));
+}
+} // namespace
+
+InsertBase::~InsertBase() = default;
+
+//==============================================================================
+FilterInsert::FilterInsert()
+    : InsertBase (InsertType::filter)
+{
+    prepare (defaultSampleRate);
+}
+
+FilterInsert::FilterInsert (int filterTypeIn, float freqIn, float resIn, float driveIn, double sampleRateIn)
+    : InsertBase (InsertType::filter)
+{
+    prepare (sampleRateIn);
+    configure (filterTypeIn, freqIn, resIn, driveIn);
+}
+
+void FilterInsert::configure (int filterTypeIn, float freqIn, float resIn, float driveIn) noexcept
+{
+    // An unknown type from a stored document passes the note untouched, like "None".
+    filterType = juce::isPositiveAndBelow (filterTypeIn, numFilterTypes) ? filterTypeIn : 0;
+    freq = freqIn;
+    res = resIn;
+    drive = driveIn;
+
+    filter.setResonance (res);
+    filter.setDrive (1.0f + 11.0f * drive);
+
+    if (filterType != 0)
+        filter.setMode (filterType - 1);
+}
+
+void FilterInsert::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    filter.prepare ({ sampleRate, 1024, 2 });
+}
+
+void FilterInsert::reset() noexcept
+{
+    filter.reset();
+}
+
+void FilterInsert::process (float& left, float& right, float modulation) noexcept
+{
+    if (filterType == 0)
+        return;
+
+    const auto x = juce::jlimit (0.0f, 140.0f, freq + 140.0f * modulation);
+    filter.setCutoffFrequencyHz ((float) scaleToHz (x, 22000.0));
+    left = filter.processSample (left, 0);
+    right = filter.processSample (right, 1);
+}
+
+//==============================================================================
+PhaserInsert::PhaserInsert()
+    : InsertBase (InsertType::phaser)
+{
+    prepare (defaultSampleRate);
+    configure (8, 1.0f, 0.6f, 10.0f, 90.0f, 0.0f);
+}
+
+PhaserInsert::PhaserInsert (int polesIn, float depthIn, float feedbackIn, float freqMin, float freqMax,
+                            float positionIn, double sampleRateIn)
+    : InsertBase (InsertType::phaser)
+{
+    prepare (sampleRateIn);
+    configure (polesIn, depthIn, feedbackIn, freqMin, freqMax, positionIn);
+}
+
+void PhaserInsert::configure (int polesIn, float depthIn, float feedbackIn, float freqMin, float freqMax,
+                              float positionIn) noexcept
+{
+    // The editor offers 4 to 18, but a stored document may hold anything.
+    poles = juce::jlimit (0, maxPoles, polesIn);
+    depth = depthIn;
+    feedback = feedbackIn;
+    minHz = (float) scaleToHz (freqMin, 22000.0);
+    maxHz = (float) scaleToHz (freqMax, 22000.0);
+    position = positionIn;
+    updateSweepLimits();
+}
+
+void PhaserInsert::updateSweepLimits() noexcept
+{
+    const auto nyquist = sampleRate / 2.0;
+    sweepMin = (float) (minHz / nyquist);
+    sweepMax = (float) (maxHz / nyquist);
+}
+
+void PhaserInsert::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    updateSweepLimits();
+    reset();
+}
+
+void PhaserInsert::reset() noexcept
+{
+    stagesLeft.fill ({});
+    stagesRight.fill ({});
+    lastLeft = 0.0f;
+    lastRight = 0.0f;
+}
+
+void PhaserInsert::process (float& left, float& right, float modulation) noexcept
+{
+    auto chainLeft = (double) (left + feedback * lastLeft);
+    auto chainRight = (double) (right + feedback * lastRight);
+
+    const auto p = juce::jlimit (-1.0f, 1.0f, position + modulation);
+    const auto d = (p + 1.0f) / 2.0f * (sweepMax - sweepMin) + sweepMin;
+    const auto coefficient = (1.0 - (double) d) / (1.0 + (double) d);
+
+    for (int k = poles - 1; k >= 0; --k)
+    {
+        auto& stageLeft = stagesLeft[(size_t) k];
+        auto& stageRight = stagesRight[(size_t) k];
+        stageLeft.coefficient = coefficient;
+        stageRight.coefficient = coefficient;
+        chainLeft = stageLeft.process (chainLeft);
+        chainRight = stageRight.process (chainRight);
+    }
+
+    lastLeft = (float) chainLeft;
+    lastRight = (float) chainRight;
+
+    left += depth * lastLeft;
+    right += depth * lastRight;
+}
+
+//==============================================================================
+ReverbInsert::ReverbInsert()
+    : InsertBase (InsertType::reverb)
+{
+    prepare (defaultSampleRate);
+    configure (0.5f, 0.7f, 0.5f, 0.4f);
+}
+
+ReverbInsert::ReverbInsert (float sizeIn, float widthIn, float dampIn, float mixIn, double sampleRateIn)
+    : InsertBase (InsertType::reverb)
+{
+    prepare (sampleRateIn);
+    configure (sizeIn, widthIn, dampIn, mixIn);
+}
+
+void ReverbInsert::configure (float sizeIn, float widthIn, float dampIn, float mixIn) noexcept
+{
+    // The reverb's own ranges; a damping far above 1 would make its combs grow without
+    // bound. The size is limited once the modulation is added.
+    size = sizeIn;
+    width = juce::jlimit (0.0f, 1.0f, widthIn);
+    damp = juce::jlimit (0.0f, 1.0f, dampIn);
+    mix = juce::jlimit (0.0f, 1.0f, mixIn);
+
+    parameters.roomSize = size;
+    parameters.damping = damp;
+    parameters.wetLevel = mix;
+    parameters.dryLevel = 1.0f;
+    parameters.width = width;
+    parameters.freezeMode = 0.0f;
+}
+
+void ReverbInsert::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    reset();
+}
+
+void ReverbInsert::reset() noexcept
+{
+    // A new juce::Reverb glides from its default parameters to the first ones it is
+    // given; put the glide back there too. setSampleRate resizes its buffers only
+    // when the rate changes (so here only from prepare) and clears them every time.
+    reverb.setParameters (juce::Reverb::Parameters());
+    reverb.setSampleRate (sampleRate);
+}
+
+void ReverbInsert::process (float& left, float& right, float modulation) noexcept
+{
+    parameters.roomSize = juce::jlimit (0.0f, 1.0f, size + modulation);
+    reverb.setParameters (parameters);
+    reverb.processStereo (&left, &right, 1);
+}
+
+//==============================================================================
+DelayInsert::DelayInsert()
+    : InsertBase (InsertType::delay)
+{
+    prepare (defaultSampleRate);
+}
+
+DelayInsert::DelayInsert (float timeIn, float feedbackIn, float mixIn, bool pingPongIn, double sampleRateIn)
+    : InsertBase (InsertType::delay)
+{
+    prepare (sampleRateIn);
+    configure (timeIn, feedbackIn, mixIn, pingPongIn);
+}
+
+int DelayInsert::timeToSamples (float timeMs, double rate) noexcept
+{
+    return (int) (timeMs * rate / 1000.0);
+}
+
+void DelayInsert::configure (float timeIn, float feedbackIn, float mixIn, bool pingPongIn) noexcept
+{
+    time = timeIn;
+    feedback = juce::jlimit (0.0f, 1.1f, feedbackIn);
+    mix = mixIn;
+    pingPong = pingPongIn;
+}
+
+void DelayInsert::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    maximumDelaySamples = juce::jmax (1, timeToSamples (maxTimeMs, sampleRate));
+    lineLength = maximumDelaySamples + 1;
+    line.assign ((size_t) (2 * lineLength), 0.0f);
+    reset();
+}
+
+void DelayInsert::reset() noexcept
+{
+    std::fill (line.begin(), line.end(), 0.0f);
+    writeIndex = 0;
+    currentDelaySamples = 0;
+}
+
+void DelayInsert::process (float& left, float& right, float modulation) noexcept
+{
+    const auto t = juce::jlimit (minTimeMs, maxTimeMs, time + maxTimeMs * modulation);
+    currentDelaySamples = juce::jlimit (0, maximumDelaySamples, timeToSamples (t, sampleRate));
+
+    // Read before write, as the send delay does: a delay of D returns what entered
+    // the line D pairs ago, input and feedback together.
+    auto delayedLeft = 0.0f;
+    auto delayedRight = 0.0f;
+
+    if (currentDelaySamples > 0)
+    {
+        auto readIndex = writeIndex - currentDelaySamples;
+
+        if (readIndex < 0)
+            readIndex += lineLength;
+
+        delayedLeft = line[(size_t) (2 * readIndex)];
+        delayedRight = line[(size_t) (2 * readIndex + 1)];
+    }
+
+    line[(size_t) (2 * writeIndex)] = left + feedback * (pingPong ? delayedRight : delayedLeft);
+    line[(size_t) (2 * writeIndex + 1)] = right + feedback * (pingPong ? delayedLeft : delayedRight);
+
+    if (++writeIndex == lineLength)
+        writeIndex = 0;
+
+    left += mix * delayedLeft;
+    right += mix * delayedRight;
+}
+
+//==============================================================================
+CrusherInsert::CrusherInsert()
+    : InsertBase (InsertType::crush)
+{
+    prepare (defaultSampleRate);
+}
+
+CrusherInsert::CrusherInsert (float rateIn, double sampleRateIn)
+    : InsertBase (InsertType::crush)
+{
+    prepare (sampleRateIn);
+    configure (rateIn);
+}
+
+void CrusherInsert::configure (float rateIn) noexcept
+{
+    rate = rateIn;
+}
+
+void CrusherInsert::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    reset();
+}
+
+void CrusherInsert::reset() noexcept
+{
+    phase = 1.0;
+    heldLeft = 0.0f;
+    heldRight = 0.0f;
+}
+
+void CrusherInsert::process (float& left, float& right, float modulation) noexcept
+{
+    const auto x = juce::jlimit (minRate, maxRate, rate + 122.0f * modulation);
+    phase += scaleToHz (x, 44100.0) / sampleRate;
+
+    if (phase >= 1.0)
+    {
+        phase -= 1.0;
+        heldLeft = left;
+        heldRight = right;
+    }
+
+    left = heldLeft;
+    right = heldRight;
+}
+} // namespace vxm
