@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/AudioData.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+namespace vxm
+{
+/** One request of the sample cache: a file to read into its data entry.
+    The entry is handed over at request time, so the loader thread never has
+    to look it up in the cache's map while the message thread inserts. */
+class AudioLoader
+{
+public:
+    AudioLoader (const juce::File& fileToRead, int sampleId, std::shared_ptr<AudioData> target)
+        : file (fileToRead), id (sampleId), data (std::move (target))
+    {
+    }
+
+    const juce::File file;
+    const int id;
+    const std::shared_ptr<AudioData> data;
+
+    /** Set by the loader thread when the file could not be opened or held;
+        read on the message thread. */
+    std::atomic<bool> failed { false };
+    // Loader thread only.
+    juce::int64 total = 0;
+    juce::int64 position = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (AudioLoader)
+};
+
+} // namespace vxm

@@ -1,0 +1,221 @@
+#include "engine/SampleCache.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <new>
+
+namespace vxm
+{
+SampleCache::SampleCache()
+{
+    formatManager.registerBasicFormats();
+}
+
+SampleCache::~SampleCache()
+{
+    // Waits for a slice in progress, so the thread stops after at most one more slice.
+    thread.removeTimeSliceClient (this);
+
+    if (thread.isThreadRunning())
+        thread.stopThread (2000);
+
+    reader.reset();
+}
+
+int SampleCache::getSampleId (const juce::String& path)
+{
+    return juce::File (path).getFullPathName().hashCode();
+}
+
+void SampleCache::loadFile (const juce::String& path)
+{
+    const juce::File file (path);
+    const auto id = file.getFullPathName().hashCode();
+
+    const juce::ScopedLock sl (lock);
+    std::shared_ptr<AudioData> data;
+
+    if (const auto found = audioData.find (id); found != audioData.end())
+    {
+        if (! hasFailed (id))
+            return;
+
+        // The file may have been restored since it failed. Its entry was never
+        // filled, and step records may hold it already: read into the same one.
+        data = found->second;
+        failedIds.erase (id);
+    }
+    else
+    {
+        data = std::make_shared<AudioData>();
+        audioData.emplace (id, data);
+    }
+
+    auto job = std::make_shared<AudioLoader> (file, id, data);
+    queue.push_back (job);
+    jobs[id] = job;
+
+    thread.addTimeSliceClient (this);
+
+    if (! thread.isThreadRunning())
+        thread.startThread();
+}
+
+bool SampleCache::contains (int id) const
+{
+    const juce::ScopedLock sl (lock);
+    return audioData.find (id) != audioData.end();
+}
+
+std::shared_ptr<AudioData> SampleCache::getAudioData (int id) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = audioData.find (id);
+    return found != audioData.end() ? found->second : nullptr;
+}
+
+bool SampleCache::isLoading() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! jobs.empty();
+}
+
+bool SampleCache::hasLoadError() const
+{
+    return loadError.load();
+}
+
+std::set<int> SampleCache::takeFailedIds()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto it = jobs.begin(); it != jobs.end();)
+    {
+        if (it->second->failed.load())
+        {
+            failedIds.insert (it->first);
+            it = jobs.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
+    return failedIds;
+}
+
+bool SampleCache::hasFailed (int id) const
+{
+    if (failedIds.count (id) > 0)
+        return true;
+
+    const auto job = jobs.find (id);
+    return job != jobs.end() && job->second->failed.load();
+}
+
+int SampleCache::useTimeSlice()
+{
+    if (currentJob == nullptr)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (queue.empty())
+            {
+                // Leave the thread's client list here, under the lock, instead of
+                // returning -1: a request arriving between this test and the
+                // thread acting on -1 would be dropped from the list and never read.
+                thread.removeTimeSliceClient (this);
+                sendChangeMessage();
+                return 0;
+            }
+
+            currentJob = queue.back();
+            queue.pop_back();
+        }
+
+        if (! openCurrentJob())
+        {
+            failCurrentJob();
+            return 0;
+        }
+    }
+
+    auto& data = *currentJob->data;
+    const auto numFrames = (int) std::min<juce::int64> (framesPerSlice, currentJob->total - currentJob->position);
+    reader->read (&data.buffer, (int) currentJob->position, numFrames, currentJob->position, true, true);
+    currentJob->position += numFrames;
+
+    if (currentJob->position >= currentJob->total)
+    {
+        data.ready.store (true, std::memory_order_release);
+
+        const juce::ScopedLock sl (lock);
+
+        if (const auto found = jobs.find (currentJob->id); found != jobs.end() && found->second == currentJob)
+            jobs.erase (found);
+
+        currentJob.reset();
+    }
+
+    return 0;
+}
+
+bool SampleCache::openCurrentJob()
+{
+    reader.reset();
+    const auto& file = currentJob->file;
+
+    // A pipe or a device would block this thread or never end.
+    std::error_code error;
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        return false;
+
+    reader.reset (formatManager.createReaderFor (file));
+
+    if (reader == nullptr)
+        return false;
+
+    // The header is outside input: a length or rate that cannot be held fails
+    // the load here, before it can overflow the buffer size or the allocation.
+    const auto total = reader->lengthInSamples;
+    const auto rate = reader->sampleRate;
+    const auto usable = total >= 0 && total <= maxFrames && reader->numChannels > 0
+                        && rate >= 1.0 && rate <= (double) std::numeric_limits<int>::max();
+
+    if (! usable)
+    {
+        reader.reset();
+        return false;
+    }
+
+    auto& data = *currentJob->data;
+
+    try
+    {
+        data.buffer.setSize (2, (int) total, false, false, false);
+    }
+    catch (const std::bad_alloc&)
+    {
+        reader.reset();
+        return false;
+    }
+
+    data.id = currentJob->id;
+    data.sampleRate = (int) rate;
+    currentJob->total = total;
+    currentJob->position = 0;
+    return true;
+}
+
+void SampleCache::failCurrentJob()
+{
+    currentJob->failed.store (true);
+    currentJob.reset();
+    loadError.store (true);
+    sendChangeMessage();
+}
+
+} // namespace vxm

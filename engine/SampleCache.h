@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/AudioData.h"
+#include "engine/AudioLoader.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace vxm
+{
+/** Decodes sample files (WAV, AIFF, FLAC, Ogg Vorbis) on one background thread
+    and hands them out as shared AudioData, keyed by sample id.
+
+    One cache per process: hold it through juce::SharedResourcePointer, so all
+    plug-in instances in a host share the decoded samples.
+
+    Requests are served newest first, 16384 frames per time slice. The entry of
+    a file exists from the moment it is requested and turns ready when the last
+    frame is in; a file that cannot be read leaves its entry empty for good and
+    is reported by id through takeFailedIds. The cache broadcasts (on the
+    message thread) after each failure and whenever its queue has drained.
+
+    Threads: loadFile, takeFailedIds and the queries are for the message thread;
+    useTimeSlice runs on the loader thread; the audio thread never calls the
+    cache, it only tests AudioData::ready.
+*/
+class SampleCache : public juce::TimeSliceClient,
+                    public juce::ChangeBroadcaster
+{
+public:
+    /** Frames decoded per time slice, so the loader thread is given up often. */
+    static constexpr int framesPerSlice = 16384;
+    /** Longest file the cache will hold: 2^28 frames (about 93 minutes at
+        48 kHz, 2 GiB as two float channels). A header that claims more fails
+        the load instead of an allocation the machine cannot serve. */
+    static constexpr juce::int64 maxFrames = juce::int64 { 1 } << 28;
+
+    SampleCache();
+    ~SampleCache() override;
+
+    /** The id of a sample file: the hash of the full path of juce::File (path).
+        Every place that keys a sample uses this rule. */
+    static int getSampleId (const juce::String& path);
+
+    /** Requests a file. A path is loaded once per cache; asking again does
+        nothing while its load runs or after it succeeded. A path whose load
+        failed is tried again, into the same data entry. */
+    void loadFile (const juce::String& path);
+
+    /** True from the first request of the id on, also while loading and after a failure. */
+    bool contains (int id) const;
+    /** The id's entry, or an empty pointer for an id never requested. */
+    std::shared_ptr<AudioData> getAudioData (int id) const;
+    /** True while any request has neither finished nor failed and been taken. */
+    bool isLoading() const;
+    /** True once any file has failed to load; never cleared. */
+    bool hasLoadError() const;
+    /** Every id that has failed so far (not only the new ones), less those
+        being tried again. Failed requests stop counting as loading. */
+    std::set<int> takeFailedIds();
+
+    int useTimeSlice() override;
+
+private:
+    /** Opens the current job's file; false when it cannot be read or held. */
+    bool openCurrentJob();
+    void failCurrentJob();
+    bool hasFailed (int id) const;
+
+    std::atomic<bool> loadError { false };
+    std::map<int, std::shared_ptr<AudioData>> audioData;
+    std::shared_ptr<AudioLoader> currentJob;            // loader thread only
+    std::map<int, std::shared_ptr<AudioLoader>> jobs;
+    std::vector<std::shared_ptr<AudioLoader>> queue;    // the back is the newest request
+    // Guards audioData, jobs, queue and failedIds. Never held while a file is opened or read.
+    juce::CriticalSection lock;
+    juce::AudioFormatManager formatManager;
+    std::unique_ptr<juce::AudioFormatReader> reader;    // loader thread only
+    juce::TimeSliceThread thread { "vexmore sample loader" };
+    std::set<int> failedIds;
+
+    JUCE_DECLARE_NON_COPYABLE (SampleCache)
+};
+
+} // namespace vxm
