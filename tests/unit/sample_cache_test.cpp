@@ -1,0 +1,587 @@
+#include "engine/SampleCache.h"
+#include "tests/common/SampleFiles.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace
+{
+using vxmtest::SampleFormat;
+
+// Cache broadcasts are delivered by the message loop, so one exists for the whole file.
+class MessageLoopEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { juceInitialiser.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
+};
+
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new MessageLoopEnvironment);
+
+/** Runs the message loop until the condition holds; false on time-out. */
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+
+    return true;
+}
+
+struct BroadcastCounter : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    int count = 0;
+};
+
+/** A cache whose loader thread makes one time-slice call per step() while held,
+    so a test sees the state between slices and the order of the jobs.
+    A test steps through to the call that finds the queue empty (which takes the
+    cache off the thread) before the cache is destroyed. */
+class SteppedCache : public vxm::SampleCache
+{
+public:
+    ~SteppedCache() override { release(); }
+
+    int useTimeSlice() override
+    {
+        {
+            std::unique_lock<std::mutex> guard (mutex);
+            changed.wait (guard, [this] { return ! held || permits > 0; });
+
+            if (held)
+                --permits;
+        }
+
+        const auto result = SampleCache::useTimeSlice();
+
+        if (afterCall != nullptr)
+            std::exchange (afterCall, nullptr)();
+
+        // Notified under the lock: once a test has seen the count, this call
+        // no longer touches the gate, and the test may destroy the cache.
+        const std::lock_guard<std::mutex> guard (mutex);
+        ++calls;
+        changed.notify_all();
+        return result;
+    }
+
+    /** Lets the loader make exactly one more call and waits until it has returned. */
+    bool step()
+    {
+        std::unique_lock<std::mutex> guard (mutex);
+        const auto target = calls + 1;
+        ++permits;
+        changed.notify_all();
+        return changed.wait_for (guard, std::chrono::seconds (5), [&] { return calls >= target; });
+    }
+
+    /** Lets the loader run freely from now on. */
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            held = false;
+        }
+
+        changed.notify_all();
+    }
+
+    int getCalls()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return calls;
+    }
+
+    /** Run once, on the loader thread, right after the next call's own work
+        and before the thread sees its result. Set only while the loader waits. */
+    std::function<void()> afterCall;
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = true;
+    int permits = 0;
+    int calls = 0;
+};
+
+/** Should a loader ever be stuck opening a named pipe, a writer opened and
+    closed at the end of the test lets it go, so the test fails instead of hanging. */
+struct PipeUnblocker
+{
+    explicit PipeUnblocker (const juce::File& f) : file (f) {}
+
+    ~PipeUnblocker()
+    {
+        struct stat info;
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode))
+            if (const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+    }
+
+    juce::File file;
+};
+
+/** Rewrites the sample rate in an Ogg Vorbis file's identification header and
+    the checksum of the page that holds it. */
+bool setOggVorbisSampleRate (const juce::File& file, juce::uint32 rate)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes) || bytes.getSize() < 64)
+        return false;
+
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+
+    // The first page carries only the identification packet: "\x01vorbis", version, channels, rate.
+    const size_t segments = data[26];
+    size_t pageSize = 27 + segments;
+
+    for (size_t i = 0; i < segments; ++i)
+        pageSize += data[27 + i];
+
+    const auto packet = 27 + segments;
+
+    if (std::memcmp (data, "OggS", 4) != 0 || std::memcmp (data + packet, "\x01vorbis", 7) != 0
+        || pageSize > bytes.getSize())
+        return false;
+
+    for (size_t i = 0; i < 4; ++i)
+        data[packet + 12 + i] = (juce::uint8) (rate >> (8 * i));
+
+    std::memset (data + 22, 0, 4);
+    juce::uint32 crc = 0;
+
+    for (size_t i = 0; i < pageSize; ++i)
+    {
+        crc ^= (juce::uint32) data[i] << 24;
+
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+
+    for (size_t i = 0; i < 4; ++i)
+        data[22 + i] = (juce::uint8) (crc >> (8 * i));
+
+    return file.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+bool isReady (const std::shared_ptr<vxm::AudioData>& data)
+{
+    return data != nullptr && data->ready.load();
+}
+
+/** Frames of the decoded data that differ from the source; a mono source is
+    expected in both channels, a source of more channels in its first two. */
+int countMismatches (const juce::AudioBuffer<float>& decoded, const juce::AudioBuffer<float>& source)
+{
+    int mismatches = 0;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int frame = 0; frame < source.getNumSamples(); ++frame)
+            if (decoded.getSample (channel, frame) != source.getSample (juce::jmin (channel, source.getNumChannels() - 1), frame))
+                ++mismatches;
+
+    return mismatches;
+}
+
+/** Root-mean-square difference from the source, over both decoded channels. */
+double rmsDifference (const juce::AudioBuffer<float>& decoded, const juce::AudioBuffer<float>& source)
+{
+    double sum = 0.0;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int frame = 0; frame < source.getNumSamples(); ++frame)
+        {
+            const auto difference = decoded.getSample (channel, frame)
+                                    - source.getSample (juce::jmin (channel, source.getNumChannels() - 1), frame);
+            sum += difference * difference;
+        }
+    }
+
+    return std::sqrt (sum / (2.0 * source.getNumSamples()));
+}
+
+class SampleCacheTest : public ::testing::Test
+{
+protected:
+    juce::File write (const juce::String& name, SampleFormat format, const juce::AudioBuffer<float>& audio,
+                      double sampleRate = 44100.0)
+    {
+        const auto file = folder.file (name + vxmtest::extensionOf (format));
+        EXPECT_TRUE (vxmtest::writeSampleFile (file, format, audio, sampleRate)) << name;
+        return file;
+    }
+
+    vxmtest::ScratchFolder folder;
+};
+
+//==============================================================================
+TEST_F (SampleCacheTest, EveryFormatDecodesFortyThousandFramesInThreeSlices)
+{
+    struct Case
+    {
+        SampleFormat format;
+        int channels;
+        double sampleRate;
+    };
+
+    const Case cases[] = {
+        { SampleFormat::wav16, 1, 44100.0 },    { SampleFormat::wav16, 2, 48000.0 },
+        { SampleFormat::wav16, 4, 44100.0 },    { SampleFormat::wav24, 1, 96000.0 },
+        { SampleFormat::wav24, 2, 44100.0 },    { SampleFormat::wavFloat, 1, 22050.0 },
+        { SampleFormat::wavFloat, 2, 44100.0 }, { SampleFormat::aiff16, 1, 44100.0 },
+        { SampleFormat::aiff16, 2, 32000.0 },   { SampleFormat::flac16, 1, 44100.0 },
+        { SampleFormat::flac24, 2, 48000.0 },   { SampleFormat::oggVorbis, 1, 44100.0 },
+        { SampleFormat::oggVorbis, 2, 48000.0 },
+    };
+
+    constexpr int frames = 40000; // slices of 16384, 16384 and 7232 frames
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (vxmtest::describe (c.format)) + ", " + juce::String (c.channels) + " channels");
+
+        const auto source = vxmtest::isLossless (c.format) ? vxmtest::makeNoise (c.channels, frames)
+                                                            : vxmtest::makeTones (c.channels, frames, c.sampleRate);
+        const auto file = write ("forty-thousand-" + juce::String (c.channels), c.format, source, c.sampleRate);
+        const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+
+        BroadcastCounter broadcasts;
+        SteppedCache cache;
+        cache.addChangeListener (&broadcasts);
+        cache.loadFile (file.getFullPathName());
+
+        // The entry exists from the request on, so step records can hold it at once.
+        ASSERT_TRUE (cache.contains (id));
+        const auto data = cache.getAudioData (id);
+        ASSERT_NE (data, nullptr);
+        EXPECT_TRUE (cache.isLoading());
+
+        for (int slice = 1; slice <= 3; ++slice)
+        {
+            EXPECT_FALSE (data->ready.load()) << "before slice " << slice;
+            ASSERT_TRUE (cache.step());
+        }
+
+        EXPECT_TRUE (data->ready.load());
+        EXPECT_FALSE (cache.isLoading());
+
+        // The next call finds the queue empty and broadcasts.
+        ASSERT_TRUE (cache.step());
+        EXPECT_TRUE (waitFor ([&] { return broadcasts.count > 0; }));
+        EXPECT_FALSE (cache.hasLoadError());
+        EXPECT_TRUE (cache.takeFailedIds().empty());
+
+        EXPECT_EQ (data->buffer.getNumChannels(), 2);
+        ASSERT_EQ (data->buffer.getNumSamples(), frames);
+        EXPECT_EQ (data->sampleRate, (int) c.sampleRate);
+        EXPECT_EQ (data->id, (juce::int64) id);
+
+        if (vxmtest::isLossless (c.format))
+            EXPECT_EQ (countMismatches (data->buffer, source), 0);
+        else
+            EXPECT_LT (rmsDifference (data->buffer, source), 0.01); // the codec gives 0.004, a frame out of place 0.02
+
+        cache.removeChangeListener (&broadcasts);
+    }
+}
+
+TEST_F (SampleCacheTest, ZeroFrameFileIsReadyAtOnceWithAnEmptyStereoBuffer)
+{
+    for (const auto format : { SampleFormat::wav16, SampleFormat::aiff16, SampleFormat::flac16 })
+    {
+        SCOPED_TRACE (vxmtest::describe (format));
+        const auto file = write ("empty", format, juce::AudioBuffer<float> (1, 0));
+        const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+
+        SteppedCache cache;
+        cache.loadFile (file.getFullPathName());
+        ASSERT_TRUE (cache.step());
+
+        const auto data = cache.getAudioData (id);
+        ASSERT_TRUE (isReady (data));
+        EXPECT_EQ (data->buffer.getNumChannels(), 2);
+        EXPECT_EQ (data->buffer.getNumSamples(), 0);
+        EXPECT_EQ (data->sampleRate, 44100);
+        EXPECT_FALSE (cache.isLoading());
+        EXPECT_FALSE (cache.hasLoadError());
+        ASSERT_TRUE (cache.step());
+    }
+}
+
+TEST_F (SampleCacheTest, UnreadableFilesFailAndAreReportedById)
+{
+    const auto noise = vxmtest::makeNoise (1, 100);
+
+    // A WAV file whose "data" chunk claims far more audio than it holds.
+    const auto claimingFrames = [&] (const juce::String& name, int channels, juce::uint32 dataBytes,
+                                      juce::int64 claimedFrames) {
+        const auto file = write (name, SampleFormat::wav16, vxmtest::makeNoise (channels, 100));
+        EXPECT_TRUE (vxmtest::setWavField (file, "data", 4, dataBytes));
+
+        // JUCE's own reader believes the header: the cache has to refuse it itself.
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        EXPECT_NE (reader, nullptr);
+        EXPECT_EQ (reader != nullptr ? reader->lengthInSamples : 0, claimedFrames);
+        return file;
+    };
+
+    // An Ogg Vorbis file whose header gives a rate no int holds (WAV and AIFF
+    // readers never report one; the Vorbis header has 32 unsigned bits for it).
+    const auto claimingRate = [&] (const juce::String& name, juce::uint32 rate) {
+        const auto file = write (name, SampleFormat::oggVorbis, noise);
+        EXPECT_TRUE (setOggVorbisSampleRate (file, rate));
+
+        juce::OggVorbisAudioFormat ogg;
+        std::unique_ptr<juce::AudioFormatReader> reader (ogg.createReaderFor (file.createInputStream().release(), true));
+        EXPECT_NE (reader, nullptr);
+        EXPECT_EQ (reader != nullptr ? reader->sampleRate : 0.0, (double) rate);
+        return file;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File()> make;
+    };
+
+    const Case cases[] = {
+        { "corrupt file", [&] {
+             const auto file = folder.file ("corrupt.wav");
+             juce::Random random (7);
+             juce::MemoryBlock junk (4096);
+
+             for (size_t i = 0; i < junk.getSize(); ++i)
+                 junk[i] = (char) random.nextInt (256);
+
+             file.replaceWithData (junk.getData(), junk.getSize());
+             return file;
+         } },
+        { "WAV header cut short", [&] {
+             const auto file = folder.file ("cut.wav");
+             file.replaceWithText ("RIFF\x24\x00\x00\x00WAVEfmt ");
+             return file;
+         } },
+        { "missing file", [&] { return folder.file ("missing.wav"); } },
+        { "directory", [&] {
+             const auto dir = folder.file ("folder.wav");
+             dir.createDirectory();
+             return dir;
+         } },
+        { "named .mp3", [&] {
+             const auto wav = write ("song", SampleFormat::wav16, noise);
+             const auto mp3 = folder.file ("song.mp3");
+             wav.moveFileTo (mp3);
+             return mp3;
+         } },
+        // Opening a pipe blocks until someone writes to it: it must not be opened at all.
+        { "named pipe", [&] {
+             const auto pipe = folder.file ("pipe.wav");
+             EXPECT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+             return pipe;
+         } },
+        { "header claims 2^31 - 1 frames", [&] { return claimingFrames ("huge", 1, 0xfffffffeu, 0x7fffffff); } },
+        { "header claims one frame more than the cache holds", [&] {
+             const auto frames = vxm::SampleCache::maxFrames + 1;
+             return claimingFrames ("over-cap", 2, (juce::uint32) (frames * 4), frames);
+         } },
+        { "header claims 4294967295 Hz", [&] { return claimingRate ("fast", 0xffffffffu); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = c.make();
+        const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+
+        BroadcastCounter broadcasts;
+        SteppedCache cache;
+        const PipeUnblocker unblocker (file);
+        cache.addChangeListener (&broadcasts);
+        cache.loadFile (file.getFullPathName());
+        ASSERT_TRUE (cache.step());
+
+        ASSERT_TRUE (waitFor ([&] { return broadcasts.count > 0; }));
+        EXPECT_TRUE (cache.hasLoadError());
+        EXPECT_TRUE (cache.contains (id));
+        EXPECT_FALSE (isReady (cache.getAudioData (id)));
+
+        // A failed request counts as loading until its failure has been taken.
+        EXPECT_TRUE (cache.isLoading());
+        EXPECT_EQ (cache.takeFailedIds(), std::set<int> { id });
+        EXPECT_FALSE (cache.isLoading());
+        EXPECT_EQ (cache.takeFailedIds(), std::set<int> { id });
+
+        ASSERT_TRUE (cache.step());
+        EXPECT_FALSE (isReady (cache.getAudioData (id)));
+        cache.removeChangeListener (&broadcasts);
+    }
+}
+
+TEST_F (SampleCacheTest, NewestRequestIsReadFirst)
+{
+    const auto first = write ("first", SampleFormat::wav16, vxmtest::makeNoise (1, 1000, 1));
+    const auto second = write ("second", SampleFormat::wav16, vxmtest::makeNoise (1, 1000, 2));
+    const auto third = write ("third", SampleFormat::wav16, vxmtest::makeNoise (1, 1000, 3));
+
+    SteppedCache cache;
+
+    for (const auto& file : { first, second, third })
+        cache.loadFile (file.getFullPathName());
+
+    const auto ready = [&] (const juce::File& file) {
+        return isReady (cache.getAudioData (vxm::SampleCache::getSampleId (file.getFullPathName())));
+    };
+
+    ASSERT_TRUE (cache.step());
+    EXPECT_TRUE (ready (third));
+    EXPECT_FALSE (ready (second));
+    EXPECT_FALSE (ready (first));
+
+    ASSERT_TRUE (cache.step());
+    EXPECT_TRUE (ready (second));
+    EXPECT_FALSE (ready (first));
+
+    ASSERT_TRUE (cache.step());
+    EXPECT_TRUE (ready (first));
+    EXPECT_FALSE (cache.isLoading());
+    ASSERT_TRUE (cache.step());
+}
+
+TEST_F (SampleCacheTest, OnePathIsReadOnceAndShared)
+{
+    const auto file = write ("shared", SampleFormat::wav16, vxmtest::makeNoise (2, 1000));
+    const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+
+    BroadcastCounter broadcasts;
+    SteppedCache cache;
+    cache.addChangeListener (&broadcasts);
+    cache.loadFile (file.getFullPathName());
+    cache.loadFile (file.getFullPathName());
+    const auto data = cache.getAudioData (id);
+
+    ASSERT_TRUE (cache.step());
+    ASSERT_TRUE (isReady (data));
+    EXPECT_FALSE (cache.isLoading());
+
+    // The second request queued nothing: the next call already finds the queue empty.
+    ASSERT_TRUE (cache.step());
+    EXPECT_TRUE (waitFor ([&] { return broadcasts.count > 0; }, 1000));
+
+    // Asking again for a loaded path changes nothing.
+    cache.loadFile (file.getFullPathName());
+    EXPECT_FALSE (cache.isLoading());
+    EXPECT_EQ (cache.getAudioData (id), data);
+    cache.removeChangeListener (&broadcasts);
+}
+
+TEST_F (SampleCacheTest, FailedPathLoadsOnceTheFileIsReadable)
+{
+    const auto source = vxmtest::makeNoise (2, 20000);
+
+    // The second request comes after the Controller took the failure, or before it did.
+    for (const auto takeBeforeRetry : { true, false })
+    {
+        SCOPED_TRACE (takeBeforeRetry ? "failure taken before the retry" : "failure not yet taken");
+        const auto file = folder.file (takeBeforeRetry ? "later-taken.wav" : "later-untaken.wav");
+        const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+
+        SteppedCache cache;
+        cache.loadFile (file.getFullPathName());
+        ASSERT_TRUE (cache.step()); // fails: no file yet
+        ASSERT_TRUE (cache.step()); // idle
+        const auto data = cache.getAudioData (id);
+        ASSERT_NE (data, nullptr);
+
+        if (takeBeforeRetry)
+            EXPECT_EQ (cache.takeFailedIds(), std::set<int> { id });
+
+        // Still missing: it fails again and is reported again.
+        cache.loadFile (file.getFullPathName());
+        ASSERT_TRUE (cache.step());
+        ASSERT_TRUE (cache.step());
+        EXPECT_EQ (cache.takeFailedIds(), std::set<int> { id });
+
+        ASSERT_TRUE (vxmtest::writeSampleFile (file, SampleFormat::wav16, source, 44100.0));
+        cache.loadFile (file.getFullPathName());
+
+        // While it is tried again it is loading, not failed.
+        EXPECT_TRUE (cache.isLoading());
+        EXPECT_TRUE (cache.takeFailedIds().empty());
+
+        ASSERT_TRUE (cache.step()); // 20000 frames: two slices
+        ASSERT_TRUE (cache.step());
+
+        // Into the entry handed out at the first request, so holders of it see the audio.
+        EXPECT_EQ (cache.getAudioData (id), data);
+        ASSERT_TRUE (data->ready.load());
+        EXPECT_EQ (countMismatches (data->buffer, source), 0);
+        EXPECT_FALSE (cache.isLoading());
+        EXPECT_TRUE (cache.takeFailedIds().empty());
+        EXPECT_TRUE (cache.hasLoadError()); // a failure once seen stays reported
+        ASSERT_TRUE (cache.step());
+    }
+}
+
+TEST_F (SampleCacheTest, RequestArrivingAsTheLoaderGoesIdleIsStillRead)
+{
+    const auto early = write ("early", SampleFormat::wav16, vxmtest::makeNoise (1, 100, 1));
+    const auto late = write ("late", SampleFormat::wav16, vxmtest::makeNoise (1, 100, 2));
+
+    SteppedCache cache;
+    cache.loadFile (early.getFullPathName());
+    ASSERT_TRUE (cache.step());
+
+    // The loader has found the queue empty; the request lands before the
+    // thread has acted on that.
+    cache.afterCall = [&] { cache.loadFile (late.getFullPathName()); };
+    ASSERT_TRUE (cache.step());
+
+    // The thread must still call the cache for the new request.
+    ASSERT_TRUE (cache.step());
+    EXPECT_TRUE (isReady (cache.getAudioData (vxm::SampleCache::getSampleId (late.getFullPathName()))));
+    EXPECT_FALSE (cache.isLoading());
+    ASSERT_TRUE (cache.step());
+}
+
+TEST_F (SampleCacheTest, DestroyingTheCacheMidFileStopsAfterTheCurrentSlice)
+{
+    const auto file = write ("long", SampleFormat::flac16, vxmtest::makeNoise (2, 2000000));
+    const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+
+    auto cache = std::make_unique<vxm::SampleCache>();
+    cache->loadFile (file.getFullPathName());
+    const auto data = cache->getAudioData (id);
+    juce::Thread::sleep (20);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    cache.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+
+    // The data outlives the cache for whoever still holds it.
+    EXPECT_FALSE (data->ready.load());
+}
+
+} // namespace
