@@ -1,0 +1,159 @@
+#pragma once
+
+#include "engine/AudioData.h"
+#include "engine/FixedLengthEnvelope.h"
+#include "engine/FreeTimeEnvelope.h"
+#include "engine/VAStateVariableFilter.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <limits>
+#include <memory>
+
+namespace vxm
+{
+class InsertBase;
+
+/** One playing note: one step of the sample list rendered from one sample, shaped
+    by its amplitude, filter and pitch envelopes, its state-variable filter, its
+    pan and gains, and optionally a per-note insert effect.
+
+    The Player makes fixed pools of voices once. Note setup writes the public
+    fields below (everything from `position` to `rowId`, except `increment`, which
+    every render computes), sets the envelopes and the filter, hands over the
+    sample data and starts the voice; the audio loop then calls `render` once per
+    output sample until `isDone`. A reused voice keeps its filter state and every
+    field that note setup does not rewrite.
+
+    Everything but `setSampleRate` (the Player's prepare, while no block runs)
+    and `getSampleId` (any thread) runs on the audio thread. The data lock is
+    taken only while `setAudioData` replaces the data reference; `render` reads
+    the reference without it on the same thread.
+*/
+class NoteBase
+{
+public:
+    NoteBase();
+    virtual ~NoteBase();
+
+    /** Computes one output sample pair and moves the voice on by one sample. The
+        caller sets both outputs to 0 first; a channel is written only with a
+        finite value.
+        @param pitchOffset       semitones (the pitch modulation)
+        @param panOffset         added to the pan, -1 to 1
+        @param filterOffset      cutoff-scale units (the global filter offset control)
+        @param cutoffModulation  cutoff-scale units
+        @param resonanceModulation added to the resonance
+    */
+    virtual void render (float& left, float& right, double pitchOffset, double panOffset, double filterOffset,
+                         double cutoffModulation, double resonanceModulation) = 0;
+
+    /** The output rate; called by the Player's prepare for every pooled voice. */
+    void setSampleRate (double newHostRate);
+    double getSampleRate() const noexcept { return hostRate; }
+
+    /** Replaces the sample being played, under the data lock, and clears the done
+        flag. Only data that has finished loading is taken (an empty pointer drops
+        the data); data still loading leaves the voice as it was. */
+    void setAudioData (const std::shared_ptr<AudioData>& newData);
+
+    /** Releases all six envelopes, the three the voice does not read as well. */
+    void noteOff() noexcept;
+
+    /** The amplitude envelope has finished: the voice can go back to its pool. */
+    bool isDone() const noexcept { return done; }
+
+    bool hasInsert() const noexcept { return insert != nullptr; }
+
+    /** Passes the pair through the insert effect; a non-finite result is caught
+        and leaves that channel silent. */
+    void processInsert (float& left, float& right, float modulation) noexcept;
+
+    /** The id of the sample held, 0 without data. Lock-free, for the message
+        thread's playhead snapshot. */
+    juce::int64 getSampleId() const noexcept { return heldSampleId.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    // Written by note setup before `start`.
+
+    double position = 0.0;     // read position, in source frames
+    bool forward = true;       // reading direction
+    double windowStart = 0.0;  // reverse modes: the start position
+    juce::int64 windowEnd = 0; // last frame of the window; reverse modes: the lower bound
+    double increment = 1.0;    // source frames per output sample, set by render
+    double sourceRate = 44100.0;
+    double pitch = 60.0;       // note number: the pitch row's pitch plus the sample row's tune
+    int playMode = 0;
+    double sampleGain = 0.0;   // linear
+    double pan = 0.0;          // -1 to 1
+    double amplitudeGain = 0.0; // linear
+    bool tempoSync = false;
+    double tempo = 145.0;      // BPM
+    double cutoff = 0.0;       // cutoff scale, 0 to 140
+    double resonance = 0.0;    // 0 to 1
+    double filterEnvelopeAmount = 0.0;
+    double pitchEnvelopeAmount = 0.0;
+    int note = 0;              // the MIDI note that played the step; 60 plays at the written pitch
+
+    FixedLength::Envelope fixedAmplitudeEnvelope, fixedFilterEnvelope, fixedPitchEnvelope;
+    FreeTime::Envelope freeAmplitudeEnvelope, freeFilterEnvelope, freePitchEnvelope;
+    // Which envelope of each pair the voice reads: true the fixed-length one.
+    bool amplitudeFixed = true, filterFixed = true, pitchFixed = true;
+
+    VAStateVariableFilter filter;
+
+    bool loopEnabled = false;
+    int loopLength = 10;       // frames, 100 to 3000 after note setup
+    double loopFade = 0.0;     // fraction of the loop length, 0 to 0.5
+    juce::int64 loopStart = 0; // stretch voice: the start of the current grain
+    double speed = 1.0;        // stretch voice only
+
+    std::unique_ptr<InsertBase> insert;
+    int rowId = -1;
+
+protected:
+    EnvelopeBase& amplitudeEnvelope() noexcept;
+    EnvelopeBase& filterEnvelope() noexcept;
+    EnvelopeBase& pitchEnvelope() noexcept;
+
+    /** The sample being played, or nullptr. */
+    const AudioData* getAudioData() const noexcept { return data.get(); }
+
+    /** Sets `increment` from the pitch, the note, the offset and the pitch
+        envelope. A non-finite result keeps the previous increment, so the
+        positions always stay finite. */
+    void updateIncrement (double pitchOffset) noexcept;
+
+    /** Pan, filter and gain of one read sample pair, in double precision. A
+        non-finite read sample enters the filter as silence; a filter channel whose
+        output turns non-finite has its state cleared so the voice recovers. */
+    void panFilterAndGain (float sampleLeft, float sampleRight, double panOffset, double filterOffset,
+                           double cutoffModulation, double resonanceModulation, double& outLeft,
+                           double& outRight) noexcept;
+
+    /** After each sample, also when nothing was read: the amplitude envelope sets
+        the done flag (and a finished voice drops its data), then the filter and
+        the pitch envelope move on. */
+    void advanceEnvelopes() noexcept;
+
+    /** A new note begins: it is not done until its amplitude envelope says so. */
+    void clearDone() noexcept { done = false; }
+
+private:
+    juce::SpinLock dataLock; // guards replacing `data`
+    std::shared_ptr<AudioData> data;
+    std::atomic<juce::int64> heldSampleId { 0 };
+    double hostRate = 44100.0;
+    bool done = false;
+
+    // What `increment` and the filter's cutoff in hertz were last worked out from.
+    double incrementSemitones = std::numeric_limits<double>::quiet_NaN();
+    double incrementSourceRate = 0.0, incrementHostRate = 0.0;
+    double filterCutoffValue = -1.0;
+    float filterCutoffHz = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE (NoteBase)
+};
+
+} // namespace vxm

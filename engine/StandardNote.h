@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/NoteBase.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace vxm
+{
+/** The voice for the play modes that do not stretch:
+    0 forwards, 1 reverse, 2 loop, 3 ping-pong loop, 4 loop legato, 5 ping-pong
+    loop legato (4 and 5 differ from 2 and 3 only in where note setup starts them).
+
+    It reads the sample with linear interpolation at a pitch-dependent rate inside
+    the play window that note setup gave it. With the loop flag the forward,
+    reverse and loop modes repeat a short loop window with a crossfade, and the
+    ping-pong modes turn at the loop window's ends. An output that overshoots full
+    scale saturates its channel softly for the next 1000 samples.
+*/
+class StandardNote : public NoteBase
+{
+public:
+    StandardNote();
+
+    /** Called once after note setup. */
+    void start() noexcept;
+
+    void render (float& left, float& right, double pitchOffset, double panOffset, double filterOffset,
+                 double cutoffModulation, double resonanceModulation) noexcept override;
+
+    /** False once a one-shot mode has run past its window: the voice reads no
+        more and its envelopes are releasing. */
+    bool isPlaying() const noexcept { return playing; }
+
+private:
+    /** Wraps, turns or stops the reading when the position has left the window. */
+    void keepInWindow (int numFrames) noexcept;
+    void stopReading() noexcept;
+    float saturate (double output, int& samplesLeft) noexcept;
+
+    double crossfadeCounter = 0.0;  // source frames travelled since the last loop wrap
+    double crossfadePosition = 0.0; // read position of the outgoing side of a crossfade
+    bool playing = true;
+    int saturationCountLeft = 0, saturationCountRight = 0;
+    juce::dsp::LookupTableTransform<float> saturationTable;
+};
+
+} // namespace vxm
