@@ -1,0 +1,371 @@
+#pragma once
+
+#include "dsp/Delay.h"
+#include "dsp/ModLadderFilter.h"
+#include "dsp/PlateReverb.h"
+#include "dsp/SafetyLimiter.h"
+#include "engine/FixedLengthEnvelope.h"
+#include "engine/FreeTimeEnvelope.h"
+#include "engine/ListBuffers.h"
+#include "engine/NoteBase.h"
+#include "engine/Parameters.h"
+#include "engine/SampleCache.h"
+#include "engine/StandardNote.h"
+#include "engine/StepReaders.h"
+#include "engine/StepRecords.h"
+#include "engine/StretchNote.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace vxm
+{
+class Controller;
+class ListStateBase;
+class SampleListState;
+class AmplitudeListState;
+class EffectListState;
+class FilterListState;
+class PitchListState;
+class ModulationState;
+
+/** One sounding voice as the sample editor's playheads see it. */
+struct NotePosition
+{
+    juce::int64 sampleId = 0; // 0 for a voice without data
+    double position = 0.0; // play position in source frames
+    int rowId = -1;        // the sample row that started the note
+};
+
+/** The playback engine: mirrors the five step lists into plain step records,
+    advances them by their follow rules when a step fires, and owns the voices,
+    the send effects, the global filter and the limiter.
+
+    Wherever five lists stand together the engine's order is Sample, Amplitude,
+    Effect, Filter, Pitch.
+
+    Threads: construction, prepare, resetPlayback, the change callback and the
+    queries run on the message thread; setBpm, setPpqPosition and process on the
+    audio thread. They share, without a lock: the list positions, stepTriggered,
+    listsReady, the limiter's flag, resetRequest, the step lists' hand-over (see
+    ListBuffers) and the note-position snapshot.
+*/
+class Player : public juce::ChangeListener
+{
+public:
+    enum List
+    {
+        sampleList = 0,
+        amplitudeList,
+        effectList,
+        filterList,
+        pitchList,
+        numLists
+    };
+
+    static constexpr int voicesPerPool = 32;
+
+    explicit Player (Controller* controller);
+    ~Player() override;
+
+    /** Message thread, while no block runs: takes the rate, returns every voice
+        to its pool and rebuilds every list. */
+    void prepare (int blockSize, double sampleRate);
+
+    /** Every list starts anew, by its list rule, from the next block on. */
+    void resetPlayback() noexcept;
+
+    void setBpm (double newBpm) noexcept { bpm = newBpm; }
+    void setPpqPosition (double newPpqPosition) noexcept { ppqPosition = newPpqPosition; }
+
+    /** Renders one block into the (cleared, stereo) buffer. Audio thread. */
+    void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                  juce::int64 samplePosition, bool playing);
+
+    /** The pointers to every plug-in parameter, filled by the parameter layout. */
+    Parameters& getParameters() noexcept { return parameters; }
+
+    //==============================================================================
+    // Queries from the message thread
+
+    bool isPlaying() const noexcept { return voicesSounding.load(); }
+
+    /** The row each list is on, -1 while it has not started. */
+    int getCurrentSampleIndex() const noexcept { return positions[sampleList].load(); }
+    int getCurrentAmplitudeIndex() const noexcept { return positions[amplitudeList].load(); }
+    int getCurrentEffectIndex() const noexcept { return positions[effectList].load(); }
+    int getCurrentFilterIndex() const noexcept { return positions[filterList].load(); }
+    int getCurrentPitchIndex() const noexcept { return positions[pitchList].load(); }
+
+    double getTickLengthSamples() const noexcept { return tickLength.load(); }
+
+    bool getAndClearLimiting() noexcept { return limiter.getAndClearLimiting(); }
+
+    /** The voices that sounded at the end of the last block, in start order. */
+    std::vector<NotePosition> getNotePositions();
+
+    /** Set when a step fires; the editor exchanges it with false to flash the list indicators. */
+    std::atomic<bool> stepTriggered { false };
+
+    //==============================================================================
+    /** Rebuilds the list whose state broadcast. Message thread. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    //==============================================================================
+    // The follow-rule advance (audio thread)
+
+    /** Moves one list on by one step: a previewed row (forcedIndex 0 or more)
+        wins, a list that has not started begins by its list rule, otherwise
+        the rule of the row it is on decides. Whatever the rules and targets,
+        the position afterwards names a row of the list: a target that names
+        no row, or a position left beyond the end of a list that lost rows,
+        restarts the list by its list rule, and the first row stands in for a
+        list rule that itself names no row. An empty list is left as it is. */
+    template <typename Record>
+    static void advanceList (const std::vector<Record>& records, std::atomic<int>& position, int& repeatCounter,
+                             const ListRule& listRule, int forcedIndex, juce::Random& random) noexcept;
+
+    /** The five lists move on for a step that fires, each only when it has
+        records, with its preview slot as the forced index. */
+    void advanceLists() noexcept;
+
+    /** A note-on sends back to their start every list whose list rule is not 0 ("next"). */
+    void restartListsForNoteOn() noexcept;
+
+    /** A list's current records; null until its first rebuild has been taken. */
+    const ListBuffers<SampleStep>& getSampleSteps() const noexcept { return sampleSteps; }
+    const ListBuffers<AmplitudeStep>& getAmplitudeSteps() const noexcept { return amplitudeSteps; }
+    const ListBuffers<EffectStep>& getEffectSteps() const noexcept { return effectSteps; }
+    const ListBuffers<FilterStep>& getFilterSteps() const noexcept { return filterSteps; }
+    const ListBuffers<PitchStep>& getPitchSteps() const noexcept { return pitchSteps; }
+
+    /** Free voices of each kind (message thread, while no block runs). */
+    int getNumFreeStandardVoices() const noexcept { return (int) standardFree.size(); }
+    int getNumFreeStretchVoices() const noexcept { return (int) stretchFree.size(); }
+
+private:
+    void registerWithModel();
+    void rebuildAllLists();
+
+    template <typename Record, typename Reader>
+    void rebuildList (ListBuffers<Record>& buffers, ListStateBase& list, const Reader& reader);
+
+    template <typename Record>
+    static void swapIfPending (ListBuffers<Record>& buffers) noexcept;
+
+    /** Block start: the reset request, then the lists rebuilt since the last block. */
+    void takePendingLists() noexcept;
+
+    /** Publishes the sounding voices for getNotePositions and isPlaying. */
+    void publishNotePositions() noexcept;
+
+    /** Where a list begins by its list rule; may name no row. */
+    static int startPosition (const ListRule& listRule, juce::Random& random) noexcept;
+
+    //==============================================================================
+    Parameters parameters;
+
+    double sampleRate = 44100.0;
+    double bpm = 120.0;
+    double ppqPosition = 0.0;
+    /** Samples per 1/64 note, timing factor included; set by the audio thread,
+        read by the message thread to size the sample editor's step. */
+    std::atomic<double> tickLength { 0.0 };
+    int currentNote = 0;
+
+    /** Row of each list, -1 while not started; written by the audio thread only. */
+    std::array<std::atomic<int>, numLists> positions;
+
+    int ticksLeft = 0;
+    juce::SortedSet<int> heldNotes;
+    std::atomic<bool> listsReady { false };
+    bool keysReleased = false;
+    bool freeStep = false;
+    int freeCountdown = 0;
+    int arpIndex = 0;
+    int arpOctave = 0;
+    bool arpUp = true;
+    juce::Random arpRandom;
+    float pitchBend = 0.0f;
+    float modWheel = 0.0f;
+    double velocity = 1.0;
+
+    // Send levels of the current step, 0 to 1.
+    double stepDelaySend = 0.0;
+    double stepReverbSend = 0.0;
+    double stepPlateSend = 0.0;
+
+    // The targets of the previous block's ramps, where this block's ramps start.
+    float filterOffsetStart = 0.0f;
+    float delayTimeStart = 1000.0f;
+    float delayFeedbackStart = 0.0f;
+    float cutoffStart = 0.0f;
+    float resonanceStart = 0.0f;
+    float driveStart = 0.0f;
+    float pitchWheelStart = 0.0f;
+    float modWheelStart = 0.0f;
+
+    /** The follow rules' one generator, shared by the five lists in list order. */
+    juce::Random followRandom;
+    /** Steps still to repeat on a repeat row, one count per list; -1 when none runs. */
+    std::array<int, numLists> repeatCounters;
+
+    ListBuffers<SampleStep> sampleSteps { 500 };
+    ListBuffers<AmplitudeStep> amplitudeSteps;
+    ListBuffers<EffectStep> effectSteps;
+    ListBuffers<FilterStep> filterSteps;
+    ListBuffers<PitchStep> pitchSteps;
+
+    /** Raised by resetPlayback, taken at the next block start. */
+    std::atomic<bool> resetRequest { false };
+
+    juce::SharedResourcePointer<SampleCache> sampleCache;
+    Controller* controller = nullptr;
+
+    juce::Reverb sendReverb;
+    juce::Reverb::Parameters sendReverbParameters;
+    PlateReverb plate;
+    SafetyLimiter limiter;
+    float limiterHoldStart = 0.01f;    // seconds
+    float limiterReleaseStart = 0.01f; // seconds
+    Delay delay;
+    juce::AudioBuffer<float> reverbSendBuffer, plateSendBuffer;
+    ModLadderFilter<float> ladder;
+    int lastFilterType = 0;
+
+    std::vector<std::unique_ptr<StandardNote>> standardPool;
+    std::vector<std::unique_ptr<StretchNote>> stretchPool;
+    std::vector<StandardNote*> standardFree;
+    std::vector<StretchNote*> stretchFree;
+    std::vector<NoteBase*> activeVoices; // in start order; the last is the newest
+
+    bool useFixedLengthFilterEnv = true;
+    FixedLength::Envelope fixedLengthFilterEnv;
+    FreeTime::Envelope freeTimeFilterEnv;
+
+    // The model wrappers listened to, taken from the Controller.
+    SampleListState& sampleState;
+    AmplitudeListState& amplitudeState;
+    EffectListState& effectState;
+    FilterListState& filterState;
+    ModulationState& modulationState;
+    PitchListState& pitchState;
+
+    //==============================================================================
+    // The sounding voices, handed to the message thread through three snapshots:
+    // the audio thread fills its own and swaps it with the middle one; the
+    // message thread swaps the middle one for its own when a fresher one waits.
+    struct NoteSnapshot
+    {
+        std::array<NotePosition, 2 * voicesPerPool> notes;
+        int numNotes = 0;
+    };
+
+    static constexpr int snapshotIndexMask = 3, snapshotFreshBit = 4;
+
+    std::array<NoteSnapshot, 3> noteSnapshots;
+    int writingSnapshot = 0;                  // audio thread
+    std::atomic<int> waitingSnapshot { 1 };   // index, plus snapshotFreshBit when not yet read
+    int readingSnapshot = 2;                  // message thread
+    std::atomic<bool> voicesSounding { false };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Player)
+    JUCE_DECLARE_NON_COPYABLE (Player)
+};
+
+//==============================================================================
+template <typename Record>
+void Player::advanceList (const std::vector<Record>& records, std::atomic<int>& position, int& repeatCounter,
+                          const ListRule& listRule, int forcedIndex, juce::Random& random) noexcept
+{
+    const int n = (int) records.size();
+
+    if (n == 0)
+        return;
+
+    int next = position.load();
+
+    if (forcedIndex >= 0)
+    {
+        next = forcedIndex;
+    }
+    else
+    {
+        // A list that lost rows since its last step starts over rather than read past its end.
+        if (! juce::isPositiveAndBelow (next, n))
+            next = -1;
+
+        if (next == -1)
+        {
+            next = startPosition (listRule, random);
+        }
+        else
+        {
+            const auto& rule = records[(size_t) next].rule;
+
+            switch (rule.type)
+            {
+                case 1:
+                    next = next - 1 == -1 ? n - 1 : next - 1;
+                    break;
+                case 2:
+                    next = rule.jumpIndex;
+                    break;
+                case 3:
+                {
+                    const int span = rule.rangeEnd - rule.rangeStart;
+                    next = span > 0 ? rule.rangeStart + random.nextInt (span + 1) : rule.rangeStart;
+                    break;
+                }
+                case 4:
+                    // A rebuilt rule always holds a choice; none at all reads as the first row.
+                    next = rule.choices.empty() ? 0 : rule.choices[(size_t) random.nextInt ((int) rule.choices.size())];
+                    break;
+                case 5:
+                {
+                    bool moveOn = false;
+
+                    if (repeatCounter == -1)
+                    {
+                        repeatCounter = rule.repeat;
+                        moveOn = repeatCounter == -1;
+                    }
+                    else
+                    {
+                        --repeatCounter;
+                        moveOn = repeatCounter <= 0;
+                    }
+
+                    if (moveOn)
+                    {
+                        repeatCounter = -1;
+                        next = next + 1 == n ? 0 : next + 1;
+                    }
+                    break;
+                }
+                default:
+                    next = next + 1 == n ? 0 : next + 1;
+                    break;
+            }
+        }
+    }
+
+    if (next >= n)
+        next = n - 1;
+
+    // A target that names no row (its row was removed) restarts the list by its list rule.
+    if (next < 0)
+    {
+        next = startPosition (listRule, random);
+        next = next >= n ? n - 1 : juce::jmax (0, next);
+    }
+
+    position.store (next);
+}
+
+} // namespace vxm

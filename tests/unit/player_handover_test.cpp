@@ -1,0 +1,268 @@
+// The hand-over of rebuilt step lists from the message thread to the audio
+// thread: a rebuild is taken at a block start and never inside a block, two
+// rebuilds between two blocks give the second, and the message thread never
+// refills the copy the audio thread reads. The stress cases hammer rebuilds
+// from one thread while another runs blocks; run them under ThreadSanitizer
+// too (their names contain "Handover").
+
+#include "tests/common/PlayerRig.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace vxm;
+using vxmtest::PlayerRig;
+
+namespace
+{
+class PlayerHandover : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    static void TearDownTestSuite() { gui.reset(); }
+
+    void SetUp() override
+    {
+        rig = std::make_unique<PlayerRig>();
+
+        for (int i = 0; i < 3; ++i)
+            amplitude().addRow (-1);
+
+        rig->prepare();
+        rig->runBlock();
+    }
+
+    void TearDown() override { rig.reset(); }
+
+    AmplitudeListState& amplitude() { return rig->controller.getAmplitudeListState(); }
+
+    void setPanAndRebuild (double pan)
+    {
+        amplitude().setPan (0, pan);
+        rig->player.changeListenerCallback (&amplitude());
+    }
+
+    double currentPan() const { return rig->player.getAmplitudeSteps().recordAt (0)->pan; }
+
+    static inline std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    std::unique_ptr<PlayerRig> rig;
+};
+
+TEST_F (PlayerHandover, TwoRebuildsBetweenBlocksTakeTheSecond)
+{
+    setPanAndRebuild (0.25);
+    setPanAndRebuild (-0.75);
+    rig->runBlock();
+    EXPECT_DOUBLE_EQ (currentPan(), -0.75);
+
+    rig->runBlock();
+    EXPECT_DOUBLE_EQ (currentPan(), -0.75) << "a later block without a rebuild keeps the list";
+
+    setPanAndRebuild (0.5);
+    rig->runBlock();
+    EXPECT_DOUBLE_EQ (currentPan(), 0.5);
+}
+
+TEST_F (PlayerHandover, AMidBlockRebuildChangesNothingUntilTheNextBlock)
+{
+    setPanAndRebuild (0.25);
+    rig->runBlock();
+
+    // Between one block start and the next, the audio side reads these.
+    const auto* records = rig->player.getAmplitudeSteps().getRecords();
+    const auto before = *records;
+
+    setPanAndRebuild (0.5);
+    amplitude().removeRow (2);
+    rig->player.changeListenerCallback (&amplitude());
+
+    EXPECT_EQ (rig->player.getAmplitudeSteps().getRecords(), records);
+    ASSERT_EQ (records->size(), before.size());
+    EXPECT_DOUBLE_EQ ((*records)[0].pan, 0.25) << "the copy being read is never refilled";
+
+    rig->runBlock();
+    EXPECT_DOUBLE_EQ (currentPan(), 0.5);
+    EXPECT_EQ (rig->player.getAmplitudeSteps().size(), 2);
+}
+
+TEST (PlayerHandoverBuffers, ARebuildThatStartsAfterATakeFillsTheOtherCopy)
+{
+    ListBuffers<EffectStep> buffers;
+
+    auto& first = buffers.beginRebuild();
+    first.records.resize (1);
+    buffers.publish();
+    ASSERT_TRUE (buffers.takePending());
+    EXPECT_FALSE (buffers.takePending()) << "a finished rebuild is taken exactly once";
+
+    const auto* live = buffers.getRecords();
+    ASSERT_EQ (live, &first.records);
+
+    // Two rebuilds before the next block: both fill the copy not being read.
+    auto& second = buffers.beginRebuild();
+    buffers.publish();
+    auto& third = buffers.beginRebuild();
+    EXPECT_EQ (&second, &third);
+    EXPECT_NE (&third.records, live);
+    EXPECT_FALSE (buffers.takePending()) << "a rebuild in progress is not taken";
+    third.records.resize (2);
+    buffers.publish();
+
+    ASSERT_TRUE (buffers.takePending());
+    EXPECT_EQ (buffers.size(), 2);
+    EXPECT_NE (&buffers.beginRebuild().records, buffers.getRecords());
+}
+
+//==============================================================================
+// Stress: one thread rebuilds as fast as it can, the other takes and reads.
+
+constexpr auto stressTime = std::chrono::milliseconds (700);
+
+/** A list whose every record carries the generation that built it, and whose
+    length follows from that generation, so a torn copy shows. */
+int lengthOf (int generation) { return generation % 23; }
+
+TEST (PlayerHandoverBuffers, HandoverStressNeverShowsAHalfBuiltList)
+{
+    ListBuffers<EffectStep> buffers;
+    std::atomic<bool> done { false };
+    std::atomic<int> listsSeen { 0 };
+    std::atomic<int> failures { 0 };
+
+    std::thread audio ([&]
+    {
+        int lastGeneration = -1;
+
+        while (! done.load())
+        {
+            buffers.takePending();
+
+            const auto* records = buffers.getRecords();
+            if (records == nullptr)
+                continue;
+
+            const int generation = records->empty() ? lastGeneration : records->front().rowId;
+
+            bool torn = generation < lastGeneration;
+            for (size_t i = 0; i < records->size(); ++i)
+                torn = torn || (*records)[i].rowId != generation || (*records)[i].index != (int) i;
+
+            if (! records->empty())
+            {
+                torn = torn || (int) records->size() != lengthOf (generation);
+                lastGeneration = generation;
+            }
+
+            failures += torn ? 1 : 0;
+            ++listsSeen;
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + stressTime;
+
+    for (int generation = 1; std::chrono::steady_clock::now() < end; ++generation)
+    {
+        auto& slot = buffers.beginRebuild();
+        slot.records.clear();
+
+        for (int i = 0; i < lengthOf (generation); ++i)
+        {
+            EffectStep step;
+            step.index = i;
+            step.rowId = generation;
+            slot.records.push_back (step);
+        }
+
+        buffers.publish();
+    }
+
+    done = true;
+    audio.join();
+
+    EXPECT_EQ (failures.load(), 0);
+    EXPECT_GT (listsSeen.load(), 100);
+}
+
+TEST_F (PlayerHandover, HandoverStressWithEditsWhileBlocksRun)
+{
+    // The amplitude list: 1 + g % 5 rows, every one panned to g / 1000.
+    const auto rowsFor = [] (int generation) { return 1 + generation % 5; };
+
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> failures { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, PlayerRig::blockSize);
+        juce::MidiBuffer midi;
+        juce::int64 position = 0;
+        int lastGeneration = 0;
+
+        while (! done.load())
+        {
+            buffer.clear();
+            rig->player.process (buffer, midi, position, true);
+            position += PlayerRig::blockSize;
+
+            const auto& steps = rig->player.getAmplitudeSteps();
+            bool torn = false;
+
+            if (! steps.isEmpty())
+            {
+                const auto& records = *steps.getRecords();
+                const int generation = juce::roundToInt (records.front().pan * 1000.0);
+
+                // Generation 0 is the list the fixture built before the edits began.
+                torn = generation < lastGeneration || (generation > 0 && (int) records.size() != rowsFor (generation));
+                for (const auto& record : records)
+                    torn = torn || juce::roundToInt (record.pan * 1000.0) != generation;
+
+                lastGeneration = generation;
+            }
+
+            // Steps in the middle of the block read the rows the lists stand on.
+            rig->player.advanceLists();
+            rig->player.advanceLists();
+            torn = torn || (! steps.isEmpty() && steps.recordAt (rig->player.getCurrentAmplitudeIndex()) == nullptr);
+
+            failures += torn ? 1 : 0;
+            ++blocks;
+        }
+    });
+
+    auto& list = amplitude();
+    auto& tree = list.getState();
+    const auto end = std::chrono::steady_clock::now() + stressTime;
+
+    for (int generation = 1; std::chrono::steady_clock::now() < end; ++generation)
+    {
+        // Edits land in the tree directly, without undo, to rebuild as often as possible.
+        while (tree.getNumChildren() < rowsFor (generation))
+            tree.appendChild (juce::ValueTree (IDs::Row).setProperty (IDs::row_id, 1000 + tree.getNumChildren(), nullptr), nullptr);
+        while (tree.getNumChildren() > rowsFor (generation))
+            tree.removeChild (tree.getNumChildren() - 1, nullptr);
+
+        for (auto row : tree)
+            row.setProperty (IDs::pan, generation / 1000.0, nullptr);
+
+        list.rebuildRowIndex();
+        rig->controller.setAmplitudePreviewStep (generation % 11 == 0 ? generation % 7 : -1);
+
+        if (generation % 97 == 0)
+            rig->player.resetPlayback();
+
+        rig->player.changeListenerCallback (&list);
+    }
+
+    done = true;
+    audio.join();
+
+    EXPECT_EQ (failures.load(), 0);
+    EXPECT_GT (blocks.load(), 100);
+}
+
+} // namespace
