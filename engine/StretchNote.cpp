@@ -1,0 +1,239 @@
+#include "engine/StretchNote.h"
+
+#include "engine/SampleReading.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vxm
+{
+namespace
+{
+    /** Limits a value to lo..hi; a NaN counts as lo. */
+    double limitFinite (double lo, double hi, double value) noexcept
+    {
+        if (! (value >= lo))
+            return lo;
+
+        return value > hi ? hi : value;
+    }
+
+    // The ranges note setup keeps flux and speed in; a value outside them (or
+    // not a number) must not reach the whole-frame conversions below.
+    double limitFlux (double flux) noexcept { return limitFinite (2.0, 200.0, flux); }
+    double limitSpeed (double speed) noexcept { return limitFinite (0.01, 2.0, speed); }
+
+    /** A grain start cut to a whole frame. The small lift keeps a start that
+        summed steps left a hair below a frame (99.99999999) on that frame. */
+    juce::int64 wholeFrame (double grainPosition) noexcept
+    {
+        return (juce::int64) std::floor (grainPosition + 1.0e-6);
+    }
+} // namespace
+
+void StretchNote::start() noexcept
+{
+    crossfadeCounter = 0.0;
+    crossfadePosition = position;
+    grainForward = true;
+    playing = true;
+    windowLength = (int) std::abs ((double) windowEnd - windowStart);
+
+    // Note setup puts the reverse mode's loop start below its lower bound; its
+    // grains begin at the start position instead and move down from there.
+    if (playMode == 7)
+        loopStart = (juce::int64) position;
+
+    grainPosition = (double) loopStart;
+    grainLength = (int) (windowLength / limitFlux (flux));
+    grainCounter = 0;
+    clearDone();
+}
+
+void StretchNote::stopReading() noexcept
+{
+    playing = false;
+    noteOff();
+}
+
+double StretchNote::grainStep() const noexcept
+{
+    return limitSpeed (speed) * windowLength / limitFlux (flux);
+}
+
+void StretchNote::loopGrain (int numFrames) noexcept
+{
+    const auto lastFrame = (double) (numFrames - 1);
+    const auto length = (double) loopLength;
+
+    if (playMode == 7)
+    {
+        // Reading downward from the grain start; the window end holds the lower bound.
+        if (position >= std::max ((double) loopStart - length, (double) windowEnd))
+            return;
+
+        crossfadePosition = position;
+        position = std::min (lastFrame, position + length);
+    }
+    else
+    {
+        if (position <= std::min ((double) loopStart + length, (double) windowEnd))
+            return;
+
+        crossfadePosition = position;
+        position = std::min (lastFrame, position - length);
+    }
+
+    crossfadeCounter -= length;
+}
+
+void StretchNote::jumpGrain() noexcept
+{
+    const auto step = grainStep();
+    const auto top = (double) windowEnd;
+    const auto length = (double) loopLength;
+
+    switch (playMode)
+    {
+        case 6:
+            grainPosition += step;
+
+            if (wholeFrame (grainPosition) > windowEnd)
+            {
+                grainPosition = top - length;
+                stopReading();
+            }
+            break;
+
+        case 7:
+        {
+            // Mirrors mode 6: the lower bound ends it, and the grain start rests
+            // one loop length above it.
+            const auto lowerBound = (double) windowEnd;
+            grainPosition -= step;
+
+            if (wholeFrame (grainPosition) < windowEnd)
+            {
+                grainPosition = lowerBound + length;
+                stopReading();
+            }
+            break;
+        }
+
+        case 8:
+        case 10:
+            grainPosition += step;
+
+            if (wholeFrame (grainPosition) > windowEnd)
+                grainPosition = windowStart + (grainPosition - top);
+            break;
+
+        case 9:
+        case 11:
+            if (grainForward)
+            {
+                grainPosition += step;
+
+                if (wholeFrame (grainPosition) > windowEnd)
+                {
+                    grainPosition = top - length;
+                    grainForward = false;
+                }
+            }
+            else
+            {
+                grainPosition -= step;
+
+                if (wholeFrame (grainPosition) < wholeFrame (windowStart))
+                {
+                    grainPosition = windowStart;
+                    grainForward = true;
+                }
+            }
+            break;
+
+        default:
+            break;
+    }
+
+    loopStart = wholeFrame (grainPosition);
+    crossfadePosition = position;
+    position = (double) loopStart;
+    crossfadeCounter = 0.0;
+}
+
+void StretchNote::render (float& left, float& right, double pitchOffset, double panOffset, double filterOffset,
+                          double cutoffModulation, double resonanceModulation) noexcept
+{
+    const auto* audio = getAudioData();
+
+    // Without data (still loading, failed, or never given) the voice is silent,
+    // but its envelopes run so that it still ends with its step and returns to
+    // its pool.
+    if (audio == nullptr)
+    {
+        advanceEnvelopes();
+        return;
+    }
+
+    updateIncrement (pitchOffset);
+
+    const auto& buffer = audio->buffer;
+    const auto numFrames = buffer.getNumSamples();
+
+    if (numFrames > 0)
+        loopGrain (numFrames);
+
+    // The grain clock runs on after a one-shot mode has stopped reading, so the
+    // playhead still rests where the last grain left it.
+    if (++grainCounter >= grainLength)
+    {
+        grainCounter = 0;
+        jumpGrain();
+    }
+
+    if (playing && numFrames > 0 && buffer.getNumChannels() > 0)
+    {
+        const auto* leftFrames = buffer.getReadPointer (0);
+        const auto* rightFrames = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : leftFrames;
+        const auto direction = playMode == 7 ? -1 : 1;
+
+        auto sampleLeft = readInterpolated (leftFrames, numFrames, position, direction);
+        auto sampleRight = readInterpolated (rightFrames, numFrames, position, direction);
+
+        // In source frames, so the fade lasts loop length × loop fade output
+        // samples at any pitch; it smooths the grain jumps as well as the wraps.
+        const auto fadeLength = increment * loopLength * loopFade;
+
+        if (loopFade > 0.0 && crossfadeCounter < fadeLength)
+        {
+            const auto incoming = (float) juce::jlimit (0.0, 1.0, crossfadeCounter / fadeLength);
+            const auto outgoing = 1.0f - incoming;
+
+            sampleLeft = readInterpolated (leftFrames, numFrames, crossfadePosition, direction) * outgoing
+                       + sampleLeft * incoming;
+            sampleRight = readInterpolated (rightFrames, numFrames, crossfadePosition, direction) * outgoing
+                        + sampleRight * incoming;
+        }
+
+        double outLeft = 0.0, outRight = 0.0;
+        panFilterAndGain (sampleLeft, sampleRight, panOffset, filterOffset, cutoffModulation, resonanceModulation,
+                          outLeft, outRight);
+
+        // Checked before the saturation: its table must only see numbers.
+        if (std::isfinite (outLeft))
+            left = saturation.process (outLeft, 0);
+
+        if (std::isfinite (outRight))
+            right = saturation.process (outRight, 1);
+
+        const auto step = direction * increment;
+        position += step;
+        crossfadePosition += step;
+        crossfadeCounter += increment;
+    }
+
+    advanceEnvelopes();
+}
+
+} // namespace vxm
