@@ -131,13 +131,70 @@ namespace ParameterText
 
         return withDecimals (value / 1000.0f, 2) + "s";
     }
+
+    //==============================================================================
+    namespace
+    {
+        template <typename Number>
+        std::optional<float> scaled (std::optional<Number> reading, double factor)
+        {
+            if (! reading.has_value())
+                return std::nullopt;
+
+            return (float) (*reading * factor);
+        }
+
+        // The synced delay spreads the 96 divisions over 1 ... 10000, as its text reads them.
+        constexpr float syncScale = 3.0f * 31.75f;
+    } // namespace
+
+    std::optional<float> fractionFromPercent (const juce::String& text)
+    {
+        return scaled (qlw::Factories::readPercent (text), 0.01);
+    }
+
+    std::optional<float> sizeFromWords (const juce::String& text)
+    {
+        if (const auto word = qlw::Factories::readWord (text, { "Small", "Medium", "Large" }))
+            return 0.5f * (float) *word;
+
+        if (const auto number = qlw::Factories::readNumber (text); number.has_value() && number->unit.isEmpty())
+            return (float) number->number;
+
+        return std::nullopt;
+    }
+
+    std::optional<float> hertzFromText (const juce::String& text)
+    {
+        return scaled (qlw::Factories::readHertz (text), 1.0);
+    }
+
+    std::optional<float> secondsFromText (const juce::String& text)
+    {
+        return scaled (qlw::Factories::readSeconds (text), 1.0);
+    }
+
+    std::optional<float> millisecondsFromText (const juce::String& text)
+    {
+        return scaled (qlw::Factories::readSeconds (text), 1000.0);
+    }
+
+    std::optional<float> delayTimeFromText (const juce::String& text)
+    {
+        if (const auto position = qlw::Legacy::syncPositionFromText (text))
+            return 1.0f + *position / syncScale * 9999.0f;
+
+        return millisecondsFromText (text);
+    }
 } // namespace ParameterText
 
 //==============================================================================
 namespace
 {
     using TextOfFloat = juce::String (*) (float);
+    using FloatOfText = std::optional<float> (*) (const juce::String&);
 
+    // `reading` is given where the text is not a plain number that reads back as is.
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id,
                                                           const char* name,
                                                           float min,
@@ -145,15 +202,18 @@ namespace
                                                           float interval,
                                                           float defaultValue,
                                                           int versionHint,
-                                                          TextOfFloat text)
+                                                          TextOfFloat text,
+                                                          FloatOfText reading = nullptr)
     {
-        return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, versionHint },
-            name,
-            juce::NormalisableRange<float> (min, max, interval),
-            defaultValue,
-            juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-                [text] (float value, int) { return text (value); }));
+        const juce::ParameterID parameterId { id, versionHint };
+        const juce::NormalisableRange<float> range (min, max, interval);
+        const auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+            [text] (float value, int) { return text (value); });
+
+        if (reading != nullptr)
+            return qlw::Factories::makeReadableFloat (parameterId, name, range, defaultValue, attributes, reading);
+
+        return std::make_unique<juce::AudioParameterFloat> (parameterId, name, range, defaultValue, attributes);
     }
 
     std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id,
@@ -200,13 +260,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout Parameters::createParameterL
     gain = add (list, makeFloat ("gain", "Master Gain", -60.0f, 12.0f, 0.1f, 0.0f, 1, decibels));
     autoAdvance = add (list, makeBool ("auto_vexmore", "Auto-Vexmore", true, 1));
     timing = add (list, makeChoice ("timing", "Timing", { "Straight", "Triplet", "Dotted" }, 0, 1));
-    filterOffset = add (list, makeFloat ("filter_offset", "Filter Offset", -1.0f, 1.0f, 0.0f, 0.0f, 1, signedPercent));
+    filterOffset = add (list, makeFloat ("filter_offset", "Filter Offset", -1.0f, 1.0f, 0.0f, 0.0f, 1,
+                                         signedPercent, fractionFromPercent));
     filterRange = add (list, makeChoice ("filter_range", "Filter Offset Range", { "Narrow", "Medium", "Wide" }, 1, 1));
 
-    macro1 = add (list, makeFloat ("macro_1", "Macro 1", -1.0f, 1.0f, 0.0f, 0.0f, 1, signedWholePercent));
-    macro2 = add (list, makeFloat ("macro_2", "Macro 2", -1.0f, 1.0f, 0.0f, 0.0f, 1, signedWholePercent));
-    macro3 = add (list, makeFloat ("macro_3", "Macro 3", -1.0f, 1.0f, 0.0f, 0.0f, 1, signedWholePercent));
-    macro4 = add (list, makeFloat ("macro_4", "Macro 4", -1.0f, 1.0f, 0.0f, 0.0f, 1, signedWholePercent));
+    macro1 = add (list, makeFloat ("macro_1", "Macro 1", -1.0f, 1.0f, 0.0f, 0.0f, 1,
+                                    signedWholePercent, fractionFromPercent));
+    macro2 = add (list, makeFloat ("macro_2", "Macro 2", -1.0f, 1.0f, 0.0f, 0.0f, 1,
+                                    signedWholePercent, fractionFromPercent));
+    macro3 = add (list, makeFloat ("macro_3", "Macro 3", -1.0f, 1.0f, 0.0f, 0.0f, 1,
+                                    signedWholePercent, fractionFromPercent));
+    macro4 = add (list, makeFloat ("macro_4", "Macro 4", -1.0f, 1.0f, 0.0f, 0.0f, 1,
+                                    signedWholePercent, fractionFromPercent));
 
     filterType = add (list, makeChoice ("filter_type", "Global Filter Type",
                                         { "Off", "12dB Low Pass", "12dB Band Pass", "12dB High Pass",
@@ -219,7 +284,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout Parameters::createParameterL
     filterEnvSource = add (list, makeChoice ("filter_env_source", "Global Filter Envelope Source",
                                              { "None", "Amplitude", "Pitch", "Filter" }, 0, 1));
     filterEnvAmount = add (list, makeFloat ("filter_env_amount", "Global Filter Envelope Amount",
-                                            -1.0f, 1.0f, 0.001f, 0.0f, 1, signedPercent));
+                                            -1.0f, 1.0f, 0.001f, 0.0f, 1, signedPercent, fractionFromPercent));
 
     arpMode = add (list, makeChoice ("arp_mode", "Arpeggiator Mode",
                                      { "Off", "Up", "Down", "Up/Down", "Up/Down2", "Random" }, 0, 1));
@@ -247,32 +312,43 @@ juce::AudioProcessorValueTreeState::ParameterLayout Parameters::createParameterL
     auto syncParameter = makeBool ("delay_sync", "Delay Tempo Sync", false, 1);
     auto* sync = syncParameter.get();
 
-    delayTime = add (list, std::make_unique<juce::AudioParameterFloat> (
+    delayTime = add (list, qlw::Factories::makeReadableFloat (
                                juce::ParameterID { "delay_time", 1 },
                                "Delay Time",
                                juce::NormalisableRange<float> (1.0f, 10000.0f, 0.1f),
                                1000.0f,
                                juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-                                   [sync] (float value, int) { return ParameterText::delayTime (value, sync->get()); })));
-    delayFeedback = add (list, makeFloat ("delay_feedback", "Delay Feedback", 0.0f, 1.1f, 0.0f, 0.5f, 1, percentOneDecimal));
+                                   [sync] (float value, int) { return ParameterText::delayTime (value, sync->get()); }),
+                               delayTimeFromText));
+    delayFeedback = add (list, makeFloat ("delay_feedback", "Delay Feedback", 0.0f, 1.1f, 0.0f, 0.5f, 1,
+                                          percentOneDecimal, fractionFromPercent));
     delaySync = add (list, std::move (syncParameter));
     delayPingPong = add (list, makeBool ("delay_pingpong", "Delay Ping Pong", false, 1));
 
-    reverbSize = add (list, makeFloat ("reverb_size", "Reverb Size", 0.0f, 1.0f, 0.0f, 0.5f, 1, sizeWords));
-    reverbDamping = add (list, makeFloat ("reverb_damping", "Reverb Damping", 0.0f, 1.0f, 0.0f, 0.0f, 1, percentOneDecimal));
-    reverbWidth = add (list, makeFloat ("reverb_width", "Reverb Width", 0.0f, 1.0f, 0.0f, 0.666f, 1, wholePercent));
+    reverbSize = add (list, makeFloat ("reverb_size", "Reverb Size", 0.0f, 1.0f, 0.0f, 0.5f, 1,
+                                       sizeWords, sizeFromWords));
+    reverbDamping = add (list, makeFloat ("reverb_damping", "Reverb Damping", 0.0f, 1.0f, 0.0f, 0.0f, 1,
+                                          percentOneDecimal, fractionFromPercent));
+    reverbWidth = add (list, makeFloat ("reverb_width", "Reverb Width", 0.0f, 1.0f, 0.0f, 0.666f, 1,
+                                        wholePercent, fractionFromPercent));
     reverbFreeze = add (list, makeBool ("reverb_freeze", "Reverb Freeze", false, 1));
 
-    plateSize = add (list, makeFloat ("plate_size", "Plate Size", 0.0f, 2.0f, 0.01f, 1.0f, 3, percentOneDecimal));
-    plateDecay = add (list, makeFloat ("plate_decay", "Plate Decay", 0.0f, 1.0f, 0.01f, 0.5f, 3, percentOneDecimal));
-    plateDamping = add (list, makeFloat ("plate_damping", "Plate Damping", 20.0f, 20000.0f, 0.0f, 16000.0f, 3, hertz));
-    plateLowpass = add (list, makeFloat ("plate_lowpass", "Plate Lowpass", 20.0f, 20000.0f, 0.0f, 16000.0f, 3, hertz));
-    platePredelay = add (list, makeFloat ("plate_predelay", "Plate Pre-delay", 0.0f, 0.1f, 0.001f, 0.0f, 3, milliseconds));
+    plateSize = add (list, makeFloat ("plate_size", "Plate Size", 0.0f, 2.0f, 0.01f, 1.0f, 3,
+                                      percentOneDecimal, fractionFromPercent));
+    plateDecay = add (list, makeFloat ("plate_decay", "Plate Decay", 0.0f, 1.0f, 0.01f, 0.5f, 3,
+                                       percentOneDecimal, fractionFromPercent));
+    plateDamping = add (list, makeFloat ("plate_damping", "Plate Damping", 20.0f, 20000.0f, 0.0f, 16000.0f, 3,
+                                         hertz, hertzFromText));
+    plateLowpass = add (list, makeFloat ("plate_lowpass", "Plate Lowpass", 20.0f, 20000.0f, 0.0f, 16000.0f, 3,
+                                         hertz, hertzFromText));
+    platePredelay = add (list, makeFloat ("plate_predelay", "Plate Pre-delay", 0.0f, 0.1f, 0.001f, 0.0f, 3,
+                                          milliseconds, secondsFromText));
 
     safetyLimit = add (list, makeBool ("safety_limit", "Safety Limiter", true, 2));
-    safetyLimitHold = add (list, makeFloat ("safety_limit_hold", "Limiter Hold Time", 0.1f, 1000.0f, 0.0f, 30.0f, 2, holdTime));
+    safetyLimitHold = add (list, makeFloat ("safety_limit_hold", "Limiter Hold Time", 0.1f, 1000.0f, 0.0f, 30.0f, 2,
+                                            holdTime, millisecondsFromText));
     safetyLimitRelease = add (list, makeFloat ("safety_limit_release", "Limiter Release Time",
-                                               0.1f, 1000.0f, 0.0f, 150.0f, 2, releaseTime));
+                                               0.1f, 1000.0f, 0.0f, 150.0f, 2, releaseTime, millisecondsFromText));
 
     jassert (list.size() == 76);
     return { list.begin(), list.end() };

@@ -1,6 +1,7 @@
 #include "qlw/lfo/LFOwithParameters.h"
 
 #include "qlw/lfo/SyncDivisionText.h"
+#include "qlw/utility/QlwShared.h"
 
 namespace qlw::Legacy
 {
@@ -10,6 +11,17 @@ namespace
     juce::String signedWholePercent (float value)
     {
         return (value > 0.0f ? "+" : "") + juce::String ((int) value) + "%";
+    }
+
+    // The reading of the text above. Needed even though the number is the value:
+    // a whole value can come back from the host's 0 ... 1 a hair nearer zero, and
+    // the cut text would then lose one.
+    std::optional<float> percentFromText (const juce::String& text)
+    {
+        if (const auto percent = Factories::readPercent (text))
+            return (float) *percent;
+
+        return std::nullopt;
     }
 
     juce::String onOff (bool value) { return value ? "On" : "Off"; }
@@ -35,13 +47,14 @@ juce::ParameterID LFOwithParameters::makeId (const char* suffix, int versionHint
 
 std::unique_ptr<juce::AudioParameterFloat> LFOwithParameters::createSpeedParameter (int versionHint)
 {
-    auto parameter = std::make_unique<juce::AudioParameterFloat> (
+    auto parameter = Factories::makeReadableFloat (
         makeId ("_speed", versionHint),
         name + " Speed",
         juce::NormalisableRange<float> (0.0f, maxSpeed),
         defaultSpeed,
         juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-            [this] (float value, int) { return speedText (value); }));
+            [this] (float value, int) { return speedText (value); }),
+        [this] (const juce::String& text) { return speedFromText (text); });
 
     speed = parameter.get();
     return parameter;
@@ -74,13 +87,14 @@ std::unique_ptr<juce::AudioParameterChoice> LFOwithParameters::createShapeParame
 
 std::unique_ptr<juce::AudioParameterFloat> LFOwithParameters::createAmountParameter (int versionHint)
 {
-    auto parameter = std::make_unique<juce::AudioParameterFloat> (
+    auto parameter = Factories::makeReadableFloat (
         makeId ("_amount", versionHint),
         name + " Amount",
         juce::NormalisableRange<float> (-100.0f, 100.0f),
         defaultAmount,
         juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-            [] (float value, int) { return signedWholePercent (value); }));
+            [] (float value, int) { return signedWholePercent (value); }),
+        percentFromText);
 
     amount = parameter.get();
     return parameter;
@@ -88,12 +102,8 @@ std::unique_ptr<juce::AudioParameterFloat> LFOwithParameters::createAmountParame
 
 std::unique_ptr<juce::AudioParameterBool> LFOwithParameters::createResetParameter (int versionHint)
 {
-    auto parameter = std::make_unique<juce::AudioParameterBool> (
-        makeId ("_reset", versionHint),
-        name + " Reset Phase",
-        false,
-        juce::AudioParameterBoolAttributes().withStringFromValueFunction (
-            [] (bool value, int) { return juce::String (value ? "Note on" : "Song start"); }));
+    auto parameter = Factories::makeReadableBool (makeId ("_reset", versionHint), name + " Reset Phase", false,
+                                                  "Song start", "Note on");
 
     reset = parameter.get();
     return parameter;
@@ -101,14 +111,15 @@ std::unique_ptr<juce::AudioParameterBool> LFOwithParameters::createResetParamete
 
 std::unique_ptr<juce::AudioParameterInt> LFOwithParameters::createSlewParameter (int versionHint)
 {
-    auto parameter = std::make_unique<juce::AudioParameterInt> (
+    auto parameter = Factories::makeReadableInt (
         makeId ("_slew", versionHint),
         name + " Slew Rate",
         1,
         50000,
         1,
         juce::AudioParameterIntAttributes().withStringFromValueFunction (
-            [this] (int value, int) { return slewText (value); }));
+            [this] (int value, int) { return slewText (value); }),
+        [this] (const juce::String& text) { return slewFromText (text); });
 
     slew = parameter.get();
     return parameter;
@@ -116,12 +127,8 @@ std::unique_ptr<juce::AudioParameterInt> LFOwithParameters::createSlewParameter 
 
 std::unique_ptr<juce::AudioParameterBool> LFOwithParameters::createUniPolarParameter (int versionHint)
 {
-    auto parameter = std::make_unique<juce::AudioParameterBool> (
-        makeId ("_unipolar", versionHint),
-        name + " UniPolar",
-        false,
-        juce::AudioParameterBoolAttributes().withStringFromValueFunction (
-            [] (bool value, int) { return juce::String (value ? "Unipolar" : "Bipolar"); }));
+    auto parameter = Factories::makeReadableBool (makeId ("_unipolar", versionHint), name + " UniPolar", false,
+                                                  "Bipolar", "Unipolar");
 
     unipolar = parameter.get();
     return parameter;
@@ -129,13 +136,14 @@ std::unique_ptr<juce::AudioParameterBool> LFOwithParameters::createUniPolarParam
 
 std::unique_ptr<juce::AudioParameterFloat> LFOwithParameters::createOffsetParameter (int versionHint)
 {
-    auto parameter = std::make_unique<juce::AudioParameterFloat> (
+    auto parameter = Factories::makeReadableFloat (
         makeId ("_offset", versionHint),
         name + " Offset",
         juce::NormalisableRange<float> (-100.0f, 100.0f),
         0.0f,
         juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-            [] (float value, int) { return signedWholePercent (value); }));
+            [] (float value, int) { return signedWholePercent (value); }),
+        percentFromText);
 
     offset = parameter.get();
     return parameter;
@@ -172,5 +180,25 @@ juce::String LFOwithParameters::slewText (int samples) const
         return juce::String (seconds * 1000.0, 1).dropLastCharacters (2) + "ms";
 
     return juce::String (seconds, 2) + "s";
+}
+
+std::optional<float> LFOwithParameters::speedFromText (const juce::String& text) const
+{
+    // Synced texts name a division; its middle is the speed that shows it.
+    if (const auto position = syncPositionFromText (text))
+        return *position / (3.0f * 31.75f) * maxSpeed;
+
+    if (const auto hertz = Factories::readHertz (text))
+        return (float) *hertz;
+
+    return std::nullopt;
+}
+
+std::optional<float> LFOwithParameters::slewFromText (const juce::String& text) const
+{
+    if (const auto seconds = Factories::readSeconds (text))
+        return (float) (*seconds * sampleRate.load());
+
+    return std::nullopt;
 }
 } // namespace qlw::Legacy

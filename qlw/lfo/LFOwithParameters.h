@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <optional>
 
 namespace qlw::Legacy
 {
@@ -12,8 +13,9 @@ namespace qlw::Legacy
     the creators, takes ownership of what they return and thereby fixes the order
     the host sees; the wrapper keeps non-owning pointers for the audio thread.
 
-    The value texts of the speed and slew parameters read this wrapper, so it must
-    stay where it is (it is neither copied nor moved) for as long as they exist. */
+    The value texts of the speed and slew parameters, and the readings of those
+    texts, read this wrapper, so it must stay where it is (it is neither copied
+    nor moved) for as long as they exist. */
 class LFOwithParameters
 {
 public:
@@ -60,6 +62,11 @@ public:
 private:
     juce::String speedText (float value) const;
     juce::String slewText (int samples) const;
+
+    // The readings of the two texts above: "0.50 Hz" or a synced "1/4 Triplet";
+    // "12ms" or "1.25s" in samples at the current rate.
+    std::optional<float> speedFromText (const juce::String& text) const;
+    std::optional<float> slewFromText (const juce::String& text) const;
 
     juce::ParameterID makeId (const char* suffix, int versionHint) const;
 

@@ -7,7 +7,9 @@
 
 #include "qlw/utility/Fonts.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // The maker library's shared definitions: parameter factories and their value
 // texts, the cutoff scale, popup-menu options, text widths, the user data
@@ -43,6 +45,67 @@ std::unique_ptr<juce::AudioParameterFloat> curveParamFactory (const juce::String
 std::unique_ptr<juce::AudioParameterFloat> filterCutoffParamFactory (const juce::String& id, const juce::String& name,
                                                                      float min, float max, float defaultValue);
 std::unique_ptr<juce::AudioParameterFloat> filterResonanceParamFactory (const juce::String& id, const juce::String& name);
+
+//==============================================================================
+// Reading value texts back. A host that shows a parameter's text and turns it back
+// into a value (a typed entry, or a host's text-to-value call) must land on a value
+// that shows the same text, so every parameter whose text is not a plain number gets
+// a text-to-value function built from the readers below.
+
+/** A number at the start of a typed text and the unit after it, in lower case with
+    the spaces taken out: "-2.5 kHz" gives -2.5 and "khz". Nothing when the text does
+    not start with a number. */
+struct TypedNumber
+{
+    double number = 0.0;
+    juce::String unit;
+};
+std::optional<TypedNumber> readNumber (const juce::String& text);
+
+/** Seconds from "250ms", "0.25s" or "0.25 s"; a bare number counts as milliseconds. */
+std::optional<double> readSeconds (const juce::String& text);
+/** Hertz from "665Hz" or "2.3kHz"; a bare number counts as hertz. */
+std::optional<double> readHertz (const juce::String& text);
+/** The number of "50%", "+12.5 %" or a bare "50", in percent. */
+std::optional<double> readPercent (const juce::String& text);
+/** The index of `text` among `words`, ignoring case and spaces. */
+std::optional<int> readWord (const juce::String& text, const juce::StringArray& words);
+
+// The readings of the factories' value texts, in the parameter's own units.
+std::optional<float> timeValueFromText (const juce::String& text);
+std::optional<float> percentValueFromText (const juce::String& text);
+/** "Linear", "Punchy: 30%", "Relaxed: 40%"; a bare number is the value itself. */
+std::optional<float> curveValueFromText (const juce::String& text);
+/** "665Hz", "2.3kHz" or a bare number of hertz, back on the cutoff scale. */
+std::optional<float> cutoffValueFromText (const juce::String& text);
+std::optional<float> resonanceValueFromText (const juce::String& text);
+
+/** What a parameter makes of a typed text: the value it means, or nothing. */
+using TextReading = std::function<std::optional<float> (const juce::String&)>;
+
+/** The value a parameter takes for a typed text, given its reading of the text.
+    Typing the text the parameter shows changes nothing. A reading on the edge of
+    what its text covers is moved the few steps to a value that shows the text
+    itself ("1000Hz" is shown just below 1 kHz, while 1 kHz reads "1.0kHz"). Text
+    that cannot be read leaves the parameter's current value. */
+float valueForTypedText (const juce::RangedAudioParameter& parameter, const juce::String& text,
+                         std::optional<float> reading);
+
+/** Parameters whose text-to-value function reads their value text with `reading`
+    (which must be given) through valueForTypedText. */
+std::unique_ptr<juce::AudioParameterFloat> makeReadableFloat (const juce::ParameterID& id, const juce::String& name,
+                                                              const juce::NormalisableRange<float>& range,
+                                                              float defaultValue,
+                                                              const juce::AudioParameterFloatAttributes& attributes,
+                                                              TextReading reading);
+std::unique_ptr<juce::AudioParameterInt> makeReadableInt (const juce::ParameterID& id, const juce::String& name, int min,
+                                                          int max, int defaultValue,
+                                                          const juce::AudioParameterIntAttributes& attributes,
+                                                          TextReading reading);
+/** A switch that shows `offText` and `onText`, and reads them back (or a number). */
+std::unique_ptr<juce::AudioParameterBool> makeReadableBool (const juce::ParameterID& id, const juce::String& name,
+                                                            bool defaultValue, const juce::String& offText,
+                                                            const juce::String& onText);
 } // namespace Factories
 
 namespace Utils
