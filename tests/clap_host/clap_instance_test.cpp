@@ -2,6 +2,7 @@
 // extensions, activation, processing, the message loop, parameters and state.
 
 #include "tests/clap_host/ClapHost.h"
+#include "tests/common/ParameterTable.h"
 
 #include <algorithm>
 #include <set>
@@ -39,6 +40,15 @@ struct Fixture
 bool terminatedWithin (const char* text, size_t capacity)
 {
     return std::memchr (text, '\0', capacity) != nullptr;
+}
+
+/** Whether a neighbouring step shows the same text as `plain` (a slew time in
+    whole milliseconds covers many samples), so the text cannot name the step. */
+bool sharesItsText (const Plugin& plugin, const clap_param_info& info, double plain)
+{
+    const auto text = plugin.text (info.id, plain);
+    return (plain - 1.0 >= info.min_value && plugin.text (info.id, plain - 1.0) == text)
+           || (plain + 1.0 <= info.max_value && plugin.text (info.id, plain + 1.0) == text);
 }
 } // namespace
 
@@ -391,11 +401,89 @@ TEST (ClapParameters, TextRoundTripsThroughTheParametersOwnFunctions)
             EXPECT_GE (parsed, info.min_value);
             EXPECT_LE (parsed, info.max_value);
 
-            // Reading a value's text back gives the same text (and, stepped, the same step).
+            // Reading a value's text back gives the same text, and a step whose text
+            // no neighbouring step shares (a switch, a choice) the same step.
             EXPECT_EQ (f.plugin.text (info.id, parsed), text);
-            if (stepped)
+            if (stepped && ! sharesItsText (f.plugin, info, plain))
                 EXPECT_EQ (parsed, plain);
         }
+    }
+}
+
+TEST (ClapParameters, MatchTheSharedParameterTable)
+{
+    // The same table the VST3 host test and the unit tests check: order, names,
+    // ids, ranges and defaults as a CLAP host sees them, and the sample texts,
+    // each read back through text_to_value.
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+    auto* params = f.plugin.params();
+
+    const auto& table = vxmtest::parameterTable();
+    const auto infos = f.plugin.parameterInfos();
+    ASSERT_EQ (infos.size(), table.size());
+
+    // Stepped parameters travel in their own whole numbers, continuous ones as 0 ... 1.
+    const auto plainOf = [] (const vxmtest::ExpectedParameter& expected, float value)
+    {
+        return expected.kind == vxmtest::ParameterKind::floatValue ? (double) vxmtest::toNormalised (expected, value)
+                                                                   : (double) value;
+    };
+
+    const auto readsBack = [&] (const clap_param_info& info, double plain, const std::string& text)
+    {
+        double parsed = NAN;
+        ASSERT_TRUE (params->text_to_value (f.plugin.plugin, info.id, text.c_str(), &parsed)) << text;
+        EXPECT_EQ (f.plugin.text (info.id, parsed), text);
+        if ((info.flags & CLAP_PARAM_IS_STEPPED) != 0)
+            EXPECT_EQ (parsed, plain) << text;
+    };
+
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        const auto& expected = table[i];
+        const auto& info = infos[i];
+        SCOPED_TRACE ("#" + std::to_string (i + 1) + " " + expected.id);
+
+        EXPECT_EQ (info.name, expected.name);
+        EXPECT_EQ (info.id, idFor (expected.id));
+
+        const auto stepped = expected.kind != vxmtest::ParameterKind::floatValue;
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, stepped);
+
+        if (stepped)
+        {
+            EXPECT_EQ (info.min_value, expected.min);
+            EXPECT_EQ (info.max_value, expected.max);
+            EXPECT_EQ (info.default_value, expected.defaultValue);
+        }
+        else
+        {
+            EXPECT_EQ (info.min_value, 0.0);
+            EXPECT_EQ (info.max_value, 1.0);
+            EXPECT_NEAR (info.default_value, vxmtest::toNormalised (expected, expected.defaultValue), 1.0e-6);
+        }
+
+        for (const auto& sample : expected.texts)
+        {
+            const auto plain = plainOf (expected, sample.value);
+            EXPECT_EQ (f.plugin.text (info.id, plain), sample.text) << "at " << sample.value;
+            readsBack (info, plain, sample.text);
+        }
+    }
+
+    // Texts that follow a switch: the synced delay time and LFO speeds.
+    for (const auto& sample : vxmtest::switchedTextTable())
+    {
+        SCOPED_TRACE (sample.id + " " + sample.text);
+        const auto& expected = *std::find_if (table.begin(), table.end(), [&] (auto& e) { return e.id == sample.id; });
+        const auto info = *std::find_if (infos.begin(), infos.end(), [&] (auto& i) { return i.id == idFor (sample.id); });
+        const auto plain = plainOf (expected, sample.value);
+
+        f.plugin.flushValues ({ { idFor (sample.switchId), 1.0 } });
+        EXPECT_EQ (f.plugin.text (info.id, plain), sample.text);
+        readsBack (info, plain, sample.text);
+        f.plugin.flushValues ({ { idFor (sample.switchId), 0.0 } });
     }
 }
 
