@@ -1,0 +1,224 @@
+#include "engine/ModulationRouting.h"
+
+#include "engine/Parameters.h"
+#include "model/ListStateBase.h"
+#include "plugin/VexmoreShared.h"
+
+namespace vxm
+{
+
+RoutingTable::RoutingTable()
+{
+    for (auto& routes : slots)
+        routes.reserve (routesToReserve);
+}
+
+void RoutingTable::clear() noexcept
+{
+    for (auto& routes : slots)
+        routes.clear();
+}
+
+//==============================================================================
+int RoutingLists::positionOf (Modulation::StepList list, int rowId) const
+{
+    const ListStateBase* state = nullptr;
+
+    switch (list)
+    {
+        case Modulation::StepList::sample:    state = sample; break;
+        case Modulation::StepList::amplitude: state = amplitude; break;
+        case Modulation::StepList::effect:    state = effect; break;
+        case Modulation::StepList::filter:    state = filter; break;
+        case Modulation::StepList::pitch:     state = pitch; break;
+        case Modulation::StepList::none:      break;
+    }
+
+    return state != nullptr ? state->getIndexForRowId (rowId) : -1;
+}
+
+//==============================================================================
+void ModulationRouting::setSources (const ModulationSources& sources) noexcept
+{
+    if (const auto* parameters = sources.parameters)
+    {
+        lfos = { &parameters->lfo1.lfo, &parameters->lfo2.lfo, &parameters->lfo3.lfo,
+                 &parameters->lfo4.lfo, &parameters->lfo5.lfo };
+        macros = { &parameters->macro1, &parameters->macro2, &parameters->macro3, &parameters->macro4 };
+    }
+    else
+    {
+        lfos = {};
+        macros = {};
+    }
+
+    velocity = sources.velocity;
+    modWheel = sources.modWheel;
+    pitchBend = sources.pitchBend;
+}
+
+//==============================================================================
+void ModulationRouting::rebuild (const juce::ValueTree& modulationTree, const RoutingLists& lists)
+{
+    auto& table = beginRebuild();
+    table.clear();
+
+    for (const auto& row : modulationTree)
+    {
+        Route route;
+        route.source = Modulation::getSourceId (row);
+        route.destination = (int) row.getProperty (IDs::dest_id, 0);
+        route.depth = (float) row.getProperty (IDs::depth, 0.0);
+
+        // A row with no destination, or one this version does not know, routes nothing.
+        const auto* info = Modulation::findDestination (route.destination);
+
+        if (info == nullptr)
+            continue;
+
+        route.allSteps = info->global;
+
+        if (info->stepList != Modulation::StepList::none)
+            route.stepIndex = lists.positionOf (info->stepList, (int) row.getProperty (IDs::dest_step, -1));
+
+        if (route.destination == Modulation::globalPitch || route.destination == Modulation::stepPitch)
+        {
+            route.rangeMin = (float) row.getProperty (IDs::range_min, 0.0);
+            route.rangeMax = (float) row.getProperty (IDs::range_max, 0.0);
+        }
+        else
+        {
+            // The start offsets keep their fixed 0 ... 1 too, whatever range the row stores.
+            route.rangeMin = info->rangeMin;
+            route.rangeMax = info->rangeMax;
+        }
+
+        // A route with no source is kept; it just never contributes.
+        table.slots[(size_t) info->slot].push_back (route);
+    }
+
+    publish();
+}
+
+RoutingTable& ModulationRouting::beginRebuild() noexcept
+{
+    int observed = handOver.load();
+
+    while (! handOver.compare_exchange_weak (observed, observed & liveMask))
+    {
+    }
+
+    return (observed & liveMask) == liveA ? tableB : tableA;
+}
+
+void ModulationRouting::publish() noexcept
+{
+    handOver.fetch_or (pendingBit);
+}
+
+//==============================================================================
+bool ModulationRouting::takePending() noexcept
+{
+    int observed = handOver.load();
+
+    if ((observed & pendingBit) == 0)
+        return false;
+
+    const int next = (observed & liveMask) == liveA ? liveB : liveA;
+
+    // Fails only when a new rebuild has just withdrawn this table to refill it.
+    if (! handOver.compare_exchange_strong (observed, next))
+        return false;
+
+    current = next == liveA ? &tableA : &tableB;
+    return true;
+}
+
+bool ModulationRouting::readSource (int source, double& value) const noexcept
+{
+    using Source = Modulation::Source;
+
+    if (source >= Source::lfo1 && source <= Source::lfo5)
+    {
+        const auto* lfo = lfos[(size_t) (source - Source::lfo1)];
+        value = lfo != nullptr ? lfo->getValue() : 0.0;
+        return true;
+    }
+
+    if (source >= Source::macro1 && source <= Source::macro4)
+    {
+        const auto* const* macro = macros[(size_t) (source - Source::macro1)];
+        value = macro != nullptr && *macro != nullptr ? (double) (*macro)->get() : 0.0;
+        return true;
+    }
+
+    switch (source)
+    {
+        case Source::velocity:  value = velocity != nullptr ? *velocity : 1.0; return true;
+        case Source::modWheel:  value = modWheel != nullptr ? (double) *modWheel : 0.0; return true;
+        case Source::pitchBend: value = pitchBend != nullptr ? (double) *pitchBend : 0.0; return true;
+        default:                return false;
+    }
+}
+
+double ModulationRouting::getModulation (int rowIndex, bool tablePresent, int slot) const noexcept
+{
+    if (! tablePresent || current == nullptr || ! juce::isPositiveAndBelow (slot, (int) Modulation::Slot::numSlots))
+        return 0.0;
+
+    double result = 0.0;
+
+    for (const auto& route : current->slots[(size_t) slot])
+    {
+        if (! route.allSteps && route.stepIndex != rowIndex)
+            continue;
+
+        double value = 0.0;
+
+        if (! readSource (route.source, value))
+            continue;
+
+        const float half = (route.rangeMax - route.rangeMin) / 2.0f;
+        const float mid = (route.rangeMin + route.rangeMax) / 2.0f;
+
+        // Each route adds its own middle: two start-offset routes add at least 1 between them.
+        result += mid + half * value * route.depth;
+    }
+
+    return result;
+}
+
+double ModulationRouting::getPitchModulation (int rowIndex) const noexcept
+{
+    using Source = Modulation::Source;
+
+    if (current == nullptr)
+        return 0.0;
+
+    double result = 0.0;
+
+    for (const auto& route : current->slots[(size_t) Modulation::Slot::pitch])
+    {
+        if (! route.allSteps && route.stepIndex != rowIndex)
+            continue;
+
+        double value = 0.0;
+
+        if (! readSource (route.source, value))
+            continue;
+
+        const float half = (route.rangeMax - route.rangeMin) / 2.0f;
+        const float mid = (route.rangeMin + route.rangeMax) / 2.0f;
+
+        if (route.source >= Source::lfo1 && route.source <= Source::lfo5)
+            result += mid + half * value * route.depth;
+        else if (route.source == Source::velocity || route.source == Source::modWheel)
+            result += mid + (2.0 * value - 1.0) * half * route.depth;
+        else // macros and pitch bend: each side of the range scales its own direction
+            result += route.depth * value * (value > 0.0 ? route.rangeMax : -route.rangeMin);
+    }
+
+    return result;
+}
+
+} // namespace vxm
