@@ -300,14 +300,18 @@ TEST_F (ControllerEventsTest, ThePreviewFollowsTheButtonsButNotTheKeys)
     controller.selectPreviousRow();
     EXPECT_EQ (controller.getSamplePreviewStep(), -1);
 
-    for (auto [set, get] : { std::pair { &Controller::setAmplitudePreviewStep, &Controller::getAmplitudePreviewStep },
-                             std::pair { &Controller::setPitchPreviewStep, &Controller::getPitchPreviewStep },
-                             std::pair { &Controller::setFilterPreviewStep, &Controller::getFilterPreviewStep },
-                             std::pair { &Controller::setEffectPreviewStep, &Controller::getEffectPreviewStep } })
+    const std::pair<std::function<void (int)>, std::function<int()>> slots[] = {
+        { [this] (int i) { controller.setAmplitudePreviewStep (i); }, [this] { return controller.getAmplitudePreviewStep(); } },
+        { [this] (int i) { controller.setPitchPreviewStep (i); }, [this] { return controller.getPitchPreviewStep(); } },
+        { [this] (int i) { controller.setFilterPreviewStep (i); }, [this] { return controller.getFilterPreviewStep(); } },
+        { [this] (int i) { controller.setEffectPreviewStep (i); }, [this] { return controller.getEffectPreviewStep(); } },
+    };
+
+    for (const auto& [store, load] : slots)
     {
-        EXPECT_EQ ((controller.*get)(), -1);
-        (controller.*set) (7);
-        EXPECT_EQ ((controller.*get)(), 7);
+        EXPECT_EQ (load(), -1);
+        store (7);
+        EXPECT_EQ (load(), 7);
     }
 }
 
