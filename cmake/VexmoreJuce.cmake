@@ -42,6 +42,12 @@ function(vexmore_juce_library name)
     target_include_directories(${name}
         INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+    # JUCE's FLAC reader shifts negative samples left, which is well defined on
+    # every compiler we ship with; the sanitizer run checks our code, not that.
+    if(VEXMORE_SANITIZERS)
+        target_compile_options(${name} PRIVATE -fno-sanitize=shift-base)
+    endif()
 endfunction()
 
 vexmore_juce_library(vexmore_juce)
