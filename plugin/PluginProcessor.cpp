@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "plugin/VexmoreShared.h"
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/utility/QlwShared.h"
 #include "ui/PluginEditor.h"
@@ -32,7 +33,7 @@ const juce::Identifier documentType { "vexmore" };
 //==============================================================================
 VexmoreAudioProcessor::VexmoreAudioProcessor()
     : lastPresetFolder (getUserPresetsFolder()),
-      parameters (*this, nullptr, documentType, engineParameters.createParameterLayout())
+      parameters (*this, nullptr, documentType, player.getParameters().createParameterLayout())
 {
     if (auto sizeFile = getDefaultSizeFile(); sizeFile.existsAsFile())
     {
@@ -41,6 +42,13 @@ VexmoreAudioProcessor::VexmoreAudioProcessor()
         if (std::isfinite (scale) && scale > 0.0f)
             uiScale = scale;
     }
+
+    for (auto* list : { static_cast<vxm::ListStateBase*> (&controller.getSampleListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getAmplitudeListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getPitchListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getFilterListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getEffectListState()) })
+        list->setFollowRule (-1, 0);
 
     if (auto skinFile = getDefaultSkinFile(); skinFile.existsAsFile())
     {
@@ -61,8 +69,9 @@ VexmoreAudioProcessor::VexmoreAudioProcessor()
 VexmoreAudioProcessor::~VexmoreAudioProcessor() = default;
 
 //==============================================================================
-void VexmoreAudioProcessor::prepareToPlay (double, int)
+void VexmoreAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    player.prepare (samplesPerBlock, sampleRate);
 }
 
 bool VexmoreAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -70,7 +79,7 @@ bool VexmoreAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
-void VexmoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VexmoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -94,6 +103,10 @@ void VexmoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     lastTransport.samplePosition = samplePosition;
 
+    player.setBpm (lastTransport.bpm);
+    player.setPpqPosition (lastTransport.ppqPosition);
+    player.process (buffer, midi, samplePosition, lastTransport.playing);
+
     // While the host is stopped, time runs on from the last host position so
     // that free-running steps and LFOs keep moving.
     if (! lastTransport.playing)
@@ -116,12 +129,129 @@ int VexmoreAudioProcessor::getNumPrograms()
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> VexmoreAudioProcessor::createStateXml (bool)
+namespace
+{
+const juce::String sampleFolderToken { "{{sample_folder}}" };
+const juce::String presetLocationToken { "{{preset_location}}" };
+
+juce::String macroAttribute (int index)
+{
+    return "macro" + juce::String (index + 1) + "_name";
+}
+
+/** True when `path` names a file inside `folder`, at any depth. */
+bool liesInside (const juce::String& path, const juce::File& folder)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).isAChildOf (folder);
+}
+
+/** The child trees of a document, read before anything is installed. */
+struct DocumentLists
+{
+    juce::ValueTree samples, modulation, pitch, filter, effects, amplitude;
+};
+
+std::optional<DocumentLists> readLists (const juce::XmlElement& document)
+{
+    const auto read = [&document] (const juce::Identifier& type, bool required) -> std::optional<juce::ValueTree>
+    {
+        auto* child = document.getChildByName (type.toString());
+        if (child == nullptr)
+            return required ? std::nullopt : std::optional<juce::ValueTree> (juce::ValueTree());
+        return juce::ValueTree::fromXml (*child);
+    };
+
+    auto samples = read (vxm::IDs::SampleList, true);
+    auto modulation = read (vxm::IDs::Modulation, false);
+    auto pitch = read (vxm::IDs::PitchList, false);
+    auto filter = read (vxm::IDs::FilterList, false);
+    auto effects = read (vxm::IDs::EffectList, false);
+    auto amplitude = read (vxm::IDs::AmplitudeList, false);
+
+    if (! samples.has_value() || ! samples->isValid())
+        return std::nullopt;
+
+    return DocumentLists { *samples, *modulation, *pitch, *filter, *effects, *amplitude };
+}
+} // namespace
+
+/** The names the samples of an exported preset get inside its bundle: each
+    file's own name, made unique when two different files share it. */
+struct VexmoreAudioProcessor::BundleNames
+{
+    explicit BundleNames (const juce::ValueTree& sampleList)
+    {
+        const auto factorySamples = getFactorySampleFolder();
+        juce::StringArray taken;
+
+        for (const auto& row : sampleList)
+        {
+            const auto path = row[vxm::IDs::filename].toString();
+            if (path.isEmpty() || liesInside (path, factorySamples) || names.find (path) != names.end())
+                continue;
+
+            const juce::File file (juce::File::isAbsolutePath (path) ? path : juce::File().getChildFile (path).getFullPathName());
+            auto name = file.getFileName();
+            for (int n = 2; taken.contains (name, true); ++n)
+                name = file.getFileNameWithoutExtension() + " (" + juce::String (n) + ")" + file.getFileExtension();
+
+            taken.add (name);
+            names[path] = name;
+        }
+    }
+
+    /** The bundle name of a sample path; the path's own file name when it has none. */
+    juce::String nameFor (const juce::String& path) const
+    {
+        if (auto found = names.find (path); found != names.end())
+            return found->second;
+        return path.fromLastOccurrenceOf ("/", false, false);
+    }
+
+    std::map<juce::String, juce::String> names;
+};
+
+juce::File VexmoreAudioProcessor::getFactorySampleFolder()
+{
+    return vxm::getContentFolder().getChildFile ("Samples");
+}
+
+std::unique_ptr<juce::XmlElement> VexmoreAudioProcessor::createStateXml (bool exportSamples)
+{
+    if (! exportSamples)
+        return createDocument (nullptr);
+
+    const BundleNames bundle (controller.getSampleListState().getState());
+    return createDocument (&bundle);
+}
+
+std::unique_ptr<juce::XmlElement> VexmoreAudioProcessor::createDocument (const BundleNames* bundle)
 {
     auto document = parameters.copyState().createXml();
+    const auto factorySamples = getFactorySampleFolder();
+    const auto factoryPath = factorySamples.getFullPathName();
+
+    auto samples = controller.getSampleListState().getState().createXml();
+    for (auto* row : samples->getChildIterator())
+    {
+        const auto path = row->getStringAttribute (vxm::IDs::filename.toString());
+
+        // Only paths really inside the factory samples are portable this way.
+        auto stored = liesInside (path, factorySamples) ? sampleFolderToken + path.substring (factoryPath.length()) : path;
+        if (bundle != nullptr && ! liesInside (path, factorySamples))
+            stored = presetLocationToken + "/" + bundle->nameFor (path);
+
+        row->setAttribute (vxm::IDs::filename.toString(), stored);
+    }
+    document->addChildElement (samples.release());
+
+    for (auto* tree : { &controller.getModulationState().getState(), &controller.getPitchListState().getState(),
+                        &controller.getFilterListState().getState(), &controller.getEffectListState().getState(),
+                        &controller.getAmplitudeListState().getState() })
+        document->addChildElement (tree->createXml().release());
 
     for (int i = 0; i < numMacros; ++i)
-        document->setAttribute ("macro" + juce::String (i + 1) + "_name", macroNames[(size_t) i]);
+        document->setAttribute (macroAttribute (i), macroNames[(size_t) i]);
 
     document->setAttribute ("edit_plate", editPlate ? 1 : 0);
     return document;
@@ -129,14 +259,52 @@ std::unique_ptr<juce::XmlElement> VexmoreAudioProcessor::createStateXml (bool)
 
 bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
 {
+    // Everything is read and checked first, so a document we cannot use
+    // leaves the instrument exactly as it was.
     if (! document.hasTagName (documentType.toString()))
         return false;
 
+    auto lists = readLists (document);
+    if (! lists.has_value())
+        return false;
+
+    const auto factoryPath = getFactorySampleFolder().getFullPathName();
+    for (auto row : lists->samples)
+        if (auto path = row[vxm::IDs::filename].toString(); path.contains (sampleFolderToken))
+            row.setProperty (vxm::IDs::filename, path.replace (sampleFolderToken, factoryPath), nullptr);
+
+    controller.requestSamples (lists->samples);
+    controller.getSampleListState().replaceState (lists->samples);
+
+    const std::pair<juce::ValueTree*, qlw::ValueTreeWrapper*> optionalLists[] {
+        { &lists->modulation, &controller.getModulationState() },
+        { &lists->pitch, &controller.getPitchListState() },
+        { &lists->filter, &controller.getFilterListState() },
+        { &lists->effects, &controller.getEffectListState() },
+        { &lists->amplitude, &controller.getAmplitudeListState() },
+    };
+    for (const auto& [tree, state] : optionalLists)
+        if (tree->isValid())
+            state->replaceState (*tree);
+
+    for (auto* type : { &vxm::IDs::SampleList, &vxm::IDs::Modulation, &vxm::IDs::PitchList,
+                        &vxm::IDs::FilterList, &vxm::IDs::EffectList, &vxm::IDs::AmplitudeList })
+        while (auto* child = document.getChildByName (type->toString()))
+            document.removeChildElement (child, true);
+
     for (int i = 0; i < numMacros; ++i)
-        macroNames[(size_t) i] = document.getStringAttribute ("macro" + juce::String (i + 1) + "_name", "-");
+        macroNames[(size_t) i] = document.getStringAttribute (macroAttribute (i), "-");
 
     editPlate = document.getBoolAttribute ("edit_plate", false);
     parameters.replaceState (juce::ValueTree::fromXml (document));
+
+    for (auto* list : { static_cast<vxm::ListStateBase*> (&controller.getSampleListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getAmplitudeListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getEffectListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getFilterListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getPitchListState()) })
+        list->rebuildRowIndex();
+
     return true;
 }
 
@@ -155,12 +323,139 @@ void VexmoreAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (document == nullptr || ! loadStateXml (*document))
         return;
 
+    controller.getUndo().reset();
+
     presetName = document->getStringAttribute ("preset_name");
     presetCategory = document->getStringAttribute ("preset_category");
     stateDirty = document->getBoolAttribute ("state_dirty", false);
 
     for (int i = 0; i < numMacros; ++i)
-        macroNames[(size_t) i] = document->getStringAttribute ("macro" + juce::String (i + 1) + "_name");
+        macroNames[(size_t) i] = document->getStringAttribute (macroAttribute (i));
+}
+
+juce::String VexmoreAudioProcessor::getStateAsText()
+{
+    return createStateXml (false)->toString();
+}
+
+bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool resetUndo)
+{
+    auto document = juce::parseXML (text);
+    if (document == nullptr || ! document->hasTagName (documentType.toString()) || ! readLists (*document).has_value())
+        return false;
+
+    player.resetPlayback();
+    controller.closeEditor();
+    controller.clearSelection();
+
+    // The master gain belongs to the listener, not to the preset.
+    if (auto* gain = parameters.getParameter ("gain"))
+        for (auto* child : document->getChildWithTagNameIterator ("PARAM"))
+            if (child->getStringAttribute ("id") == "gain")
+                child->setAttribute ("value", gain->convertFrom0to1 (gain->getValue()));
+
+    loadStateXml (*document);
+
+    if (resetUndo)
+        controller.getUndo().reset();
+
+    return true;
+}
+
+bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
+{
+    auto document = juce::parseXML (file);
+    if (document == nullptr)
+        return false;
+
+    // The placeholder is resolved in the parsed document, so folder names with
+    // characters that mean something in XML still load; a path that would climb
+    // out of the bundle's samples folder keeps only its file name.
+    const auto samplesFolder = file.getParentDirectory().getChildFile ("samples");
+    if (auto* sampleList = document->getChildByName (vxm::IDs::SampleList.toString()))
+    {
+        for (auto* row : sampleList->getChildIterator())
+        {
+            const auto stored = row->getStringAttribute (vxm::IDs::filename.toString());
+            if (! stored.contains (presetLocationToken))
+                continue;
+
+            auto resolved = juce::File (stored.replace (presetLocationToken, samplesFolder.getFullPathName()));
+            if (! resolved.isAChildOf (samplesFolder))
+                resolved = samplesFolder.getChildFile (juce::File::createLegalFileName (stored.fromLastOccurrenceOf ("/", false, false)));
+
+            row->setAttribute (vxm::IDs::filename.toString(), resolved.getFullPathName());
+        }
+    }
+
+    if (! loadPresetText (document->toString(), true))
+        return false;
+
+    lastPresetFolder = file.getParentDirectory().getParentDirectory();
+    presetName = file.getFileNameWithoutExtension();
+    presetCategory = "User";
+    stateDirty = false;
+    return true;
+}
+
+void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
+{
+    loadPresetText (text, false);
+}
+
+bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
+{
+    std::unique_ptr<juce::XmlElement> document;
+
+    if (withSamples)
+    {
+        const auto sampleList = controller.getSampleListState().getState();
+        const BundleNames bundle (sampleList);
+        document = createDocument (&bundle);
+
+        const auto name = file.getFileNameWithoutExtension();
+        const auto bundleFolder = file.getParentDirectory().getChildFile (name + ".vxmpreset");
+        const auto samplesFolder = bundleFolder.getChildFile ("samples");
+        if (! samplesFolder.createDirectory())
+            return false;
+
+        file = bundleFolder.getChildFile (name).withFileExtension ("xml");
+
+        for (const auto& [path, bundleName] : bundle.names)
+        {
+            const juce::File source (path);
+            if (! source.existsAsFile())
+                continue; // a sample already missing stays missing; there is nothing to carry
+
+            if (! source.copyFileTo (samplesFolder.getChildFile (bundleName)))
+                return false;
+        }
+    }
+    else
+    {
+        document = createStateXml (false);
+    }
+
+    juce::XmlElement::TextFormat format;
+    format.customHeader = "<!-- Careful! Editing this file will crash your host unless you know what you're doing! -->";
+    return document->writeTo (file, format);
+}
+
+//==============================================================================
+double VexmoreAudioProcessor::getHostSampleRate() const
+{
+    return getSampleRate();
+}
+
+double VexmoreAudioProcessor::getTickLengthSamples() const
+{
+    return player.getTickLengthSamples();
+}
+
+juce::Colour VexmoreAudioProcessor::getSkinColour (const juce::String& key) const
+{
+    juce::SharedResourcePointer<LayoutStore> store;
+    return store->getColour (key);
 }
 
 //==============================================================================

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/Parameters.h"
+#include "engine/Player.h"
+#include "model/Controller.h"
+#include "model/ControllerHost.h"
 #include "qlw/utility/AudioProcessorBase.h"
 
 #include <array>
@@ -20,7 +22,8 @@ struct HostTransport
 juce::File getContentFolder();
 } // namespace vxm
 
-class VexmoreAudioProcessor : public qlw::Legacy::AudioProcessorBase
+class VexmoreAudioProcessor : public qlw::Legacy::AudioProcessorBase,
+                              public vxm::ControllerHost
 {
 public:
     VexmoreAudioProcessor();
@@ -57,11 +60,34 @@ public:
     std::unique_ptr<juce::XmlElement> createStateXml (bool exportSamples);
 
     /** Installs a document. Returns false, changing nothing, for a document this
-        instrument cannot read. */
+        instrument cannot read (another root, or no sample list). */
     bool loadStateXml (juce::XmlElement& document);
 
+    /** The document as text, as the undo history keeps it. */
+    juce::String getStateAsText() override;
+
+    /** Installs a preset given as text; the master gain stays as it is. Returns
+        false, changing nothing, for text that is no document of ours. */
+    bool loadPresetText (const juce::String& text, bool resetUndo);
+
+    /** Writes a preset file, or with `withSamples` a ".vxmpreset" bundle beside
+        it holding the document and copies of its samples; `file` then names the
+        document inside the bundle. False when anything could not be written. */
+    bool savePreset (juce::File& file, bool withSamples);
+
+    /** Opens a preset file: its samples marked "{{preset_location}}" are looked
+        for in the "samples" folder beside it, the undo history starts afresh, and
+        the preset is named after the file. False, changing nothing, when the file
+        holds no document of ours. */
+    bool loadPresetFile (const juce::File& file);
+
+    /** The folder whose samples documents store as "{{sample_folder}}". */
+    static juce::File getFactorySampleFolder();
+
+    vxm::Controller& getController() noexcept { return controller; }
+
     //==============================================================================
-    juce::String getSkinName() const { return skinName; }
+    juce::String getSkinName() const override { return skinName; }
     void loadSkin (const juce::String& name);
     void saveDefaultSkin() const;
     juce::File getDefaultSkinFile() const;
@@ -70,14 +96,14 @@ public:
     juce::String getMacroName (int index) const;
     void setMacroName (int index, const juce::String& name);
 
-    bool isEditingPlate() const noexcept { return editPlate; }
+    bool isEditingPlate() const override { return editPlate; }
     void toggleEditPlate();
 
-    float getUiScale() const noexcept { return uiScale; }
+    float getUiScale() const override { return uiScale; }
     void setUiScale (float scale) noexcept { uiScale = scale; }
 
-    int getCurrentView() const noexcept { return currentView.load(); }
-    void setCurrentView (int view) noexcept { currentView.store (view); }
+    int getCurrentView() const override { return currentView.load(); }
+    void setCurrentView (int view) override { currentView.store (view); }
 
     bool wasEditorOpened() const noexcept { return editorOpened; }
     void setEditorOpened() noexcept { editorOpened = true; }
@@ -98,7 +124,17 @@ public:
         when the skin has none. The caller keeps the store alive. */
     void loadSkinLayout (const juce::String& name);
 
+    // What the Controller asks of its owner.
+    void restoreStateText (const juce::String& text) override;
+    double getHostSampleRate() const override;
+    double getTickLengthSamples() const override;
+    juce::Colour getSkinColour (const juce::String& key) const override;
+
+    vxm::Player& getPlayer() noexcept { return player; }
+
 private:
+    struct BundleNames;
+    std::unique_ptr<juce::XmlElement> createDocument (const BundleNames* bundle);
 
     float uiScale = defaultUiScale;
     std::atomic<int> currentView { 0 };
@@ -112,8 +148,8 @@ private:
     vxm::HostTransport lastTransport;
     int currentProgram = 0;
 
-    // The engine's pointers to every parameter; filled while `parameters` is built.
-    vxm::Parameters engineParameters;
+    vxm::Controller controller { this };
+    vxm::Player player { &controller };
     juce::AudioProcessorValueTreeState parameters;
     juce::String skinName { "Default" };
     std::array<juce::String, numMacros> macroNames { "-", "-", "-", "-" };

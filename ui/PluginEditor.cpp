@@ -51,6 +51,13 @@ void VexmoreEditor::refreshSkin()
     repaint();
 }
 
+bool VexmoreEditor::loadPresetFile (const juce::File& file)
+{
+    const auto loaded = processor.loadPresetFile (file);
+    repaint();
+    return loaded;
+}
+
 void VexmoreEditor::saveDefaultSize()
 {
     auto file = processor.getDefaultSizeFile();

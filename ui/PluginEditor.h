@@ -18,6 +18,9 @@ public:
     /** Re-applies the current skin layout to the open window. */
     void refreshSkin();
 
+    /** Opens a preset file chosen in the preset chooser or the presets bar. */
+    bool loadPresetFile (const juce::File& file);
+
     /** Writes the current UI scale as the size new windows open with. */
     void saveDefaultSize();
 

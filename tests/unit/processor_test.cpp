@@ -291,6 +291,7 @@ TEST_F (ProcessorTest, MacroNamesAndPlateFlagTravelInTheState)
 
     // A host state without macro names empties them.
     juce::XmlElement bare ("vexmore");
+    bare.createNewChildElement ("SampleList");
     juce::MemoryBlock bareState;
     juce::AudioProcessor::copyXmlToBinary (bare, bareState);
     restored.setStateInformation (bareState.getData(), (int) bareState.getSize());
