@@ -296,7 +296,15 @@ bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
         macroNames[(size_t) i] = document.getStringAttribute (macroAttribute (i), "-");
 
     editPlate = document.getBoolAttribute ("edit_plate", false);
-    parameters.replaceState (juce::ValueTree::fromXml (document));
+
+    // The parameter state keeps only what is its own; the document's other root
+    // attributes are written afresh each time, and must not linger in it.
+    auto parameterTree = juce::ValueTree::fromXml (document);
+    for (int i = 0; i < numMacros; ++i)
+        parameterTree.removeProperty (macroAttribute (i), nullptr);
+    for (auto* attribute : { "edit_plate", "preset_name", "preset_category", "state_dirty" })
+        parameterTree.removeProperty (attribute, nullptr);
+    parameters.replaceState (parameterTree);
 
     for (auto* list : { static_cast<vxm::ListStateBase*> (&controller.getSampleListState()),
                         static_cast<vxm::ListStateBase*> (&controller.getAmplitudeListState()),

@@ -220,6 +220,64 @@ TEST_F (Vst3HostTest, StateTravelsIntoASecondInstance)
     }
 }
 
+TEST_F (Vst3HostTest, AFullProjectComesBackIdentical)
+{
+    auto first = host.create();
+    auto second = host.create();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    juce::MemoryBlock fresh;
+    first->getStateInformation (fresh);
+    auto document = documentOf (fresh);
+    ASSERT_NE (document, nullptr);
+
+    // A project as a musician leaves it: rows in every list, modulation,
+    // parameters away from their defaults, named macros.
+    for (auto* param : document->getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == "gain" || param->getStringAttribute ("id") == "arp_oct")
+            param->setAttribute ("value", param->getStringAttribute ("id") == "gain" ? -6.5 : 2.0);
+
+    const auto addList = [&document] (const char* type, const char* properties)
+    {
+        auto* list = document->getChildByName (type);
+        if (list == nullptr)
+            list = document->createNewChildElement (type);
+        for (int id : { 50, 101 })
+        {
+            auto row = juce::parseXML (juce::String ("<Row row_id=\"") + juce::String (id) + "\" " + properties + "/>");
+            list->addChildElement (row.release());
+        }
+    };
+    addList ("SampleList", "filename=\"/nowhere/kick.wav\" length=\"8\" play_mode=\"3\" follow_rule=\"2\" step_choice=\"50\"");
+    addList ("AmplitudeList", "amp_attack=\"0.1\" pan=\"-0.5\" fixed_length=\"1\"");
+    addList ("PitchList", "pitch=\"67\"");
+    addList ("FilterList", "filter_type=\"2\" filter_cutoff=\"80\"");
+    addList ("EffectList", "delay_send=\"40\"");
+    auto* modulation = document->getChildByName ("Modulation");
+    if (modulation == nullptr)
+        modulation = document->createNewChildElement ("Modulation");
+    modulation->addChildElement (juce::parseXML ("<Destination type=\"1\" lfo_num=\"2\" dest_id=\"4\" depth=\"0.5\"/>").release());
+    document->setAttribute ("macro1_name", "Grit");
+    document->setAttribute ("macro4_name", "Space");
+    document->setAttribute ("preset_name", "Late Set");
+
+    first->setStateInformation (hostStateWith (*document).getData(), (int) hostStateWith (*document).getSize());
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    auto savedDocument = documentOf (saved);
+    ASSERT_NE (savedDocument, nullptr);
+    EXPECT_EQ (savedDocument->getChildByName ("SampleList")->getNumChildElements(), 2);
+    EXPECT_EQ (savedDocument->getStringAttribute ("macro4_name"), "Space");
+
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock restored;
+    second->getStateInformation (restored);
+    auto restoredDocument = documentOf (restored);
+    ASSERT_NE (restoredDocument, nullptr);
+    EXPECT_EQ (restoredDocument->toString(), savedDocument->toString());
+}
+
 TEST_F (Vst3HostTest, OpensAndClosesItsEditor)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())

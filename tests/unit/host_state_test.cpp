@@ -1,0 +1,277 @@
+// The document as hosts and preset files carry it: placeholders for sample
+// paths, exported bundles, the master gain rule and documents we must refuse.
+
+#include "plugin/PluginProcessor.h"
+#include "plugin/VexmoreShared.h"
+#include "tests/common/SampleFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using vxmtest::ScratchFolder;
+
+juce::MemoryBlock hostState (VexmoreAudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+juce::StringArray storedFilenames (const juce::XmlElement& document)
+{
+    juce::StringArray names;
+    if (auto* samples = document.getChildByName ("SampleList"))
+        for (auto* row : samples->getChildIterator())
+            names.add (row->getStringAttribute ("filename"));
+    return names;
+}
+
+juce::StringArray memoryFilenames (VexmoreAudioProcessor& processor)
+{
+    juce::StringArray names;
+    for (const auto& row : processor.getController().getSampleListState().getState())
+        names.add (row[vxm::IDs::filename].toString());
+    return names;
+}
+
+void writeSample (const juce::File& file, float level)
+{
+    file.getParentDirectory().createDirectory();
+    juce::AudioBuffer<float> buffer (1, 64);
+    buffer.clear();
+    buffer.setSample (0, 0, level);
+    ASSERT_TRUE (vxmtest::writeSampleFile (file, vxmtest::SampleFormat::wav16, buffer, 44100.0));
+}
+
+float firstSampleOf (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return -1.0f;
+    juce::AudioBuffer<float> buffer (1, 1);
+    reader->read (&buffer, 0, 1, 0, true, true);
+    return buffer.getSample (0, 0);
+}
+
+/** Rows pointing at the given paths, added as a user would add them. */
+void pointRowsAt (VexmoreAudioProcessor& processor, const juce::StringArray& paths)
+{
+    juce::Array<juce::File> files;
+    for (const auto& path : paths)
+        files.add (juce::File (path));
+    processor.getController().getSampleListState().addFiles (files);
+}
+
+class HostStateTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { vxm::getContentFolder().deleteRecursively(); }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    ScratchFolder scratch;
+    const juce::File factorySamples = VexmoreAudioProcessor::getFactorySampleFolder();
+};
+
+//==============================================================================
+TEST_F (HostStateTest, SamplePathsAreStoredWithPlaceholders)
+{
+    const auto inFactory = factorySamples.getChildFile ("Drums/kick.wav").getFullPathName();
+    const auto elsewhere = scratch.file ("mine/snare.wav").getFullPathName();
+    // Starts with the same text as the factory folder but is not inside it.
+    const auto lookalike = factorySamples.getFullPathName() + "Extra/hat.wav";
+
+    VexmoreAudioProcessor processor;
+    pointRowsAt (processor, { inFactory, elsewhere, lookalike });
+    processor.getController().getSampleListState().getState().appendChild (juce::ValueTree (vxm::IDs::Row), nullptr);
+
+    struct Case { bool exported; juce::StringArray expected; };
+    const Case cases[] = {
+        { false, { "{{sample_folder}}/Drums/kick.wav", elsewhere, lookalike, "" } },
+        { true, { "{{sample_folder}}/Drums/kick.wav", "{{preset_location}}/snare.wav",
+                  "{{preset_location}}/hat.wav", "{{preset_location}}/" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto document = processor.createStateXml (c.exported);
+        EXPECT_EQ (storedFilenames (*document), c.expected) << (c.exported ? "export" : "host state");
+    }
+
+    // In memory the full paths stay.
+    EXPECT_EQ (memoryFilenames (processor)[0], inFactory);
+
+    // A host state comes back with full paths below this user's content folder.
+    auto state = hostState (processor);
+    VexmoreAudioProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (memoryFilenames (restored), (juce::StringArray { inFactory, elsewhere, lookalike, "" }));
+}
+
+TEST_F (HostStateTest, HostStateRoundTripsTheWholeDocument)
+{
+    VexmoreAudioProcessor processor;
+    auto& controller = processor.getController();
+    pointRowsAt (processor, { scratch.file ("a.wav").getFullPathName(), scratch.file ("b.wav").getFullPathName() });
+    controller.getSampleListState().setPlayMode (1, 3);
+    controller.getAmplitudeListState().addRow (0);
+    controller.getPitchListState().addRow (0);
+    controller.getFilterListState().addRow (0);
+    controller.getEffectListState().addRow (0);
+    controller.getModulationState().getState().appendChild (juce::ValueTree (vxm::IDs::Destination)
+                                                                .setProperty (vxm::IDs::type, 1, nullptr)
+                                                                .setProperty (vxm::IDs::dest_id, 4, nullptr),
+                                                            nullptr);
+    processor.getParameterState().getParameter ("gain")->setValueNotifyingHost (0.25f);
+    processor.setMacroName (2, "Crunch");
+
+    const auto text = processor.getStateAsText();
+    auto state = hostState (processor);
+
+    VexmoreAudioProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored.getStateAsText(), text);
+    EXPECT_EQ (restored.getMacroName (2), "Crunch");
+    EXPECT_EQ (restored.getController().getSampleListState().getNumRows(), 2);
+}
+
+//==============================================================================
+TEST_F (HostStateTest, BadDocumentsChangeNothing)
+{
+    VexmoreAudioProcessor processor;
+    pointRowsAt (processor, { scratch.file ("keep.wav").getFullPathName() });
+    processor.setMacroName (0, "Keep");
+    const auto before = processor.getStateAsText();
+
+    const juce::String goodText = before;
+    const juce::String texts[] = {
+        goodText.substring (0, goodText.length() / 2),                 // truncated
+        "not xml at all",
+        goodText.replace ("<vexmore", "<other").replace ("</vexmore>", "</other>"), // wrong root
+        "<vexmore><PitchList/></vexmore>",                              // no sample list
+        "",
+    };
+
+    for (const auto& text : texts)
+    {
+        EXPECT_FALSE (processor.loadPresetText (text, true));
+        EXPECT_EQ (processor.getStateAsText(), before);
+
+        juce::MemoryBlock block;
+        if (auto xml = juce::parseXML (text))
+            juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        else
+            block.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor.getStateAsText(), before);
+    }
+
+    // Wrong types from a hand-edited file load without harm.
+    const auto odd = goodText.replace ("edit_plate=\"0\"", "edit_plate=\"banana\"");
+    EXPECT_TRUE (processor.loadPresetText (odd, true));
+}
+
+TEST_F (HostStateTest, PresetKeepsTheMasterGainButAHostRestoresIt)
+{
+    VexmoreAudioProcessor processor;
+    auto* gain = processor.getParameterState().getParameter ("gain");
+
+    gain->setValueNotifyingHost (0.9f);
+    const auto loud = processor.getStateAsText();
+    auto loudState = hostState (processor);
+
+    gain->setValueNotifyingHost (0.2f);
+    ASSERT_TRUE (processor.loadPresetText (loud, true));
+    EXPECT_NEAR (gain->getValue(), 0.2f, 1.0e-3f);
+
+    processor.setStateInformation (loudState.getData(), (int) loudState.getSize());
+    EXPECT_NEAR (gain->getValue(), 0.9f, 1.0e-3f);
+}
+
+//==============================================================================
+TEST_F (HostStateTest, ExportedBundleCarriesEverySampleUnderItsOwnName)
+{
+    // Two different samples with one file name, and one factory sample.
+    const auto first = scratch.file ("one/kick.wav");
+    const auto second = scratch.file ("two/kick.wav");
+    const auto factory = factorySamples.getChildFile ("kick.wav");
+    writeSample (first, 0.25f);
+    writeSample (second, 0.5f);
+    writeSample (factory, 0.75f);
+
+    VexmoreAudioProcessor processor;
+    pointRowsAt (processor, { first.getFullPathName(), second.getFullPathName(), factory.getFullPathName(),
+                              scratch.file ("gone/missing.wav").getFullPathName() });
+    processor.setPresetName ("Twins");
+
+    // A folder name with characters that mean something in XML.
+    auto chosen = scratch.file ("Tom & \"Jerry\" <live>/Twins.xml");
+    chosen.getParentDirectory().createDirectory();
+    ASSERT_TRUE (processor.savePreset (chosen, true));
+
+    const auto bundle = scratch.file ("Tom & \"Jerry\" <live>/Twins.vxmpreset");
+    EXPECT_EQ (chosen, bundle.getChildFile ("Twins.xml"));
+    ASSERT_TRUE (chosen.existsAsFile());
+    EXPECT_TRUE (chosen.loadFileAsString().startsWith ("<!--"));
+    EXPECT_TRUE (bundle.getChildFile ("samples/kick.wav").existsAsFile());
+    EXPECT_TRUE (bundle.getChildFile ("samples/kick (2).wav").existsAsFile());
+    EXPECT_EQ (bundle.getChildFile ("samples").getNumberOfChildFiles (juce::File::findFiles), 2);
+
+    // Moved elsewhere and opened: every row plays its own sample.
+    const auto moved = scratch.file ("elsewhere/Twins.vxmpreset");
+    moved.getParentDirectory().createDirectory();
+    ASSERT_TRUE (bundle.moveFileTo (moved));
+
+    VexmoreAudioProcessor other;
+    ASSERT_TRUE (other.loadPresetFile (moved.getChildFile ("Twins.xml")));
+    const auto paths = memoryFilenames (other);
+    ASSERT_EQ (paths.size(), 4);
+    EXPECT_FLOAT_EQ (firstSampleOf (juce::File (paths[0])), 0.25f);
+    EXPECT_FLOAT_EQ (firstSampleOf (juce::File (paths[1])), 0.5f);
+    EXPECT_EQ (paths[2], factory.getFullPathName());
+    EXPECT_TRUE (juce::File (paths[0]).isAChildOf (moved));
+    EXPECT_EQ (other.getPresetName(), "Twins");
+    EXPECT_EQ (other.getPresetCategory(), "User");
+    EXPECT_FALSE (other.isStateDirty());
+}
+
+TEST_F (HostStateTest, BundlePathsCannotClimbOutOfTheBundle)
+{
+    const auto preset = scratch.file ("Sneaky.vxmpreset/Sneaky.xml");
+    preset.getParentDirectory().createDirectory();
+    preset.replaceWithText ("<vexmore><SampleList>"
+                            "<Row row_id=\"50\" filename=\"{{preset_location}}/../../../etc/passwd\"/>"
+                            "<Row row_id=\"101\" filename=\"{{preset_location}}/fine.wav\"/>"
+                            "</SampleList></vexmore>");
+
+    VexmoreAudioProcessor processor;
+    ASSERT_TRUE (processor.loadPresetFile (preset));
+    const auto samples = preset.getParentDirectory().getChildFile ("samples");
+    for (const auto& path : memoryFilenames (processor))
+        EXPECT_TRUE (juce::File (path).isAChildOf (samples)) << path;
+}
+
+TEST_F (HostStateTest, FailedSampleCopyFailsTheExport)
+{
+    const auto sample = scratch.file ("in/loop.wav");
+    writeSample (sample, 0.5f);
+
+    VexmoreAudioProcessor processor;
+    pointRowsAt (processor, { sample.getFullPathName() });
+
+    // Something that is not a file already stands where the copy must go.
+    scratch.file ("out/Broken.vxmpreset/samples/loop.wav/taken.txt").create();
+    auto chosen = scratch.file ("out/Broken.xml");
+    EXPECT_FALSE (processor.savePreset (chosen, true));
+
+    auto plain = scratch.file ("out/Plain.xml");
+    EXPECT_TRUE (processor.savePreset (plain, false));
+    EXPECT_EQ (plain, scratch.file ("out/Plain.xml"));
+    auto reread = juce::parseXML (plain);
+    ASSERT_NE (reread, nullptr);
+    EXPECT_EQ (storedFilenames (*reread)[0], sample.getFullPathName());
+}
+} // namespace
