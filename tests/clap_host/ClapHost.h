@@ -728,7 +728,8 @@ struct MemoryIn
             if (self.failAfter >= 0 && (int64_t) self.position >= self.failAfter)
                 return -1;
             const auto n = std::min ({ size, self.chunk, (uint64_t) (self.bytes.size() - self.position) });
-            std::memcpy (buffer, self.bytes.data() + self.position, n);
+            if (n > 0)
+                std::memcpy (buffer, self.bytes.data() + self.position, n);
             self.position += n;
             return (int64_t) n;
         };
