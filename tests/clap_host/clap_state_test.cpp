@@ -1,0 +1,100 @@
+// A musician's project saved by a CLAP host and opened again: the whole
+// document travels through the state extension unchanged.
+
+#include "tests/clap_host/ClapHost.h"
+
+#include <cstring>
+#include <string>
+
+using namespace vxmclap;
+
+namespace
+{
+/** The plug-in's state bytes for a document: the framework's binary wrapper
+    (a four-byte tag, the text's length, the text and its terminator). */
+std::vector<uint8_t> wrapDocument (const std::string& xml)
+{
+    std::vector<uint8_t> bytes { 'V', 'C', '2', '!' };
+    const auto length = (uint32_t) xml.size() + 1;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back ((uint8_t) (length >> shift));
+    bytes.insert (bytes.end(), xml.begin(), xml.end());
+    bytes.push_back (0);
+    return bytes;
+}
+
+std::string unwrapDocument (const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < 9 || std::memcmp (bytes.data(), "VC2!", 4) != 0)
+        return {};
+    return std::string (reinterpret_cast<const char*> (bytes.data()) + 8);
+}
+
+bool loadState (Plugin& plugin, const std::vector<uint8_t>& bytes)
+{
+    auto* state = plugin.extension<clap_plugin_state> (CLAP_EXT_STATE);
+    MemoryIn in (bytes, 64);
+    return state->load (plugin.plugin, &in.stream);
+}
+
+struct Instance
+{
+    Instance() : plugin (host) { ok = plugin.plugin != nullptr && plugin.init(); }
+
+    Host host;
+    Plugin plugin;
+    bool ok = false;
+};
+} // namespace
+
+TEST (ClapProject, AFullDocumentComesBackIdentical)
+{
+    Instance first, second;
+    ASSERT_TRUE (first.ok && second.ok);
+
+    const std::string project =
+        "<vexmore macro1_name=\"Grit\" macro4_name=\"Space\" edit_plate=\"1\" preset_name=\"Late Set\""
+        " preset_category=\"User\" state_dirty=\"1\">"
+        "<PARAM id=\"gain\" value=\"-6.5\"/><PARAM id=\"arp_oct\" value=\"2.0\"/>"
+        "<SampleList follow_rule=\"0\">"
+        "<Row row_id=\"50\" filename=\"/nowhere/kick.wav\" length=\"8\" play_mode=\"3\" follow_rule=\"2\" step_choice=\"101\"/>"
+        "<Row row_id=\"101\" filename=\"/nowhere/snare.wav\" length=\"0\" free_time=\"250.0\"/>"
+        "</SampleList>"
+        "<Modulation><Destination type=\"1\" lfo_num=\"2\" dest_id=\"4\" depth=\"0.5\"/></Modulation>"
+        "<PitchList><Row row_id=\"50\" pitch=\"67\"/></PitchList>"
+        "<FilterList><Row row_id=\"50\" filter_type=\"2\" filter_cutoff=\"80.0\"/></FilterList>"
+        "<EffectList><Row row_id=\"50\" delay_send=\"40.0\"/></EffectList>"
+        "<AmplitudeList><Row row_id=\"50\" amp_attack=\"0.1\" pan=\"-0.5\"/></AmplitudeList>"
+        "</vexmore>";
+
+    ASSERT_TRUE (loadState (first.plugin, wrapDocument (project)));
+    const auto saved = saveState (first.plugin);
+    const auto savedText = unwrapDocument (saved);
+    ASSERT_FALSE (savedText.empty());
+
+    for (const auto* expected : { "/nowhere/kick.wav", "step_choice=\"101\"", "free_time=\"250.0\"", "lfo_num=\"2\"",
+                                  "pitch=\"67\"", "filter_cutoff=\"80.0\"", "delay_send=\"40.0\"", "pan=\"-0.5\"",
+                                  "macro4_name=\"Space\"", "edit_plate=\"1\"", "preset_name=\"Late Set\"", "value=\"-6.5\"" })
+        EXPECT_NE (savedText.find (expected), std::string::npos) << expected;
+
+    ASSERT_TRUE (loadState (second.plugin, saved));
+    EXPECT_EQ (unwrapDocument (saveState (second.plugin)), savedText);
+}
+
+TEST (ClapProject, ADocumentOfAnotherKindChangesNothing)
+{
+    Instance instance;
+    ASSERT_TRUE (instance.ok);
+    const auto before = saveState (instance.plugin);
+
+    for (const auto* document : { "<vexmore><PitchList/></vexmore>", "<other><SampleList/></other>" })
+    {
+        loadState (instance.plugin, wrapDocument (document));
+        EXPECT_EQ (saveState (instance.plugin), before) << document;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    return runAll (argc, argv);
+}
