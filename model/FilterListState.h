@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ListStateBase.h"
+#include "model/EnvelopeListState.h"
 
 namespace vxm
 {
@@ -22,13 +22,10 @@ struct FilterRowData
 };
 
 /** The "FilterList": each step's voice filter (type, cutoff, resonance) and
-    its envelope.
-
-    With "fixed_length" on, the envelope times are fractions of the step and
-    every envelope setter keeps their sum at most 1, inside its own
-    transaction. Every setter is one undo transaction and one broadcast.
+    its envelope ("filter_attack" ... "filter_release"). Every setter is one
+    undo transaction and one broadcast.
 */
-class FilterListState : public ListStateBase
+class FilterListState : public EnvelopeListState
 {
 public:
     FilterListState (juce::ValueTree listTree, juce::UndoManager* undoManager);
@@ -36,11 +33,6 @@ public:
     /** Inserts a row with the list's defaults; -1 or a position past the end appends. */
     void addRow (int insertIndex);
 
-    void setAttack (int index, double time);
-    void setHold (int index, double time);
-    void setDecay (int index, double time);
-    void setRelease (int index, double time);
-    void setSustain (int index, double level);
     double getCutoff (int index) const;
     void setCutoff (int index, double cutoff);
     void setResonance (int index, double resonance);
@@ -51,16 +43,10 @@ public:
     double getEnvAmount (int index) const;
     void setFilterType (int index, int filterType);
     int getFilterType (int index) const;
-    bool getFixedLength (int index) const;
-    void setFixedLength (int index, bool fixedLength);
 
     void getRowData (int index, FilterRowData& data) const;
-    /** Scales the four times down to a sum of 1 when a fixed-length row overruns its step. */
-    void normaliseEnvelope (juce::ValueTree row);
 
 private:
-    void setEnvelopeProperty (int index, const juce::Identifier& property, const juce::var& value);
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterListState)
 };
 

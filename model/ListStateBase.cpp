@@ -271,27 +271,4 @@ void ListStateBase::setNodeProperty (juce::ValueTree node, const juce::Identifie
     sendChangeMessage();
 }
 
-void ListStateBase::scaleEnvelopeToStep (juce::ValueTree row,
-                                         const juce::Identifier& attack, const juce::Identifier& hold,
-                                         const juce::Identifier& decay, const juce::Identifier& release)
-{
-    if (! row.isValid() || ! (bool) row.getProperty (IDs::fixed_length, true))
-        return;
-
-    // With a fixed length the times are fractions of the step: together they
-    // may fill the step but not overrun it.
-    const double times[] = { (double) row.getProperty (attack, 0.0), (double) row.getProperty (hold, 0.0),
-                             (double) row.getProperty (decay, 0.01), (double) row.getProperty (release, 0.01) };
-    const double sum = times[0] + times[1] + times[2] + times[3];
-
-    if (! (sum > 1.0))
-        return;
-
-    const double k = 1.0 / sum;
-    const juce::Identifier* const ids[] = { &attack, &hold, &decay, &release };
-
-    for (int i = 0; i < 4; ++i)
-        row.setProperty (*ids[i], times[i] * k, undoManager);
-}
-
 } // namespace vxm

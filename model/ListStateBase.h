@@ -72,13 +72,6 @@ protected:
     void setRowProperty (int index, const juce::Identifier& property, const juce::var& value);
     void setNodeProperty (juce::ValueTree node, const juce::Identifier& property, const juce::var& value);
 
-    /** Keeps a fixed-length envelope within its step: when "fixed_length" is on
-        and the four times add up to more than 1, scales them down to a sum of 1.
-        Writes inside the caller's transaction. */
-    void scaleEnvelopeToStep (juce::ValueTree row,
-                              const juce::Identifier& attack, const juce::Identifier& hold,
-                              const juce::Identifier& decay, const juce::Identifier& release);
-
 private:
     std::unordered_map<int, int> rowIndex;
 

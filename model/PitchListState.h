@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ListStateBase.h"
+#include "model/EnvelopeListState.h"
 
 namespace vxm
 {
@@ -19,13 +19,11 @@ struct PitchRowData
     bool fixedLength = true;
 };
 
-/** The "PitchList": each step's note number and pitch envelope.
-
-    With "fixed_length" on, the envelope times are fractions of the step and
-    every envelope setter keeps their sum at most 1, inside its own
-    transaction. Every setter is one undo transaction and one broadcast.
+/** The "PitchList": each step's note number and pitch envelope
+    ("pitch_attack" ... "pitch_release"). Every setter is one undo
+    transaction and one broadcast.
 */
-class PitchListState : public ListStateBase
+class PitchListState : public EnvelopeListState
 {
 public:
     PitchListState (juce::ValueTree listTree, juce::UndoManager* undoManager);
@@ -34,26 +32,15 @@ public:
     void addRow (int insertIndex);
 
     void setPitch (int index, double noteNumber);
-    void setAttack (int index, double time);
-    void setHold (int index, double time);
-    void setDecay (int index, double time);
-    void setRelease (int index, double time);
-    void setSustain (int index, double level);
     // Both write "pitch_env_amount": the Controller uses the first for the
     // selection and the second for a single row.
     void setEnvAmount (int index, double amount);
     void setPitchEnvAmount (int index, double amount);
     double getEnvAmount (int index) const;
-    bool getFixedLength (int index) const;
-    void setFixedLength (int index, bool fixedLength);
 
     void getRowData (int index, PitchRowData& data) const;
-    /** Scales the four times down to a sum of 1 when a fixed-length row overruns its step. */
-    void normaliseEnvelope (juce::ValueTree row);
 
 private:
-    void setEnvelopeProperty (int index, const juce::Identifier& property, const juce::var& value);
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchListState)
 };
 
