@@ -18,23 +18,14 @@ AmplitudeListState::AmplitudeListState (juce::ValueTree listTree, juce::UndoMana
 
 void AmplitudeListState::addRow (int insertIndex)
 {
-    beginEdit();
-
-    juce::ValueTree row (IDs::Row);
-    row.setProperty (IDs::row_id, getNewRowId() + 1, nullptr);
-    row.setProperty (IDs::follow_rule, 0, nullptr);
-    row.setProperty (IDs::pan, 0.0, nullptr);
-    row.setProperty (IDs::gain, 0.0, nullptr);
-    row.setProperty (IDs::amp_attack, 0.01, nullptr);
-    row.setProperty (IDs::amp_hold, 0.1, nullptr);
-    row.setProperty (IDs::amp_decay, 0.1, nullptr);
-    row.setProperty (IDs::amp_sustain, 1.0, nullptr);
-    row.setProperty (IDs::amp_release, 0.1, nullptr);
-    row.setProperty (IDs::fixed_length, true, nullptr);
-    state.addChild (row, insertIndex, undoManager);
-
-    rebuildRowIndex();
-    sendChangeMessage();
+    insertNewRow (insertIndex, { { IDs::pan, 0.0 },
+                                 { IDs::gain, 0.0 },
+                                 { IDs::amp_attack, 0.01 },
+                                 { IDs::amp_hold, 0.1 },
+                                 { IDs::amp_decay, 0.1 },
+                                 { IDs::amp_sustain, 1.0 },
+                                 { IDs::amp_release, 0.1 },
+                                 { IDs::fixed_length, true } });
 }
 
 void AmplitudeListState::setPan (int index, double pan)       { setRowProperty (index, IDs::pan, pan); }

@@ -12,18 +12,9 @@ EffectListState::EffectListState (juce::ValueTree listTree, juce::UndoManager* u
 
 void EffectListState::addRow (int insertIndex)
 {
-    beginEdit();
-
-    juce::ValueTree row (IDs::Row);
-    row.setProperty (IDs::row_id, getNewRowId() + 1, nullptr);
-    row.setProperty (IDs::follow_rule, 0, nullptr);
-    row.setProperty (IDs::delay_send, 0.0, nullptr);
-    row.setProperty (IDs::reverb_send, 0.0, nullptr);
-    row.setProperty (IDs::plate_send, 0.0, nullptr);
-    state.addChild (row, insertIndex, undoManager);
-
-    rebuildRowIndex();
-    sendChangeMessage();
+    insertNewRow (insertIndex, { { IDs::delay_send, 0.0 },
+                                 { IDs::reverb_send, 0.0 },
+                                 { IDs::plate_send, 0.0 } });
 }
 
 void EffectListState::setDelaySend (int index, double percent)  { setRowProperty (index, IDs::delay_send, percent); }

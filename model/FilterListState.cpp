@@ -18,25 +18,16 @@ FilterListState::FilterListState (juce::ValueTree listTree, juce::UndoManager* u
 
 void FilterListState::addRow (int insertIndex)
 {
-    beginEdit();
-
-    juce::ValueTree row (IDs::Row);
-    row.setProperty (IDs::row_id, getNewRowId() + 1, nullptr);
-    row.setProperty (IDs::follow_rule, 0, nullptr);
-    row.setProperty (IDs::filter_cutoff, 70.0, nullptr);
-    row.setProperty (IDs::filter_res, 0.0, nullptr);
-    row.setProperty (IDs::filter_type, 0, nullptr);
-    row.setProperty (IDs::filter_attack, 0.1, nullptr);
-    row.setProperty (IDs::filter_hold, 0.1, nullptr);
-    row.setProperty (IDs::filter_decay, 0.1, nullptr);
-    row.setProperty (IDs::filter_sustain, 1.0, nullptr);
-    row.setProperty (IDs::filter_release, 0.1, nullptr);
-    row.setProperty (IDs::filter_env_amount, 0.0, nullptr);
-    row.setProperty (IDs::fixed_length, true, nullptr);
-    state.addChild (row, insertIndex, undoManager);
-
-    rebuildRowIndex();
-    sendChangeMessage();
+    insertNewRow (insertIndex, { { IDs::filter_cutoff, 70.0 },
+                                 { IDs::filter_res, 0.0 },
+                                 { IDs::filter_type, 0 },
+                                 { IDs::filter_attack, 0.1 },
+                                 { IDs::filter_hold, 0.1 },
+                                 { IDs::filter_decay, 0.1 },
+                                 { IDs::filter_sustain, 1.0 },
+                                 { IDs::filter_release, 0.1 },
+                                 { IDs::filter_env_amount, 0.0 },
+                                 { IDs::fixed_length, true } });
 }
 
 void FilterListState::setCutoff (int index, double cutoff)      { setRowProperty (index, IDs::filter_cutoff, cutoff); }

@@ -271,4 +271,21 @@ void ListStateBase::setNodeProperty (juce::ValueTree node, const juce::Identifie
     sendChangeMessage();
 }
 
+void ListStateBase::insertNewRow (int insertIndex, const juce::NamedValueSet& properties)
+{
+    beginEdit();
+
+    juce::ValueTree row (IDs::Row);
+    row.setProperty (IDs::row_id, getNewRowId() + 1, nullptr);
+    row.setProperty (IDs::follow_rule, 0, nullptr);
+
+    for (const auto& property : properties)
+        row.setProperty (property.name, property.value, nullptr);
+
+    state.addChild (row, insertIndex, undoManager);
+
+    rebuildRowIndex();
+    sendChangeMessage();
+}
+
 } // namespace vxm

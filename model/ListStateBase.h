@@ -71,6 +71,11 @@ protected:
     /** One complete single-property edit of the row at index: transaction, write, broadcast. */
     void setRowProperty (int index, const juce::Identifier& property, const juce::var& value);
     void setNodeProperty (juce::ValueTree node, const juce::Identifier& property, const juce::var& value);
+    /** One complete row insertion: transaction, a new "Row" with the next id,
+        follow rule 0 and then the given properties in their order, inserted at
+        insertIndex (-1 or a position past the end appends), row index rebuilt,
+        broadcast. */
+    void insertNewRow (int insertIndex, const juce::NamedValueSet& properties);
 
 private:
     std::unordered_map<int, int> rowIndex;

@@ -18,23 +18,14 @@ PitchListState::PitchListState (juce::ValueTree listTree, juce::UndoManager* und
 
 void PitchListState::addRow (int insertIndex)
 {
-    beginEdit();
-
-    juce::ValueTree row (IDs::Row);
-    row.setProperty (IDs::row_id, getNewRowId() + 1, nullptr);
-    row.setProperty (IDs::follow_rule, 0, nullptr);
-    row.setProperty (IDs::pitch, 60.0, nullptr);
-    row.setProperty (IDs::pitch_attack, 0.1, nullptr);
-    row.setProperty (IDs::pitch_hold, 0.1, nullptr);
-    row.setProperty (IDs::pitch_decay, 0.1, nullptr);
-    row.setProperty (IDs::pitch_sustain, 1.0, nullptr);
-    row.setProperty (IDs::pitch_release, 0.1, nullptr);
-    row.setProperty (IDs::pitch_env_amount, 0.0, nullptr);
-    row.setProperty (IDs::fixed_length, true, nullptr);
-    state.addChild (row, insertIndex, undoManager);
-
-    rebuildRowIndex();
-    sendChangeMessage();
+    insertNewRow (insertIndex, { { IDs::pitch, 60.0 },
+                                 { IDs::pitch_attack, 0.1 },
+                                 { IDs::pitch_hold, 0.1 },
+                                 { IDs::pitch_decay, 0.1 },
+                                 { IDs::pitch_sustain, 1.0 },
+                                 { IDs::pitch_release, 0.1 },
+                                 { IDs::pitch_env_amount, 0.0 },
+                                 { IDs::fixed_length, true } });
 }
 
 void PitchListState::setPitch (int index, double noteNumber)      { setRowProperty (index, IDs::pitch, noteNumber); }
