@@ -3,6 +3,7 @@
 
 #include "plugin/clap/ClapParameters.h"
 #include "plugin/clap/ClapPlayHead.h"
+#include "tests/common/HostedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST (ClapPlayHead, StandsStillWhileStoppedAndFollowsTransportEvents)
 //==============================================================================
 namespace
 {
-struct ParameterProcessor : juce::AudioProcessor
+struct ParameterProcessor : vxmtest::BareProcessor
 {
     ParameterProcessor()
     {
@@ -143,23 +144,6 @@ struct ParameterProcessor : juce::AudioProcessor
         addParameter (new juce::AudioParameterBool (juce::ParameterID { "on", 1 }, "On", true));
         addParameterGroup (std::move (group));
     }
-
-    const juce::String getName() const override { return "parameters"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "engine/Player.h"
 #include "model/Controller.h"
 #include "plugin/VexmoreShared.h"
+#include "tests/common/HostedParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -31,28 +32,6 @@ private:
     int view = 0;
 };
 
-/** Just enough processor to hold the parameter state. */
-class ParameterOwner : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "parameters"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 /** Needs a message manager (juce::ScopedJuceInitialiser_GUI) for as long as it lives. */
 struct PlayerRig
 {
@@ -62,9 +41,7 @@ struct PlayerRig
     StubControllerHost host;
     vxm::Controller controller { &host };
     vxm::Player player { &controller };
-    ParameterOwner owner;
-    juce::AudioProcessorValueTreeState parameters { owner, nullptr, "vexmore",
-                                                    player.getParameters().createParameterLayout() };
+    HostedParameters parameters { player.getParameters().createParameterLayout() };
 
     juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::MidiBuffer midi;

@@ -2,6 +2,7 @@
 // table, and the boundaries of their value texts.
 
 #include "plugin/ParameterLayout.h"
+#include "tests/common/HostedParameters.h"
 #include "tests/common/ParameterTable.h"
 
 #include <gtest/gtest.h>
@@ -11,39 +12,16 @@ namespace
 using vxmtest::ParameterKind;
 using vxmtest::ExpectedParameter;
 
-// Just enough processor to host a parameter state.
-class ParameterHost : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 class ParameterLayoutTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juceInit;
     vxm::Parameters parameters;
-    ParameterHost processor;
-    juce::AudioProcessorValueTreeState state { processor, nullptr, "vexmore", parameters.createParameterLayout() };
+    vxmtest::HostedParameters host { parameters.createParameterLayout() };
 
     juce::RangedAudioParameter& parameter (const std::string& id)
     {
-        auto* p = state.getParameter (juce::String (id));
+        auto* p = host.state.getParameter (juce::String (id));
         EXPECT_NE (p, nullptr) << id;
         return *p;
     }
@@ -78,7 +56,7 @@ const char* kindOf (juce::AudioProcessorParameter& p)
 TEST_F (ParameterLayoutTest, HostSeesTheTabledParametersInOrder)
 {
     const auto& table = vxmtest::parameterTable();
-    const auto& hosted = processor.getParameters();
+    const auto& hosted = host.processor.getParameters();
 
     ASSERT_EQ (table.size(), 76u);
     ASSERT_EQ (hosted.size(), 76);

@@ -7,6 +7,7 @@
 #include "plugin/ParameterLayout.h"
 #include "qlw/lfo/SyncDivisionText.h"
 #include "qlw/utility/QlwShared.h"
+#include "tests/common/HostedParameters.h"
 #include "tests/common/ParameterTable.h"
 
 #include <gtest/gtest.h>
@@ -15,28 +16,6 @@ namespace
 {
 using vxmtest::ExpectedParameter;
 using vxmtest::ParameterKind;
-
-// Just enough processor to host a parameter state.
-class ParameterHost : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 
 const ExpectedParameter& expectedOf (const std::string& id)
 {
@@ -61,12 +40,11 @@ class ParameterTextTest : public ::testing::Test
 protected:
     juce::ScopedJuceInitialiser_GUI juceInit;
     vxm::Parameters parameters;
-    ParameterHost processor;
-    juce::AudioProcessorValueTreeState state { processor, nullptr, "vexmore", parameters.createParameterLayout() };
+    vxmtest::HostedParameters host { parameters.createParameterLayout() };
 
     juce::RangedAudioParameter& parameter (const std::string& id)
     {
-        auto* p = state.getParameter (juce::String (id));
+        auto* p = host.state.getParameter (juce::String (id));
         EXPECT_NE (p, nullptr) << id;
         return *p;
     }

@@ -1,35 +1,16 @@
 // Which wrapper created a processor: the credits text differs between the modules.
 
 #include "plugin/PluginFormat.h"
+#include "tests/common/HostedParameters.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct BareProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
-std::unique_ptr<BareProcessor> createAs (juce::AudioProcessor::WrapperType type)
+std::unique_ptr<vxmtest::BareProcessor> createAs (juce::AudioProcessor::WrapperType type)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    auto processor = std::make_unique<BareProcessor>();
+    auto processor = std::make_unique<vxmtest::BareProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     return processor;
 }
