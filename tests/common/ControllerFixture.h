@@ -8,6 +8,7 @@
 #include "model/Controller.h"
 #include "plugin/VexmoreShared.h"
 #include "qlw/layout/LayoutHelper.h"
+#include "tests/common/MessageLoop.h"
 
 #include "BinaryData.h"
 
@@ -21,38 +22,6 @@
 
 namespace vxmtest
 {
-/** Change broadcasts are delivered by the message loop, so one exists for the whole test program. */
-class MessageLoopEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { juceInitialiser.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
-};
-
-inline void runMessageLoop (int milliseconds = 20)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-/** Runs the message loop until the condition holds; false on time-out. */
-inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        runMessageLoop (2);
-    }
-
-    return true;
-}
-
 struct BroadcastCounter : juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }

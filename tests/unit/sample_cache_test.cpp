@@ -1,4 +1,5 @@
 #include "engine/SampleCache.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
 
 #include <juce_events/juce_events.h>
@@ -18,33 +19,12 @@ namespace
 {
 using vxmtest::SampleFormat;
 
-// Cache broadcasts are delivered by the message loop, so one exists for the whole file.
-class MessageLoopEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { juceInitialiser.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
-};
-
-[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new MessageLoopEnvironment);
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
 /** Runs the message loop until the condition holds; false on time-out. */
 bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-    }
-
-    return true;
+    return vxmtest::waitFor (condition, timeoutMs);
 }
 
 struct BroadcastCounter : juce::ChangeListener

@@ -1,4 +1,5 @@
 #include "qlw/utility/ValueTreeWrapper.h"
+#include "tests/common/MessageLoop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,23 +10,12 @@
 
 namespace
 {
-// Change messages are delivered by the message loop, so one runs for the whole file.
-class MessageLoopEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { gui.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-};
-
-[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new MessageLoopEnvironment);
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
 // Lets every pending change message arrive.
 void deliverPendingMessages()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+    vxmtest::runMessageLoop (40);
 }
 
 struct CountingListener : juce::ChangeListener
