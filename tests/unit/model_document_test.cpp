@@ -2,13 +2,7 @@
 // to XML text and read back into a fresh model the way the state loader
 // installs it (replace each tree, then rebuild the row indexes).
 
-#include "model/AmplitudeListState.h"
-#include "model/EffectListState.h"
-#include "model/FilterListState.h"
-#include "model/ModulationState.h"
-#include "model/PitchListState.h"
-#include "model/SampleListState.h"
-#include "plugin/VexmoreShared.h"
+#include "tests/common/StepModel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +10,8 @@ using namespace vxm;
 
 namespace
 {
-struct Model
+struct Model : vxmtest::StepModel
 {
-    juce::UndoManager undoManager;
-    juce::ValueTree sampleTree { IDs::SampleList }, amplitudeTree { IDs::AmplitudeList }, pitchTree { IDs::PitchList },
-                    filterTree { IDs::FilterList }, effectTree { IDs::EffectList }, modulationTree { IDs::Modulation };
-    SampleListState samples { sampleTree, &undoManager };
-    AmplitudeListState amplitude { amplitudeTree, &undoManager };
-    PitchListState pitch { pitchTree, &undoManager };
-    FilterListState filter { filterTree, &undoManager };
-    EffectListState effects { effectTree, &undoManager };
-    ModulationState modulation { modulationTree, &undoManager };
-
     std::vector<ListStateBase*> lists() { return { &samples, &amplitude, &effects, &filter, &pitch }; }
 
     // The document's order of trees.

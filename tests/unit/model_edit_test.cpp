@@ -3,13 +3,7 @@
 // defaults, envelope normalisation, insert records, modulation kinds).
 // An edit of a row that does not exist changes nothing but still broadcasts.
 
-#include "model/AmplitudeListState.h"
-#include "model/EffectListState.h"
-#include "model/FilterListState.h"
-#include "model/ModulationState.h"
-#include "model/PitchListState.h"
-#include "model/SampleListState.h"
-#include "plugin/VexmoreShared.h"
+#include "tests/common/StepModel.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +15,8 @@ using namespace vxm;
 
 namespace
 {
-struct Model
+struct Model : vxmtest::StepModel
 {
-    juce::UndoManager undoManager;
-    juce::ValueTree sampleTree { IDs::SampleList }, amplitudeTree { IDs::AmplitudeList }, pitchTree { IDs::PitchList },
-                    filterTree { IDs::FilterList }, effectTree { IDs::EffectList }, modulationTree { IDs::Modulation };
-    SampleListState samples { sampleTree, &undoManager };
-    AmplitudeListState amplitude { amplitudeTree, &undoManager };
-    PitchListState pitch { pitchTree, &undoManager };
-    FilterListState filter { filterTree, &undoManager };
-    EffectListState effects { effectTree, &undoManager };
-    ModulationState modulation { modulationTree, &undoManager };
-
     Model()
     {
         samples.addFiles ({ juce::File ("/s/kick.wav"), juce::File ("/s/snare.wav"), juce::File ("/s/hat.wav") });
