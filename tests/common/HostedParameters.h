@@ -3,6 +3,8 @@
 // A parameter layout in a parameter state on a processor that does nothing
 // else, as the plug-in hosts its own parameters, without the plug-in itself.
 
+#include <gtest/gtest.h>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace vxmtest
@@ -36,6 +38,14 @@ struct HostedParameters
     explicit HostedParameters (juce::AudioProcessorValueTreeState::ParameterLayout layout)
         : state (processor, nullptr, "vexmore", std::move (layout))
     {
+    }
+
+    /** The parameter with this id; a missing one fails the test. */
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        auto* p = state.getParameter (id);
+        EXPECT_NE (p, nullptr) << id;
+        return *p;
     }
 
     BareProcessor processor;

@@ -42,12 +42,7 @@ protected:
     vxm::Parameters parameters;
     vxmtest::HostedParameters host { parameters.createParameterLayout() };
 
-    juce::RangedAudioParameter& parameter (const std::string& id)
-    {
-        auto* p = host.state.getParameter (juce::String (id));
-        EXPECT_NE (p, nullptr) << id;
-        return *p;
-    }
+    juce::RangedAudioParameter& parameter (const std::string& id) { return host.parameter (id); }
 
     void setSwitch (const std::string& id, bool on)
     {
