@@ -1,34 +1,12 @@
 #include "engine/StandardNote.h"
 
+#include "engine/SampleReading.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace vxm
 {
-namespace
-{
-    // Output samples for which a channel stays saturated after an overshoot.
-    constexpr int saturationHoldSamples = 1000;
-
-    /** One channel read at a fractional position, interpolated towards the
-        neighbour in the direction of play. A position outside the data (or not a
-        number) reads the nearest end. */
-    float readInterpolated (const float* frames, int numFrames, double position, int direction) noexcept
-    {
-        const auto lastFrame = (double) (numFrames - 1);
-        const auto clamped = position >= 0.0 ? (position > lastFrame ? lastFrame : position) : 0.0;
-        const auto i0 = (int) clamped;
-        const auto i1 = juce::jlimit (0, numFrames - 1, i0 + direction);
-        const auto fraction = (float) juce::jlimit (0.0, 1.0, position - i0);
-
-        return frames[i0] * (1.0f - fraction) + frames[i1] * fraction;
-    }
-} // namespace
-
-StandardNote::StandardNote()
-    : saturationTable ([] (float x) { return std::tanh (x); }, -5.0f, 5.0f, 256)
-{
-}
-
 void StandardNote::start() noexcept
 {
     crossfadeCounter = 0.0;
@@ -119,18 +97,6 @@ void StandardNote::keepInWindow (int numFrames) noexcept
     }
 }
 
-float StandardNote::saturate (double output, int& samplesLeft) noexcept
-{
-    if (std::abs (output) > 1.0)
-        samplesLeft = saturationHoldSamples;
-
-    if (samplesLeft <= 0)
-        return (float) output;
-
-    --samplesLeft;
-    return saturationTable.processSample ((float) output);
-}
-
 void StandardNote::render (float& left, float& right, double pitchOffset, double panOffset, double filterOffset,
                            double cutoffModulation, double resonanceModulation) noexcept
 {
@@ -188,10 +154,10 @@ void StandardNote::render (float& left, float& right, double pitchOffset, double
 
         // Checked before the saturation: its table must only see numbers.
         if (std::isfinite (outLeft))
-            left = saturate (outLeft, saturationCountLeft);
+            left = saturation.process (outLeft, 0);
 
         if (std::isfinite (outRight))
-            right = saturate (outRight, saturationCountRight);
+            right = saturation.process (outRight, 1);
 
         const auto step = forward ? increment : -increment;
         position += step;

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "engine/NoteBase.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "engine/SoftSaturation.h"
 
 namespace vxm
 {
@@ -19,7 +18,7 @@ namespace vxm
 class StandardNote : public NoteBase
 {
 public:
-    StandardNote();
+    StandardNote() = default;
 
     /** Called once after note setup. */
     void start() noexcept;
@@ -35,13 +34,11 @@ private:
     /** Wraps, turns or stops the reading when the position has left the window. */
     void keepInWindow (int numFrames) noexcept;
     void stopReading() noexcept;
-    float saturate (double output, int& samplesLeft) noexcept;
 
     double crossfadeCounter = 0.0;  // source frames travelled since the last loop wrap
     double crossfadePosition = 0.0; // read position of the outgoing side of a crossfade
     bool playing = true;
-    int saturationCountLeft = 0, saturationCountRight = 0;
-    juce::dsp::LookupTableTransform<float> saturationTable;
+    SoftSaturation saturation;
 };
 
 } // namespace vxm
