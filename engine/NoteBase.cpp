@@ -1,6 +1,5 @@
 #include "engine/NoteBase.h"
 
-#include "dsp/InsertFX.h"
 #include "qlw/utility/QlwShared.h"
 
 #include <cmath>
@@ -27,6 +26,25 @@ void NoteBase::setSampleRate (double newHostRate)
 {
     hostRate = newHostRate;
     filter.setSampleRate ((float) newHostRate);
+}
+
+void NoteBase::prepareInserts (double sampleRate)
+{
+    auto& own = ownInserts;
+
+    if (own.filter == nullptr)
+    {
+        own.filter = std::make_unique<FilterInsert>();
+        own.phaser = std::make_unique<PhaserInsert>();
+        own.reverb = std::make_unique<ReverbInsert>();
+        own.delay = std::make_unique<DelayInsert>();
+        own.crush = std::make_unique<CrusherInsert>();
+    }
+
+    for (auto* each : { (InsertBase*) own.filter.get(), (InsertBase*) own.phaser.get(), (InsertBase*) own.reverb.get(),
+                        (InsertBase*) own.delay.get(), (InsertBase*) own.crush.get() })
+        if (each->getSampleRate() != sampleRate)
+            each->prepare (sampleRate);
 }
 
 void NoteBase::setAudioData (const std::shared_ptr<AudioData>& newData)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/InsertFX.h"
 #include "engine/AudioData.h"
 #include "engine/FixedLengthEnvelope.h"
 #include "engine/FreeTimeEnvelope.h"
@@ -13,11 +14,13 @@
 
 namespace vxm
 {
-class InsertBase;
-
 /** One playing note: one step of the sample list rendered from one sample, shaped
     by its amplitude, filter and pitch envelopes, its state-variable filter, its
     pan and gains, and optionally a per-note insert effect.
+
+    Each voice owns one insert of every kind, made and prepared once off the
+    audio thread (`prepareInserts`); note setup configures and resets the one
+    its step names and points `insert` at it, so a note start allocates nothing.
 
     The Player makes fixed pools of voices once. Note setup writes the public
     fields below (everything from `position` to `rowId`, except `increment`, which
@@ -64,6 +67,10 @@ public:
     /** The amplitude envelope has finished: the voice can go back to its pool. */
     bool isDone() const noexcept { return done; }
 
+    /** Makes the voice's own insert of each kind (once) and prepares them all
+        for the rate. Allocates: the Player's prepare only, while no block runs. */
+    void prepareInserts (double sampleRate);
+
     bool hasInsert() const noexcept { return insert != nullptr; }
 
     /** Passes the pair through the insert effect; a non-finite result is caught
@@ -109,8 +116,21 @@ public:
     juce::int64 loopStart = 0; // stretch voice: the start of the current grain
     double speed = 1.0;        // stretch voice only
 
-    std::unique_ptr<InsertBase> insert;
+    /** The insert the note plays through: one of `ownInserts`, or null. */
+    InsertBase* insert = nullptr;
     int rowId = -1;
+
+    /** One insert of each kind, null until prepareInserts. */
+    struct OwnInserts
+    {
+        std::unique_ptr<FilterInsert> filter;
+        std::unique_ptr<PhaserInsert> phaser;
+        std::unique_ptr<ReverbInsert> reverb;
+        std::unique_ptr<DelayInsert> delay;
+        std::unique_ptr<CrusherInsert> crush;
+    };
+
+    OwnInserts ownInserts;
 
 protected:
     EnvelopeBase& amplitudeEnvelope() noexcept;

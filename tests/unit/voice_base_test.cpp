@@ -260,7 +260,8 @@ TEST (VoiceBase, InsertOutputIsKeptFinite)
     voice.processInsert (left, right, 0.0f);
     EXPECT_EQ (left, 0.5f) << "no insert: the pair passes";
 
-    voice.insert = std::make_unique<BrokenInsert>();
+    BrokenInsert broken;
+    voice.insert = &broken;
     EXPECT_TRUE (voice.hasInsert());
     voice.processInsert (left, right, 0.0f);
     EXPECT_EQ (left, 0.0f);
