@@ -36,8 +36,11 @@ void Delay::processSample (float inputLeft, float inputRight, float& outputLeft,
     const auto delayedLeft = line.popSample (0, -1.0f, true);
     const auto delayedRight = line.popSample (1, -1.0f, true);
 
-    line.pushSample (0, inputLeft + feedback * (pingPong ? delayedRight : delayedLeft));
-    line.pushSample (1, inputRight + feedback * (pingPong ? delayedLeft : delayedRight));
+    // jlimit lets a NaN through, and so does the line: a NaN input is the owner's to catch.
+    line.pushSample (0, juce::jlimit (-maximumLineLevel, maximumLineLevel,
+                                      inputLeft + feedback * (pingPong ? delayedRight : delayedLeft)));
+    line.pushSample (1, juce::jlimit (-maximumLineLevel, maximumLineLevel,
+                                      inputRight + feedback * (pingPong ? delayedLeft : delayedRight)));
 
     outputLeft = delayedLeft;
     outputRight = delayedRight;

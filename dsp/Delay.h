@@ -18,6 +18,12 @@ class Delay
 public:
     static constexpr int maximumDelaySamples = 2646000;
 
+    /** What enters the line is held within ±this. A feedback above 1 makes every
+        echo louder than the last; without a bound the line would overflow to
+        infinity within a few thousand echoes and poison everything it feeds.
+        80 dB over full scale, far past anything the limiter lets through. */
+    static constexpr float maximumLineLevel = 1.0e4f;
+
     Delay();
     ~Delay();
 
@@ -28,7 +34,8 @@ public:
         sample, without smoothing: the send sets it on every sample. */
     void setDelay (int samples);
 
-    /** Limited to 0 ... 1.1; above 1 every echo is louder than the last. */
+    /** Limited to 0 ... 1.1; above 1 every echo is louder than the last, up to
+        maximumLineLevel. */
     void setFeedback (float newFeedback);
 
     void setPingPong (bool shouldPingPong);
