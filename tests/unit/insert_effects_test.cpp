@@ -5,6 +5,7 @@
 #include "dsp/Delay.h"
 #include "dsp/InsertFX.h"
 #include "dsp/ModLadderFilter.h"
+#include "tests/common/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,86 +16,10 @@
 #include <memory>
 #include <vector>
 
-//==============================================================================
-// Allocation counter. malloc and its kin are replaced for this executable, so
-// operator new (which calls malloc) and JUCE's HeapBlock (which calls it directly)
-// are both seen. Only the thread that opened an AllocationCount counts.
-extern "C"
-{
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-}
-
 namespace
 {
-thread_local bool countingHere = false;
-std::atomic<long> allocationsSeen { 0 };
+using vxmtest::AllocationCount;
 
-void noteAllocation() noexcept
-{
-    if (countingHere)
-        allocationsSeen.fetch_add (1, std::memory_order_relaxed);
-}
-
-/** Counts the allocations of this thread while it lives. */
-struct AllocationCount
-{
-    AllocationCount() noexcept
-    {
-        allocationsSeen = 0;
-        countingHere = true;
-    }
-
-    ~AllocationCount() { countingHere = false; }
-
-    long seen() const noexcept { return allocationsSeen.load(); }
-};
-} // namespace
-
-extern "C"
-{
-void* malloc (size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
-
-void* calloc (size_t count, size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* block, size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_realloc (block, size);
-}
-
-void* memalign (size_t alignment, size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
-
-void* aligned_alloc (size_t alignment, size_t size) noexcept
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
-
-int posix_memalign (void** result, size_t alignment, size_t size) noexcept
-{
-    noteAllocation();
-    *result = __libc_memalign (alignment, size);
-    return *result != nullptr ? 0 : 12; // ENOMEM
-}
-}
-
-namespace
-{
 constexpr double rate48k = 48000.0;
 
 /** Reproducible stereo noise at about -12 dBFS. */
@@ -701,6 +626,9 @@ TEST (InsertReuse, ResetAtNoteStartSoundsLikeANewInsert)
 
 TEST (InsertReuse, NoteStartAndProcessingAllocateNothing)
 {
+    if (! AllocationCount::available)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+
     for (const auto& kind : kinds())
     {
         SCOPED_TRACE (kind.name);
@@ -730,6 +658,9 @@ TEST (InsertReuse, NoteStartAndProcessingAllocateNothing)
 // (the ladder's state) and through malloc (the reverb's buffers), and both are seen.
 TEST (InsertReuse, TheCounterSeesAllocations)
 {
+    if (! AllocationCount::available)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+
     for (const auto& kind : kinds())
     {
         if (std::string (kind.name) == "phaser" || std::string (kind.name) == "crusher")
