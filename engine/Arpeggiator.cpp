@@ -9,7 +9,11 @@ void Arpeggiator::setRandomSeed (juce::int64 seed) noexcept
 
 int Arpeggiator::advance (const juce::SortedSet<int>& heldNotes, int mode, int octaveRange) noexcept
 {
-    const auto size = heldNotes.size();
+    return advance (heldNotes.begin(), heldNotes.size(), mode, octaveRange);
+}
+
+int Arpeggiator::advance (const int* heldNotes, int size, int mode, int octaveRange) noexcept
+{
 
     if (size == 0)
         return 0;
@@ -19,7 +23,7 @@ int Arpeggiator::advance (const juce::SortedSet<int>& heldNotes, int mode, int o
     if (arpIndex >= size || arpIndex < 0)
         arpIndex = 0;
 
-    const auto note = heldNotes.getUnchecked (arpIndex) + 12 * arpOctave;
+    const auto note = heldNotes[arpIndex] + 12 * arpOctave;
 
     // The rest only prepares the next step.
     switch (mode)

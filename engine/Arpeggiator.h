@@ -38,6 +38,9 @@ public:
         0 ... maxOctaveRange. The note is not limited to 127. */
     int advance (const juce::SortedSet<int>& heldNotes, int mode, int octaveRange) noexcept;
 
+    /** The same over `size` notes in ascending order. */
+    int advance (const int* heldNotes, int size, int mode, int octaveRange) noexcept;
+
     /** For repeatable Random runs; the default source is seeded from the clock. */
     void setRandomSeed (juce::int64 seed) noexcept;
 
