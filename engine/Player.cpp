@@ -2,8 +2,122 @@
 
 #include "model/Controller.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <tuple>
+
 namespace vxm
 {
+namespace
+{
+    /** Limits a value to lo..hi; a NaN counts as lo, so a broken number from a
+        document or a modulation sum never reaches an index, a divisor or a
+        conversion to an integer. */
+    double limitFinite (double lo, double hi, double value) noexcept
+    {
+        if (! (value >= lo))
+            return lo;
+
+        return value > hi ? hi : value;
+    }
+
+    float valueOf (const juce::AudioParameterFloat* parameter, float fallback) noexcept
+    {
+        return parameter != nullptr ? parameter->get() : fallback;
+    }
+
+    bool valueOf (const juce::AudioParameterBool* parameter, bool fallback) noexcept
+    {
+        return parameter != nullptr ? parameter->get() : fallback;
+    }
+
+    int choiceOf (const juce::AudioParameterChoice* parameter, int fallback) noexcept
+    {
+        return parameter != nullptr ? parameter->getIndex() : fallback;
+    }
+
+    // The global filter's ladder modes.
+    constexpr int ladderLP12 = 0, ladderHP12 = 1, ladderBP12 = 2, ladderLP24 = 3, ladderHP24 = 4, ladderBP24 = 5;
+
+    // Host tempos outside this range are taken as its ends.
+    constexpr double minimumBpm = 1.0, maximumBpm = 10000.0;
+
+    /** Adds a send's return to the output over n samples. A return that is not
+        a number is left out and its effect started again. */
+    template <typename Reset>
+    void addReturn (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& sendReturn, int n, Reset&& reset)
+    {
+        bool broken = false;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            auto* out = output.getWritePointer (channel);
+            const auto* in = sendReturn.getReadPointer (channel);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto sum = out[i] + in[i];
+
+                if (std::isfinite (sum))
+                    out[i] = sum;
+                else
+                    broken = true;
+            }
+        }
+
+        if (broken)
+            reset();
+    }
+
+    /** An envelope's stage values from its row plus modulation, limited to what
+        the envelopes can run; a fixed-length envelope's four times are scaled
+        down to fill at most the whole step. */
+    struct EnvelopeSettings
+    {
+        double attack, hold, decay, sustain, release;
+        bool fixedLength;
+
+        template <typename Record, typename Modulation>
+        static EnvelopeSettings of (const Record& record, Modulation&& modulation)
+        {
+            EnvelopeSettings e;
+            e.attack = limitFinite (0.0, 1.0, record.attack + modulation (0));
+            e.hold = limitFinite (0.0, 1.0, record.hold + modulation (1));
+            e.decay = limitFinite (0.001, 1.0, record.decay + modulation (2));
+            e.sustain = limitFinite (0.0, 1.0, record.sustain + modulation (3));
+            e.release = limitFinite (0.001, 1.0, record.release + modulation (4));
+            e.fixedLength = record.fixedLength;
+
+            if (e.fixedLength)
+            {
+                const auto sum = e.attack + e.hold + e.decay + e.release;
+
+                if (sum > 1.0)
+                {
+                    e.attack /= sum;
+                    e.hold /= sum;
+                    e.decay /= sum;
+                    e.release /= sum;
+                }
+            }
+
+            return e;
+        }
+
+        /** Sets the pair's envelope in force and says which one that is. */
+        void applyTo (FixedLength::Envelope& fixed, FreeTime::Envelope& free, bool& fixedInForce, int lengthSamples,
+                      double sampleRate) const noexcept
+        {
+            if (fixedLength)
+                fixed.setLengthParameters (lengthSamples, attack, hold, decay, sustain, release);
+            else
+                free.setTimeParameters (sampleRate, attack, hold, decay, sustain, release);
+
+            fixedInForce = fixedLength;
+        }
+    };
+} // namespace
 
 Player::Player (Controller* controllerToUse)
     : controller (controllerToUse),
@@ -18,8 +132,6 @@ Player::Player (Controller* controllerToUse)
         position.store (-1);
 
     repeatCounters.fill (-1);
-
-    heldNotes.ensureStorageAllocated (128);
 
     standardPool.reserve (voicesPerPool);
     stretchPool.reserve (voicesPerPool);
@@ -38,6 +150,8 @@ Player::Player (Controller* controllerToUse)
 
     sendReverbParameters.dryLevel = 0.0f;
     sendReverbParameters.wetLevel = 1.0f;
+
+    routing.setSources ({ &parameters, &velocity, &modWheel, &pitchBend });
 
     // Registering makes each wrapper broadcast once, which builds every list for
     // the first time. Posted, so it runs once the processor is fully built, and
@@ -87,12 +201,14 @@ void Player::prepare (int blockSize, double newSampleRate)
     for (auto& voice : standardPool)
     {
         voice->setSampleRate (newSampleRate);
+        voice->prepareInserts (newSampleRate);
         standardFree.push_back (voice.get());
     }
 
     for (auto& voice : stretchPool)
     {
         voice->setSampleRate (newSampleRate);
+        voice->prepareInserts (newSampleRate);
         stretchFree.push_back (voice.get());
     }
 
@@ -113,11 +229,7 @@ void Player::prepare (int blockSize, double newSampleRate)
     ladder.reset();
 
     rebuildAllLists();
-
-    const auto valueOf = [] (const juce::AudioParameterFloat* parameter, float fallback)
-    {
-        return parameter != nullptr ? parameter->get() : fallback;
-    };
+    rebuildModulation();
 
     delayTimeStart = valueOf (parameters.delayTime, delayTimeStart);
     delayFeedbackStart = valueOf (parameters.delayFeedback, delayFeedbackStart);
@@ -140,10 +252,401 @@ void Player::resetPlayback() noexcept
 void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                       juce::int64 samplePosition, bool playing)
 {
-    juce::ignoreUnused (buffer, midi, samplePosition, playing);
+    const int n = juce::jmin (buffer.getNumSamples(), reverbSendBuffer.getNumSamples());
+
+    // Hosts prepare before they play; a block that comes earlier, or is longer
+    // than the prepared size, is answered with silence rather than read past
+    // the send buffers.
+    if (buffer.getNumChannels() < 2 || n < buffer.getNumSamples())
+    {
+        buffer.clear();
+        takePendingLists();
+        publishNotePositions();
+        return;
+    }
+
+    //==============================================================================
+    // Block start
+
+    // A tempo of 0 or less (or none at all) would make the grid divide by zero.
+    const auto tempo = std::isfinite (bpm) && bpm > 0.0 ? juce::jlimit (minimumBpm, maximumBpm, bpm) : 120.0;
+    const int timingIndex = choiceOf (parameters.timing, 0);
+    auto tick = 60.0 * sampleRate / (4.0 * tempo) / 4.0;
+
+    if (timingIndex == 1)
+        tick *= 2.0 / 3.0;
+    else if (timingIndex == 2)
+        tick *= 1.5;
+
+    tickLength.store (tick);
 
     takePendingLists();
 
+    for (auto* sendBuffer : { &reverbSendBuffer, &plateSendBuffer })
+        sendBuffer->clear (0, n);
+
+    auto nextEvent = midi.cbegin();
+    const auto lastEvent = midi.cend();
+
+    bool noteOnSeen = false;
+    int holdOff = 0;
+    const bool routingPresent = routing.hasTable();
+
+    const int rangeIndex = juce::jlimit (0, 2, choiceOf (parameters.filterRange, 1));
+    const auto filterOffsetRange = 140.0f / (float) (3 - rangeIndex);
+
+    // The ramps: from the previous block's targets to this block's, in n steps.
+    const auto startRamp = [n] (juce::LinearSmoothedValue<float>& ramp, float& start, float target)
+    {
+        ramp.reset (n);
+        ramp.setCurrentAndTargetValue (start);
+        ramp.setTargetValue (target);
+        start = target;
+    };
+
+    juce::LinearSmoothedValue<float> filterOffsetRamp, delayTimeRamp, delayFeedbackRamp, cutoffRamp, resonanceRamp,
+        driveRamp, limiterHoldRamp, limiterReleaseRamp, pitchWheelRamp, modWheelRamp;
+
+    startRamp (filterOffsetRamp, filterOffsetStart, valueOf (parameters.filterOffset, 0.0f) * filterOffsetRange);
+    startRamp (delayTimeRamp, delayTimeStart, valueOf (parameters.delayTime, 1000.0f));
+    startRamp (delayFeedbackRamp, delayFeedbackStart, valueOf (parameters.delayFeedback, 0.0f));
+    startRamp (cutoffRamp, cutoffStart, valueOf (parameters.filterCutoff, 70.0f));
+    startRamp (resonanceRamp, resonanceStart, valueOf (parameters.filterResonance, 0.0f));
+    startRamp (driveRamp, driveStart, valueOf (parameters.filterDrive, 0.0f));
+    startRamp (limiterHoldRamp, limiterHoldStart, valueOf (parameters.safetyLimitHold, 10.0f) / 1000.0f);
+    startRamp (limiterReleaseRamp, limiterReleaseStart, valueOf (parameters.safetyLimitRelease, 10.0f) / 1000.0f);
+
+    // The wheels glide from where the last block began to where it ended.
+    pitchWheelRamp.reset (n);
+    pitchWheelRamp.setCurrentAndTargetValue (pitchWheelStart);
+    pitchWheelRamp.setTargetValue (pitchBend);
+    pitchWheelStart = pitchBend;
+    modWheelRamp.reset (n);
+    modWheelRamp.setCurrentAndTargetValue (modWheelStart);
+    modWheelRamp.setTargetValue (modWheel);
+    modWheelStart = modWheel;
+
+    sendReverbParameters.roomSize = valueOf (parameters.reverbSize, 0.5f);
+    sendReverbParameters.damping = valueOf (parameters.reverbDamping, 0.0f);
+    sendReverbParameters.width = valueOf (parameters.reverbWidth, 0.666f);
+    sendReverbParameters.freezeMode = valueOf (parameters.reverbFreeze, false) ? 1.0f : 0.0f;
+
+    plate.setParameters (valueOf (parameters.plateSize, 1.0f), valueOf (parameters.plateDecay, 0.5f),
+                         valueOf (parameters.platePredelay, 0.0f), valueOf (parameters.plateLowpass, 16000.0f),
+                         valueOf (parameters.plateDamping, 16000.0f));
+
+    delay.setPingPong (valueOf (parameters.delayPingPong, false));
+
+    // Read once per block: hosts change parameters between blocks.
+    const bool autoAdvance = valueOf (parameters.autoAdvance, true);
+    const int arpMode = choiceOf (parameters.arpMode, 0);
+    const int arpOctaves = parameters.arpOctaves != nullptr ? parameters.arpOctaves->get() : 0;
+    const int filterType = choiceOf (parameters.filterType, 0);
+    const auto filterEnvAmount = (double) valueOf (parameters.filterEnvAmount, 0.0f);
+    const auto delaySendLevel = (double) valueOf (parameters.delaySend, 0.0f) / 100.0;
+    const bool delaySync = valueOf (parameters.delaySync, false);
+    const auto gainDecibels = valueOf (parameters.gain, 0.0f);
+    const auto masterGain = gainDecibels > -100.0f ? std::pow (10.0f, gainDecibels / 20.0f) : 0.0f;
+    const bool safetyLimit = valueOf (parameters.safetyLimit, true);
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    auto* reverbLeft = reverbSendBuffer.getWritePointer (0);
+    auto* reverbRight = reverbSendBuffer.getWritePointer (1);
+    auto* plateLeft = plateSendBuffer.getWritePointer (0);
+    auto* plateRight = plateSendBuffer.getWritePointer (1);
+
+    //==============================================================================
+    for (int i = 0; i < n; ++i)
+    {
+        const auto now = samplePosition + i;
+
+        for (int lfo = 0; lfo < 5; ++lfo)
+            updateLfo (lfo, routingPresent);
+
+        // Song start: the host passes its time zero while playing.
+        if (playing && now == 0)
+            for (int lfo = 0; lfo < 5; ++lfo)
+                parameters.getLfo (lfo).lfo.resetPhase();
+
+        const auto pitchModulation = routingPresent ? routing.getPitchModulation (positions[pitchList].load()) : 0.0;
+
+        // MIDI at this sample. An event stamped before the block's start is
+        // taken at its first sample rather than holding up the rest.
+        for (; nextEvent != lastEvent && (*nextEvent).samplePosition <= i; ++nextEvent)
+        {
+            const auto message = (*nextEvent).getMessage();
+
+            if (message.isNoteOn())
+            {
+                for (int lfo = 0; lfo < 5; ++lfo)
+                    if (auto& wrapper = parameters.getLfo (lfo); wrapper.reset != nullptr && wrapper.reset->get())
+                        wrapper.lfo.resetPhase();
+
+                listsReady.store (! sampleSteps.isEmpty() && ! amplitudeSteps.isEmpty() && ! effectSteps.isEmpty()
+                                  && ! filterSteps.isEmpty() && ! pitchSteps.isEmpty());
+                restartListsForNoteOn();
+                keysReleased = false;
+                ticksLeft = 0;
+                noteOnSeen = true;
+                velocity = message.getVelocity() / 127.0;
+                heldNotes.add (message.getNoteNumber());
+
+                if (arpMode == Arpeggiator::off)
+                    currentNote = message.getNoteNumber();
+            }
+            else if (message.isNoteOff())
+            {
+                heldNotes.remove (message.getNoteNumber());
+
+                if (heldNotes.isEmpty())
+                {
+                    keysReleased = true;
+                    releaseAllVoices();
+                }
+                else
+                {
+                    currentNote = heldNotes.highest();
+                }
+            }
+            else if (message.isPitchWheel())
+            {
+                pitchWheelRamp.setTargetValue (juce::jlimit (-1.0f, 1.0f, (message.getPitchWheelValue() - 8192) / 8192.0f));
+            }
+            else if (message.isControllerOfType (1))
+            {
+                modWheelRamp.setTargetValue (juce::jlimit (0.0f, 1.0f, message.getControllerValue() / 127.0f));
+            }
+            else if (message.isAllNotesOff() || message.isAllSoundOff())
+            {
+                heldNotes.clear();
+                keysReleased = true;
+                releaseAllVoices();
+            }
+        }
+
+        pitchBend = pitchWheelRamp.getNextValue();
+        modWheel = modWheelRamp.getNextValue();
+
+        // Bounded below, so a Free step that nobody follows cannot wrap around.
+        freeCountdown = juce::jmax (freeCountdown - 1, std::numeric_limits<int>::min() / 2);
+
+        //==============================================================================
+        // Step clock
+        if (sampleSteps.getRecords() != nullptr)
+        {
+            const auto phase = freeStep ? (double) freeCountdown : std::fmod ((double) now, tick);
+            const bool fires = noteOnSeen
+                               || (autoAdvance && now > 0 && ! keysReleased && holdOff <= 0 && phase < 1.0);
+
+            if (fires)
+            {
+                if (holdOff > 0)
+                    --holdOff;
+
+                // A served note-on keeps the grid from firing again in this block.
+                const bool servesNoteOn = noteOnSeen;
+
+                if (servesNoteOn)
+                {
+                    noteOnSeen = false;
+                    holdOff = freeStep ? 0 : (int) (0.666 * tick);
+                }
+
+                const bool ready = listsReady.load();
+
+                if (ready)
+                    --ticksLeft;
+
+                if (ready && ticksLeft <= 0)
+                {
+                    if (arpMode != Arpeggiator::off && ! heldNotes.isEmpty())
+                        currentNote = arpeggiator.advance (heldNotes.data(), heldNotes.size(), arpMode, arpOctaves);
+                    else
+                        currentNote = heldNotes.highest();
+
+                    advanceLists();
+                    stepTriggered.store (true);
+                    triggerStep (now, routingPresent);
+
+                    // A Free step's successor comes from its own countdown, which
+                    // the hold-off set for the step before it must not delay.
+                    if (servesNoteOn && freeStep)
+                        holdOff = 0;
+                }
+            }
+        }
+
+        //==============================================================================
+        // Delay settings
+        delay.setFeedback ((float) juce::jlimit (0.0, 1.1, delayFeedbackRamp.getNextValue()
+                                                               + modulationAt (effectList, routingPresent, Modulation::Slot::delayFeedback)));
+
+        const auto delayTimeValue = (double) delayTimeRamp.getNextValue()
+                                    + modulationAt (effectList, routingPresent, Modulation::Slot::delayTime);
+
+        if (delaySync)
+        {
+            const auto t = (float) (juce::jlimit (1.0, 10000.0, delayTimeValue - 1.0) / 9999.0 * 31.75);
+            auto division = (int) (1.0f + 3.0f * t);
+            auto samples = 0.0;
+
+            if (division > 64)
+                samples = (division - 64) * 4.0 * tick * 1.5;
+            else if (division > 32)
+                samples = (division - 32) * 4.0 * tick * 2.0 / 3.0;
+            else
+                samples = division * 4.0 * tick;
+
+            delay.setDelay ((int) juce::jmin (samples, (double) Delay::maximumDelaySamples));
+        }
+        else
+        {
+            delay.setDelay ((int) (juce::jlimit (1.0, 10000.0, delayTimeValue) * sampleRate / 1000.0));
+        }
+
+        //==============================================================================
+        // Voices and mix
+        float outLeft = 0.0f, outRight = 0.0f;
+        float delayedLeft = 0.0f, delayedRight = 0.0f;
+
+        if (listsReady.load())
+        {
+            const auto panModulation = modulationAt (amplitudeList, routingPresent, Modulation::Slot::pan);
+            const auto cutoffModulation = modulationAt (filterList, routingPresent, Modulation::Slot::cutoff);
+            const auto resonanceModulation = modulationAt (filterList, routingPresent, Modulation::Slot::resonance);
+            const auto filterOffset = (double) filterOffsetRamp.getNextValue();
+
+            std::array<float, 6> insertModulation {};
+
+            for (int type = InsertType::filter; type <= InsertType::crush; ++type)
+                insertModulation[(size_t) type] = (float) modulationAt (sampleList, routingPresent,
+                                                                        Modulation::Slot::ofInsertType (type));
+
+            float sumLeft = 0.0f, sumRight = 0.0f;
+
+            for (auto* voice : activeVoices)
+            {
+                float l = 0.0f, r = 0.0f;
+                voice->render (l, r, pitchModulation, panModulation, filterOffset, cutoffModulation, resonanceModulation);
+
+                if (voice->hasInsert())
+                {
+                    const auto type = voice->insert->getType();
+                    voice->processInsert (l, r, juce::isPositiveAndBelow (type, 6) ? insertModulation[(size_t) type] : 0.0f);
+                }
+
+                sumLeft += l;
+                sumRight += r;
+            }
+
+            // Each voice's output is finite, but a sum of them need not be.
+            if (! std::isfinite (sumLeft) || ! std::isfinite (sumRight))
+                sumLeft = sumRight = 0.0f;
+
+            if (filterType != 0)
+            {
+                if (filterType != lastFilterType)
+                {
+                    // The choices' order against the ladder's modes.
+                    static constexpr int ladderModes[] = { 0, ladderLP12, ladderBP12, ladderHP12,
+                                                           ladderLP24, ladderBP24, ladderHP24 };
+                    ladder.setMode (ladderModes[juce::jlimit (1, 6, filterType)]);
+                    lastFilterType = filterType;
+                }
+
+                const auto envelope = useFixedLengthFilterEnv ? fixedLengthFilterEnv.getValue() : freeTimeFilterEnv.getValue();
+                const auto note = limitFinite (0.0, 140.0, cutoffRamp.getNextValue() + envelope * filterEnvAmount * 140.0
+                                                               + getModulation (-1, routingPresent, Modulation::Slot::globalCutoff));
+                ladder.setCutoffFrequencyHz ((float) juce::jlimit (20.0, 22000.0, std::exp (3.0 + 0.05 * note)));
+                ladder.setResonance ((float) limitFinite (0.0, 1.0, resonanceRamp.getNextValue()
+                                                                     + getModulation (-1, routingPresent, Modulation::Slot::globalResonance)));
+                ladder.setDrive ((float) limitFinite (0.0, 11.0, driveRamp.getNextValue() + 1.0
+                                                                  + getModulation (-1, routingPresent, Modulation::Slot::globalDrive)));
+
+                sumLeft = ladder.processSample (sumLeft, 0);
+                sumRight = ladder.processSample (sumRight, 1);
+
+                // A filter that has blown up starts again from silence.
+                if (! std::isfinite (sumLeft) || ! std::isfinite (sumRight))
+                {
+                    ladder.reset();
+                    sumLeft = sumRight = 0.0f;
+                }
+            }
+
+            const auto delayAmount = (float) limitFinite (0.0, 1.0, stepDelaySend + delaySendLevel
+                                                                        + modulationAt (effectList, routingPresent, Modulation::Slot::delaySend));
+            delay.processSample (sumLeft * delayAmount, sumRight * delayAmount, delayedLeft, delayedRight);
+
+            outLeft = (delayedLeft + sumLeft) * masterGain;
+            outRight = (delayedRight + sumRight) * masterGain;
+
+            const auto reverbAmount = (float) limitFinite (0.0, 1.0, stepReverbSend
+                                                                         + modulationAt (effectList, routingPresent, Modulation::Slot::reverbSend));
+            const auto plateAmount = (float) limitFinite (0.0, 1.0, stepPlateSend
+                                                                        + modulationAt (effectList, routingPresent, Modulation::Slot::plateSend));
+            reverbLeft[i] = masterGain * sumLeft * reverbAmount;
+            reverbRight[i] = masterGain * sumRight * reverbAmount;
+            plateLeft[i] = masterGain * sumLeft * plateAmount;
+            plateRight[i] = masterGain * sumRight * plateAmount;
+        }
+        else
+        {
+            // Only the delay's tail sounds.
+            delay.processSample (0.0f, 0.0f, delayedLeft, delayedRight);
+            outLeft = delayedLeft;
+            outRight = delayedRight;
+        }
+
+        if (safetyLimit)
+        {
+            const auto hold = limiterHoldRamp.getNextValue();
+            const auto release = limiterReleaseRamp.getNextValue();
+
+            if (! juce::approximatelyEqual (hold, limiter.getHoldTime()))
+                limiter.setHoldTime (hold);
+
+            if (! juce::approximatelyEqual (release, limiter.getReleaseTime()))
+                limiter.setReleaseTime (release);
+
+            std::tie (outLeft, outRight) = limiter.processSample (outLeft, outRight);
+        }
+
+        left[i] = std::isfinite (outLeft) ? outLeft : 0.0f;
+        right[i] = std::isfinite (outRight) ? outRight : 0.0f;
+
+        for (int lfo = 0; lfo < 5; ++lfo)
+            parameters.getLfo (lfo).lfo.advance();
+
+        if (useFixedLengthFilterEnv)
+            fixedLengthFilterEnv.advance();
+        else
+            freeTimeFilterEnv.advance();
+    }
+
+    //==============================================================================
+    // The returns, behind the limiter
+    const auto reverbSendLevel = valueOf (parameters.reverbSend, 0.0f) / 100.0f;
+    const auto plateSendLevel = valueOf (parameters.plateSend, 0.0f) / 100.0f;
+
+    sendReverb.setParameters (sendReverbParameters);
+
+    for (int channel = 0; channel < 2; ++channel)
+        reverbSendBuffer.addFrom (channel, 0, buffer, channel, 0, n, reverbSendLevel);
+
+    sendReverb.processStereo (reverbLeft, reverbRight, n);
+    addReturn (buffer, reverbSendBuffer, n, [this] { sendReverb.reset(); });
+
+    for (int channel = 0; channel < 2; ++channel)
+        plateSendBuffer.addFrom (channel, 0, buffer, channel, 0, n, plateSendLevel);
+
+    // The plate runs over the whole buffer it is given: hand it this block's part only.
+    juce::AudioBuffer<float> plateBlock (plateSendBuffer.getArrayOfWritePointers(), 2, n);
+    plate.process (plateBlock);
+    addReturn (buffer, plateSendBuffer, n, [] {});
+
+    returnFinishedVoices();
     publishNotePositions();
 }
 
@@ -160,6 +663,17 @@ void Player::changeListenerCallback (juce::ChangeBroadcaster* source)
         rebuildList (filterSteps, filterState, FilterRowReader {});
     else if (source == &pitchState)
         rebuildList (pitchSteps, pitchState, PitchRowReader {});
+    else if (source != &modulationState)
+        return;
+
+    // A per-step route names its row by id; a list whose rows moved moves it too.
+    rebuildModulation();
+}
+
+void Player::rebuildModulation()
+{
+    routing.rebuild (modulationState.getState(),
+                     { &sampleState, &amplitudeState, &effectState, &filterState, &pitchState });
 }
 
 void Player::rebuildAllLists()
@@ -212,6 +726,7 @@ void Player::takePendingLists() noexcept
     swapIfPending (effectSteps);
     swapIfPending (filterSteps);
     swapIfPending (pitchSteps);
+    routing.takePending();
 }
 
 //==============================================================================
@@ -269,6 +784,406 @@ void Player::restartListsForNoteOn() noexcept
     restart (effectSteps, effectList);
     restart (filterSteps, filterList);
     restart (pitchSteps, pitchList);
+}
+
+//==============================================================================
+void Player::updateLfo (int index, bool routingPresent) noexcept
+{
+    auto& wrapper = parameters.getLfo (index);
+    auto& lfo = wrapper.lfo;
+    const int source = index + 1;
+
+    if (wrapper.unipolar != nullptr)
+        lfo.setUnipolar (wrapper.unipolar->get());
+
+    if (wrapper.offset != nullptr)
+        lfo.setOffset (wrapper.offset->get() / 100.0);
+
+    if (wrapper.slew != nullptr)
+        lfo.setSlew ((double) (int) limitFinite (1.0, 50000.0, std::trunc (wrapper.slew->get()
+                                                                          + getModulation (0, routingPresent, Modulation::Slot::ofLfoSlew (source)))));
+
+    if (wrapper.amount != nullptr)
+        lfo.setAmount (limitFinite (-100.0, 100.0, wrapper.amount->get()
+                                                       + getModulation (0, routingPresent, Modulation::Slot::ofLfoAmount (source))));
+
+    if (wrapper.shape != nullptr)
+        lfo.setShape (wrapper.shape->getIndex() + 1);
+
+    if (wrapper.sync != nullptr && wrapper.sync->get())
+    {
+        const int k = wrapper.getSyncIndex();
+        const auto tempo = std::isfinite (bpm) && bpm > 0.0 ? juce::jlimit (minimumBpm, maximumBpm, bpm) : 120.0;
+
+        if (k > 64)
+            lfo.setSyncRate (tempo, k - 64, true, false);
+        else if (k > 32)
+            lfo.setSyncRate (tempo, k - 32, false, true);
+        else
+            lfo.setSyncRate (tempo, k, false, false);
+    }
+    else if (wrapper.speed != nullptr)
+    {
+        lfo.setFrequency ((float) limitFinite (0.0, wrapper.getMaxSpeed(), wrapper.speed->get()
+                                                                              + getModulation (0, routingPresent, Modulation::Slot::ofLfoSpeed (source))));
+    }
+}
+
+double Player::getModulation (int rowIndex, bool routingPresent, int slot) const noexcept
+{
+    return routing.getModulation (rowIndex, routingPresent, slot);
+}
+
+double Player::modulationAt (List list, bool routingPresent, int slot) const noexcept
+{
+    return routingPresent ? routing.getModulation (positions[(size_t) list].load(), true, slot) : 0.0;
+}
+
+bool Player::getCurrentRows (CurrentRows& rows) const noexcept
+{
+    rows.sample = sampleSteps.recordAt (positions[sampleList].load());
+    rows.amplitude = amplitudeSteps.recordAt (positions[amplitudeList].load());
+    rows.effect = effectSteps.recordAt (positions[effectList].load());
+    rows.filter = filterSteps.recordAt (positions[filterList].load());
+    rows.pitch = pitchSteps.recordAt (positions[pitchList].load());
+
+    return rows.sample != nullptr && rows.amplitude != nullptr && rows.effect != nullptr && rows.filter != nullptr
+           && rows.pitch != nullptr;
+}
+
+void Player::triggerStep (juce::int64 triggerPosition, bool routingPresent) noexcept
+{
+    // A list emptied since the note-on, or a position that names no row, plays no note.
+    CurrentRows rows;
+
+    if (! getCurrentRows (rows))
+        return;
+
+    const bool stretched = rows.sample->isStretched();
+    const auto freeVoices = stretched ? stretchFree.size() : standardFree.size();
+
+    // One voice of each pool always stays free: at most 31 of a kind sound.
+    if (freeVoices < 2)
+        return;
+
+    NoteBase* voice = nullptr;
+
+    if (stretched)
+    {
+        voice = stretchFree.back();
+        stretchFree.pop_back();
+    }
+    else
+    {
+        voice = standardFree.back();
+        standardFree.pop_back();
+    }
+
+    setupNote (*voice, rows, triggerPosition, routingPresent);
+
+    if (! activeVoices.empty())
+        activeVoices.back()->noteOff();
+
+    if (stretched)
+    {
+        auto* stretchVoice = static_cast<StretchNote*> (voice);
+        stretchVoice->flux = limitFinite (2.0, 200.0, rows.sample->stretchDiv
+                                                          + getModulation (positions[sampleList].load(), routingPresent, Modulation::Slot::flux));
+        stretchVoice->start();
+    }
+    else
+    {
+        static_cast<StandardNote*> (voice)->start();
+    }
+
+    // Room for every voice of both pools was reserved by prepare.
+    jassert (activeVoices.size() < activeVoices.capacity());
+    activeVoices.push_back (voice);
+}
+
+void Player::setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 triggerPosition,
+                        bool routingPresent) noexcept
+{
+    const auto& S = *rows.sample;
+    const auto& A = *rows.amplitude;
+    const auto& E = *rows.effect;
+    const auto& F = *rows.filter;
+    const auto& P = *rows.pitch;
+
+    const int samplePosition = positions[sampleList].load();
+    const int amplitudePosition = positions[amplitudeList].load();
+    const int filterPosition = positions[filterList].load();
+    const int pitchPosition = positions[pitchList].load();
+
+    const auto mod = [this, routingPresent] (int row, int slot) { return getModulation (row, routingPresent, slot); };
+
+    // Data still loading (or failed) is not to be touched: its buffer may be half written.
+    const auto* data = S.audioData.get();
+    const bool dataReady = data != nullptr && data->ready.load (std::memory_order_acquire);
+    const juce::int64 numFrames = dataReady ? data->buffer.getNumSamples() : 0;
+
+    // The region, kept inside the data (and start before end) whatever the document says.
+    juce::int64 end = S.sampleEnd < 0 ? numFrames : S.sampleEnd;
+
+    if (dataReady)
+        end = juce::jmin (end, numFrames);
+
+    const juce::int64 start = juce::jlimit ((juce::int64) 0, juce::jmax ((juce::int64) 0, end), S.sampleStart);
+    const auto regionFrames = (double) (end - start);
+    const auto offset = (juce::int64) (limitFinite (-1.0, 1.0, mod (samplePosition, Modulation::Slot::startOffset)) * regionFrames);
+
+    // The loop length is this note's (set below) but places the loop start here already.
+    const int loopLength = (int) limitFinite (100.0, 3000.0, S.loopLength + mod (samplePosition, Modulation::Slot::loopLength));
+
+    const auto limitToRegion = [end] (double value) { return limitFinite (0.0, (double) end, value); };
+
+    switch (S.playMode)
+    {
+        case 4:
+        case 5:
+        case 10:
+        case 11:
+        {
+            const auto s = limitToRegion ((double) (start + offset));
+            auto position = s;
+
+            if (! S.bpmEnable)
+            {
+                // Where the host's time puts the note inside the region; two
+                // frames short of the end, so a region too short for that
+                // starts at its beginning.
+                const auto span = (juce::int64) ((double) end - s - 2.0);
+
+                if (span > 0)
+                    position = s + 1.0 + (double) (triggerPosition % span);
+            }
+            else if (S.bpm > 0.0 && std::isfinite (S.bpm))
+            {
+                const auto samplesPerBeat = (juce::int64) (60.0 * sampleRate / S.bpm);
+                const auto beats = samplesPerBeat > 0 ? ((double) end - s) / (double) samplesPerBeat : 0.0;
+
+                if (beats > 0.0 && std::isfinite (ppqPosition))
+                    position = limitToRegion ((double) end * std::fmod (ppqPosition, beats) / beats);
+            }
+
+            voice.position = position;
+            voice.windowStart = (double) start;
+            voice.windowEnd = end - 1;
+            voice.forward = true;
+            break;
+        }
+
+        case 0:
+        case 2:
+        case 3:
+        case 6:
+        case 8:
+        case 9:
+            voice.position = limitToRegion ((double) (start + offset));
+            voice.windowStart = (double) start;
+            voice.windowEnd = end - 1;
+            voice.forward = true;
+            break;
+
+        case 1:
+        case 7:
+            voice.windowEnd = start;
+            voice.position = limitToRegion ((double) (end - offset)) - 2.0;
+            voice.forward = false;
+            voice.windowStart = voice.position;
+            break;
+
+        default:
+            break;
+    }
+
+    voice.loopStart = (juce::int64) voice.position;
+
+    if (voice.loopStart + loopLength > voice.windowEnd)
+        voice.loopStart = voice.windowEnd - loopLength;
+
+    voice.playMode = S.playMode;
+    voice.sourceRate = dataReady && data->sampleRate > 0 ? (double) data->sampleRate : 44100.0;
+    voice.pitch = S.tune + P.pitch;
+
+    // A row whose sample is not ready plays silence (and still ends with its
+    // step), rather than whatever the voice last held.
+    voice.setAudioData (dataReady ? S.audioData : nullptr);
+
+    // Step timing. A negative length from a document counts as a Free step.
+    const int lengthTicks = juce::jmax (0, S.length);
+    ticksLeft = lengthTicks;
+    freeStep = lengthTicks == 0;
+
+    const auto freeSamples = (int) (limitFinite (5.0, 2500.0, S.freeTime + 1250.0 * mod (samplePosition, Modulation::Slot::freeTime))
+                                    * 0.001 * sampleRate);
+
+    if (freeStep)
+        freeCountdown = freeSamples;
+
+    voice.rowId = S.rowId;
+    voice.sampleGain = S.gain;
+    voice.tempoSync = S.bpmEnable;
+    voice.tempo = S.bpm;
+    voice.pan = A.pan;
+    voice.amplitudeGain = A.gain;
+
+    stepDelaySend = E.delaySend;
+    stepReverbSend = E.reverbSend;
+    stepPlateSend = E.plateSend;
+
+    // Envelope length: the step, or the region when that ends first (but the
+    // looping modes last the whole step).
+    const auto regionLength = (double) ((int) end - (int) start);
+    const auto stepSamples = freeStep ? (double) freeSamples : lengthTicks * tickLength.load();
+    const auto envelopeSamples = S.usesLoopRange() ? stepSamples : juce::jmin (regionLength, stepSamples);
+    const int envelopeLength = (int) limitFinite (0.0, (double) std::numeric_limits<int>::max(), envelopeSamples);
+
+    const auto amplitudeEnvelope = EnvelopeSettings::of (A, [&] (int stage) { return mod (amplitudePosition, Modulation::Slot::ampAttack + stage); });
+    const auto filterEnvelope = EnvelopeSettings::of (F, [&] (int stage) { return mod (filterPosition, Modulation::Slot::filterAttack + stage); });
+    const auto pitchEnvelope = EnvelopeSettings::of (P, [&] (int stage) { return mod (pitchPosition, Modulation::Slot::pitchAttack + stage); });
+
+    amplitudeEnvelope.applyTo (voice.fixedAmplitudeEnvelope, voice.freeAmplitudeEnvelope, voice.amplitudeFixed, envelopeLength, sampleRate);
+    filterEnvelope.applyTo (voice.fixedFilterEnvelope, voice.freeFilterEnvelope, voice.filterFixed, envelopeLength, sampleRate);
+    pitchEnvelope.applyTo (voice.fixedPitchEnvelope, voice.freePitchEnvelope, voice.pitchFixed, envelopeLength, sampleRate);
+
+    voice.pitchEnvelopeAmount = P.envAmount;
+
+    // The global filter follows one of the step's envelopes, or keeps the last one.
+    switch (choiceOf (parameters.filterEnvSource, 0))
+    {
+        case 1: amplitudeEnvelope.applyTo (fixedLengthFilterEnv, freeTimeFilterEnv, useFixedLengthFilterEnv, envelopeLength, sampleRate); break;
+        case 2: pitchEnvelope.applyTo (fixedLengthFilterEnv, freeTimeFilterEnv, useFixedLengthFilterEnv, envelopeLength, sampleRate); break;
+        case 3: filterEnvelope.applyTo (fixedLengthFilterEnv, freeTimeFilterEnv, useFixedLengthFilterEnv, envelopeLength, sampleRate); break;
+        default: break;
+    }
+
+    switch (F.filterType)
+    {
+        case 0: voice.filter.setEnabled (false); break;
+        case 1: voice.filter.setEnabled (true); voice.filter.setMode (0); break;
+        case 2: voice.filter.setEnabled (true); voice.filter.setMode (1); break;
+        case 3: voice.filter.setEnabled (true); voice.filter.setMode (2); break;
+        default: break;
+    }
+
+    voice.cutoff = F.cutoff;
+    voice.resonance = F.resonance;
+    voice.filterEnvelopeAmount = F.envAmount;
+
+    voice.note = currentNote;
+
+    voice.loopEnabled = S.loopEnable;
+    voice.loopLength = loopLength;
+    voice.loopFade = limitFinite (0.0, 0.5, S.loopFade + mod (samplePosition, Modulation::Slot::loopFade));
+    voice.speed = limitFinite (0.01, 2.0, S.speed + mod (samplePosition, Modulation::Slot::speed));
+
+    // The voice's own insert of the step's kind, configured and started from
+    // silence; before the first prepare a voice has none to offer.
+    auto& own = voice.ownInserts;
+    const auto& settings = S.insertSettings;
+
+    const auto use = [&voice] (InsertBase* chosen)
+    {
+        if (chosen != nullptr)
+            chosen->reset();
+
+        voice.insert = chosen;
+    };
+
+    switch (S.insertType)
+    {
+        case InsertType::none:
+            voice.insert = nullptr;
+            break;
+
+        case InsertType::filter:
+            if (own.filter != nullptr)
+                own.filter->configure (settings.filter.type, settings.filter.freq, settings.filter.res, settings.filter.drive);
+            use (own.filter.get());
+            break;
+
+        case InsertType::phaser:
+            if (own.phaser != nullptr)
+                own.phaser->configure (settings.phaser.poles, settings.phaser.depth, settings.phaser.fback,
+                                       settings.phaser.freqMin, settings.phaser.freqMax, settings.phaser.position);
+            use (own.phaser.get());
+            break;
+
+        case InsertType::reverb:
+            if (own.reverb != nullptr)
+                own.reverb->configure (settings.reverb.size, settings.reverb.width, settings.reverb.damp, settings.reverb.mix);
+            use (own.reverb.get());
+            break;
+
+        case InsertType::delay:
+            if (own.delay != nullptr)
+                own.delay->configure (settings.delay.time, settings.delay.feedback, settings.delay.mix, settings.delay.pingpong);
+            use (own.delay.get());
+            break;
+
+        case InsertType::crush:
+            if (own.crush != nullptr)
+                own.crush->configure (settings.crush.rate);
+            use (own.crush.get());
+            break;
+
+        default:
+            // An unknown type keeps the insert the voice had.
+            break;
+    }
+}
+
+void Player::HeldNotes::add (int note) noexcept
+{
+    auto* end = notes.data() + count;
+    auto* at = std::lower_bound (notes.data(), end, note);
+
+    if ((at != end && *at == note) || count == (int) notes.size())
+        return;
+
+    std::move_backward (at, end, end + 1);
+    *at = note;
+    ++count;
+}
+
+void Player::HeldNotes::remove (int note) noexcept
+{
+    auto* end = notes.data() + count;
+    auto* at = std::lower_bound (notes.data(), end, note);
+
+    if (at == end || *at != note)
+        return;
+
+    std::move (at + 1, end, at);
+    --count;
+}
+
+void Player::releaseAllVoices() noexcept
+{
+    for (auto* voice : activeVoices)
+        voice->noteOff();
+}
+
+void Player::returnFinishedVoices() noexcept
+{
+    size_t kept = 0;
+
+    for (auto* voice : activeVoices)
+    {
+        if (! voice->isDone())
+        {
+            activeVoices[kept++] = voice;
+            continue;
+        }
+
+        if (auto* stretchVoice = dynamic_cast<StretchNote*> (voice))
+            stretchFree.push_back (stretchVoice);
+        else
+            standardFree.push_back (static_cast<StandardNote*> (voice));
+    }
+
+    activeVoices.resize (kept);
 }
 
 //==============================================================================

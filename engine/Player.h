@@ -4,9 +4,11 @@
 #include "dsp/ModLadderFilter.h"
 #include "dsp/PlateReverb.h"
 #include "dsp/SafetyLimiter.h"
+#include "engine/Arpeggiator.h"
 #include "engine/FixedLengthEnvelope.h"
 #include "engine/FreeTimeEnvelope.h"
 #include "engine/ListBuffers.h"
+#include "engine/ModulationRouting.h"
 #include "engine/NoteBase.h"
 #include "engine/Parameters.h"
 #include "engine/SampleCache.h"
@@ -83,7 +85,12 @@ public:
     void setBpm (double newBpm) noexcept { bpm = newBpm; }
     void setPpqPosition (double newPpqPosition) noexcept { ppqPosition = newPpqPosition; }
 
-    /** Renders one block into the (cleared, stereo) buffer. Audio thread. */
+    /** Renders one block into the (cleared, stereo) buffer: sample by sample
+        the LFOs, the MIDI at that sample, the step clock and the steps it
+        fires, the voices, the global filter, the delay send, the master gain
+        and the limiter; after the pass the reverb and plate returns. Every
+        sample it leaves in the buffer is finite. Audio thread; allocates,
+        locks and throws nothing. */
     void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                   juce::int64 samplePosition, bool playing);
 
@@ -148,9 +155,17 @@ public:
     int getNumFreeStandardVoices() const noexcept { return (int) standardFree.size(); }
     int getNumFreeStretchVoices() const noexcept { return (int) stretchFree.size(); }
 
+    /** The modulation matrix as the audio thread reads it. */
+    const ModulationRouting& getRouting() const noexcept { return routing; }
+
+    /** For repeatable Random arpeggios in tests. */
+    void setArpeggiatorSeed (juce::int64 seed) noexcept { arpeggiator.setRandomSeed (seed); }
+
 private:
     void registerWithModel();
     void rebuildAllLists();
+    /** Refills the routing table; per-step routes follow their rows' current positions. */
+    void rebuildModulation();
 
     template <typename Record, typename Reader>
     void rebuildList (ListBuffers<Record>& buffers, ListStateBase& list, const Reader& reader);
@@ -168,6 +183,45 @@ private:
     static int startPosition (const ListRule& listRule, juce::Random& random) noexcept;
 
     //==============================================================================
+    // The audio loop (audio thread)
+
+    /** Applies one LFO's parameters plus their modulation to it. */
+    void updateLfo (int index, bool routingPresent) noexcept;
+
+    /** The routing's sum for one slot at a row index (0 without a table). */
+    double getModulation (int rowIndex, bool routingPresent, int slot) const noexcept;
+
+    /** The routing's sum for one slot at a list's current row. */
+    double modulationAt (List list, bool routingPresent, int slot) const noexcept;
+
+    /** What the current rows of the five lists are, when every position names a row. */
+    struct CurrentRows
+    {
+        const SampleStep* sample = nullptr;
+        const AmplitudeStep* amplitude = nullptr;
+        const EffectStep* effect = nullptr;
+        const FilterStep* filter = nullptr;
+        const PitchStep* pitch = nullptr;
+    };
+
+    bool getCurrentRows (CurrentRows& rows) const noexcept;
+
+    /** A step fires: takes a voice of the step's kind while at least two are
+        free, sets it up, releases the previous voice and starts the new one. */
+    void triggerStep (juce::int64 triggerPosition, bool routingPresent) noexcept;
+
+    /** Configures a voice from the five current rows, and sets the step's
+        length, sends and global filter envelope. */
+    void setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 triggerPosition,
+                    bool routingPresent) noexcept;
+
+    /** Every active voice releases (the last key went up, or all notes off). */
+    void releaseAllVoices() noexcept;
+
+    /** Voices whose amplitude envelope has finished go back to their pools. */
+    void returnFinishedVoices() noexcept;
+
+    //==============================================================================
     Parameters parameters;
 
     double sampleRate = 44100.0;
@@ -182,15 +236,30 @@ private:
     std::array<std::atomic<int>, numLists> positions;
 
     int ticksLeft = 0;
-    juce::SortedSet<int> heldNotes;
+
+    /** The keys held down, ascending. A fixed array rather than a
+        juce::SortedSet, whose removals give memory back on the audio thread. */
+    struct HeldNotes
+    {
+        void add (int note) noexcept;
+        void remove (int note) noexcept;
+        void clear() noexcept { count = 0; }
+        bool isEmpty() const noexcept { return count == 0; }
+        int size() const noexcept { return count; }
+        int highest() const noexcept { return count > 0 ? notes[(size_t) count - 1] : 0; }
+        const int* data() const noexcept { return notes.data(); }
+
+    private:
+        std::array<int, 128> notes {};
+        int count = 0;
+    };
+
+    HeldNotes heldNotes;
     std::atomic<bool> listsReady { false };
     bool keysReleased = false;
     bool freeStep = false;
     int freeCountdown = 0;
-    int arpIndex = 0;
-    int arpOctave = 0;
-    bool arpUp = true;
-    juce::Random arpRandom;
+    Arpeggiator arpeggiator;
     float pitchBend = 0.0f;
     float modWheel = 0.0f;
     double velocity = 1.0;
@@ -223,6 +292,10 @@ private:
 
     /** Raised by resetPlayback, taken at the next block start. */
     std::atomic<bool> resetRequest { false };
+
+    /** The modulation matrix, double-buffered like the lists. Its sources are
+        the LFOs and macros in `parameters`, `velocity`, `modWheel` and `pitchBend`. */
+    ModulationRouting routing;
 
     juce::SharedResourcePointer<SampleCache> sampleCache;
     Controller* controller = nullptr;

@@ -1,0 +1,842 @@
+// The audio loop heard from outside: a document of rows written here, sample
+// files written here and loaded by the sample cache, MIDI at known sample
+// offsets and a host tempo; the rendered output is measured for onsets, pitch,
+// levels and envelope shapes, the voice limit, finiteness and allocation.
+
+#include "engine/Player.h"
+#include "engine/SampleCache.h"
+#include "model/Controller.h"
+#include "plugin/VexmoreShared.h"
+#include "tests/common/AllocationCounter.h"
+#include "tests/common/GeneratedVoiceData.h"
+#include "tests/common/PlayerRig.h"
+#include "tests/common/SampleFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <vector>
+
+namespace
+{
+using namespace vxmtest;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+
+/** Holds the parameter layout; nothing else. */
+class ParameterHolder : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "holder"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+struct Rendered
+{
+    std::vector<float> left, right;
+
+    /** Sample indices where the left channel first exceeds the threshold after
+        having been at or below it (a click's onset each). */
+    std::vector<int> onsets (float threshold = 0.25f) const
+    {
+        std::vector<int> found;
+        bool above = false;
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const bool now = std::abs (left[i]) > threshold;
+
+            if (now && ! above)
+                found.push_back ((int) i);
+
+            above = now;
+        }
+
+        return found;
+    }
+
+    bool allFinite() const
+    {
+        for (const auto* channel : { &left, &right })
+            for (auto v : *channel)
+                if (! std::isfinite (v))
+                    return false;
+
+        return true;
+    }
+};
+
+/** MIDI at absolute sample positions of the render. */
+struct Events
+{
+    std::multimap<juce::int64, juce::MidiMessage> at;
+
+    Events& noteOn (juce::int64 when, int note, float velocity = 1.0f)
+    {
+        at.emplace (when, juce::MidiMessage::noteOn (1, note, velocity));
+        return *this;
+    }
+
+    Events& noteOff (juce::int64 when, int note)
+    {
+        at.emplace (when, juce::MidiMessage::noteOff (1, note));
+        return *this;
+    }
+
+    Events& message (juce::int64 when, const juce::MidiMessage& m)
+    {
+        at.emplace (when, m);
+        return *this;
+    }
+};
+
+/** A Player on a real Controller and parameter layout, playing rows written by
+    the test with samples from files the sample cache loads. */
+class RenderRig
+{
+public:
+    RenderRig()
+    {
+        // The Player registers with the model from a posted call.
+        deliver();
+        setBool ("safety_limit", false);
+    }
+
+    //==============================================================================
+    // The document
+
+    /** A sample file made of `frames` frames of value (frame), mono; its path. */
+    juce::String writeSample (const juce::String& name, int frames, const std::function<float (int)>& value,
+                              double fileRate = rate)
+    {
+        juce::AudioBuffer<float> audio (1, frames);
+
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (0, i, value (i));
+
+        const auto file = folder.file (name + ".wav");
+        EXPECT_TRUE (writeSampleFile (file, SampleFormat::wavFloat, audio, fileRate));
+        return file.getFullPathName();
+    }
+
+    /** Appends a row with exactly these properties (and a fresh row id). */
+    juce::ValueTree addRow (vxm::ListStateBase& list, const juce::NamedValueSet& properties)
+    {
+        juce::ValueTree row (vxm::IDs::Row);
+        row.setProperty (vxm::IDs::row_id, 50 + 51 * list.getState().getNumChildren(), nullptr);
+
+        for (const auto& property : properties)
+            row.setProperty (property.name, property.value, nullptr);
+
+        list.getState().appendChild (row, nullptr);
+        list.rebuildRowIndex();
+        return row;
+    }
+
+    juce::ValueTree addSampleRow (const juce::String& path, juce::NamedValueSet properties = {})
+    {
+        properties.set (vxm::IDs::filename, path);
+        cache->loadFile (path);
+        return addRow (controller.getSampleListState(), properties);
+    }
+
+    /** One plain row in each of the four other lists, unless the test wrote its own. */
+    void fillOtherLists()
+    {
+        for (auto* list : { (vxm::ListStateBase*) &controller.getAmplitudeListState(),
+                            (vxm::ListStateBase*) &controller.getEffectListState(),
+                            (vxm::ListStateBase*) &controller.getFilterListState(),
+                            (vxm::ListStateBase*) &controller.getPitchListState() })
+            if (list->getState().getNumChildren() == 0)
+                addRow (*list, {});
+    }
+
+    /** Waits for the cache, then prepares the Player (which reads every list). */
+    void prepare (double sampleRate = rate)
+    {
+        fillOtherLists();
+
+        for (int i = 0; i < 500 && cache->isLoading(); ++i)
+            deliver (10);
+
+        player.prepare (blockSize, sampleRate);
+    }
+
+    //==============================================================================
+    // Parameters
+
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        auto* p = parameters.getParameter (id);
+        EXPECT_NE (p, nullptr) << id;
+        return *p;
+    }
+
+    void setValue (const juce::String& id, float plainValue)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
+    }
+
+    void setBool (const juce::String& id, bool on) { setValue (id, on ? 1.0f : 0.0f); }
+
+    //==============================================================================
+    // Playing
+
+    /** Renders `numSamples` from the current position in host-sized blocks. */
+    Rendered render (int numSamples, const Events& events = {}, bool playing = true)
+    {
+        Rendered out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int done = 0; done < numSamples;)
+        {
+            const int n = juce::jmin (blockSize, numSamples - done);
+            buffer.setSize (2, n, false, false, true);
+            buffer.clear();
+
+            juce::MidiBuffer midi;
+
+            for (auto it = events.at.lower_bound (position); it != events.at.end() && it->first < position + n; ++it)
+                midi.addEvent (it->second, (int) (it->first - position));
+
+            player.setBpm (bpm);
+            player.setPpqPosition (ppq + (double) position / rate * bpm / 60.0);
+            player.process (buffer, midi, position, playing);
+
+            for (int i = 0; i < n; ++i)
+            {
+                out.left.push_back (buffer.getSample (0, i));
+                out.right.push_back (buffer.getSample (1, i));
+            }
+
+            position += n;
+            done += n;
+        }
+
+        return out;
+    }
+
+    static void deliver (int milliseconds = 20)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    ScratchFolder folder;
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    StubControllerHost host;
+    vxm::Controller controller { &host };
+    vxm::Player player { &controller };
+    ParameterHolder holder;
+    juce::AudioProcessorValueTreeState parameters { holder, nullptr, "vexmore",
+                                                    player.getParameters().createParameterLayout() };
+
+    double bpm = 120.0;
+    double ppq = 0.0; // host position at sample 0, in quarter notes
+    juce::int64 position = 0;
+};
+
+float click (int frame) { return frame == 0 ? 0.5f : 0.0f; }
+
+//==============================================================================
+TEST (PlayerRender, ANoteOnSoundsAtItsOwnSample)
+{
+    for (const juce::int64 when : { 0, 37, 255, 256, 1000, 12345 })
+    {
+        SCOPED_TRACE (when);
+        RenderRig rig;
+        rig.setBool ("auto_vexmore", false);
+        rig.addSampleRow (rig.writeSample ("click", 4800, click), { { vxm::IDs::length, 16 } });
+        rig.prepare();
+
+        const auto out = rig.render (20000, Events().noteOn (when, 60));
+        ASSERT_EQ (out.onsets(), std::vector<int> { (int) when });
+        EXPECT_FLOAT_EQ (out.left[(size_t) when], 0.5f);
+        EXPECT_FLOAT_EQ (out.right[(size_t) when], 0.5f);
+    }
+}
+
+// With Auto-Vexmore a held key fires a step every `length` ticks of the grid
+// (tick = 60 × rate / (16 × BPM), × 2/3 triplet, × 1.5 dotted), on the host's
+// grid rather than counted from the key; a Free step lasts its own time.
+TEST (PlayerRender, HeldStepsLandOnTheTickGrid)
+{
+    struct Case
+    {
+        double bpm;
+        int timing; // 0 straight, 1 triplet, 2 dotted
+        int length; // ticks; 0 Free
+        double freeTimeMs;
+    };
+
+    const Case cases[] {
+        { 120.0, 0, 4, 0.0 },   // 1/16: 6000 samples
+        { 120.0, 0, 16, 0.0 },  // 1/4
+        { 120.0, 1, 8, 0.0 },   // 1/8 triplet
+        { 120.0, 2, 4, 0.0 },   // 1/16 dotted
+        { 133.0, 0, 4, 0.0 },   // an odd tempo: the grid falls between samples
+        { 133.0, 1, 12, 0.0 },
+        { 97.3, 2, 2, 0.0 },
+        { 120.0, 0, 0, 20.0 },  // Free, 20 ms: 960 samples
+        { 133.0, 0, 0, 0.0 },   // Free, shortest: 5 ms whatever the tempo
+        { 120.0, 0, 0, 3000.0 } // Free, longest: 2500 ms
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("bpm " + std::to_string (c.bpm) + " timing " + std::to_string (c.timing) + " length "
+                      + std::to_string (c.length) + " free " + std::to_string (c.freeTimeMs));
+        RenderRig rig;
+        rig.bpm = c.bpm;
+        rig.setValue ("timing", (float) c.timing);
+        rig.addSampleRow (rig.writeSample ("click", 2000, click),
+                          { { vxm::IDs::length, c.length }, { vxm::IDs::free_time, c.freeTimeMs } });
+        rig.prepare();
+
+        const auto tick = 60.0 * rate / (16.0 * c.bpm) * (c.timing == 1 ? 2.0 / 3.0 : c.timing == 2 ? 1.5 : 1.0);
+        const auto freeSamples = (int) (juce::jlimit (5.0, 2500.0, c.freeTimeMs) * 0.001 * rate);
+        const int numSamples = c.length == 0 ? 6 * freeSamples + 100 : (int) (6.5 * c.length * tick);
+
+        const auto out = rig.render (numSamples, Events().noteOn (0, 60));
+
+        std::vector<int> expected { 0 };
+
+        for (int k = 1; (int) expected.size() < 6; ++k)
+            expected.push_back (c.length == 0 ? k * freeSamples : (int) std::ceil (k * c.length * tick - 1.0e-9));
+
+        const auto found = out.onsets();
+        ASSERT_GE (found.size(), expected.size());
+        EXPECT_EQ (std::vector<int> (found.begin(), found.begin() + (long) expected.size()), expected);
+    }
+}
+
+TEST (PlayerRender, TheGridNeverFiresWithoutAKeyOrAtPositionZero)
+{
+    RenderRig rig;
+    rig.addSampleRow (rig.writeSample ("click", 2000, click), { { vxm::IDs::length, 1 } });
+    rig.prepare();
+
+    // No key has ever been pressed: nothing plays.
+    EXPECT_TRUE (rig.render (20000).onsets().empty());
+
+    // Released: the steps stop.
+    const auto out = rig.render (20000, Events().noteOn (rig.position + 100, 60).noteOff (rig.position + 3000, 60));
+    const auto found = out.onsets();
+    ASSERT_FALSE (found.empty());
+    EXPECT_EQ (found.front(), 100);
+    EXPECT_LT (found.back(), 3000 + 1500);
+}
+
+TEST (PlayerRender, APitchRowOfPlusTwelveDoublesTheFrequency)
+{
+    const auto measure = [] (double pitch, double tune, int note)
+    {
+        RenderRig rig;
+        rig.setBool ("auto_vexmore", false);
+        rig.addSampleRow (rig.writeSample ("sine", 48000,
+                                           [] (int i) { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 480.0 * i / rate); }),
+                          { { vxm::IDs::length, 32 }, { vxm::IDs::tune, tune } });
+        rig.addRow (rig.controller.getPitchListState(), { { vxm::IDs::pitch, pitch } });
+        rig.prepare();
+
+        const auto out = rig.render (12000, Events().noteOn (0, note));
+        return frequencyOf (std::vector<float> (out.left.begin() + 100, out.left.begin() + 10000));
+    };
+
+    EXPECT_NEAR (measure (60.0, 0.0, 60), 480.0, 0.5);
+    EXPECT_NEAR (measure (72.0, 0.0, 60), 960.0, 1.0);
+    EXPECT_NEAR (measure (48.0, 0.0, 60), 240.0, 0.5);
+    // The row's tune and the key played add to the pitch row.
+    EXPECT_NEAR (measure (60.0, 12.0, 60), 960.0, 1.0);
+    EXPECT_NEAR (measure (60.0, 0.0, 72), 960.0, 1.0);
+    EXPECT_NEAR (measure (66.0, 0.0, 66), 960.0, 1.0);
+}
+
+TEST (PlayerRender, PanAndGainsSetTheLevels)
+{
+    struct Case
+    {
+        double pan, amplitudeGainDb, sampleGainDb;
+        float masterGainDb;
+        double expectedLeft, expectedRight;
+    };
+
+    const auto dB = [] (double decibels) { return std::pow (10.0, decibels / 20.0); };
+
+    const Case cases[] {
+        { 0.0, 0.0, 0.0, 0.0f, 0.5, 0.5 },
+        { 1.0, 0.0, 0.0, 0.0f, 0.0, 0.5 },
+        { -0.5, 0.0, 0.0, 0.0f, 0.5, 0.25 },
+        { 0.25, -6.0, 0.0, 0.0f, 0.5 * 0.75 * dB (-6.0), 0.5 * dB (-6.0) },
+        { 0.0, 0.0, -12.0, -6.0f, 0.5 * dB (-18.0), 0.5 * dB (-18.0) },
+        { 0.0, 6.0, 0.0, 0.0f, 0.5 * dB (6.0), 0.5 * dB (6.0) },
+        { 0.0, -100.0, 0.0, 0.0f, 0.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("pan " + std::to_string (c.pan) + " gains " + std::to_string (c.amplitudeGainDb) + " "
+                      + std::to_string (c.sampleGainDb) + " " + std::to_string (c.masterGainDb));
+        RenderRig rig;
+        rig.setBool ("auto_vexmore", false);
+        rig.setValue ("gain", c.masterGainDb);
+        rig.addSampleRow (rig.writeSample ("dc", 48000, [] (int) { return 0.5f; }),
+                          { { vxm::IDs::length, 32 }, { vxm::IDs::gain, c.sampleGainDb } });
+        rig.addRow (rig.controller.getAmplitudeListState(),
+                    { { vxm::IDs::pan, c.pan }, { vxm::IDs::gain, c.amplitudeGainDb } });
+        rig.prepare();
+
+        // The master gain glides over the first block; measure well after it.
+        const auto out = rig.render (4000, Events().noteOn (0, 60));
+        EXPECT_NEAR (out.left[3000], c.expectedLeft, 1.0e-4);
+        EXPECT_NEAR (out.right[3000], c.expectedRight, 1.0e-4);
+    }
+}
+
+// An amplitude envelope sets where a step's note rises and falls: fixed-length
+// times are fractions of the step, free times are seconds, released by the key.
+TEST (PlayerRender, EnvelopesRiseAndFallWhereTheirTimesSay)
+{
+    struct Point
+    {
+        int at;
+        double level; // of the 0.5 sample's full level
+    };
+
+    struct Case
+    {
+        const char* what;
+        double attack, hold, decay, sustain, release;
+        bool fixedLength;
+        int keyUpAt; // -1: held
+        std::vector<Point> points;
+    };
+
+    // A 1/4 step at 120 BPM is 24000 samples.
+    const Case cases[] {
+        { "fixed, quarter attack and release", 0.25, 0.0, 0.01, 1.0, 0.25, true, -1,
+          { { 3000, 0.5 }, { 6000, 1.0 }, { 12000, 1.0 }, { 18000, 1.0 }, { 21000, 0.5 }, { 24000, 0.0 }, { 30000, 0.0 } } },
+        { "fixed, over-long times scaled to fill the step", 0.5, 0.5, 0.5, 0.5, 0.5, true, -1,
+          { { 3000, 0.5 }, { 6000, 1.0 }, { 12000, 1.0 }, { 15000, 0.75 }, { 18000, 0.5 }, { 21000, 0.25 }, { 24000, 0.0 } } },
+        { "free, 100 ms attack, 50 ms release from the key", 0.1, 0.0, 0.001, 1.0, 0.05, false, 10000,
+          { { 2400, 0.5 }, { 4800, 1.0 }, { 9999, 1.0 }, { 11200, 0.5 }, { 12400, 0.0 } } },
+        { "free, release from a half-risen attack", 0.2, 0.0, 0.001, 1.0, 0.1, false, 4800,
+          { { 4799, 0.5 }, { 7200, 0.25 }, { 9600, 0.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RenderRig rig;
+        rig.setBool ("auto_vexmore", false);
+        rig.addSampleRow (rig.writeSample ("dc", 48000, [] (int) { return 0.5f; }), { { vxm::IDs::length, 16 } });
+        rig.addRow (rig.controller.getAmplitudeListState(),
+                    { { vxm::IDs::amp_attack, c.attack }, { vxm::IDs::amp_hold, c.hold }, { vxm::IDs::amp_decay, c.decay },
+                      { vxm::IDs::amp_sustain, c.sustain }, { vxm::IDs::amp_release, c.release },
+                      { vxm::IDs::fixed_length, c.fixedLength } });
+        rig.prepare();
+
+        Events events;
+        events.noteOn (0, 60);
+
+        if (c.keyUpAt >= 0)
+            events.noteOff (c.keyUpAt, 60);
+
+        const auto out = rig.render (32000, events);
+
+        for (const auto& point : c.points)
+            EXPECT_NEAR (out.left[(size_t) point.at], 0.5 * point.level, 0.5 * 0.002) << "at " << point.at;
+    }
+}
+
+// The fixed-length example: T = 1000, a 0.1, h 0, d 0.2, s 0.5, r 0.1 rises for
+// 100 samples, decays for 200 to 0.5, holds 600 and falls to 0 over the last 100.
+TEST (PlayerRender, FixedLengthEnvelopeOverARegionOfAThousandFrames)
+{
+    RenderRig rig;
+    rig.setBool ("auto_vexmore", false);
+    rig.addSampleRow (rig.writeSample ("dc", 1000, [] (int) { return 0.5f; }), { { vxm::IDs::length, 32 } });
+    rig.addRow (rig.controller.getAmplitudeListState(),
+                { { vxm::IDs::amp_attack, 0.1 }, { vxm::IDs::amp_hold, 0.0 }, { vxm::IDs::amp_decay, 0.2 },
+                  { vxm::IDs::amp_sustain, 0.5 }, { vxm::IDs::amp_release, 0.1 } });
+    rig.prepare();
+
+    const auto out = rig.render (2000, Events().noteOn (0, 60));
+    const auto level = [&out] (int at) { return out.left[(size_t) at] / 0.5f; };
+
+    EXPECT_NEAR (level (50), 0.5, 0.011);
+    EXPECT_NEAR (level (100), 1.0, 0.011);
+    EXPECT_NEAR (level (200), 0.75, 0.004);
+    EXPECT_NEAR (level (300), 0.5, 0.004);
+    EXPECT_NEAR (level (850), 0.5, 0.001);
+    EXPECT_NEAR (level (950), 0.25, 0.006);
+    EXPECT_NEAR (level (999), 0.0, 0.006);
+
+    for (int i = 1000; i < 2000; ++i)
+        ASSERT_EQ (out.left[(size_t) i], 0.0f) << i;
+
+    EXPECT_EQ (rig.player.getNumFreeStandardVoices(), vxm::Player::voicesPerPool) << "the finished voice is back";
+}
+
+// Note setup's example: region 0 to 44100, mode 0, a 1/4 step at 120 BPM and
+// 48 kHz: tick 1500 samples, step 24000, so the envelope (and the note) lasts
+// 24000 samples, reading from frame 0.
+TEST (PlayerRender, NoteSetupExampleLastsTheStep)
+{
+    RenderRig rig;
+    rig.setBool ("auto_vexmore", false);
+    rig.addSampleRow (rig.writeSample ("ramp", 44100, [] (int i) { return 0.1f + (float) i * 1.0e-5f; }),
+                      { { vxm::IDs::length, 16 } });
+    rig.prepare();
+
+    const auto out = rig.render (30000, Events().noteOn (500, 60));
+    EXPECT_DOUBLE_EQ (rig.player.getTickLengthSamples(), 1500.0);
+
+    EXPECT_EQ (out.left[499], 0.0f);
+    EXPECT_NEAR (out.left[500], 0.1f, 1.0e-6) << "starts at frame 0";
+    EXPECT_NEAR (out.left[500 + 12000], 0.1f + 12000 * 1.0e-5f, 1.0e-5);
+    EXPECT_GT (out.left[500 + 23700], 0.3f) << "still sounding before the release";
+    EXPECT_EQ (out.left[500 + 24000], 0.0f) << "the envelope ends with the step";
+    EXPECT_EQ (rig.player.getNumFreeStandardVoices(), vxm::Player::voicesPerPool);
+}
+
+// Where note setup starts each play mode, read from a ramp whose value names the frame.
+TEST (PlayerRender, StartPositionsOfTheWorkedExamples)
+{
+    struct Case
+    {
+        const char* what;
+        juce::NamedValueSet row;
+        juce::int64 noteAt;
+        double hostQuarterNotesAtZero;
+        double expectedFrame;
+    };
+
+    const Case cases[] {
+        { "reverse region 1000 to 5000 starts two frames below its end",
+          { { vxm::IDs::play_mode, 1 }, { vxm::IDs::sample_start, 1000 }, { vxm::IDs::sample_end, 5000 } }, 0, 0.0, 4998.0 },
+        { "legato without tempo: 1 + (10000 mod 1000)",
+          { { vxm::IDs::play_mode, 4 }, { vxm::IDs::sample_start, 0 }, { vxm::IDs::sample_end, 1002 } }, 10000, 0.0, 1.0 },
+        { "legato without tempo at 10500: 1 + 500",
+          { { vxm::IDs::play_mode, 4 }, { vxm::IDs::sample_start, 0 }, { vxm::IDs::sample_end, 1002 } }, 10500, 0.0, 501.0 },
+        { "legato at 120 BPM, host at quarter note 5 of a four-beat region",
+          { { vxm::IDs::play_mode, 5 }, { vxm::IDs::sample_start, 0 }, { vxm::IDs::sample_end, 96000 },
+            { vxm::IDs::bpm_enable, true }, { vxm::IDs::bpm, 120.0 } }, 0, 5.0, 24000.0 },
+        { "forward from its start", { { vxm::IDs::play_mode, 0 }, { vxm::IDs::sample_start, 700 } }, 0, 0.0, 700.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RenderRig rig;
+        rig.setBool ("auto_vexmore", false);
+        rig.ppq = c.hostQuarterNotesAtZero;
+
+        auto row = c.row;
+        row.set (vxm::IDs::length, 16);
+        rig.addSampleRow (rig.writeSample ("ramp", 100000, [] (int i) { return (float) i * 1.0e-5f; }), row);
+        rig.prepare();
+
+        const auto out = rig.render ((int) c.noteAt + 100, Events().noteOn (c.noteAt, 60));
+        EXPECT_NEAR (out.left[(size_t) c.noteAt], c.expectedFrame * 1.0e-5, 1.0e-6);
+    }
+}
+
+// At most 31 standard voices sound: a step that finds only one free voice plays
+// no note, and the previous one keeps sounding, while the lists move on.
+TEST (PlayerRender, ThirtyOneVoicesAtMost)
+{
+    RenderRig rig;
+    rig.setBool ("auto_vexmore", false);
+    const auto path = rig.writeSample ("dc", 96000, [] (int) { return 0.01f; });
+    rig.addSampleRow (path, { { vxm::IDs::length, 32 } });
+    rig.addSampleRow (path, { { vxm::IDs::length, 32 } });
+    // Free-time envelopes that hold until released, with the longest release (1 s).
+    rig.addRow (rig.controller.getAmplitudeListState(),
+                { { vxm::IDs::fixed_length, false }, { vxm::IDs::amp_release, 1.0 } });
+    rig.prepare();
+
+    Events events;
+
+    for (int k = 0; k < 40; ++k)
+        events.noteOn (10 * k, 60 + (k % 2));
+
+    rig.render (256, events); // 26 note-ons
+    EXPECT_EQ (rig.player.getNumFreeStandardVoices(), 32 - 26);
+
+    rig.render (256, events); // the other 14
+    EXPECT_EQ (rig.player.getNumFreeStandardVoices(), 1);
+    EXPECT_EQ (rig.player.getNumFreeStretchVoices(), 32);
+    EXPECT_EQ ((int) rig.player.getNotePositions().size(), 31);
+
+    // The lists went on: 40 steps over two rows end on the second.
+    EXPECT_EQ (rig.player.getCurrentSampleIndex(), 1);
+
+    // The voices released by later steps are near full level; the 31 sound together.
+    const auto out = rig.render (256);
+    EXPECT_NEAR (out.left[0], 31 * 0.01, 0.01);
+
+    // All of them finish within their release and come back.
+    rig.render (48000 + 512, Events().noteOff (rig.position + 10, 60).noteOff (rig.position + 10, 61));
+    EXPECT_EQ (rig.player.getNumFreeStandardVoices(), 32);
+    EXPECT_FALSE (rig.player.isPlaying());
+}
+
+// A row whose file never loads still steps and its voice ends with the step.
+TEST (PlayerRender, AVoiceWithoutSampleDataEndsWithItsStep)
+{
+    RenderRig rig;
+    rig.addSampleRow (rig.folder.file ("missing.wav").getFullPathName(), { { vxm::IDs::length, 4 } });
+    rig.prepare();
+
+    const auto out = rig.render (48000, Events().noteOn (0, 60));
+    EXPECT_GT (rig.player.getCurrentSampleIndex(), -1);
+
+    for (auto v : out.left)
+        ASSERT_EQ (v, 0.0f);
+
+    // A step every 6000 samples, each a silent voice that has finished by the next.
+    EXPECT_GE (rig.player.getNumFreeStandardVoices(), vxm::Player::voicesPerPool - 2);
+
+    rig.render (12000, Events().noteOff (rig.position, 60));
+    EXPECT_EQ (rig.player.getNumFreeStandardVoices(), vxm::Player::voicesPerPool);
+}
+
+// Numbers no editor would write, as a damaged or hand-made document may hold
+// them: the engine plays on, the output stays finite and every voice comes back.
+TEST (PlayerRender, OutOfRangeNumbersAreHeldToTheirRanges)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    struct Case
+    {
+        const char* what;
+        juce::NamedValueSet sampleRow;
+        juce::NamedValueSet amplitudeRow;
+        double hostBpm;
+    };
+
+    const Case cases[] {
+        { "tempo 0", { { vxm::IDs::length, 4 } }, {}, 0.0 },
+        { "negative tempo", { { vxm::IDs::length, 4 } }, {}, -120.0 },
+        { "tempo not a number", { { vxm::IDs::length, 4 } }, {}, nan },
+        { "negative length", { { vxm::IDs::length, -16 } }, {}, 120.0 },
+        { "huge length", { { vxm::IDs::length, 2000000000 } }, {}, 120.0 },
+        { "start beyond end", { { vxm::IDs::length, 4 }, { vxm::IDs::sample_start, 9000 }, { vxm::IDs::sample_end, 100 } }, {}, 120.0 },
+        { "end beyond the data", { { vxm::IDs::length, 4 }, { vxm::IDs::sample_end, 1000000 } }, {}, 120.0 },
+        { "negative start", { { vxm::IDs::length, 4 }, { vxm::IDs::sample_start, -5000 } }, {}, 120.0 },
+        { "legato with a sample tempo of 0", { { vxm::IDs::length, 4 }, { vxm::IDs::play_mode, 4 }, { vxm::IDs::bpm_enable, true }, { vxm::IDs::bpm, 0.0 } }, {}, 120.0 },
+        { "legato over a region of two frames", { { vxm::IDs::length, 4 }, { vxm::IDs::play_mode, 5 }, { vxm::IDs::sample_start, 10 }, { vxm::IDs::sample_end, 12 } }, {}, 120.0 },
+        { "unknown play mode", { { vxm::IDs::length, 4 }, { vxm::IDs::play_mode, 99 } }, {}, 120.0 },
+        { "stretched with flux and speed far out", { { vxm::IDs::length, 4 }, { vxm::IDs::play_mode, 8 }, { vxm::IDs::stretch_div, -4.0 }, { vxm::IDs::speed, 1.0e9 } }, {}, 120.0 },
+        { "loop numbers far out", { { vxm::IDs::length, 4 }, { vxm::IDs::play_mode, 2 }, { vxm::IDs::loop_enable, true }, { vxm::IDs::loop_length, -7 }, { vxm::IDs::loop_fade, 12.0 } }, {}, 120.0 },
+        { "free time not a number", { { vxm::IDs::length, 0 }, { vxm::IDs::free_time, nan } }, {}, 120.0 },
+        { "envelope times not numbers", { { vxm::IDs::length, 4 } }, { { vxm::IDs::amp_attack, nan }, { vxm::IDs::amp_release, -3.0 }, { vxm::IDs::amp_sustain, 40.0 } }, 120.0 },
+        { "unknown insert", { { vxm::IDs::length, 4 }, { vxm::IDs::insert_type, 77 } }, {}, 120.0 },
+        { "insert settings far out", { { vxm::IDs::length, 4 }, { vxm::IDs::insert_type, 4 }, { vxm::IDs::insert_delay_time, -50.0 }, { vxm::IDs::insert_delay_feedback, 40.0 } }, {}, 120.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RenderRig rig;
+        rig.bpm = c.hostBpm;
+        rig.addSampleRow (rig.writeSample ("sine", 20000, [] (int i) { return 0.5f * (float) std::sin (i * 0.05); }), c.sampleRow);
+        rig.addRow (rig.controller.getAmplitudeListState(), c.amplitudeRow);
+        rig.prepare();
+
+        const auto out = rig.render (30000, Events().noteOn (0, 60).noteOff (20000, 60));
+        EXPECT_TRUE (out.allFinite());
+        EXPECT_GE (rig.player.getCurrentSampleIndex(), 0) << "a step fired";
+
+        rig.render (96000);
+        EXPECT_EQ (rig.player.getNumFreeStandardVoices() + rig.player.getNumFreeStretchVoices(),
+                   2 * vxm::Player::voicesPerPool);
+    }
+}
+
+// Whatever the voices, the effects and the document do, the host gets numbers:
+// a sample holding NaN and infinity, a delay at feedback 1.1 for seconds with
+// every send open and the limiter off.
+TEST (PlayerRender, TheOutputIsAlwaysFinite)
+{
+    RenderRig rig;
+    rig.setValue ("delay_feedback", 1.1f);
+    rig.setValue ("delay_time", 1.0f);
+    rig.setValue ("delay_send", 100.0f);
+    rig.setValue ("reverb_send", 100.0f);
+    rig.setValue ("plate_send", 100.0f);
+    rig.setValue ("filter_type", 4.0f);
+    rig.setValue ("filter_res", 1.0f);
+    rig.setValue ("gain", 12.0f);
+
+    const auto path = rig.writeSample ("broken", 4000, [] (int i)
+    {
+        if (i % 500 == 7)
+            return std::numeric_limits<float>::quiet_NaN();
+        if (i % 500 == 9)
+            return std::numeric_limits<float>::infinity();
+        return 0.9f;
+    });
+    rig.addSampleRow (path, { { vxm::IDs::length, 2 }, { vxm::IDs::gain, 24.0 } });
+    rig.addRow (rig.controller.getEffectListState(),
+                { { vxm::IDs::delay_send, 100.0 }, { vxm::IDs::reverb_send, 100.0 }, { vxm::IDs::plate_send, 100.0 } });
+    rig.prepare();
+
+    float peak = 0.0f;
+
+    for (int second = 0; second < 8; ++second)
+    {
+        const auto out = rig.render ((int) rate, second == 0 ? Events().noteOn (0, 60) : Events());
+        ASSERT_TRUE (out.allFinite()) << "second " << second;
+
+        for (auto v : out.left)
+            peak = std::max (peak, std::abs (v));
+    }
+
+    EXPECT_GT (peak, 1.0f) << "the runaway delay is loud, but a number";
+}
+
+TEST (PlayerRender, AllNotesOffReleasesEveryVoice)
+{
+    RenderRig rig;
+    rig.setBool ("auto_vexmore", false);
+    rig.addSampleRow (rig.writeSample ("dc", 48000, [] (int) { return 0.5f; }), { { vxm::IDs::length, 32 } });
+    rig.addRow (rig.controller.getAmplitudeListState(), { { vxm::IDs::fixed_length, false }, { vxm::IDs::amp_release, 0.01 } });
+    rig.prepare();
+
+    rig.render (1000, Events().noteOn (0, 60).noteOn (100, 64));
+    EXPECT_TRUE (rig.player.isPlaying());
+
+    const auto out = rig.render (2000, Events().message (rig.position + 100, juce::MidiMessage::allNotesOff (1)));
+    EXPECT_GT (out.left[50], 0.4f);
+    EXPECT_EQ (out.left[100 + 480 + 1], 0.0f);
+    EXPECT_FALSE (rig.player.isPlaying());
+}
+
+TEST (PlayerRender, TheArpeggiatorPlaysTheHeldKeysInTurn)
+{
+    RenderRig rig;
+    rig.setValue ("arp_mode", 1.0f); // Up
+    rig.addSampleRow (rig.writeSample ("sine", 48000,
+                                       [] (int i) { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 480.0 * i / rate); }),
+                      { { vxm::IDs::length, 8 } }); // 1/8: 12000 samples
+
+    rig.prepare();
+
+    const auto out = rig.render (4 * 12000, Events().noteOn (0, 60).noteOn (1, 72));
+    const auto frequencyIn = [&out] (int step)
+    {
+        const auto from = out.left.begin() + step * 12000 + 500;
+        return frequencyOf (std::vector<float> (from, from + 10000));
+    };
+
+    // Each key's note-on fires a step; the walk over both keys began with the
+    // lower one, so the grid's steps go on upward from there.
+    EXPECT_NEAR (frequencyIn (0), 480.0, 1.0);
+    EXPECT_NEAR (frequencyIn (1), 960.0, 2.0);
+    EXPECT_NEAR (frequencyIn (2), 480.0, 1.0);
+    EXPECT_NEAR (frequencyIn (3), 960.0, 2.0);
+}
+
+// The audio thread allocates nothing: note starts with every insert kind, the
+// arpeggiator, LFOs and routes, the global filter, the sends and the limiter.
+TEST (PlayerRender, RenderingAllocatesNothing)
+{
+    if (! AllocationCount::available)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+
+    RenderRig rig;
+    rig.setBool ("safety_limit", true);
+    rig.setValue ("arp_mode", 3.0f);
+    rig.setValue ("arp_oct", 2.0f);
+    rig.setValue ("filter_type", 5.0f);
+    rig.setValue ("filter_env_source", 3.0f);
+    rig.setValue ("delay_send", 30.0f);
+    rig.setBool ("delay_sync", true);
+    rig.setValue ("reverb_send", 20.0f);
+    rig.setValue ("plate_send", 20.0f);
+    rig.setValue ("lfo1_amount", 100.0f);
+    rig.setValue ("lfo2_shape", 4.0f);
+    rig.setBool ("lfo3_sync", true);
+
+    const auto path = rig.writeSample ("sine", 30000, [] (int i) { return 0.4f * (float) std::sin (i * 0.03); });
+
+    for (int type = 0; type <= 5; ++type)
+        rig.addSampleRow (path, { { vxm::IDs::length, 1 }, { vxm::IDs::insert_type, type },
+                                  { vxm::IDs::play_mode, type == 3 ? 8 : type == 4 ? 3 : 0 } });
+
+    rig.addRow (rig.controller.getFilterListState(), { { vxm::IDs::filter_type, 2 } });
+
+    // An LFO on the pitch, a macro on the cutoff.
+    auto route = [&rig] (int source, int number, int destination)
+    {
+        juce::ValueTree row (vxm::IDs::Destination);
+        row.setProperty (vxm::IDs::type, source, nullptr);
+        row.setProperty (source == 1 ? vxm::IDs::lfo_num : vxm::IDs::macro_num, number, nullptr);
+        row.setProperty (vxm::IDs::dest_id, destination, nullptr);
+        row.setProperty (vxm::IDs::depth, 0.5, nullptr);
+        rig.controller.getModulationState().getState().appendChild (row, nullptr);
+    };
+    route (1, 1, vxm::Modulation::globalPitch);
+    route (2, 1, vxm::Modulation::laneCutoff);
+
+    rig.prepare();
+
+    Events events;
+    events.noteOn (5, 60).noteOn (300, 64).noteOn (900, 67).noteOff (20000, 64).noteOn (25000, 62);
+    events.message (3000, juce::MidiMessage::pitchWheel (1, 12000)).message (4000, juce::MidiMessage::controllerEvent (1, 1, 90));
+
+    // Once through, so lazily built tables of the parameters' own exist.
+    rig.render (2 * blockSize);
+
+    std::vector<std::pair<juce::MidiBuffer, int>> blocks;
+
+    for (juce::int64 start = rig.position; start < rig.position + 48000; start += blockSize)
+    {
+        juce::MidiBuffer midi;
+
+        for (auto it = events.at.lower_bound (start - rig.position); it != events.at.end() && it->first < start - rig.position + blockSize; ++it)
+            midi.addEvent (it->second, (int) (it->first - (start - rig.position)));
+
+        blocks.emplace_back (std::move (midi), 0);
+    }
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    long seen = 0;
+    {
+        AllocationCount count;
+
+        for (auto& block : blocks)
+        {
+            buffer.clear();
+            rig.player.setBpm (126.0);
+            rig.player.process (buffer, block.first, rig.position, true);
+            rig.position += blockSize;
+        }
+
+        seen = count.seen();
+    }
+
+    EXPECT_EQ (seen, 0);
+    EXPECT_TRUE (rig.player.isPlaying());
+}
+} // namespace
