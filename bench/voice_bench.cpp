@@ -1,0 +1,343 @@
+// Cost of playing standard voices: one second of audio at 48 kHz in 256-sample
+// blocks with 1, 8 and 31 voices sounding,
+//  - through the whole Player (the loop, the lists, the voices, the sends and the limiter),
+//  - as bare standard voices, rendered the way the audio loop renders them,
+//  - as juce::Synthesiser with juce::SamplerVoice on the same sample, the baseline.
+// "x_realtime" is how many seconds of audio one second of CPU renders. At exit a
+// table sets the bare voices beside the baseline as a ratio of their costs.
+
+#include "engine/Player.h"
+#include "engine/SampleCache.h"
+#include "engine/StandardNote.h"
+#include "model/Controller.h"
+#include "model/ControllerHost.h"
+#include "plugin/VexmoreShared.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace
+{
+constexpr double renderRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int blocksPerSecond = (int) (renderRate / blockSize) + 1; // 48128 samples
+constexpr int sampleFrames = 2 * (int) renderRate;                   // longer than one second of play
+
+/** Two seconds of stereo: a tone with some noise, so the reads are not trivial. */
+juce::AudioBuffer<float> makeSampleAudio()
+{
+    juce::AudioBuffer<float> audio (2, sampleFrames);
+    juce::Random random (99);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < sampleFrames; ++i)
+            audio.setSample (channel, i, 0.2f * (float) std::sin (0.03 * i * (channel + 1)) + 0.05f * random.nextFloat());
+
+    return audio;
+}
+
+/** Seconds of CPU per second of audio, by engine and voice count, for the table. */
+std::map<std::pair<std::string, int>, double>& costs()
+{
+    static std::map<std::pair<std::string, int>, double> table;
+    return table;
+}
+
+/** Prints the bare voices beside the baseline when the program ends. */
+struct RatioTable
+{
+    ~RatioTable()
+    {
+        auto& table = costs();
+        bool header = false;
+
+        for (int voices : { 1, 8, 31 })
+        {
+            const auto ours = table.find ({ "standard", voices });
+            const auto baseline = table.find ({ "sampler", voices });
+
+            if (ours == table.end() || baseline == table.end())
+                continue;
+
+            if (! header)
+            {
+                std::printf ("\nvoices  standard ms/s  SamplerVoice ms/s  ratio  standard x_realtime\n");
+                header = true;
+            }
+
+            std::printf ("%6d  %13.2f  %17.2f  %5.2f  %19.1f\n", voices, ours->second * 1000.0, baseline->second * 1000.0,
+                         ours->second / baseline->second, 1.0 / ours->second);
+        }
+    }
+} ratioTable;
+
+/** Runs `renderOneSecond` per iteration, timing it, and records the cost. */
+template <typename Work>
+void measure (benchmark::State& state, const std::string& engine, Work&& renderOneSecond)
+{
+    double seconds = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        renderOneSecond();
+        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    const auto perSecond = seconds / (double) state.iterations() * renderRate / (blocksPerSecond * blockSize);
+    state.counters["x_realtime"] = 1.0 / perSecond;
+    state.counters["ms_per_s"] = perSecond * 1000.0;
+    costs()[{ engine, (int) state.range (0) }] = perSecond;
+}
+
+//==============================================================================
+// Bare standard voices, set up the way note setup leaves them for a plain row.
+void BM_StandardVoices (benchmark::State& state)
+{
+    const int numVoices = (int) state.range (0);
+    auto data = std::make_shared<vxm::AudioData>();
+    data->buffer = makeSampleAudio();
+    data->sampleRate = (int) renderRate;
+    data->ready = true;
+
+    std::vector<std::unique_ptr<vxm::StandardNote>> voices;
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        auto voice = std::make_unique<vxm::StandardNote>();
+        voice->setSampleRate (renderRate);
+        voice->filter.setEnabled (false);
+        voices.push_back (std::move (voice));
+    }
+
+    const auto startNotes = [&]
+    {
+        for (auto& voice : voices)
+        {
+            voice->position = voice->windowStart = 0.0;
+            voice->windowEnd = sampleFrames - 1;
+            voice->loopStart = 0;
+            voice->loopLength = 1000;
+            voice->forward = true;
+            voice->playMode = 0;
+            voice->sourceRate = renderRate;
+            voice->pitch = 60.0;
+            voice->note = 60;
+            voice->sampleGain = voice->amplitudeGain = 1.0;
+            voice->amplitudeFixed = voice->filterFixed = voice->pitchFixed = false;
+            voice->freeAmplitudeEnvelope.setTimeParameters (renderRate, 0.001, 0.0, 0.1, 0.8, 0.1);
+            voice->freeFilterEnvelope.setTimeParameters (renderRate, 0.0, 0.0, 0.001, 1.0, 0.01);
+            voice->freePitchEnvelope.setTimeParameters (renderRate, 0.0, 0.0, 0.001, 1.0, 0.01);
+            voice->setAudioData (data);
+            voice->start();
+        }
+    };
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    measure (state, "standard", [&]
+    {
+        startNotes();
+
+        for (int block = 0; block < blocksPerSecond; ++block)
+        {
+            auto* left = buffer.getWritePointer (0);
+            auto* right = buffer.getWritePointer (1);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                float sumLeft = 0.0f, sumRight = 0.0f;
+
+                for (auto& voice : voices)
+                {
+                    float l = 0.0f, r = 0.0f;
+                    voice->render (l, r, 0.0, 0.0, 0.0, 0.0, 0.0);
+                    sumLeft += l;
+                    sumRight += r;
+                }
+
+                left[i] = sumLeft;
+                right[i] = sumRight;
+            }
+
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+    });
+}
+
+//==============================================================================
+// The baseline: JUCE's sampler on the same audio, one note per voice.
+void BM_SamplerVoices (benchmark::State& state)
+{
+    const int numVoices = (int) state.range (0);
+
+    // SamplerSound reads its audio through a format reader: a WAV in memory.
+    juce::MemoryBlock wav;
+    {
+        auto audio = makeSampleAudio();
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::MemoryOutputStream (wav, false), renderRate, 2, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        format.createReaderFor (new juce::MemoryInputStream (wav, false), true));
+
+    juce::BigInteger allNotes;
+    allNotes.setRange (0, 128, true);
+
+    juce::Synthesiser synth;
+    synth.addSound (new juce::SamplerSound ("sample", *reader, allNotes, 60, 0.001, 0.1, 10.0));
+
+    for (int v = 0; v < numVoices; ++v)
+        synth.addVoice (new juce::SamplerVoice());
+
+    synth.setCurrentPlaybackSampleRate (renderRate);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer empty;
+
+    measure (state, "sampler", [&]
+    {
+        synth.allNotesOff (0, false);
+
+        // Same root key on separate channels: one voice each.
+        for (int v = 0; v < numVoices; ++v)
+            synth.noteOn (1 + v % 16, 60 + v / 16, 1.0f);
+
+        for (int block = 0; block < blocksPerSecond; ++block)
+        {
+            buffer.clear();
+            synth.renderNextBlock (buffer, empty, 0, blockSize);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+    });
+}
+
+//==============================================================================
+// The whole Player: N note-ons at the start of each second, each a step on a
+// row whose free-time envelope releases over a second, so N voices sound
+// throughout; the next second starts from a free pool again.
+class BenchHost : public vxm::ControllerHost
+{
+public:
+    juce::String getStateAsText() override { return {}; }
+    void restoreStateText (const juce::String&) override {}
+    bool isEditingPlate() const override { return false; }
+    float getUiScale() const override { return 1.0f; }
+    juce::String getSkinName() const override { return "Default"; }
+    int getCurrentView() const override { return 0; }
+    void setCurrentView (int) override {}
+    double getHostSampleRate() const override { return renderRate; }
+    double getTickLengthSamples() const override { return 1500.0; }
+    juce::Colour getSkinColour (const juce::String&) const override { return {}; }
+};
+
+class BenchParameters : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "bench"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+void BM_PlayerVoices (benchmark::State& state)
+{
+    const int numVoices = (int) state.range (0);
+    juce::ScopedJuceInitialiser_GUI juceInit;
+
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("vexmore-bench", ".wav", false);
+    {
+        auto audio = makeSampleAudio();
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::FileOutputStream (file), renderRate, 2, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    BenchHost host;
+    vxm::Controller controller (&host);
+    vxm::Player player (&controller);
+    BenchParameters holder;
+    juce::AudioProcessorValueTreeState parameters (holder, nullptr, "vexmore", player.getParameters().createParameterLayout());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    player.getParameters().autoAdvance->operator= (false);
+    cache->loadFile (file.getFullPathName());
+
+    const auto addRow = [] (vxm::ListStateBase& list, const juce::NamedValueSet& properties)
+    {
+        juce::ValueTree row (vxm::IDs::Row);
+        row.setProperty (vxm::IDs::row_id, 50, nullptr);
+
+        for (const auto& property : properties)
+            row.setProperty (property.name, property.value, nullptr);
+
+        list.getState().appendChild (row, nullptr);
+        list.rebuildRowIndex();
+    };
+
+    addRow (controller.getSampleListState(), { { vxm::IDs::filename, file.getFullPathName() }, { vxm::IDs::length, 32 } });
+    addRow (controller.getAmplitudeListState(), { { vxm::IDs::fixed_length, false }, { vxm::IDs::amp_attack, 0.001 },
+                                                  { vxm::IDs::amp_decay, 0.1 }, { vxm::IDs::amp_sustain, 0.8 },
+                                                  { vxm::IDs::amp_release, 0.95 } });
+    addRow (controller.getEffectListState(), {});
+    addRow (controller.getFilterListState(), {});
+    addRow (controller.getPitchListState(), {});
+
+    for (int i = 0; i < 500 && cache->isLoading(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    player.prepare (blockSize, renderRate);
+
+    juce::MidiBuffer notes;
+
+    for (int v = 0; v < numVoices; ++v)
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), v);
+
+    const juce::MidiBuffer empty;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::int64 position = 0;
+
+    measure (state, "player", [&]
+    {
+        for (int block = 0; block < blocksPerSecond; ++block)
+        {
+            buffer.clear();
+            player.setBpm (120.0);
+            player.process (buffer, block == 0 ? notes : empty, position, true);
+            position += blockSize;
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+    });
+
+    file.deleteFile();
+}
+} // namespace
+
+BENCHMARK (BM_StandardVoices)->Arg (1)->Arg (8)->Arg (31)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SamplerVoices)->Arg (1)->Arg (8)->Arg (31)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PlayerVoices)->Arg (1)->Arg (8)->Arg (31)->Unit (benchmark::kMillisecond);
