@@ -1,5 +1,6 @@
 // What a VST3 host sees of the built vexmore.vst3 bundle.
 
+#include "tests/common/NoteSequence.h"
 #include "tests/common/ParameterTable.h"
 #include "tests/host/Vst3Host.h"
 
@@ -291,6 +292,115 @@ TEST_F (Vst3HostTest, OpensAndClosesItsEditor)
     EXPECT_GT (editor->getWidth(), 0);
     EXPECT_GT (editor->getHeight(), 0);
     editor.reset();
+}
+
+//==============================================================================
+/** Hands the instance a sequence's document as its host state, re-prepares it
+    as a host does after loading a project, and lets its samples load. */
+void loadSequence (juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequence, int blockSize)
+{
+    const auto bytes = sequence.document.stateBytes();
+    const auto hostState = hostStateWith (juce::MemoryBlock (bytes.data(), bytes.size()));
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    instance.releaseResources();
+    instance.prepareToPlay (vxmseq::rate, blockSize);
+
+    // The plug-in decodes its samples on a thread of its own.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+}
+
+struct Rendered
+{
+    std::vector<float> left, right;
+};
+
+/** Plays the sequence's notes on a running transport at its tempo. */
+Rendered play (juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequence, int blockSize)
+{
+    TestPlayHead playHead;
+    playHead.info.setBpm (sequence.bpm);
+    playHead.info.setIsPlaying (true);
+    instance.setPlayHead (&playHead);
+
+    Rendered out;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (juce::int64 position = 0; position < sequence.numSamples; position += blockSize)
+    {
+        playHead.info.setTimeInSamples (position);
+        playHead.info.setPpqPosition ((double) position / vxmseq::rate * sequence.bpm / 60.0);
+
+        juce::MidiBuffer midi;
+
+        for (const auto& note : sequence.notes)
+            if (note.at >= position && note.at < position + blockSize)
+                midi.addEvent (note.on ? juce::MidiMessage::noteOn (1, note.key, 1.0f) : juce::MidiMessage::noteOff (1, note.key),
+                               (int) (note.at - position));
+
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            out.left.push_back (buffer.getSample (0, i));
+            out.right.push_back (buffer.getSample (1, i));
+        }
+    }
+
+    instance.setPlayHead (nullptr);
+    return out;
+}
+
+class Vst3SequenceTest : public Vst3HostTest
+{
+protected:
+    juce::File folder { juce::File::createTempFile ("vexmore-vst3-sequence") };
+
+    void SetUp() override { folder.createDirectory(); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    std::string file (const char* name) const { return folder.getChildFile (name).getFullPathName().toStdString(); }
+};
+
+TEST_F (Vst3SequenceTest, StepsSoundOnTheKeyAndOnTheTickGrid)
+{
+    constexpr int blockSize = 256;
+    ASSERT_TRUE (vxmseq::writeWav (file ("click.wav"), vxmseq::clickFrames()));
+
+    for (const double bpm : { 120.0, 133.0 })
+    {
+        SCOPED_TRACE (bpm);
+        auto instance = host.create (vxmseq::rate, blockSize);
+        ASSERT_NE (instance, nullptr);
+
+        const auto sequence = vxmseq::gridSequence (file ("click.wav"), bpm);
+        loadSequence (*instance, sequence, blockSize);
+        const auto out = play (*instance, sequence, blockSize);
+
+        EXPECT_EQ (vxmseq::onsets (out.left), vxmseq::expectedGridOnsets (bpm));
+        EXPECT_EQ (vxmseq::onsets (out.right), vxmseq::expectedGridOnsets (bpm));
+        EXPECT_NEAR (out.left[1000], 0.5f, 1.0e-6f);
+    }
+}
+
+TEST_F (Vst3SequenceTest, PitchRowsAndPanSetFrequencyAndLevel)
+{
+    constexpr int blockSize = 512;
+    ASSERT_TRUE (vxmseq::writeWav (file ("sine.wav"), vxmseq::sineFrames()));
+
+    auto instance = host.create (vxmseq::rate, blockSize);
+    ASSERT_NE (instance, nullptr);
+
+    const auto sequence = vxmseq::pitchSequence (file ("sine.wav"));
+    loadSequence (*instance, sequence, blockSize);
+    const auto out = play (*instance, sequence, blockSize);
+
+    EXPECT_NEAR (vxmseq::frequencyOf (out.right, 2000, 22000), 480.0, 0.5);
+    EXPECT_NEAR (vxmseq::frequencyOf (out.right, 26000, 46000), 960.0, 1.0);
+    EXPECT_NEAR (vxmseq::peakOf (out.right, 2000, 22000), 0.5f, 0.005f);
+    EXPECT_NEAR (vxmseq::peakOf (out.left, 2000, 22000), 0.25f, 0.005f);
+    EXPECT_NEAR (vxmseq::peakOf (out.left, 26000, 46000), 0.25f, 0.005f);
 }
 } // namespace
 

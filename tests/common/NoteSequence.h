@@ -1,0 +1,246 @@
+#pragma once
+
+// A note sequence that both plug-in harnesses play through a built module and
+// measure the same way: sample files and a document written here in plain C++
+// (the CLAP harness knows nothing of JUCE), MIDI at known sample offsets, a
+// transport at a known tempo, and the rendered sound checked for onsets,
+// pitch and level.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vxmseq
+{
+constexpr double rate = 48000.0;
+
+//==============================================================================
+// Files and the document
+
+/** Writes frames as a mono 32-bit float WAV file. */
+inline bool writeWav (const std::string& path, const std::vector<float>& frames, int sampleRate = (int) rate)
+{
+    FILE* file = std::fopen (path.c_str(), "wb");
+
+    if (file == nullptr)
+        return false;
+
+    const auto put32 = [file] (uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc ((int) ((v >> (8 * i)) & 0xff), file); };
+    const auto put16 = [file] (uint16_t v) { std::fputc (v & 0xff, file); std::fputc (v >> 8, file); };
+    const auto dataBytes = (uint32_t) (frames.size() * 4);
+
+    std::fwrite ("RIFF", 1, 4, file);
+    put32 (36 + dataBytes);
+    std::fwrite ("WAVEfmt ", 1, 8, file);
+    put32 (16);
+    put16 (3); // IEEE float
+    put16 (1);
+    put32 ((uint32_t) sampleRate);
+    put32 ((uint32_t) sampleRate * 4);
+    put16 (4);
+    put16 (32);
+    std::fwrite ("data", 1, 4, file);
+    put32 (dataBytes);
+    std::fwrite (frames.data(), 4, frames.size(), file);
+    return std::fclose (file) == 0;
+}
+
+using Properties = std::vector<std::pair<std::string, std::string>>;
+
+/** A document with the given rows per list (row ids are given here) and the
+    given parameter values; every other parameter keeps its default. */
+struct Document
+{
+    std::vector<Properties> sampleRows, amplitudeRows, pitchRows, filterRows, effectRows;
+    Properties parameters; // id, value
+
+    std::string xml() const
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vexmore>";
+
+        for (const auto& [id, value] : parameters)
+            text += "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
+
+        const auto list = [&text] (const char* type, const std::vector<Properties>& rows)
+        {
+            text += std::string ("<") + type + ">";
+
+            for (size_t i = 0; i < rows.size(); ++i)
+            {
+                text += "<Row row_id=\"" + std::to_string (50 + 51 * i) + "\"";
+
+                for (const auto& [name, value] : rows[i])
+                    text += " " + name + "=\"" + value + "\"";
+
+                text += "/>";
+            }
+
+            text += std::string ("</") + type + ">";
+        };
+
+        list ("SampleList", sampleRows);
+        text += "<Modulation/>";
+        list ("PitchList", pitchRows);
+        list ("FilterList", filterRows);
+        list ("EffectList", effectRows);
+        list ("AmplitudeList", amplitudeRows);
+        text += "</vexmore>";
+        return text;
+    }
+
+    /** The document as a plug-in state: JUCE's binary wrapper of an XML text. */
+    std::vector<uint8_t> stateBytes() const
+    {
+        const auto text = xml();
+        std::vector<uint8_t> bytes { 'V', 'C', '2', '!' };
+        const auto size = (uint32_t) text.size() + 1;
+
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back ((uint8_t) (size >> (8 * i)));
+
+        bytes.insert (bytes.end(), text.begin(), text.end());
+        bytes.push_back (0);
+        return bytes;
+    }
+};
+
+//==============================================================================
+// The sequences
+
+/** MIDI at an absolute sample position of the render. */
+struct Note
+{
+    int64_t at;
+    bool on;
+    int key;
+};
+
+struct Sequence
+{
+    Document document;
+    double bpm = 120.0;
+    std::vector<Note> notes;
+    int numSamples = 0;
+};
+
+inline std::vector<float> clickFrames()
+{
+    std::vector<float> frames (2000, 0.0f);
+    frames[0] = 0.5f;
+    return frames;
+}
+
+inline std::vector<float> sineFrames (double hertz = 480.0)
+{
+    std::vector<float> frames ((size_t) rate);
+
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = 0.5f * (float) std::sin (2.0 * 3.14159265358979323846 * hertz * (double) i / rate);
+
+    return frames;
+}
+
+/** Samples per 1/64 note at a straight tempo. */
+inline double tickAt (double bpm) { return 60.0 * rate / (16.0 * bpm); }
+
+/** A click row of 1/16 (4 ticks), a key pressed at sample 1000 and held to
+    40000: the first step sounds at the key's own sample, the next ones on the
+    host's tick grid, every 4 ticks. */
+inline Sequence gridSequence (const std::string& clickPath, double bpm)
+{
+    Sequence s;
+    s.bpm = bpm;
+    s.document.sampleRows = { { { "filename", clickPath }, { "length", "4" } } };
+    s.document.amplitudeRows = { {} };
+    s.document.pitchRows = { {} };
+    s.document.filterRows = { {} };
+    s.document.effectRows = { {} };
+    s.notes = { { 1000, true, 60 }, { 40000, false, 60 } };
+    s.numSamples = 48000;
+    return s;
+}
+
+inline std::vector<int> expectedGridOnsets (double bpm)
+{
+    std::vector<int> onsets { 1000 };
+
+    for (int k = 1; std::ceil (4.0 * k * tickAt (bpm) - 1.0e-9) < 40000.0; ++k)
+        onsets.push_back ((int) std::ceil (4.0 * k * tickAt (bpm) - 1.0e-9));
+
+    return onsets;
+}
+
+/** A 480 Hz sine row of 1/4 (24000 samples at 120 BPM) over two pitch rows,
+    60 and 72, panned half right: the first step plays 480 Hz, the second
+    960 Hz, the left channel at half the right's level. */
+inline Sequence pitchSequence (const std::string& sinePath)
+{
+    Sequence s;
+    s.document.sampleRows = { { { "filename", sinePath }, { "length", "16" } } };
+    s.document.amplitudeRows = { { { "pan", "0.5" } } };
+    s.document.pitchRows = { { { "pitch", "60" } }, { { "pitch", "72" } } };
+    s.document.filterRows = { {} };
+    s.document.effectRows = { {} };
+    s.notes = { { 0, true, 60 } };
+    s.numSamples = 48000;
+    return s;
+}
+
+//==============================================================================
+// Measures
+
+/** Where the signal first exceeds the threshold after being at or below it. */
+inline std::vector<int> onsets (const std::vector<float>& samples, float threshold = 0.25f)
+{
+    std::vector<int> found;
+    bool above = false;
+
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const bool now = std::fabs (samples[i]) > threshold;
+
+        if (now && ! above)
+            found.push_back ((int) i);
+
+        above = now;
+    }
+
+    return found;
+}
+
+/** Frequency over [from, to) from the rising zero crossings, interpolated. */
+inline double frequencyOf (const std::vector<float>& samples, size_t from, size_t to)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+
+    for (size_t i = from + 1; i < to && i < samples.size(); ++i)
+    {
+        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
+        {
+            const auto at = (double) (i - 1) + samples[i - 1] / (double) (samples[i - 1] - samples[i]);
+
+            if (first < 0.0)
+                first = at;
+
+            last = at;
+            ++crossings;
+        }
+    }
+
+    return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
+}
+
+inline float peakOf (const std::vector<float>& samples, size_t from, size_t to)
+{
+    float peak = 0.0f;
+
+    for (size_t i = from; i < to && i < samples.size(); ++i)
+        peak = std::fmax (peak, std::fabs (samples[i]));
+
+    return peak;
+}
+} // namespace vxmseq
