@@ -2,9 +2,11 @@
 // extensions, activation, processing, the message loop, parameters and state.
 
 #include "tests/clap_host/ClapHost.h"
+#include "tests/common/NoteSequence.h"
 #include "tests/common/ParameterTable.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 using namespace vxmclap;
@@ -633,6 +635,115 @@ TEST (ClapState, SaveFailsWhenTheHostStreamDoes)
     MemoryOut out (64);
     out.failAfter = 128;
     EXPECT_FALSE (state->save (f.plugin.plugin, &out.stream));
+}
+
+//==============================================================================
+namespace
+{
+/** A folder for the sequence's sample files, removed with its contents. */
+struct SampleFolder
+{
+    SampleFolder()
+    {
+        path = std::filesystem::temp_directory_path()
+               / ("vexmore-clap-sequence-" + std::to_string (std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories (path);
+    }
+
+    ~SampleFolder() { std::filesystem::remove_all (path); }
+
+    std::string file (const char* name) const { return (path / name).string(); }
+
+    std::filesystem::path path;
+};
+
+struct Rendered
+{
+    std::vector<float> left, right;
+};
+
+/** Loads the sequence's document through the state extension, activates the
+    instance (which reads the document's lists), lets its samples load, and
+    plays the notes on a running transport at the sequence's tempo. */
+Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize)
+{
+    Fixture f;
+    EXPECT_TRUE (f.initialised);
+    Rendered out;
+
+    if (! f.initialised)
+        return out;
+
+    auto* state = f.plugin.extension<clap_plugin_state> (CLAP_EXT_STATE);
+    MemoryIn in (sequence.document.stateBytes(), 100);
+    EXPECT_TRUE (state->load (f.plugin.plugin, &in.stream));
+
+    EXPECT_TRUE (f.plugin.activate (vxmseq::rate, 1, blockSize));
+    f.host.pump (400ms); // the samples decode on the plug-in's own thread
+
+    AudioOut audio (blockSize);
+    OutputEvents sent;
+
+    f.host.onAudioThread ([&]
+    {
+        ASSERT_TRUE (f.plugin.plugin->start_processing (f.plugin.plugin));
+
+        for (int64_t position = 0; position < sequence.numSamples; position += blockSize)
+        {
+            const auto beats = (double) position / vxmseq::rate * sequence.bpm / 60.0;
+            const auto transportState = transport (sequence.bpm, beats, true);
+
+            InputEvents events;
+
+            for (const auto& n : sequence.notes)
+                if (n.at >= position && n.at < position + (int64_t) blockSize)
+                    events.add (note (n.on ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF, (uint32_t) (n.at - position),
+                                      (int16_t) n.key, 1.0));
+
+            audio.mark();
+            EXPECT_EQ (f.plugin.process (audio, blockSize, &transportState, events, sent), CLAP_PROCESS_CONTINUE);
+            out.left.insert (out.left.end(), audio.left.begin(), audio.left.begin() + blockSize);
+            out.right.insert (out.right.end(), audio.right.begin(), audio.right.begin() + blockSize);
+        }
+
+        f.plugin.plugin->stop_processing (f.plugin.plugin);
+    });
+
+    f.plugin.deactivate();
+    return out;
+}
+} // namespace
+
+TEST (ClapRender, StepsSoundOnTheKeyAndOnTheTickGrid)
+{
+    SampleFolder folder;
+    ASSERT_TRUE (vxmseq::writeWav (folder.file ("click.wav"), vxmseq::clickFrames()));
+
+    for (const double bpm : { 120.0, 133.0 })
+    {
+        SCOPED_TRACE (bpm);
+        const auto out = playSequence (vxmseq::gridSequence (folder.file ("click.wav"), bpm), 256);
+        ASSERT_EQ (out.left.size(), 48128u);
+
+        EXPECT_EQ (vxmseq::onsets (out.left), vxmseq::expectedGridOnsets (bpm));
+        EXPECT_EQ (vxmseq::onsets (out.right), vxmseq::expectedGridOnsets (bpm));
+        EXPECT_NEAR (out.left[1000], 0.5f, 1.0e-6f);
+    }
+}
+
+TEST (ClapRender, PitchRowsAndPanSetFrequencyAndLevel)
+{
+    SampleFolder folder;
+    ASSERT_TRUE (vxmseq::writeWav (folder.file ("sine.wav"), vxmseq::sineFrames()));
+
+    const auto out = playSequence (vxmseq::pitchSequence (folder.file ("sine.wav")), 512);
+    ASSERT_EQ (out.left.size(), 48128u);
+
+    EXPECT_NEAR (vxmseq::frequencyOf (out.right, 2000, 22000), 480.0, 0.5);
+    EXPECT_NEAR (vxmseq::frequencyOf (out.right, 26000, 46000), 960.0, 1.0);
+    EXPECT_NEAR (vxmseq::peakOf (out.right, 2000, 22000), 0.5f, 0.005f);
+    EXPECT_NEAR (vxmseq::peakOf (out.left, 2000, 22000), 0.25f, 0.005f);
+    EXPECT_NEAR (vxmseq::peakOf (out.left, 26000, 46000), 0.25f, 0.005f);
 }
 
 int main (int argc, char** argv)
