@@ -5,10 +5,12 @@
 #include "engine/FixedLengthEnvelope.h"
 #include "engine/FreeTimeEnvelope.h"
 #include "engine/VAStateVariableFilter.h"
+#include "qlw/utility/QlwShared.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -175,5 +177,112 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (NoteBase)
 };
+
+//==============================================================================
+// The per-sample helpers are defined here so that each voice's render can inline them.
+
+/** Limits a value to lo..hi; a NaN counts as lo, so a broken modulation value
+    cannot reach the filter's coefficients. */
+inline double noteLimitFinite (double lo, double hi, double value) noexcept
+{
+    if (! (value >= lo))
+        return lo;
+
+    return value > hi ? hi : value;
+}
+
+inline EnvelopeBase& NoteBase::amplitudeEnvelope() noexcept
+{
+    return amplitudeFixed ? static_cast<EnvelopeBase&> (fixedAmplitudeEnvelope) : freeAmplitudeEnvelope;
+}
+
+inline EnvelopeBase& NoteBase::filterEnvelope() noexcept
+{
+    return filterFixed ? static_cast<EnvelopeBase&> (fixedFilterEnvelope) : freeFilterEnvelope;
+}
+
+inline EnvelopeBase& NoteBase::pitchEnvelope() noexcept
+{
+    return pitchFixed ? static_cast<EnvelopeBase&> (fixedPitchEnvelope) : freePitchEnvelope;
+}
+
+inline void NoteBase::updateIncrement (double pitchOffset) noexcept
+{
+    // The pitch envelope sweeps up to three octaves at full amount.
+    const auto envelopeOffset = pitchEnvelope().getValue() * 36.0 * pitchEnvelopeAmount;
+    const auto semitones = (pitch - 60.0) + (note - 60.0) + pitchOffset + envelopeOffset;
+
+    // The pitch rarely moves from one sample to the next; the power is the
+    // costliest part of a sample.
+    if (semitones == incrementSemitones && sourceRate == incrementSourceRate && hostRate == incrementHostRate)
+        return;
+
+    const auto newIncrement = std::exp2 (semitones / 12.0) * sourceRate / hostRate;
+
+    if (std::isfinite (newIncrement))
+    {
+        increment = newIncrement;
+        incrementSemitones = semitones;
+        incrementSourceRate = sourceRate;
+        incrementHostRate = hostRate;
+    }
+}
+
+inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, double panOffset, double filterOffset,
+                                 double cutoffModulation, double resonanceModulation, double& outLeft,
+                                 double& outRight) noexcept
+{
+    // A balance that only ever lowers the far side.
+    const auto balance = noteLimitFinite (-1.0, 1.0, pan + panOffset);
+    const auto leftPan = balance > 0.0 ? 1.0 - balance : 1.0;
+    const auto rightPan = balance < 0.0 ? 1.0 + balance : 1.0;
+
+    // A disabled filter ignores both setters, so there is nothing to work out.
+    if (filter.isEnabled())
+    {
+        const auto cutoffValue = noteLimitFinite (0.0, 140.0, cutoff + filterOffset + cutoffModulation
+                                                              + 140.0 * filterEnvelopeAmount * filterEnvelope().getValue());
+
+        if (cutoffValue != filterCutoffValue)
+        {
+            filterCutoffValue = cutoffValue;
+            filterCutoffHz = (float) qlw::Factories::cutoffToHz (cutoffValue);
+        }
+
+        filter.setCutoffFrequencyHz (filterCutoffHz);
+        filter.setResonance ((float) noteLimitFinite (0.0, 1.0, resonance + resonanceModulation));
+    }
+
+    const auto gain = sampleGain * amplitudeGain * amplitudeEnvelope().getValue();
+
+    const auto filterChannel = [this] (float input, int channel)
+    {
+        // A NaN or infinity in the sample data would otherwise stay in the
+        // filter's state for the rest of this voice's life.
+        const auto output = filter.processSample (std::isfinite (input) ? input : 0.0f, channel);
+
+        if (! std::isfinite (output))
+            filter.resetChannel (channel);
+
+        return (double) output;
+    };
+
+    outLeft = filterChannel (sampleLeft, 0) * leftPan * gain;
+    outRight = filterChannel (sampleRight, 1) * rightPan * gain;
+}
+
+inline void NoteBase::advanceEnvelopes() noexcept
+{
+    done = amplitudeEnvelope().advance();
+
+    if (done && data != nullptr)
+    {
+        data.reset();
+        heldSampleId.store (0, std::memory_order_relaxed);
+    }
+
+    filterEnvelope().advance();
+    pitchEnvelope().advance();
+}
 
 } // namespace vxm
