@@ -349,6 +349,19 @@ void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& 
     const auto masterGain = gainDecibels > -100.0f ? std::pow (10.0f, gainDecibels / 20.0f) : 0.0f;
     const bool safetyLimit = valueOf (parameters.safetyLimit, true);
 
+    // The LFOs take their parameters here; those fed by a route again at every sample.
+    std::array<bool, 5> lfoModulated {};
+
+    for (int lfo = 0; lfo < 5; ++lfo)
+    {
+        updateLfo (lfo, routingPresent);
+
+        if (const auto* table = routing.getCurrentTable(); routingPresent && table != nullptr)
+            for (const int slot : { Modulation::Slot::ofLfoSpeed (lfo + 1), Modulation::Slot::ofLfoAmount (lfo + 1),
+                                    Modulation::Slot::ofLfoSlew (lfo + 1) })
+                lfoModulated[(size_t) lfo] = lfoModulated[(size_t) lfo] || ! table->slots[(size_t) slot].empty();
+    }
+
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
     auto* reverbLeft = reverbSendBuffer.getWritePointer (0);
@@ -361,8 +374,10 @@ void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& 
     {
         const auto now = samplePosition + i;
 
+        // Parameters hold still within a block; only a modulated LFO changes per sample.
         for (int lfo = 0; lfo < 5; ++lfo)
-            updateLfo (lfo, routingPresent);
+            if (lfoModulated[(size_t) lfo])
+                updateLfo (lfo, routingPresent);
 
         // Song start: the host passes its time zero while playing.
         if (playing && now == 0)
@@ -435,9 +450,12 @@ void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& 
         // Step clock
         if (sampleSteps.getRecords() != nullptr)
         {
-            const auto phase = freeStep ? (double) freeCountdown : std::fmod ((double) now, tick);
-            const bool fires = noteOnSeen
-                               || (autoAdvance && now > 0 && ! keysReleased && holdOff <= 0 && phase < 1.0);
+            // The grid's phase only when it could fire: fmod is the dearest test here.
+            const auto onGrid = [&]
+            {
+                return (freeStep ? (double) freeCountdown : std::fmod ((double) now, tick)) < 1.0;
+            };
+            const bool fires = noteOnSeen || (autoAdvance && now > 0 && ! keysReleased && holdOff <= 0 && onGrid());
 
             if (fires)
             {
