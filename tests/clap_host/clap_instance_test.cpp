@@ -665,7 +665,7 @@ struct Rendered
 /** Loads the sequence's document through the state extension, activates the
     instance (which reads the document's lists), lets its samples load, and
     plays the notes on a running transport at the sequence's tempo. */
-Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize)
+Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize, bool loadWhileActive = false)
 {
     Fixture f;
     EXPECT_TRUE (f.initialised);
@@ -674,11 +674,19 @@ Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize)
     if (! f.initialised)
         return out;
 
+    // Either the document comes before activation, which reads it whole, or
+    // it arrives while the instance is active, as a host loads a project into
+    // a running plug-in: the lists then follow through the main loop.
+    if (loadWhileActive)
+        EXPECT_TRUE (f.plugin.activate (vxmseq::rate, 1, blockSize));
+
     auto* state = f.plugin.extension<clap_plugin_state> (CLAP_EXT_STATE);
     MemoryIn in (sequence.document.stateBytes(), 100);
     EXPECT_TRUE (state->load (f.plugin.plugin, &in.stream));
 
-    EXPECT_TRUE (f.plugin.activate (vxmseq::rate, 1, blockSize));
+    if (! loadWhileActive)
+        EXPECT_TRUE (f.plugin.activate (vxmseq::rate, 1, blockSize));
+
     f.host.pump (400ms); // the samples decode on the plug-in's own thread
 
     AudioOut audio (blockSize);
@@ -719,10 +727,10 @@ TEST (ClapRender, StepsSoundOnTheKeyAndOnTheTickGrid)
     SampleFolder folder;
     ASSERT_TRUE (vxmseq::writeWav (folder.file ("click.wav"), vxmseq::clickFrames()));
 
-    for (const double bpm : { 120.0, 133.0 })
+    for (const auto& [bpm, loadWhileActive] : { std::pair { 120.0, false }, std::pair { 133.0, false }, std::pair { 120.0, true } })
     {
-        SCOPED_TRACE (bpm);
-        const auto out = playSequence (vxmseq::gridSequence (folder.file ("click.wav"), bpm), 256);
+        SCOPED_TRACE (std::to_string (bpm) + (loadWhileActive ? ", loaded while active" : ""));
+        const auto out = playSequence (vxmseq::gridSequence (folder.file ("click.wav"), bpm), 256, loadWhileActive);
         ASSERT_EQ (out.left.size(), 48128u);
 
         EXPECT_EQ (vxmseq::onsets (out.left), vxmseq::expectedGridOnsets (bpm));
