@@ -295,18 +295,15 @@ TEST_F (Vst3HostTest, OpensAndClosesItsEditor)
 }
 
 //==============================================================================
-/** Hands the instance a sequence's document as its host state, re-prepares it
-    as a host does after loading a project, and lets its samples load. */
-void loadSequence (juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequence, int blockSize)
+/** Hands the prepared instance a sequence's document as its host state, as a
+    host loads a project into a running plug-in, and runs the main loop while
+    the plug-in takes in the lists and decodes the samples. */
+void loadSequence (juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequence)
 {
     const auto bytes = sequence.document.stateBytes();
     const auto hostState = hostStateWith (juce::MemoryBlock (bytes.data(), bytes.size()));
     instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
 
-    instance.releaseResources();
-    instance.prepareToPlay (vxmseq::rate, blockSize);
-
-    // The plug-in decodes its samples on a thread of its own.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
 }
 
@@ -375,7 +372,7 @@ TEST_F (Vst3SequenceTest, StepsSoundOnTheKeyAndOnTheTickGrid)
         ASSERT_NE (instance, nullptr);
 
         const auto sequence = vxmseq::gridSequence (file ("click.wav"), bpm);
-        loadSequence (*instance, sequence, blockSize);
+        loadSequence (*instance, sequence);
         const auto out = play (*instance, sequence, blockSize);
 
         EXPECT_EQ (vxmseq::onsets (out.left), vxmseq::expectedGridOnsets (bpm));
@@ -393,7 +390,7 @@ TEST_F (Vst3SequenceTest, PitchRowsAndPanSetFrequencyAndLevel)
     ASSERT_NE (instance, nullptr);
 
     const auto sequence = vxmseq::pitchSequence (file ("sine.wav"));
-    loadSequence (*instance, sequence, blockSize);
+    loadSequence (*instance, sequence);
     const auto out = play (*instance, sequence, blockSize);
 
     EXPECT_NEAR (vxmseq::frequencyOf (out.right, 2000, 22000), 480.0, 0.5);
