@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <unistd.h>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -203,9 +204,13 @@ inline bool setWavField (const juce::File& file, const char* chunkId, size_t off
 class ScratchFolder
 {
 public:
+    // The temporary folder is shared by test processes running side by side: a
+    // name of this process's own keeps one from deleting another's folder.
     ScratchFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("vexmore-test-samples", {}, false))
+                      .getNonexistentChildFile ("vexmore-test-samples-" + juce::String (getpid()) + "-"
+                                                    + juce::String::toHexString (juce::Random().nextInt64()),
+                                                {}, false))
     {
         folder.createDirectory();
     }
