@@ -1,15 +1,17 @@
 #!/bin/sh
-# Builds everything (both modules, the host harnesses, the unit tests and the
-# benchmarks) and runs the whole test suite.
+# Builds everything and runs the whole test suite, in stages:
+#   release  - both modules, host harnesses, unit tests and benchmarks (Release)
+#   threads  - the tests that run the audio and message threads together,
+#              under ThreadSanitizer
+# Pick stages with VEXMORE_TEST_STAGES="release threads" (default: all).
 set -eu
 cd "$(dirname "$0")/.."
 
 scripts/packages.sh
 
-build=build-tests
+stages=${VEXMORE_TEST_STAGES:-release threads}
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=ON
-cmake --build "$build" -j "$jobs"
+status=0
 
 # Editor tests need an X display; bring up a private one when there is none.
 xvfb_pid=""
@@ -20,9 +22,36 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
     export DISPLAY="$display"
     sleep 1
 fi
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; return 0; }
+trap cleanup EXIT
 
-status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 || status=$?
+stage() { echo; echo "==== $1"; }
 
-[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+for name in $stages; do
+    case "$name" in
+    release)
+        stage "Release build and the whole test suite"
+        cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Release -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=ON
+        cmake --build build-tests -j "$jobs"
+        ctest --test-dir build-tests --output-on-failure -j "$jobs" --timeout 600 || status=1
+        ;;
+    threads)
+        # Only what runs threads against each other needs this (slow) build.
+        stage "ThreadSanitizer over the tests that share threads"
+        threaded="player_handover_test modulation_routing_test sample_cache_test controller_samples_test"
+        cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMORE_SANITIZERS=thread \
+              -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF
+        # shellcheck disable=SC2086
+        cmake --build build-tsan -j "$jobs" --target $threaded
+        pattern=$(echo "$threaded" | tr ' ' '|')
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+            ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -R "^($pattern)\$" || status=1
+        ;;
+    *)
+        echo "unknown test stage: $name" >&2
+        status=1
+        ;;
+    esac
+done
+
 exit $status
