@@ -1,0 +1,144 @@
+#pragma once
+
+// Lock counter for the tests that prove a thread takes no lock.
+//
+// The POSIX lock calls (mutexes, read-write locks, spin locks) are replaced for
+// the whole test executable and passed on to the C library's own. Every lock
+// the process can share between threads goes through them: JUCE's
+// CriticalSection and WaitableEvent, std::mutex, std::shared_mutex and
+// std::condition_variable. JUCE's SpinLock is a plain atomic and is not seen
+// here; the engine's use of it is checked by reading the code.
+//
+// Only a thread that counts (one that opened a LockCount, and is not inside a
+// Pause) counts, so other threads locking meanwhile do not disturb the figure.
+// To find a lock, run the test with VXM_TRAP_LOCK set under a debugger: the
+// counted thread stops at it.
+//
+// Include it in exactly one source file of an executable. Under ThreadSanitizer
+// (or AddressSanitizer) the sanitizer intercepts these calls itself: the
+// replacement compiles to nothing and LockCount::available is false.
+
+#include <atomic>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define VEXMORE_COUNTS_LOCKS 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define VEXMORE_COUNTS_LOCKS 0
+ #endif
+#endif
+
+#ifndef VEXMORE_COUNTS_LOCKS
+ #define VEXMORE_COUNTS_LOCKS 1
+#endif
+
+#if VEXMORE_COUNTS_LOCKS
+ #include <dlfcn.h>
+ #include <pthread.h>
+ #include <time.h>
+#endif
+
+namespace vxmtest
+{
+namespace lock_detail
+{
+    inline thread_local bool countingHere = false;
+    inline std::atomic<long> locksSeen { 0 };
+
+    inline void noteLock() noexcept
+    {
+        if (countingHere)
+        {
+            locksSeen.fetch_add (1, std::memory_order_relaxed);
+
+            if (std::getenv ("VXM_TRAP_LOCK") != nullptr)
+                __builtin_trap();
+        }
+    }
+} // namespace lock_detail
+
+/** Counts the lock acquisitions (tries included) of the calling thread while it lives. */
+struct LockCount
+{
+    /** False where a sanitizer intercepts the lock calls and nothing is counted. */
+    static constexpr bool available = VEXMORE_COUNTS_LOCKS != 0;
+
+    LockCount() noexcept
+    {
+        lock_detail::locksSeen = 0;
+        lock_detail::countingHere = true;
+    }
+
+    ~LockCount() { lock_detail::countingHere = false; }
+
+    LockCount (const LockCount&) = delete;
+    LockCount& operator= (const LockCount&) = delete;
+
+    long seen() const noexcept { return lock_detail::locksSeen.load(); }
+
+    /** Stops the counting thread's count while it lives. */
+    struct Pause
+    {
+        Pause() noexcept : wasCounting (lock_detail::countingHere) { lock_detail::countingHere = false; }
+        ~Pause() { lock_detail::countingHere = wasCounting; }
+
+        Pause (const Pause&) = delete;
+        Pause& operator= (const Pause&) = delete;
+
+    private:
+        const bool wasCounting;
+    };
+};
+} // namespace vxmtest
+
+#if VEXMORE_COUNTS_LOCKS
+namespace vxmtest::lock_detail
+{
+    /** The C library's own function of that name, looked up once. A plain atomic
+        rather than a function-local static: the guard of one may itself lock. */
+    template <typename Function>
+    Function* real (std::atomic<void*>& cache, const char* name) noexcept
+    {
+        auto* found = cache.load (std::memory_order_acquire);
+
+        if (found == nullptr)
+        {
+            found = dlsym (RTLD_NEXT, name);
+
+            if (found == nullptr)
+                std::abort();
+
+            cache.store (found, std::memory_order_release);
+        }
+
+        return reinterpret_cast<Function*> (found);
+    }
+} // namespace vxmtest::lock_detail
+
+// Each replacement counts, then calls the C library's function of the same name.
+#define VEXMORE_COUNTED_LOCK(name, parameters, arguments)                                       \
+    extern "C" int name parameters noexcept                                                   \
+    {                                                                                         \
+        static std::atomic<void*> cache { nullptr };                                         \
+        vxmtest::lock_detail::noteLock();                                                     \
+        return vxmtest::lock_detail::real<int parameters> (cache, #name) arguments;           \
+    }
+
+VEXMORE_COUNTED_LOCK (pthread_mutex_lock, (pthread_mutex_t* m), (m))
+VEXMORE_COUNTED_LOCK (pthread_mutex_trylock, (pthread_mutex_t* m), (m))
+VEXMORE_COUNTED_LOCK (pthread_mutex_timedlock, (pthread_mutex_t* m, const struct timespec* t), (m, t))
+VEXMORE_COUNTED_LOCK (pthread_mutex_clocklock, (pthread_mutex_t* m, clockid_t c, const struct timespec* t), (m, c, t))
+VEXMORE_COUNTED_LOCK (pthread_rwlock_rdlock, (pthread_rwlock_t* l), (l))
+VEXMORE_COUNTED_LOCK (pthread_rwlock_wrlock, (pthread_rwlock_t* l), (l))
+VEXMORE_COUNTED_LOCK (pthread_rwlock_tryrdlock, (pthread_rwlock_t* l), (l))
+VEXMORE_COUNTED_LOCK (pthread_rwlock_trywrlock, (pthread_rwlock_t* l), (l))
+VEXMORE_COUNTED_LOCK (pthread_rwlock_timedrdlock, (pthread_rwlock_t* l, const struct timespec* t), (l, t))
+VEXMORE_COUNTED_LOCK (pthread_rwlock_timedwrlock, (pthread_rwlock_t* l, const struct timespec* t), (l, t))
+VEXMORE_COUNTED_LOCK (pthread_rwlock_clockrdlock, (pthread_rwlock_t* l, clockid_t c, const struct timespec* t), (l, c, t))
+VEXMORE_COUNTED_LOCK (pthread_rwlock_clockwrlock, (pthread_rwlock_t* l, clockid_t c, const struct timespec* t), (l, c, t))
+VEXMORE_COUNTED_LOCK (pthread_spin_lock, (pthread_spinlock_t* l), (l))
+VEXMORE_COUNTED_LOCK (pthread_spin_trylock, (pthread_spinlock_t* l), (l))
+
+#undef VEXMORE_COUNTED_LOCK
+#endif
