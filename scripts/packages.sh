@@ -10,6 +10,7 @@ packages="
     libfreetype-dev libfontconfig-dev fonts-dejavu-core
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libasound2-dev
     libgtest-dev libbenchmark-dev
+    clang-14 libclang-rt-14-dev
     xvfb xauth
 "
 

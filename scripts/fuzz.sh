@@ -1,0 +1,62 @@
+#!/bin/sh
+# Builds the fuzz targets with clang, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each for the given number of seconds
+# (60 by default) over a copy of its seed corpus plus every stored regression.
+# Fails when any target finds something; the input is kept in
+# build-fuzz/fuzz-runs/<target>/findings/ and the run's log beside it.
+#
+#   scripts/fuzz.sh [seconds]        JOBS=<n> limits the build's parallel jobs
+set -eu
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+case $seconds in
+    ''|*[!0-9]*) echo "usage: scripts/fuzz.sh [seconds]" >&2; exit 2 ;;
+esac
+
+scripts/packages.sh
+
+cc=clang-14
+cxx=clang++-14
+command -v "$cxx" >/dev/null 2>&1 || { cc=clang; cxx=clang++; }
+
+build=build-fuzz
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+targets="host_state preset_text layout"
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DVEXMORE_FUZZ=ON -DVEXMORE_BUILD_TESTS=OFF -DVEXMORE_BUILD_BENCH=OFF
+cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
+
+export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"
+
+failed=""
+for target in $targets; do
+    run="$build/fuzz-runs/$target"
+    rm -rf "$run"
+    mkdir -p "$run/corpus" "$run/findings"
+    cp tests/fuzz/corpus/"$target"/* "$run/corpus/"
+
+    # New inputs go to the copy; the stored regressions are only read.
+    inputs="$run/corpus"
+    regressions="tests/fuzz/regressions/$target"
+    [ -d "$regressions" ] && inputs="$inputs $regressions"
+
+    echo "Fuzzing $target for ${seconds}s"
+    # shellcheck disable=SC2086
+    if tests/run-isolated.sh "$build/tests/fuzz/fuzz_$target" \
+        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$run/findings/" $inputs >"$run/log" 2>&1; then
+        grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^Done " "$run/log" || true
+    else
+        tail -n 60 "$run/log"
+        failed="$failed $target"
+    fi
+done
+
+if [ -n "$failed" ]; then
+    echo "Fuzzing found faults in:$failed (inputs in $build/fuzz-runs/<target>/findings/)" >&2
+    exit 1
+fi
+echo "Fuzzing found nothing in ${seconds}s per target"

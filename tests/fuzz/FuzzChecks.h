@@ -1,0 +1,237 @@
+#pragma once
+
+// What the fuzz targets hold the loaders to. The unit tests replay the seed
+// corpora and every stored finding through these same checks.
+//
+//  - A host state or preset that is no readable document of ours changes
+//    nothing: the whole state, macro names and preset name included.
+//  - An accepted host state is written back as bytes that load to themselves.
+//  - A preset never moves the master gain.
+//  - The layout parser takes any text (sanitizers find what it reads wrongly).
+
+#include "plugin/PluginProcessor.h"
+#include "plugin/VexmoreShared.h"
+#include "qlw/layout/LayoutHelper.h"
+
+#include <cmath>
+
+namespace vxmfuzz
+{
+/** What a check found; empty while the property holds. */
+using Finding = juce::String;
+
+/** File bytes as the loaders see them: loadFileAsString decodes byte-order
+    marks and UTF-16, and reads bytes that are no UTF-8 as Windows-1252. */
+inline juce::String textFromFileBytes (const void* data, size_t size)
+{
+    return juce::String::createStringFromData (data, (int) size);
+}
+
+inline juce::MemoryBlock stateBytes (VexmoreAudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+/** The first line where two states differ, to say what a finding changed. */
+inline juce::String firstDifference (const juce::MemoryBlock& expected, const juce::MemoryBlock& actual)
+{
+    const auto lines = [] (const juce::MemoryBlock& state)
+    {
+        auto document = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        return juce::StringArray::fromLines (document != nullptr ? document->toString() : juce::String());
+    };
+
+    const auto a = lines (expected);
+    const auto b = lines (actual);
+    for (int i = 0; i < juce::jmax (a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            return "\n  expected: " + a[i].trim() + "\n  actual:   " + b[i].trim();
+
+    return " (outside the document)";
+}
+
+/** Well-formed XML names an attribute once per element. */
+inline bool namesEachAttributeOnce (const juce::XmlElement& element)
+{
+    juce::StringArray names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.add (element.getAttributeName (i));
+
+    const auto count = names.size();
+    names.removeDuplicates (false);
+    if (names.size() != count)
+        return false;
+
+    for (auto* child : element.getChildIterator())
+        if (! namesEachAttributeOnce (*child))
+            return false;
+
+    return true;
+}
+
+/** A host state this instrument reads: UTF-8 text of well-formed XML, our
+    document, with a sample list. */
+inline bool isReadableState (const void* data, size_t size)
+{
+    if (size > 8)
+    {
+        const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, juce::jmin ((int) size - 8, length)))
+            return false;
+    }
+
+    auto document = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
+    return document != nullptr && document->hasTagName ("vexmore") && document->getChildByName ("SampleList") != nullptr
+           && namesEachAttributeOnce (*document);
+}
+
+/** A document with something in every list, named macros, a preset name and a
+    master gain away from its default, so that a change anywhere shows. */
+inline void buildExampleDocument (VexmoreAudioProcessor& processor)
+{
+    auto& controller = processor.getController();
+    const auto factory = VexmoreAudioProcessor::getFactorySampleFolder();
+
+    controller.getSampleListState().addFiles ({ factory.getChildFile ("Drums/kick.wav"),
+                                                juce::File ("/home/musician/Samples/snare.wav"),
+                                                juce::File ("/home/musician/Samples/loop 120.flac") });
+    controller.getSampleListState().setPlayMode (1, 3);
+    controller.getAmplitudeListState().addRow (0);
+    controller.getPitchListState().addRow (0);
+    controller.getFilterListState().addRow (0);
+    controller.getEffectListState().addRow (0);
+    controller.getModulationState().getState().appendChild (juce::ValueTree (vxm::IDs::Destination)
+                                                                .setProperty (vxm::IDs::type, 1, nullptr)
+                                                                .setProperty (vxm::IDs::dest_id, 4, nullptr),
+                                                            nullptr);
+    processor.getParameterState().getParameter ("gain")->setValueNotifyingHost (0.25f);
+    processor.setMacroName (0, "Drive");
+    processor.setMacroName (2, "Crunch & <Air>");
+    processor.setPresetName ("Example");
+}
+
+/** One processor that every input is tried on. It starts each check from the
+    example document, and goes back to it after an input that was loaded.
+    Only the message thread changes the state, and no check runs the message
+    loop, so the state a check starts from is the one the last one left. */
+class ProcessorRig
+{
+public:
+    ProcessorRig()
+    {
+        buildExampleDocument (processor);
+        baseline = stateBytes (processor);
+        current = baseline;
+    }
+
+    /** Lets posted messages run (sample load errors mark rows, for one). */
+    void runMessageLoop (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        current = stateBytes (processor);
+    }
+
+    Finding checkHostState (const void* data, size_t size)
+    {
+        const auto before = current;
+        processor.setStateInformation (data, (int) size);
+        const auto after = stateBytes (processor);
+
+        if (! isReadableState (data, size))
+        {
+            current = after;
+            return after == before ? Finding()
+                                   : "a host state that is no document of ours changed the instrument" + firstDifference (before, after);
+        }
+
+        // What a host gets back must load to the very same state.
+        processor.setStateInformation (after.getData(), (int) after.getSize());
+        const auto reloaded = stateBytes (processor);
+        restore();
+
+        if (reloaded != after)
+            return "an accepted host state does not load back to itself" + firstDifference (after, reloaded);
+
+        return {};
+    }
+
+    Finding checkPresetText (const juce::String& text)
+    {
+        auto* gain = processor.getParameterState().getParameter ("gain");
+        const auto gainBefore = gain->getValue();
+        const auto before = current;
+
+        if (! processor.loadPresetText (text, true))
+        {
+            current = stateBytes (processor);
+            return current == before ? Finding() : "a refused preset changed the instrument" + firstDifference (before, current);
+        }
+
+        const auto gainAfter = gain->getValue();
+        restore();
+
+        if (std::abs (gainAfter - gainBefore) > 1.0e-6f)
+            return "a preset moved the master gain from " + juce::String (gainBefore) + " to " + juce::String (gainAfter);
+
+        return {};
+    }
+
+    VexmoreAudioProcessor& getProcessor() noexcept { return processor; }
+
+private:
+    void restore()
+    {
+        processor.setStateInformation (baseline.getData(), (int) baseline.getSize());
+        current = stateBytes (processor);
+    }
+
+    VexmoreAudioProcessor processor;
+    juce::MemoryBlock baseline, current;
+};
+
+/** Parses the text into a fresh store, twice (the second parse replaces every
+    entry of the first), reads every key it names as each kind of entry and
+    places a component by it, as the editor does. */
+inline Finding checkLayout (const juce::String& text)
+{
+    try
+    {
+        qlw::LayoutHelper layout;
+        layout.parse (text);
+        const auto numKeys = layout.getNumKeys();
+        layout.parse (text);
+
+        if (layout.getNumKeys() != numKeys)
+            return "parsing a layout again changed its number of keys";
+
+        juce::Component editor, child;
+        editor.setSize (1000, 700);
+        editor.addChildComponent (child);
+
+        for (const auto& line : juce::StringArray::fromLines (text))
+        {
+            const auto key = line.upToFirstOccurrenceOf (" ", false, false);
+            (void) layout.getPosition (key, {});
+            (void) layout.getRatio (key, {});
+            (void) layout.getValue (key, 0.0f);
+            (void) layout.getValue (key, 0.0);
+            (void) layout.getString (key);
+            (void) layout.getColour (key);
+            (void) layout.getSwitch (key);
+
+            layout.setBoundsScaled (child, key, 0.666);
+            layout.setBoundsScaled (child, key, 2.0);
+            layout.setBoundsRelative (child, key);
+        }
+    }
+    catch (...)
+    {
+        return "the layout parser threw";
+    }
+
+    return {};
+}
+
+} // namespace vxmfuzz
