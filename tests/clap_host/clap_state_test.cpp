@@ -3,7 +3,9 @@
 
 #include "tests/clap_host/ClapHost.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 using namespace vxmclap;
@@ -30,6 +32,31 @@ std::string unwrapDocument (const std::vector<uint8_t>& bytes)
     return std::string (reinterpret_cast<const char*> (bytes.data()) + 8);
 }
 
+/** A short 16-bit mono WAV file holding one click, written byte by byte. */
+std::string writeClickFile (const std::string& name)
+{
+    const char* home = std::getenv ("HOME");
+    const auto path = std::string (home != nullptr ? home : "/tmp") + "/" + name;
+    const uint32_t frames = 32, rate = 44100, dataBytes = frames * 2;
+
+    std::vector<uint8_t> bytes;
+    const auto text = [&bytes] (const char* t) { bytes.insert (bytes.end(), t, t + 4); };
+    const auto number = [&bytes] (uint32_t value, int size)
+    {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back ((uint8_t) (value >> (8 * i)));
+    };
+    text ("RIFF"); number (36 + dataBytes, 4); text ("WAVE");
+    text ("fmt "); number (16, 4); number (1, 2); number (1, 2); number (rate, 4); number (rate * 2, 4); number (2, 2); number (16, 2);
+    text ("data"); number (dataBytes, 4);
+    number (0x7fff, 2);
+    for (uint32_t i = 1; i < frames; ++i)
+        number (0, 2);
+
+    std::ofstream (path, std::ios::binary).write (reinterpret_cast<const char*> (bytes.data()), (std::streamsize) bytes.size());
+    return path;
+}
+
 bool loadState (Plugin& plugin, const std::vector<uint8_t>& bytes)
 {
     auto* state = plugin.extension<clap_plugin_state> (CLAP_EXT_STATE);
@@ -52,13 +79,18 @@ TEST (ClapProject, AFullDocumentComesBackIdentical)
     Instance first, second;
     ASSERT_TRUE (first.ok && second.ok);
 
+    // Samples that load: a missing file would be marked by the sample loader
+    // whenever it gets to it, and the saved texts would differ by timing.
+    const auto kick = writeClickFile ("kick.wav");
+    const auto snare = writeClickFile ("snare.wav");
+
     const std::string project =
         "<vexmore macro1_name=\"Grit\" macro4_name=\"Space\" edit_plate=\"1\" preset_name=\"Late Set\""
         " preset_category=\"User\" state_dirty=\"1\">"
         "<PARAM id=\"gain\" value=\"-6.5\"/><PARAM id=\"arp_oct\" value=\"2.0\"/>"
         "<SampleList follow_rule=\"0\">"
-        "<Row row_id=\"50\" filename=\"/nowhere/kick.wav\" length=\"8\" play_mode=\"3\" follow_rule=\"2\" step_choice=\"101\"/>"
-        "<Row row_id=\"101\" filename=\"/nowhere/snare.wav\" length=\"0\" free_time=\"250.0\"/>"
+        "<Row row_id=\"50\" filename=\"" + kick + "\" length=\"8\" play_mode=\"3\" follow_rule=\"2\" step_choice=\"101\"/>"
+        "<Row row_id=\"101\" filename=\"" + snare + "\" length=\"0\" free_time=\"250.0\"/>"
         "</SampleList>"
         "<Modulation><Destination type=\"1\" lfo_num=\"2\" dest_id=\"4\" depth=\"0.5\"/></Modulation>"
         "<PitchList><Row row_id=\"50\" pitch=\"67\"/></PitchList>"
@@ -72,7 +104,8 @@ TEST (ClapProject, AFullDocumentComesBackIdentical)
     const auto savedText = unwrapDocument (saved);
     ASSERT_FALSE (savedText.empty());
 
-    for (const auto* expected : { "/nowhere/kick.wav", "step_choice=\"101\"", "free_time=\"250.0\"", "lfo_num=\"2\"",
+    EXPECT_NE (savedText.find (kick), std::string::npos);
+    for (const auto* expected : { "step_choice=\"101\"", "free_time=\"250.0\"", "lfo_num=\"2\"",
                                   "pitch=\"67\"", "filter_cutoff=\"80.0\"", "delay_send=\"40.0\"", "pan=\"-0.5\"",
                                   "macro4_name=\"Space\"", "edit_plate=\"1\"", "preset_name=\"Late Set\"", "value=\"-6.5\"" })
         EXPECT_NE (savedText.find (expected), std::string::npos) << expected;

@@ -4,6 +4,8 @@
 #include "tests/common/ParameterTable.h"
 #include "tests/host/Vst3Host.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 namespace vxmtest
@@ -250,7 +252,19 @@ TEST_F (Vst3HostTest, AFullProjectComesBackIdentical)
             list->addChildElement (row.release());
         }
     };
-    addList ("SampleList", "filename=\"/nowhere/kick.wav\" length=\"8\" play_mode=\"3\" follow_rule=\"2\" step_choice=\"50\"");
+    // A sample that loads: a row whose file is missing is marked by the sample
+    // loader whenever it gets to it, which would make the texts differ by timing.
+    const auto sample = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("kick.wav");
+    {
+        juce::AudioBuffer<float> click (1, 32);
+        click.clear();
+        click.setSample (0, 0, 1.0f);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            sample.createOutputStream().release(), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (click, 0, 32);
+    }
+    addList ("SampleList", ("filename=\"" + sample.getFullPathName() + "\" length=\"8\" play_mode=\"3\" follow_rule=\"2\" step_choice=\"50\"").toRawUTF8());
     addList ("AmplitudeList", "amp_attack=\"0.1\" pan=\"-0.5\" fixed_length=\"1\"");
     addList ("PitchList", "pitch=\"67\"");
     addList ("FilterList", "filter_type=\"2\" filter_cutoff=\"80\"");
@@ -398,6 +412,63 @@ TEST_F (Vst3SequenceTest, PitchRowsAndPanSetFrequencyAndLevel)
     EXPECT_NEAR (vxmseq::peakOf (out.right, 2000, 22000), 0.5f, 0.005f);
     EXPECT_NEAR (vxmseq::peakOf (out.left, 2000, 22000), 0.25f, 0.005f);
     EXPECT_NEAR (vxmseq::peakOf (out.left, 26000, 46000), 0.25f, 0.005f);
+}
+
+TEST_F (Vst3SequenceTest, AnLfoRoutedToPanSwingsTheBalanceAtItsRate)
+{
+    constexpr int blockSize = 256;
+    constexpr double hertz = 4.0;
+    ASSERT_TRUE (vxmseq::writeWav (file ("constant.wav"), vxmseq::constantFrames (100000)));
+
+    auto instance = host.create (vxmseq::rate, blockSize);
+    ASSERT_NE (instance, nullptr);
+
+    const auto sequence = vxmseq::lfoPanSequence (file ("constant.wav"), hertz);
+    loadSequence (*instance, sequence);
+    const auto out = play (*instance, sequence, blockSize);
+    const auto balance = vxmseq::balanceOf (out.left, out.right);
+
+    EXPECT_LT (vxmseq::distanceFromLfoBalance (balance, hertz, 48000), 1.0e-3);
+    EXPECT_NEAR (vxmseq::frequencyOf (balance, 0, 48000), hertz, 0.01);
+}
+
+// Each send, up on the step's effect row or by its parameter, leaves its
+// effect's tail after the dry note; with every send at 0 nothing follows it.
+TEST_F (Vst3SequenceTest, EachSendLeavesItsTailAfterTheNote)
+{
+    constexpr int blockSize = 256;
+    ASSERT_TRUE (vxmseq::writeWav (file ("burst.wav"), vxmseq::burstFrames()));
+
+    using vxmseq::Send;
+
+    for (const auto& [send, byParameter] : { std::pair { Send::none, false }, std::pair { Send::delay, false },
+                                             std::pair { Send::delay, true }, std::pair { Send::reverb, false },
+                                             std::pair { Send::reverb, true }, std::pair { Send::plate, false },
+                                             std::pair { Send::plate, true } })
+    {
+        SCOPED_TRACE (std::string (vxmseq::nameOf (send)) + (byParameter ? " by its parameter" : " on the effect row"));
+        auto instance = host.create (vxmseq::rate, blockSize);
+        ASSERT_NE (instance, nullptr);
+
+        const auto sequence = vxmseq::sendSequence (file ("burst.wav"), send, byParameter);
+        loadSequence (*instance, sequence);
+        const auto out = play (*instance, sequence, blockSize);
+        const auto tail = vxmseq::sendTailOf (out.left, out.right);
+
+        if (send == Send::none)
+            EXPECT_EQ (tail.peak, 0.0f);
+        else
+            EXPECT_GT (tail.rms, 1.0e-3);
+
+        if (send == Send::none || send == Send::delay)
+            EXPECT_NEAR (vxmseq::peakOf (out.left, vxmseq::sendNoteStart, vxmseq::sendNoteEnd), 0.5f, 0.01f) << "the dry note";
+
+        if (send == Send::delay)
+        {
+            EXPECT_EQ (tail.gap, 0.0f) << "the echo waits for the delay time";
+            EXPECT_NEAR (tail.echo, 0.5f, 0.01f) << "the first echo repeats the note";
+        }
+    }
 }
 } // namespace
 
