@@ -7,6 +7,9 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
+#include <set>
+
 namespace vxm
 {
 juce::File getContentFolder()
@@ -145,6 +148,45 @@ bool liesInside (const juce::String& path, const juce::File& folder)
     return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).isAChildOf (folder);
 }
 
+/** True when the text behind the header copyXmlToBinary writes is UTF-8
+    throughout. JUCE copies a host state's bytes into a string as they are,
+    and its XML parser can then step past the end of the text; nothing we
+    write holds such bytes, so such a state is refused before it is parsed. */
+bool hostStateTextIsUtf8 (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return true; // too short to hold a document: getXmlFromBinary refuses it
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
+}
+
+/** True when an element, or any below it, names one attribute twice. That is
+    no well-formed XML, yet JUCE's parser keeps both: the document would play
+    the first and save the last, so such a document is refused whole. */
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    std::set<juce::String> names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (! names.insert (element.getAttributeName (i)).second)
+            return true;
+
+    for (auto* child : element.getChildIterator())
+        if (repeatsAnAttribute (*child))
+            return true;
+
+    return false;
+}
+
+const juce::Identifier* const listTypes[] { &vxm::IDs::SampleList, &vxm::IDs::Modulation, &vxm::IDs::PitchList,
+                                            &vxm::IDs::FilterList, &vxm::IDs::EffectList, &vxm::IDs::AmplitudeList };
+
+bool isListElement (const juce::XmlElement& element)
+{
+    return std::any_of (std::begin (listTypes), std::end (listTypes),
+                        [&element] (auto* type) { return element.hasTagName (type->toString()); });
+}
+
 /** The child trees of a document, read before anything is installed. */
 struct DocumentLists
 {
@@ -160,6 +202,9 @@ std::optional<DocumentLists> readLists (const juce::XmlElement& document)
             return required ? std::nullopt : std::optional<juce::ValueTree> (juce::ValueTree());
         return juce::ValueTree::fromXml (*child);
     };
+
+    if (repeatsAnAttribute (document))
+        return std::nullopt;
 
     auto samples = read (vxm::IDs::SampleList, true);
     auto modulation = read (vxm::IDs::Modulation, false);
@@ -287,8 +332,7 @@ bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
         if (tree->isValid())
             state->replaceState (*tree);
 
-    for (auto* type : { &vxm::IDs::SampleList, &vxm::IDs::Modulation, &vxm::IDs::PitchList,
-                        &vxm::IDs::FilterList, &vxm::IDs::EffectList, &vxm::IDs::AmplitudeList })
+    for (auto* type : listTypes)
         while (auto* child = document.getChildByName (type->toString()))
             document.removeChildElement (child, true);
 
@@ -327,6 +371,9 @@ void VexmoreAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VexmoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! hostStateTextIsUtf8 (data, sizeInBytes))
+        return;
+
     auto document = getXmlFromBinary (data, sizeInBytes);
     if (document == nullptr || ! loadStateXml (*document))
         return;
@@ -356,11 +403,36 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
     controller.closeEditor();
     controller.clearSelection();
 
-    // The master gain belongs to the listener, not to the preset.
+    // The master gain belongs to the listener, not to the preset. The parameter
+    // state takes a value from any element carrying the id, and resets a
+    // parameter the document leaves out, so the document gets exactly one
+    // gain element, holding the gain as it is now.
     if (auto* gain = parameters.getParameter ("gain"))
-        for (auto* child : document->getChildWithTagNameIterator ("PARAM"))
-            if (child->getStringAttribute ("id") == "gain")
-                child->setAttribute ("value", gain->convertFrom0to1 (gain->getValue()));
+    {
+        juce::XmlElement* kept = nullptr;
+        juce::Array<juce::XmlElement*> others;
+        for (auto* child : document->getChildIterator())
+        {
+            if (child->getStringAttribute ("id") != "gain" || isListElement (*child))
+                continue;
+
+            if (kept == nullptr && child->hasTagName ("PARAM"))
+                kept = child;
+            else
+                others.add (child);
+        }
+
+        for (auto* child : others)
+            document->removeChildElement (child, true);
+
+        if (kept == nullptr)
+        {
+            kept = document->createNewChildElement ("PARAM");
+            kept->setAttribute ("id", "gain");
+        }
+
+        kept->setAttribute ("value", gain->convertFrom0to1 (gain->getValue()));
+    }
 
     loadStateXml (*document);
 
