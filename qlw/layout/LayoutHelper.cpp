@@ -5,6 +5,22 @@
 namespace qlw
 {
 
+namespace
+{
+// Skin files are outside input: "nan", "1e300" or a huge position scaled up
+// must come out as some pixel count, not as an undefined conversion to int.
+// The bound keeps a right or bottom edge (and its display scaling) inside int.
+int toPixels (double value)
+{
+    constexpr double limit = 1 << 24;
+
+    if (std::isnan (value))
+        return 0;
+
+    return (int) juce::jlimit (-limit, limit, std::floor (value));
+}
+} // namespace
+
 LayoutHelper::Entry::Entry (EntryType t, int x, int y, int w, int h) : type (t)
 {
     slots[0].i = x;
@@ -181,7 +197,7 @@ bool LayoutHelper::getSwitch (const juce::String& key) const
 void LayoutHelper::setBoundsScaled (juce::Component& component, const juce::String& key, double scale) const
 {
     const auto r = getPosition (key, { 0, 0, 100, 100 });
-    auto scaled = [scale] (int v) { return (int) std::floor ((double) v * scale); };
+    auto scaled = [scale] (int v) { return toPixels ((double) v * scale); };
 
     component.setBounds (scaled (r.getX()), scaled (r.getY()), scaled (r.getWidth()), scaled (r.getHeight()));
 }
@@ -207,8 +223,8 @@ void LayoutHelper::setBoundsRelative (juce::Component& component, const juce::St
     const auto pw = (double) parent->getWidth();
     const auto ph = (double) parent->getHeight();
 
-    component.setBounds ((int) std::floor (pw * r.getX()), (int) std::floor (ph * r.getY()),
-                         (int) std::floor (pw * r.getWidth()), (int) std::floor (ph * r.getHeight()));
+    component.setBounds (toPixels (pw * r.getX()), toPixels (ph * r.getY()),
+                         toPixels (pw * r.getWidth()), toPixels (ph * r.getHeight()));
 }
 
 void LayoutHelper::setBoundsRelative (juce::Component& component) const

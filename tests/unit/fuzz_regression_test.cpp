@@ -1,0 +1,163 @@
+// Every input that once made a loader misbehave (tests/fuzz/regressions/) and
+// every seed document (tests/fuzz/corpus/), replayed through the fuzz targets'
+// own checks, so a finding stays fixed without a fuzzer.
+
+#include "tests/fuzz/FuzzChecks.h"
+
+#include <BinaryData.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::File fuzzFolder { VEXMORE_SOURCE_DIR "/tests/fuzz" };
+
+juce::Array<juce::File> inputsOf (const char* target)
+{
+    juce::Array<juce::File> files;
+    for (auto* kind : { "corpus", "regressions" })
+        files.addArray (fuzzFolder.getChildFile (kind).getChildFile (target).findChildFiles (juce::File::findFiles, false));
+
+    files.sort();
+    return files;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+juce::String nameOf (const juce::File& file)
+{
+    return file.getRelativePathFrom (fuzzFolder);
+}
+
+class FuzzRegressionTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+};
+
+//==============================================================================
+TEST_F (FuzzRegressionTest, HostStatesChangeNothingOrLoadBackToThemselves)
+{
+    const auto files = inputsOf ("host_state");
+    ASSERT_GE (files.size(), 3);
+
+    vxmfuzz::ProcessorRig rig;
+    for (const auto& file : files)
+    {
+        const auto bytes = bytesOf (file);
+        EXPECT_EQ (rig.checkHostState (bytes.getData(), bytes.getSize()), juce::String()) << nameOf (file);
+    }
+}
+
+TEST_F (FuzzRegressionTest, PresetsChangeNothingOrKeepTheMasterGain)
+{
+    const auto files = inputsOf ("preset_text");
+    ASSERT_GE (files.size(), 4);
+
+    vxmfuzz::ProcessorRig rig;
+    for (const auto& file : files)
+    {
+        const auto bytes = bytesOf (file);
+        EXPECT_EQ (rig.checkPresetText (vxmfuzz::textFromFileBytes (bytes.getData(), bytes.getSize())), juce::String())
+            << nameOf (file);
+    }
+}
+
+TEST_F (FuzzRegressionTest, LayoutsParseAndPlaceComponents)
+{
+    const auto files = inputsOf ("layout");
+    ASSERT_GE (files.size(), 3);
+
+    for (const auto& file : files)
+    {
+        const auto bytes = bytesOf (file);
+        EXPECT_EQ (vxmfuzz::checkLayout (vxmfuzz::textFromFileBytes (bytes.getData(), bytes.getSize())), juce::String())
+            << nameOf (file);
+    }
+}
+
+//==============================================================================
+// Seeds that no longer load would leave the fuzzers trying refusals only.
+TEST_F (FuzzRegressionTest, SeedDocumentsAreReadDocuments)
+{
+    VexmoreAudioProcessor processor;
+
+    for (const auto& file : fuzzFolder.getChildFile ("corpus/host_state").findChildFiles (juce::File::findFiles, false))
+    {
+        const auto bytes = bytesOf (file);
+        EXPECT_TRUE (vxmfuzz::isReadableState (bytes.getData(), bytes.getSize())) << nameOf (file);
+    }
+
+    for (const auto& file : fuzzFolder.getChildFile ("corpus/preset_text").findChildFiles (juce::File::findFiles, false))
+        EXPECT_TRUE (processor.loadPresetText (file.loadFileAsString(), true)) << nameOf (file);
+
+    // The default skin's layout is a seed as it is built in.
+    const auto defaultLayout = fuzzFolder.getChildFile ("corpus/layout/default.data");
+    EXPECT_EQ (defaultLayout.loadFileAsString(), juce::String::fromUTF8 (BinaryData::layout_data, BinaryData::layout_dataSize));
+}
+
+TEST_F (FuzzRegressionTest, PresetsWithoutOrWithStrayGainKeepTheMasterGain)
+{
+    VexmoreAudioProcessor processor;
+    vxmfuzz::buildExampleDocument (processor);
+    auto* gain = processor.getParameterState().getParameter ("gain");
+    gain->setValueNotifyingHost (0.4f);
+
+    for (const auto* name : { "no-gain.xml", "gain-on-other-element.xml" })
+    {
+        const auto file = fuzzFolder.getChildFile ("regressions/preset_text").getChildFile (name);
+        ASSERT_TRUE (processor.loadPresetText (file.loadFileAsString(), true)) << name;
+        EXPECT_NEAR (gain->getValue(), 0.4f, 1.0e-6f) << name;
+    }
+}
+
+TEST_F (FuzzRegressionTest, RepeatedAttributeIsRefused)
+{
+    VexmoreAudioProcessor processor;
+    vxmfuzz::buildExampleDocument (processor);
+    const auto before = processor.getStateAsText();
+
+    // Well-formed but for one attribute written twice; which one counts would
+    // depend on who reads it.
+    const auto text = before.replace ("<PARAM id=\"plate_lowpass\" value=\"16000.0\"/>",
+                                      "<PARAM id=\"plate_lowpass\" value=\"16000.0\" value=\"0.0\"/>");
+    ASSERT_NE (text, before);
+    EXPECT_FALSE (processor.loadPresetText (text, true));
+    EXPECT_EQ (processor.getStateAsText(), before);
+
+    const auto state = bytesOf (fuzzFolder.getChildFile ("regressions/host_state/repeated-attribute.state"));
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (processor.getStateAsText(), before);
+}
+
+TEST_F (FuzzRegressionTest, OutOfRangeLayoutValuesStillPlaceComponents)
+{
+    qlw::LayoutHelper layout;
+    layout.parse (fuzzFolder.getChildFile ("regressions/layout/out-of-range.data").loadFileAsString());
+
+    juce::Component editor, child;
+    editor.setSize (1000, 700);
+    editor.addChildComponent (child);
+
+    // Not a number places at zero; the rest stops at a bound far off any screen,
+    // where right and bottom edges still fit an int.
+    constexpr int limit = 1 << 24;
+    layout.setBoundsRelative (child, "panel");
+    EXPECT_EQ (child.getX(), 0);
+    EXPECT_EQ (child.getY(), 0);
+    EXPECT_EQ (child.getWidth(), limit);
+
+    layout.setBoundsRelative (child, "far");
+    EXPECT_EQ (child.getPosition(), juce::Point<int> (limit, -limit));
+
+    layout.setBoundsScaled (child, "huge", 2.0);
+    EXPECT_EQ (child.getPosition(), juce::Point<int> (limit, -limit));
+    EXPECT_EQ (child.getWidth(), limit);
+}
+
+} // namespace
