@@ -98,7 +98,7 @@ inline void buildDocument (VexmoreAudioProcessor& processor, const juce::Array<j
 
     controller.addSamples (rowFiles);
 
-    constexpr int lengths[] = { 1, 2, 4, 0, 3 }; // 0 is a Free step
+    constexpr int lengths[] = { 1, 2, 1, 0, 3 }; // 0 is a Free step
 
     for (int i = 0; i < sampleRows; ++i)
     {
@@ -169,7 +169,7 @@ inline void buildDocument (VexmoreAudioProcessor& processor, const juce::Array<j
         amplitude.setHold (i, fixed ? 0.1 : 0.01);
         amplitude.setDecay (i, fixed ? 0.3 : 0.2);
         amplitude.setSustain (i, 0.2 * (i % 5));
-        amplitude.setRelease (i, fixed ? 0.3 : 0.1 + 0.15 * i);
+        amplitude.setRelease (i, fixed ? 0.3 : 0.2 + 0.4 * i); // the engine takes at most a second
         amplitude.setPan (i, -0.9 + 0.3 * i);
         amplitude.setGain (i, -2.0 * (i % 3));
     }
