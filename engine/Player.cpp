@@ -390,7 +390,15 @@ void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& 
         // taken at its first sample rather than holding up the rest.
         for (; nextEvent != lastEvent && (*nextEvent).samplePosition <= i; ++nextEvent)
         {
-            const auto message = (*nextEvent).getMessage();
+            const auto event = *nextEvent;
+
+            // Only channel messages play the instrument. A longer one (system
+            // exclusive) is passed over unread: its MidiMessage would be built
+            // on the heap.
+            if (event.numBytes > 3)
+                continue;
+
+            const auto message = event.getMessage();
 
             if (message.isNoteOn())
             {

@@ -294,7 +294,8 @@ private:
 };
 
 /** A player at the keys: chords for the arpeggiator, keys let go, both wheels,
-    and now and then all notes or all sound off. One action every 1500 samples,
+    now and then all notes or all sound off, and the system-exclusive messages a
+    controller sends at times (which the instrument ignores). One action every 1500 samples,
     drawn from a seeded generator. Allocates nothing once the buffer has room. */
 class Performer
 {
@@ -351,6 +352,13 @@ private:
         {
             midi.addEvent (juce::MidiMessage::allSoundOff (1), offset);
             numHeld = 0;
+        }
+        else if (roll < 97)
+        {
+            // Longer than a MidiMessage holds without the heap.
+            static constexpr juce::uint8 identityReply[] = { 0xf0, 0x7e, 0x7f, 0x06, 0x02, 0x00, 0x20, 0x29,
+                                                             0x69, 0x00, 0x00, 0x00, 0x01, 0x00, 0xf7 };
+            midi.addEvent (identityReply, (int) sizeof (identityReply), offset);
         }
     }
 
