@@ -3,6 +3,7 @@
 
 #include "tests/clap_host/ClapHost.h"
 #include "tests/common/NoteSequence.h"
+#include "tests/common/PlaybackCases.h"
 #include "tests/common/ParameterTable.h"
 
 #include <algorithm>
@@ -721,6 +722,52 @@ Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize, boo
     return out;
 }
 } // namespace
+
+// The play modes, insert effects and arpeggios of PlaybackCases.h, each on a
+// fresh instance; the in-process render test plays the same tables.
+TEST (ClapRender, EachPlayModeReadsWhereItShould)
+{
+    SampleFolder folder;
+    ASSERT_TRUE (vxmseq::writeWav (folder.file ("tones.wav"), vxmseq::threeToneFrames()));
+
+    for (const auto& c : vxmseq::playModeCases())
+    {
+        SCOPED_TRACE (c.what);
+        const auto out = playSequence (vxmseq::playModeSequence (folder.file ("tones.wav"), c), 256);
+        EXPECT_EQ (vxmseq::segmentFaults (out.left, c), "");
+    }
+}
+
+TEST (ClapRender, EachInsertChangesItsNoteAsItsKindShould)
+{
+    SampleFolder folder;
+
+    int index = 0;
+
+    for (const auto& c : vxmseq::insertCases())
+    {
+        SCOPED_TRACE (c.what);
+        // A file of its own per case: a sample cache may outlive an instance.
+        const auto name = "insert" + std::to_string (index++) + ".wav";
+        ASSERT_TRUE (vxmseq::writeWav (folder.file (name.c_str()), c.frames()));
+        const auto out = playSequence (vxmseq::insertSequence (folder.file (name.c_str()), c), 256);
+        EXPECT_EQ (c.faults (out.left, vxmseq::insertNoteAt), "");
+    }
+}
+
+TEST (ClapRender, HeldChordsArpeggiateInEachModesOrder)
+{
+    SampleFolder folder;
+    ASSERT_TRUE (vxmseq::writeWav (folder.file ("sine.wav"), vxmseq::arpeggioSineFrames()));
+
+    for (const auto& c : vxmseq::arpeggioCases())
+    {
+        SCOPED_TRACE (c.what);
+        const auto sequence = vxmseq::arpeggioSequence (folder.file ("sine.wav"), c);
+        const auto out = playSequence (sequence, 256);
+        EXPECT_EQ (vxmseq::arpeggioFaults (vxmseq::notesOfSteps (out.left, sequence.numSamples / vxmseq::arpeggioStep), c), "");
+    }
+}
 
 TEST (ClapRender, StepsSoundOnTheKeyAndOnTheTickGrid)
 {

@@ -1,6 +1,7 @@
 // What a VST3 host sees of the built vexmore.vst3 bundle.
 
 #include "tests/common/NoteSequence.h"
+#include "tests/common/PlaybackCases.h"
 #include "tests/common/ParameterTable.h"
 #include "tests/host/Vst3Host.h"
 
@@ -373,6 +374,64 @@ protected:
 
     std::string file (const char* name) const { return folder.getChildFile (name).getFullPathName().toStdString(); }
 };
+
+// The play modes, insert effects and arpeggios of PlaybackCases.h, each on a
+// fresh instance; the in-process render test plays the same tables.
+TEST_F (Vst3SequenceTest, EachPlayModeReadsWhereItShould)
+{
+    constexpr int blockSize = 256;
+    ASSERT_TRUE (vxmseq::writeWav (file ("tones.wav"), vxmseq::threeToneFrames()));
+
+    for (const auto& c : vxmseq::playModeCases())
+    {
+        SCOPED_TRACE (c.what);
+        auto instance = host.create (vxmseq::rate, blockSize);
+        ASSERT_NE (instance, nullptr);
+
+        const auto sequence = vxmseq::playModeSequence (file ("tones.wav"), c);
+        loadSequence (*instance, sequence);
+        EXPECT_EQ (vxmseq::segmentFaults (play (*instance, sequence, blockSize).left, c), "");
+    }
+}
+
+TEST_F (Vst3SequenceTest, EachInsertChangesItsNoteAsItsKindShould)
+{
+    constexpr int blockSize = 256;
+
+    int index = 0;
+
+    for (const auto& c : vxmseq::insertCases())
+    {
+        SCOPED_TRACE (c.what);
+        // A file of its own per case: a sample cache may outlive an instance.
+        const auto name = "insert" + std::to_string (index++) + ".wav";
+        ASSERT_TRUE (vxmseq::writeWav (file (name.c_str()), c.frames()));
+        auto instance = host.create (vxmseq::rate, blockSize);
+        ASSERT_NE (instance, nullptr);
+
+        const auto sequence = vxmseq::insertSequence (file (name.c_str()), c);
+        loadSequence (*instance, sequence);
+        EXPECT_EQ (c.faults (play (*instance, sequence, blockSize).left, vxmseq::insertNoteAt), "");
+    }
+}
+
+TEST_F (Vst3SequenceTest, HeldChordsArpeggiateInEachModesOrder)
+{
+    constexpr int blockSize = 256;
+    ASSERT_TRUE (vxmseq::writeWav (file ("sine.wav"), vxmseq::arpeggioSineFrames()));
+
+    for (const auto& c : vxmseq::arpeggioCases())
+    {
+        SCOPED_TRACE (c.what);
+        auto instance = host.create (vxmseq::rate, blockSize);
+        ASSERT_NE (instance, nullptr);
+
+        const auto sequence = vxmseq::arpeggioSequence (file ("sine.wav"), c);
+        loadSequence (*instance, sequence);
+        const auto out = play (*instance, sequence, blockSize);
+        EXPECT_EQ (vxmseq::arpeggioFaults (vxmseq::notesOfSteps (out.left, sequence.numSamples / vxmseq::arpeggioStep), c), "");
+    }
+}
 
 TEST_F (Vst3SequenceTest, StepsSoundOnTheKeyAndOnTheTickGrid)
 {
