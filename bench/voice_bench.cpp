@@ -6,12 +6,8 @@
 // "x_realtime" is how many seconds of audio one second of CPU renders. At exit a
 // table sets the bare voices beside the baseline as a ratio of their costs.
 
-#include "engine/Player.h"
-#include "engine/SampleCache.h"
+#include "bench/BenchPlayer.h"
 #include "engine/StandardNote.h"
-#include "model/Controller.h"
-#include "model/ControllerHost.h"
-#include "plugin/VexmoreShared.h"
 
 #include <benchmark/benchmark.h>
 
@@ -226,92 +222,17 @@ void BM_SamplerVoices (benchmark::State& state)
 // The whole Player: N note-ons at the start of each second, each a step on a
 // row whose free-time envelope releases over a second, so N voices sound
 // throughout; the next second starts from a free pool again.
-class BenchHost : public vxm::ControllerHost
-{
-public:
-    juce::String getStateAsText() override { return {}; }
-    void restoreStateText (const juce::String&) override {}
-    bool isEditingPlate() const override { return false; }
-    float getUiScale() const override { return 1.0f; }
-    juce::String getSkinName() const override { return "Default"; }
-    int getCurrentView() const override { return 0; }
-    void setCurrentView (int) override {}
-    double getHostSampleRate() const override { return renderRate; }
-    double getTickLengthSamples() const override { return 1500.0; }
-    juce::Colour getSkinColour (const juce::String&) const override { return {}; }
-};
-
-class BenchParameters : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "bench"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 void BM_PlayerVoices (benchmark::State& state)
 {
     const int numVoices = (int) state.range (0);
-    juce::ScopedJuceInitialiser_GUI juceInit;
-
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("vexmore-bench", ".wav", false);
-    {
-        auto audio = makeSampleAudio();
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::FileOutputStream (file), renderRate, 2, 32, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
-
-    juce::SharedResourcePointer<vxm::SampleCache> cache;
-    BenchHost host;
-    vxm::Controller controller (&host);
-    vxm::Player player (&controller);
-    BenchParameters holder;
-    juce::AudioProcessorValueTreeState parameters (holder, nullptr, "vexmore", player.getParameters().createParameterLayout());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
-    player.getParameters().autoAdvance->operator= (false);
-    cache->loadFile (file.getFullPathName());
-
-    const auto addRow = [] (vxm::ListStateBase& list, const juce::NamedValueSet& properties)
-    {
-        juce::ValueTree row (vxm::IDs::Row);
-        row.setProperty (vxm::IDs::row_id, 50, nullptr);
-
-        for (const auto& property : properties)
-            row.setProperty (property.name, property.value, nullptr);
-
-        list.getState().appendChild (row, nullptr);
-        list.rebuildRowIndex();
-    };
-
-    addRow (controller.getSampleListState(), { { vxm::IDs::filename, file.getFullPathName() }, { vxm::IDs::length, 32 } });
-    addRow (controller.getAmplitudeListState(), { { vxm::IDs::fixed_length, false }, { vxm::IDs::amp_attack, 0.001 },
-                                                  { vxm::IDs::amp_decay, 0.1 }, { vxm::IDs::amp_sustain, 0.8 },
-                                                  { vxm::IDs::amp_release, 0.95 } });
-    addRow (controller.getEffectListState(), {});
-    addRow (controller.getFilterListState(), {});
-    addRow (controller.getPitchListState(), {});
-
-    for (int i = 0; i < 500 && cache->isLoading(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    player.prepare (blockSize, renderRate);
+    vxmbench::BenchPlayer bench;
+    bench.setValue ("auto_vexmore", 0.0f);
+    bench.addSampleRow (bench.writeSample (makeSampleAudio()), { { vxm::IDs::length, 32 } });
+    bench.addRow (bench.controller.getAmplitudeListState(), { { vxm::IDs::fixed_length, false }, { vxm::IDs::amp_attack, 0.001 },
+                                                              { vxm::IDs::amp_decay, 0.1 }, { vxm::IDs::amp_sustain, 0.8 },
+                                                              { vxm::IDs::amp_release, 0.95 } });
+    bench.prepare();
+    auto& player = bench.player;
 
     juce::MidiBuffer notes;
 
@@ -333,8 +254,6 @@ void BM_PlayerVoices (benchmark::State& state)
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
     });
-
-    file.deleteFile();
 }
 } // namespace
 

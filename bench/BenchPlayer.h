@@ -1,0 +1,169 @@
+#pragma once
+
+// A Player on a real Controller and parameter state, playing rows written by the
+// benchmark with sample files written for the run, as the render benchmarks
+// drive it: the audio loop as a host calls it, without the plug-in around it.
+
+#include "engine/Player.h"
+#include "engine/SampleCache.h"
+#include "model/Controller.h"
+#include "model/ControllerHost.h"
+#include "plugin/VexmoreShared.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+namespace vxmbench
+{
+constexpr double renderRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int blocksPerSecond = (int) (renderRate / blockSize) + 1; // 48128 samples
+
+/** What the Controller asks of its plug-in, with a fixed answer each. */
+class BenchHost : public vxm::ControllerHost
+{
+public:
+    juce::String getStateAsText() override { return {}; }
+    void restoreStateText (const juce::String&) override {}
+    bool isEditingPlate() const override { return false; }
+    float getUiScale() const override { return 1.0f; }
+    juce::String getSkinName() const override { return "Default"; }
+    int getCurrentView() const override { return 0; }
+    void setCurrentView (int) override {}
+    double getHostSampleRate() const override { return renderRate; }
+    double getTickLengthSamples() const override { return 1500.0; }
+    juce::Colour getSkinColour (const juce::String&) const override { return {}; }
+};
+
+/** Holds the parameter layout; nothing else. */
+class BenchParameters : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "bench"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+/** Stereo audio of a tone with some noise in each channel, so the reads are not trivial. */
+inline juce::AudioBuffer<float> toneAndNoise (int frames)
+{
+    juce::AudioBuffer<float> audio (2, frames);
+    juce::Random random (99);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (channel, i, 0.2f * (float) std::sin (0.03 * i * (channel + 1)) + 0.05f * random.nextFloat());
+
+    return audio;
+}
+
+/** Needs nothing around it: it brings its own message manager. */
+struct BenchPlayer
+{
+    BenchPlayer()
+    {
+        // The Player registers with the model from a posted call.
+        deliver (20);
+    }
+
+    ~BenchPlayer()
+    {
+        for (auto& file : files)
+            file.deleteFile();
+    }
+
+    /** Writes the audio as a WAV file for this run; its path. */
+    juce::String writeSample (const juce::AudioBuffer<float>& audio)
+    {
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getNonexistentChildFile ("vexmore-bench", ".wav", false);
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+            new juce::FileOutputStream (file), renderRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        files.push_back (file);
+        return file.getFullPathName();
+    }
+
+    void addRow (vxm::ListStateBase& list, const juce::NamedValueSet& properties)
+    {
+        juce::ValueTree row (vxm::IDs::Row);
+        row.setProperty (vxm::IDs::row_id, 50 + 51 * list.getState().getNumChildren(), nullptr);
+
+        for (const auto& property : properties)
+            row.setProperty (property.name, property.value, nullptr);
+
+        list.getState().appendChild (row, nullptr);
+        list.rebuildRowIndex();
+    }
+
+    void addSampleRow (const juce::String& path, juce::NamedValueSet properties)
+    {
+        properties.set (vxm::IDs::filename, path);
+        cache->loadFile (path);
+        addRow (controller.getSampleListState(), properties);
+    }
+
+    void setValue (const juce::String& id, float plainValue)
+    {
+        if (auto* parameter = parameters.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        else
+            jassertfalse;
+    }
+
+    /** One plain row in each list the benchmark left empty, the samples loaded,
+        and the Player prepared (which reads every list). */
+    void prepare()
+    {
+        for (auto* list : { (vxm::ListStateBase*) &controller.getAmplitudeListState(),
+                            (vxm::ListStateBase*) &controller.getEffectListState(),
+                            (vxm::ListStateBase*) &controller.getFilterListState(),
+                            (vxm::ListStateBase*) &controller.getPitchListState() })
+            if (list->getState().getNumChildren() == 0)
+                addRow (*list, {});
+
+        for (int i = 0; i < 500 && cache->isLoading(); ++i)
+            deliver (10);
+
+        player.prepare (blockSize, renderRate);
+    }
+
+    /** Voices of both pools sounding now. */
+    int voicesSounding() const
+    {
+        return 2 * vxm::Player::voicesPerPool - player.getNumFreeStandardVoices() - player.getNumFreeStretchVoices();
+    }
+
+    static void deliver (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    BenchHost host;
+    vxm::Controller controller { &host };
+    vxm::Player player { &controller };
+    BenchParameters holder;
+    juce::AudioProcessorValueTreeState parameters { holder, nullptr, "vexmore",
+                                                    player.getParameters().createParameterLayout() };
+    std::vector<juce::File> files;
+};
+} // namespace vxmbench

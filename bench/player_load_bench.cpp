@@ -1,0 +1,342 @@
+// Cost of the stretch voices and of the engine under full load, at 48 kHz in
+// 256-sample blocks, on one core:
+//  - 1, 8 and 31 bare stretch voices, rendered the way the audio loop renders them;
+//  - the whole Player with 31 stretch voices sounding;
+//  - the whole Player at full load: 62 voices (31 standard, 31 stretched), each
+//    through its own filter and an insert (the five kinds in turn), with the
+//    delay, reverb and plate sends, the global ladder filter and the limiter
+//    on. Target: at least 10 times real time;
+//  - a note start through the Player, for each insert kind (and none), on the
+//    standard and on the stretch voice, beside blocks that start none.
+// "x_realtime" is how many seconds of audio one second of CPU renders. At exit a
+// table gives the full-load figure against its target and the note-start costs.
+
+#include "bench/BenchPlayer.h"
+#include "engine/StretchNote.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+namespace
+{
+using namespace vxmbench;
+
+constexpr double targetRealTime = 10.0;
+
+/** Seconds of CPU per second of audio, by name, and note-start times, for the table. */
+struct Results
+{
+    std::map<std::string, double> costs;
+    std::map<std::pair<int, bool>, double> noteStartNs; // (insert type, stretched); type -1: no note
+
+    ~Results()
+    {
+        if (const auto full = costs.find ("full load"); full != costs.end())
+        {
+            const auto realTime = 1.0 / full->second;
+            std::printf ("\nFull load (62 voices, inserts, sends, ladder filter, limiter): %.1f x real time, "
+                         "%.1f ms per second of audio; target %.0f x: %s\n",
+                         realTime, full->second * 1000.0, targetRealTime, realTime >= targetRealTime ? "met" : "MISSED");
+        }
+
+        const auto none = noteStartNs.find ({ -1, false });
+
+        if (none == noteStartNs.end())
+            return;
+
+        static const char* const names[] { "none", "filter", "phaser", "reverb", "delay", "crusher" };
+        std::printf ("\nWhat a note start adds to a one-sample block of the Player (%.0f ns without one)\n", none->second);
+        std::printf ("insert    standard voice ns  stretch voice ns\n");
+
+        for (int type = 0; type <= 5; ++type)
+        {
+            const auto standard = noteStartNs.find ({ type, false });
+            const auto stretched = noteStartNs.find ({ type, true });
+
+            if (standard != noteStartNs.end() && stretched != noteStartNs.end())
+                std::printf ("%-8s  %17.0f  %16.0f\n", names[type], standard->second - none->second,
+                             stretched->second - none->second);
+        }
+    }
+} results;
+
+/** Runs `renderOneSecond` per iteration, timing it, and records the cost. */
+template <typename Work>
+void measure (benchmark::State& state, const std::string& name, Work&& renderOneSecond)
+{
+    double seconds = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        renderOneSecond();
+        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    const auto perSecond = seconds / (double) state.iterations() * renderRate / (blocksPerSecond * blockSize);
+    state.counters["x_realtime"] = 1.0 / perSecond;
+    state.counters["ms_per_s"] = perSecond * 1000.0;
+    results.costs[name] = perSecond;
+}
+
+//==============================================================================
+// Bare stretch voices, set up as note setup leaves them for a looping stretched
+// row (mode 8, flux 50, speed 0.8, loop 1000 frames with a 20 % crossfade).
+void BM_StretchVoices (benchmark::State& state)
+{
+    const int numVoices = (int) state.range (0);
+    constexpr int frames = 2 * (int) renderRate;
+    auto data = std::make_shared<vxm::AudioData>();
+    data->buffer = toneAndNoise (frames);
+    data->sampleRate = (int) renderRate;
+    data->ready = true;
+
+    std::vector<std::unique_ptr<vxm::StretchNote>> voices;
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        auto voice = std::make_unique<vxm::StretchNote>();
+        voice->setSampleRate (renderRate);
+        voice->filter.setEnabled (false);
+        voices.push_back (std::move (voice));
+    }
+
+    const auto startNotes = [&]
+    {
+        for (auto& voice : voices)
+        {
+            voice->position = voice->windowStart = 0.0;
+            voice->windowEnd = frames - 1;
+            voice->loopStart = 0;
+            voice->loopLength = 1000;
+            voice->loopFade = 0.2;
+            voice->forward = true;
+            voice->playMode = 8;
+            voice->speed = 0.8;
+            voice->flux = 50.0;
+            voice->sourceRate = renderRate;
+            voice->pitch = 60.0;
+            voice->note = 60;
+            voice->sampleGain = voice->amplitudeGain = 1.0;
+            voice->amplitudeFixed = voice->filterFixed = voice->pitchFixed = false;
+            voice->freeAmplitudeEnvelope.setTimeParameters (renderRate, 0.001, 0.0, 0.1, 0.8, 0.1);
+            voice->freeFilterEnvelope.setTimeParameters (renderRate, 0.0, 0.0, 0.001, 1.0, 0.01);
+            voice->freePitchEnvelope.setTimeParameters (renderRate, 0.0, 0.0, 0.001, 1.0, 0.01);
+            voice->setAudioData (data);
+            voice->start();
+        }
+    };
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    measure (state, "stretch voices " + std::to_string (numVoices), [&]
+    {
+        startNotes();
+
+        for (int block = 0; block < blocksPerSecond; ++block)
+        {
+            auto* left = buffer.getWritePointer (0);
+            auto* right = buffer.getWritePointer (1);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                float sumLeft = 0.0f, sumRight = 0.0f;
+
+                for (auto& voice : voices)
+                {
+                    float l = 0.0f, r = 0.0f;
+                    voice->render (l, r, 0.0, 0.0, 0.0, 0.0, 0.0);
+                    sumLeft += l;
+                    sumRight += r;
+                }
+
+                left[i] = sumLeft;
+                right[i] = sumRight;
+            }
+
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+    });
+}
+
+//==============================================================================
+/** Renders one second: `notes` in the first block, then plain blocks. */
+void renderSecond (BenchPlayer& bench, const juce::MidiBuffer& notes, juce::int64& position)
+{
+    static const juce::MidiBuffer empty;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (int block = 0; block < blocksPerSecond; ++block)
+    {
+        buffer.clear();
+        bench.player.setBpm (120.0);
+        bench.player.process (buffer, block == 0 ? notes : empty, position, true);
+        position += blockSize;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+}
+
+/** A note-on per sample from sample 0, each a step taking a voice, and the key
+    up at sample 100: every voice then releases over 0.95 s, so all of them
+    sound through the second and are back in their pools before the next. */
+juce::MidiBuffer noteBurst (int numNotes)
+{
+    juce::MidiBuffer notes;
+
+    for (int v = 0; v < numNotes; ++v)
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), v);
+
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 100);
+    return notes;
+}
+
+const juce::NamedValueSet releasingEnvelope { { vxm::IDs::fixed_length, false }, { vxm::IDs::amp_attack, 0.001 },
+                                              { vxm::IDs::amp_decay, 0.1 }, { vxm::IDs::amp_sustain, 0.8 },
+                                              { vxm::IDs::amp_release, 0.95 } };
+
+/** Plays the first block of a second and checks how many voices it started. */
+bool startsVoices (benchmark::State& state, BenchPlayer& bench, const juce::MidiBuffer& notes, int expected)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    bench.player.process (buffer, notes, 0, true);
+
+    if (bench.voicesSounding() == expected)
+        return true;
+
+    state.SkipWithError (("started " + std::to_string (bench.voicesSounding()) + " voices, not "
+                          + std::to_string (expected)).c_str());
+    return false;
+}
+
+// The whole Player with 31 stretch voices: one looping stretched row, no insert,
+// no send, no filter; the limiter on (its default).
+void BM_PlayerStretchVoices (benchmark::State& state)
+{
+    const int numVoices = (int) state.range (0);
+    BenchPlayer bench;
+    bench.setValue ("auto_vexmore", 0.0f);
+    bench.addSampleRow (bench.writeSample (toneAndNoise (2 * (int) renderRate)),
+                        { { vxm::IDs::length, 32 }, { vxm::IDs::play_mode, 8 }, { vxm::IDs::loop_length, 1000 },
+                          { vxm::IDs::loop_fade, 0.2 }, { vxm::IDs::speed, 0.8 }, { vxm::IDs::stretch_div, 50.0 } });
+    bench.addRow (bench.controller.getAmplitudeListState(), releasingEnvelope);
+    bench.prepare();
+
+    const auto notes = noteBurst (numVoices);
+
+    if (! startsVoices (state, bench, notes, numVoices))
+        return;
+
+    juce::int64 position = 0;
+    renderSecond (bench, {}, position);
+
+    measure (state, "player stretch voices " + std::to_string (numVoices), [&] { renderSecond (bench, notes, position); });
+}
+
+// Full load: ten rows, standard (loop, mode 2) and stretched (loop, mode 8) in
+// turn, the five insert kinds each on one of each, so the 62 steps of a burst
+// give 31 voices of each kind, every one through a filter and an insert. The
+// sends are open on the effect row and by their parameters, the global ladder
+// filter follows the amplitude envelope, and the limiter is on.
+void BM_PlayerFullLoad (benchmark::State& state)
+{
+    BenchPlayer bench;
+    bench.setValue ("auto_vexmore", 0.0f);
+    bench.setValue ("safety_limit", 1.0f);
+    bench.setValue ("filter_type", 4.0f); // LP24
+    bench.setValue ("filter_cutoff", 90.0f);
+    bench.setValue ("filter_res", 0.3f);
+    bench.setValue ("filter_env_source", 1.0f);
+    bench.setValue ("filter_env_amount", 0.3f);
+    bench.setValue ("delay_send", 20.0f);
+    bench.setValue ("reverb_send", 20.0f);
+    bench.setValue ("plate_send", 20.0f);
+
+    const auto path = bench.writeSample (toneAndNoise (2 * (int) renderRate));
+
+    for (int row = 0; row < 10; ++row)
+    {
+        const bool stretched = row % 2 == 1;
+        bench.addSampleRow (path, { { vxm::IDs::length, 32 }, { vxm::IDs::play_mode, stretched ? 8 : 2 },
+                                    { vxm::IDs::insert_type, 1 + row / 2 }, { vxm::IDs::loop_length, 1000 },
+                                    { vxm::IDs::loop_fade, 0.2 }, { vxm::IDs::speed, 0.8 },
+                                    { vxm::IDs::stretch_div, 50.0 }, { vxm::IDs::insert_filter_type, 4 },
+                                    { vxm::IDs::insert_phaser_poles, 12 } });
+    }
+
+    bench.addRow (bench.controller.getAmplitudeListState(), releasingEnvelope);
+    bench.addRow (bench.controller.getFilterListState(), { { vxm::IDs::filter_type, 1 }, { vxm::IDs::filter_cutoff, 100.0 },
+                                                           { vxm::IDs::filter_res, 0.3 }, { vxm::IDs::filter_env_amount, 0.2 } });
+    bench.addRow (bench.controller.getEffectListState(), { { vxm::IDs::delay_send, 30.0 }, { vxm::IDs::reverb_send, 30.0 },
+                                                           { vxm::IDs::plate_send, 30.0 } });
+    bench.prepare();
+
+    const auto notes = noteBurst (62);
+
+    if (! startsVoices (state, bench, notes, 62))
+        return;
+
+    juce::int64 position = 0;
+    renderSecond (bench, {}, position);
+
+    measure (state, "full load", [&] { renderSecond (bench, notes, position); });
+}
+
+//==============================================================================
+// A hundred one-sample blocks per iteration, each holding a note-on, on a row of
+// the insert kind (range 0; -1 plays no note at all) and voice kind (range 1)
+// given. The row's region is two frames long, so every note ends within two
+// samples and goes back to its pool: a note start, and the rendering of the two
+// or three voices still finishing, is what a block with a note adds to one without.
+void BM_PlayerNoteStart (benchmark::State& state)
+{
+    const int insertType = (int) state.range (0);
+    const bool stretched = state.range (1) != 0;
+
+    BenchPlayer bench;
+    bench.setValue ("auto_vexmore", 0.0f);
+    bench.addSampleRow (bench.writeSample (toneAndNoise (48000)),
+                        { { vxm::IDs::length, 32 }, { vxm::IDs::play_mode, stretched ? 6 : 0 },
+                          { vxm::IDs::sample_start, 1000 }, { vxm::IDs::sample_end, 1002 },
+                          { vxm::IDs::insert_type, juce::jmax (0, insertType) } });
+    bench.prepare();
+
+    juce::MidiBuffer note, empty;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    const auto& midi = insertType >= 0 ? note : empty;
+
+    juce::AudioBuffer<float> buffer (2, 1);
+    juce::int64 position = 0;
+    int mostSounding = 0;
+    double seconds = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int i = 0; i < 100; ++i)
+        {
+            buffer.clear();
+            bench.player.process (buffer, midi, position++, true);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        mostSounding = juce::jmax (mostSounding, bench.voicesSounding());
+    }
+
+    if (mostSounding > 4)
+        state.SkipWithError ("voices piled up");
+
+    const auto nanoseconds = seconds / (100.0 * (double) state.iterations()) * 1.0e9;
+    state.counters["ns_per_block"] = nanoseconds;
+    results.noteStartNs[{ insertType, stretched }] = nanoseconds;
+}
+} // namespace
+
+BENCHMARK (BM_StretchVoices)->Arg (1)->Arg (8)->Arg (31)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PlayerStretchVoices)->Arg (31)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PlayerFullLoad)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PlayerNoteStart)->ArgsProduct ({ { -1 }, { 0 } })->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 0, 1 } });
