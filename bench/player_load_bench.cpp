@@ -6,6 +6,8 @@
 //    through its own filter and an insert (the five kinds in turn), with the
 //    delay, reverb and plate sends, the global ladder filter and the limiter
 //    on. Target: at least 10 times real time;
+//  - the full load's 62 inserts alone, in the audio loop's sample-by-sample
+//    order and block by block;
 //  - a note start through the Player, for each insert kind (and none), on the
 //    standard and on the stretch voice, beside blocks that start none.
 // "x_realtime" is how many seconds of audio one second of CPU renders. At exit a
@@ -158,6 +160,69 @@ void BM_StretchVoices (benchmark::State& state)
             }
 
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+    });
+}
+
+//==============================================================================
+// The full load's 62 inserts alone (the five kinds in turn, set as in the full
+// load), one second of noise through each: range 0 picks the order. 0 is the
+// audio loop's: every sample through all 62 in turn, so each insert's memory
+// (a reverb's combs, a delay's line) is fetched again for every sample; 1 runs
+// each insert over a whole 256-sample block before the next one.
+void BM_InsertChains (benchmark::State& state)
+{
+    const bool blockwise = state.range (0) != 0;
+    std::vector<std::unique_ptr<vxm::InsertBase>> inserts;
+
+    for (int v = 0; v < 62; ++v)
+    {
+        switch (1 + (v / 2) % 5)
+        {
+            case vxm::InsertType::filter: inserts.push_back (std::make_unique<vxm::FilterInsert> (4, 70.0f, 0.0f, 0.0f, renderRate)); break;
+            case vxm::InsertType::phaser: inserts.push_back (std::make_unique<vxm::PhaserInsert> (12, 1.0f, 0.6f, 10.0f, 90.0f, 0.0f, renderRate)); break;
+            case vxm::InsertType::reverb: inserts.push_back (std::make_unique<vxm::ReverbInsert> (0.5f, 0.7f, 0.5f, 0.4f, renderRate)); break;
+            case vxm::InsertType::delay: inserts.push_back (std::make_unique<vxm::DelayInsert> (50.0f, 0.6f, 0.5f, false, renderRate)); break;
+            default: inserts.push_back (std::make_unique<vxm::CrusherInsert> (154.0f, renderRate)); break;
+        }
+    }
+
+    juce::Random random (7);
+    std::vector<float> input ((size_t) (2 * blockSize));
+
+    for (auto& x : input)
+        x = (random.nextFloat() * 2.0f - 1.0f) * 0.25f;
+
+    std::vector<float> block ((size_t) (2 * blockSize) * inserts.size());
+
+    measure (state, blockwise ? "inserts block by block" : "inserts sample by sample", [&]
+    {
+        for (int b = 0; b < blocksPerSecond; ++b)
+        {
+            if (blockwise)
+            {
+                for (size_t v = 0; v < inserts.size(); ++v)
+                    for (size_t i = 0; i < (size_t) blockSize; ++i)
+                    {
+                        auto l = input[2 * i], r = input[2 * i + 1];
+                        inserts[v]->process (l, r, 0.0f);
+                        block[2 * (v * blockSize + i)] = l;
+                        block[2 * (v * blockSize + i) + 1] = r;
+                    }
+            }
+            else
+            {
+                for (size_t i = 0; i < (size_t) blockSize; ++i)
+                    for (size_t v = 0; v < inserts.size(); ++v)
+                    {
+                        auto l = input[2 * i], r = input[2 * i + 1];
+                        inserts[v]->process (l, r, 0.0f);
+                        block[2 * (v * blockSize + i)] = l;
+                        block[2 * (v * blockSize + i) + 1] = r;
+                    }
+            }
+
+            benchmark::DoNotOptimize (block.data());
         }
     });
 }
@@ -339,4 +404,5 @@ void BM_PlayerNoteStart (benchmark::State& state)
 BENCHMARK (BM_StretchVoices)->Arg (1)->Arg (8)->Arg (31)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PlayerStretchVoices)->Arg (31)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PlayerFullLoad)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_InsertChains)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PlayerNoteStart)->ArgsProduct ({ { -1 }, { 0 } })->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 0, 1 } });
