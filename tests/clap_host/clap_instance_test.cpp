@@ -801,6 +801,55 @@ TEST (ClapRender, PitchRowsAndPanSetFrequencyAndLevel)
     EXPECT_NEAR (vxmseq::peakOf (out.left, 26000, 46000), 0.25f, 0.005f);
 }
 
+TEST (ClapRender, AnLfoRoutedToPanSwingsTheBalanceAtItsRate)
+{
+    constexpr double hertz = 4.0;
+    SampleFolder folder;
+    ASSERT_TRUE (vxmseq::writeWav (folder.file ("constant.wav"), vxmseq::constantFrames (100000)));
+
+    const auto out = playSequence (vxmseq::lfoPanSequence (folder.file ("constant.wav"), hertz), 256);
+    ASSERT_EQ (out.left.size(), 48128u);
+    const auto balance = vxmseq::balanceOf (out.left, out.right);
+
+    EXPECT_LT (vxmseq::distanceFromLfoBalance (balance, hertz, 48000), 1.0e-3);
+    EXPECT_NEAR (vxmseq::frequencyOf (balance, 0, 48000), hertz, 0.01);
+}
+
+// Each send, up on the step's effect row or by its parameter, leaves its
+// effect's tail after the dry note; with every send at 0 nothing follows it.
+TEST (ClapRender, EachSendLeavesItsTailAfterTheNote)
+{
+    SampleFolder folder;
+    ASSERT_TRUE (vxmseq::writeWav (folder.file ("burst.wav"), vxmseq::burstFrames()));
+
+    using vxmseq::Send;
+
+    for (const auto& [send, byParameter] : { std::pair { Send::none, false }, std::pair { Send::delay, false },
+                                             std::pair { Send::delay, true }, std::pair { Send::reverb, false },
+                                             std::pair { Send::reverb, true }, std::pair { Send::plate, false },
+                                             std::pair { Send::plate, true } })
+    {
+        SCOPED_TRACE (std::string (vxmseq::nameOf (send)) + (byParameter ? " by its parameter" : " on the effect row"));
+        const auto out = playSequence (vxmseq::sendSequence (folder.file ("burst.wav"), send, byParameter), 512);
+        ASSERT_EQ (out.left.size(), 48128u);
+        const auto tail = vxmseq::sendTailOf (out.left, out.right);
+
+        if (send == Send::none)
+            EXPECT_EQ (tail.peak, 0.0f);
+        else
+            EXPECT_GT (tail.rms, 1.0e-3);
+
+        if (send == Send::none || send == Send::delay)
+            EXPECT_NEAR (vxmseq::peakOf (out.left, vxmseq::sendNoteStart, vxmseq::sendNoteEnd), 0.5f, 0.01f) << "the dry note";
+
+        if (send == Send::delay)
+        {
+            EXPECT_EQ (tail.gap, 0.0f) << "the echo waits for the delay time";
+            EXPECT_NEAR (tail.echo, 0.5f, 0.01f) << "the first echo repeats the note";
+        }
+    }
+}
+
 int main (int argc, char** argv)
 {
     return runAll (argc, argv);

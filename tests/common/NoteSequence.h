@@ -55,6 +55,7 @@ using Properties = std::vector<std::pair<std::string, std::string>>;
 struct Document
 {
     std::vector<Properties> sampleRows, amplitudeRows, pitchRows, filterRows, effectRows;
+    std::vector<Properties> routes; // the modulation matrix's rows
     Properties parameters; // id, value
 
     std::string xml() const
@@ -82,7 +83,19 @@ struct Document
         };
 
         list ("SampleList", sampleRows);
-        text += "<Modulation/>";
+        text += "<Modulation>";
+
+        for (const auto& route : routes)
+        {
+            text += "<Destination";
+
+            for (const auto& [name, value] : route)
+                text += " " + name + "=\"" + value + "\"";
+
+            text += "/>";
+        }
+
+        text += "</Modulation>";
         list ("PitchList", pitchRows);
         list ("FilterList", filterRows);
         list ("EffectList", effectRows);
@@ -189,6 +202,95 @@ inline Sequence pitchSequence (const std::string& sinePath)
     return s;
 }
 
+inline std::vector<float> constantFrames (size_t count, float value = 0.5f)
+{
+    return std::vector<float> (count, value);
+}
+
+/** A centred 0.5 constant held for the whole render, with LFO 1 a sine at
+    `hertz` routed to "Global pan" at depth 1: the pan follows the LFO, so the
+    stereo balance (right minus left) is 0.5 × sin(2π × hertz × t) from the
+    song start at sample 0. */
+inline Sequence lfoPanSequence (const std::string& constantPath, double hertz)
+{
+    Sequence s;
+    s.document.sampleRows = { { { "filename", constantPath }, { "length", "64" } } };
+    s.document.amplitudeRows = { { { "fixed_length", "0" } } };
+    s.document.pitchRows = { {} };
+    s.document.filterRows = { {} };
+    s.document.effectRows = { {} };
+    s.document.routes = { { { "type", "1" }, { "lfo_num", "1" }, { "dest_id", "3" }, { "depth", "1" } } };
+    s.document.parameters = { { "auto_vexmore", "0" }, { "lfo1_shape", "0" }, { "lfo1_speed", std::to_string (hertz) },
+                              { "lfo1_amount", "100" } };
+    s.notes = { { 0, true, 60 } };
+    s.numSamples = 48000;
+    return s;
+}
+
+/** The three sends, and none. */
+enum class Send
+{
+    none,
+    delay,
+    reverb,
+    plate
+};
+
+inline const char* nameOf (Send send)
+{
+    switch (send)
+    {
+        case Send::delay:  return "delay";
+        case Send::reverb: return "reverb";
+        case Send::plate:  return "plate";
+        case Send::none:   break;
+    }
+
+    return "none";
+}
+
+/** Where the dry note of a send sequence has ended, and its echo's delay. */
+constexpr int sendNoteStart = 1000;
+constexpr int sendBurstFrames = 2400;
+constexpr int sendNoteEnd = sendNoteStart + sendBurstFrames;
+constexpr int sendEchoDelay = 12000; // 250 ms
+
+/** One 50 ms burst of a 480 Hz tone, played once (Auto-Vexmore off): the dry
+    note is silent from sendNoteEnd on. One send is up, at 100 %, either on
+    the step's effect row or by its plug-in parameter; the delay echoes after
+    250 ms at feedback 0.5. */
+inline Sequence sendSequence (const std::string& burstPath, Send send, bool byParameter)
+{
+    Sequence s;
+    s.document.sampleRows = { { { "filename", burstPath }, { "length", "16" } } };
+    s.document.amplitudeRows = { {} };
+    s.document.pitchRows = { {} };
+    s.document.filterRows = { {} };
+    s.document.effectRows = { {} };
+    s.document.parameters = { { "auto_vexmore", "0" }, { "delay_time", "250" }, { "delay_feedback", "0.5" } };
+
+    if (send != Send::none)
+    {
+        const std::string id = std::string (nameOf (send)) + "_send";
+
+        if (byParameter)
+            s.document.parameters.push_back ({ id, "100" });
+        else
+            s.document.effectRows = { { { id, "100" } } };
+    }
+
+    s.notes = { { sendNoteStart, true, 60 } };
+    s.numSamples = 48000;
+    return s;
+}
+
+inline std::vector<float> burstFrames()
+{
+    auto frames = sineFrames();
+    frames.resize ((size_t) sendBurstFrames);
+    return frames;
+}
+
 //==============================================================================
 // Measures
 
@@ -242,5 +344,62 @@ inline float peakOf (const std::vector<float>& samples, size_t from, size_t to)
         peak = std::fmax (peak, std::fabs (samples[i]));
 
     return peak;
+}
+
+inline double rmsOf (const std::vector<float>& samples, size_t from, size_t to)
+{
+    double sum = 0.0;
+    size_t count = 0;
+
+    for (size_t i = from; i < to && i < samples.size(); ++i, ++count)
+        sum += (double) samples[i] * samples[i];
+
+    return count > 0 ? std::sqrt (sum / (double) count) : 0.0;
+}
+
+/** Right minus left, sample by sample. */
+inline std::vector<float> balanceOf (const std::vector<float>& left, const std::vector<float>& right)
+{
+    std::vector<float> balance (left.size());
+
+    for (size_t i = 0; i < balance.size() && i < right.size(); ++i)
+        balance[i] = right[i] - left[i];
+
+    return balance;
+}
+
+/** The largest distance of the balance from 0.5 × sin(2π × hertz × t) over [0, to). */
+inline double distanceFromLfoBalance (const std::vector<float>& balance, double hertz, size_t to)
+{
+    double worst = 0.0;
+
+    for (size_t i = 0; i < to && i < balance.size(); ++i)
+        worst = std::fmax (worst, std::fabs (balance[i] - 0.5 * std::sin (2.0 * 3.14159265358979323846 * hertz * (double) i / rate)));
+
+    return worst;
+}
+
+/** What follows the dry note of a send sequence, over both channels. */
+struct SendTail
+{
+    double rms = 0.0;    // from shortly after the note's end to the end of the render
+    float peak = 0.0f;   // the same span
+    float gap = 0.0f;    // peak between the note's end and the first echo
+    float echo = 0.0f;   // peak where the first echo of the note sounds
+};
+
+inline SendTail sendTailOf (const std::vector<float>& left, const std::vector<float>& right)
+{
+    const auto tailFrom = (size_t) sendNoteEnd + 100;
+    const auto end = left.size();
+    const auto echoFrom = (size_t) (sendNoteStart + sendEchoDelay + 100);
+    const auto echoTo = (size_t) (sendNoteEnd + sendEchoDelay - 100);
+
+    SendTail t;
+    t.rms = std::sqrt ((std::pow (rmsOf (left, tailFrom, end), 2.0) + std::pow (rmsOf (right, tailFrom, end), 2.0)) / 2.0);
+    t.peak = std::fmax (peakOf (left, tailFrom, end), peakOf (right, tailFrom, end));
+    t.gap = std::fmax (peakOf (left, tailFrom, echoFrom - 200), peakOf (right, tailFrom, echoFrom - 200));
+    t.echo = std::fmax (peakOf (left, echoFrom, echoTo), peakOf (right, echoFrom, echoTo));
+    return t;
 }
 } // namespace vxmseq
