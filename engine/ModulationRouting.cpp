@@ -4,8 +4,26 @@
 #include "model/ListStateBase.h"
 #include "plugin/VexmoreShared.h"
 
+#include <cmath>
+
 namespace vxm
 {
+namespace
+{
+    /** A route's depth or range bound as the sums can use it. A document may
+        hold anything: what is not a number reads as 0, and the magnitude is
+        kept within 1e30, so no product or sum of routes can become infinite
+        or not a number (an infinite depth times a source at 0 would). */
+    float routeNumber (const juce::var& stored)
+    {
+        const auto value = (double) stored;
+
+        if (std::isnan (value))
+            return 0.0f;
+
+        return (float) juce::jlimit (-1.0e30, 1.0e30, value);
+    }
+} // namespace
 
 RoutingTable::RoutingTable()
 {
@@ -68,7 +86,7 @@ void ModulationRouting::rebuild (const juce::ValueTree& modulationTree, const Ro
         Route route;
         route.source = Modulation::getSourceId (row);
         route.destination = (int) row.getProperty (IDs::dest_id, 0);
-        route.depth = (float) row.getProperty (IDs::depth, 0.0);
+        route.depth = routeNumber (row.getProperty (IDs::depth, 0.0));
 
         // A row with no destination, or one this version does not know, routes nothing.
         const auto* info = Modulation::findDestination (route.destination);
@@ -83,8 +101,8 @@ void ModulationRouting::rebuild (const juce::ValueTree& modulationTree, const Ro
 
         if (route.destination == Modulation::globalPitch || route.destination == Modulation::stepPitch)
         {
-            route.rangeMin = (float) row.getProperty (IDs::range_min, 0.0);
-            route.rangeMax = (float) row.getProperty (IDs::range_max, 0.0);
+            route.rangeMin = routeNumber (row.getProperty (IDs::range_min, 0.0));
+            route.rangeMax = routeNumber (row.getProperty (IDs::range_max, 0.0));
         }
         else
         {
