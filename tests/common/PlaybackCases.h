@@ -127,10 +127,17 @@ inline std::vector<PlayModeCase> playModeCases()
           { { 0, 40000, a }, { 40000, 80000, a } } },
         { "1 reverse: reads down from the end and stops at the start", { { "play_mode", "1" } }, 0,
           { { 0, 24000, c }, { 24000, 48000, b }, { 48000, 72000, a }, { 72000, 80000, 0 } } },
+        { "1 reverse with the loop flag: repeats the loop window below its start", { { "play_mode", "1" }, { "loop_enable", "1" }, { "loop_fade", "0.2" } }, 0,
+          { { 0, 40000, c }, { 40000, 80000, c } } },
         { "2 loop: wraps to the start", { { "play_mode", "2" } }, 0,
           { { 0, 24000, a }, { 24000, 48000, b }, { 48000, 72000, c }, { 72000, 96000, a }, { 96000, 120000, b } } },
         { "3 ping-pong: turns at both ends", { { "play_mode", "3" } }, 0,
           { { 0, 24000, a }, { 24000, 48000, b }, { 48000, 96000, c }, { 96000, 120000, b }, { 120000, 168000, a } } },
+        // Started at frame 25, a crest of the 480 Hz tone, as is the loop end 3000
+        // frames above it: a sine turned back at its crest runs on unbroken.
+        { "3 ping-pong with the loop flag: turns at the loop window's ends",
+          { { "play_mode", "3" }, { "loop_enable", "1" }, { "sample_start", "25" } }, 0,
+          { { 0, 40000, a }, { 40000, 80000, a } } },
         // Key at 29999 without tempo matching: start frame 1 + 29999 mod 71999 = 30000.
         { "4 loop legato: starts at the host's time and wraps to there", { { "play_mode", "4" } }, 29999,
           { { 0, 18000, b }, { 18000, 42000, c }, { 42000, 60000, b }, { 60000, 84000, c } } },
