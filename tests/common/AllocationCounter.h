@@ -41,7 +41,8 @@
 #endif
 
 #if VEXMORE_SANITIZER_ALLOCATOR
- #include <sanitizer/allocator_interface.h>
+// The sanitizers' own figure (GCC ships no header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
  #include <malloc.h>
 #endif
