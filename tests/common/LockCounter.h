@@ -3,11 +3,11 @@
 // Lock counter for the tests that prove a thread takes no lock.
 //
 // The POSIX lock calls (mutexes, read-write locks, spin locks) are replaced for
-// the whole test executable and passed on to the C library's own. Every lock
-// the process can share between threads goes through them: JUCE's
-// CriticalSection and WaitableEvent, std::mutex, std::shared_mutex and
-// std::condition_variable. JUCE's SpinLock is a plain atomic and is not seen
-// here; the engine's use of it is checked by reading the code.
+// the whole test executable and passed on to the C library's own. The locks
+// threads share here go through them: JUCE's CriticalSection, ReadWriteLock and
+// WaitableEvent, std::mutex and std::shared_mutex. JUCE's SpinLock is a plain
+// atomic and is not seen here; the engine's use of it is checked by reading
+// the code.
 //
 // Only a thread that counts (one that opened a LockCount, and is not inside a
 // Pause) counts, so other threads locking meanwhile do not disturb the figure.
