@@ -7,7 +7,8 @@
 //    nothing: the whole state, macro names and preset name included.
 //  - An accepted host state is written back as bytes that load to themselves.
 //  - A preset never moves the master gain.
-//  - The layout parser takes any text (sanitizers find what it reads wrongly).
+//  - The layout store takes any text and places components by whatever it
+//    read; the sanitizers find what it reads or converts wrongly.
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 const juce::File fuzzFolder { VEXMORE_SOURCE_DIR "/tests/fuzz" };
@@ -116,11 +118,12 @@ TEST_F (FuzzRegressionTest, PresetsWithoutOrWithStrayGainKeepTheMasterGain)
     }
 }
 
-TEST_F (FuzzRegressionTest, RepeatedAttributeIsRefused)
+TEST_F (FuzzRegressionTest, MalformedDocumentsAreRefused)
 {
     VexmoreAudioProcessor processor;
     vxmfuzz::buildExampleDocument (processor);
     const auto before = processor.getStateAsText();
+    const auto beforeState = vxmfuzz::stateBytes (processor);
 
     // Well-formed but for one attribute written twice; which one counts would
     // depend on who reads it.
@@ -130,9 +133,20 @@ TEST_F (FuzzRegressionTest, RepeatedAttributeIsRefused)
     EXPECT_FALSE (processor.loadPresetText (text, true));
     EXPECT_EQ (processor.getStateAsText(), before);
 
-    const auto state = bytesOf (fuzzFolder.getChildFile ("regressions/host_state/repeated-attribute.state"));
-    processor.setStateInformation (state.getData(), (int) state.getSize());
+    const auto repeated = bytesOf (fuzzFolder.getChildFile ("regressions/host_state/repeated-attribute.state"));
+    processor.setStateInformation (repeated.getData(), (int) repeated.getSize());
     EXPECT_EQ (processor.getStateAsText(), before);
+
+    // A host state of ours, but for bytes that are no UTF-8.
+    auto corrupt = beforeState;
+    auto* bytes = static_cast<char*> (corrupt.getData());
+    const juce::String name ("Drive");
+    auto* at = std::search (bytes, bytes + corrupt.getSize(), name.toRawUTF8(), name.toRawUTF8() + name.length());
+    ASSERT_NE (at, bytes + corrupt.getSize());
+    at[2] = (char) 0xc3; // starts a two-byte sequence that "v" does not go on with
+    processor.setMacroName (0, "Changed");
+    processor.setStateInformation (corrupt.getData(), (int) corrupt.getSize());
+    EXPECT_EQ (processor.getMacroName (0), "Changed");
 }
 
 TEST_F (FuzzRegressionTest, OutOfRangeLayoutValuesStillPlaceComponents)
