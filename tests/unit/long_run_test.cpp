@@ -239,6 +239,9 @@ TEST_F (LongRun, MinutesOfABusyDocumentStayFiniteGiveEveryVoiceBackAndHoldTheHea
     std::cout << "[ long run ] " << minutes << " min of audio in " << seconds << " s; most voices at once in each minute:";
     for (const auto& result : results)
         std::cout << " " << result.mostVoices;
+    std::cout << "; audible blocks:";
+    for (const auto& result : results)
+        std::cout << " " << juce::roundToInt (100.0 * (double) result.audibleBlocks / (double) juce::jmax (1L, result.blocks)) << "%";
     std::cout << "; heap at each minute's end:";
     for (const auto bytes : heapAtMinuteEnd)
         std::cout << " " << bytes;
