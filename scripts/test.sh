@@ -1,15 +1,18 @@
 #!/bin/sh
 # Builds everything and runs the whole test suite, in stages:
-#   release  - both modules, host harnesses, unit tests and benchmarks (Release)
-#   threads  - the tests that run the audio and message threads together,
-#              under ThreadSanitizer
+#   release     - both modules, host harnesses, unit tests and benchmarks (Release)
+#   sanitizers  - every test again under AddressSanitizer and
+#                 UndefinedBehaviorSanitizer (modules and harnesses included)
+#   threads     - the tests that run the audio and message threads together,
+#                 under ThreadSanitizer
+#   fuzz        - the document and layout fuzzers, a minute each
 # Pick stages with VEXMORE_TEST_STAGES="release threads" (default: all).
 set -eu
 cd "$(dirname "$0")/.."
 
 scripts/packages.sh
 
-stages=${VEXMORE_TEST_STAGES:-release threads}
+stages=${VEXMORE_TEST_STAGES:-release sanitizers threads fuzz}
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
 
@@ -35,10 +38,18 @@ for name in $stages; do
         cmake --build build-tests -j "$jobs"
         ctest --test-dir build-tests --output-on-failure -j "$jobs" --timeout 600 || status=1
         ;;
+    sanitizers)
+        stage "AddressSanitizer and UndefinedBehaviorSanitizer over every test"
+        cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMORE_SANITIZERS="address;undefined" \
+              -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF
+        cmake --build build-asan -j "$jobs"
+        ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1" \
+            ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1200 || status=1
+        ;;
     threads)
         # Only what runs threads against each other needs this (slow) build.
         stage "ThreadSanitizer over the tests that share threads"
-        threaded="player_handover_test modulation_routing_test sample_cache_test controller_samples_test"
+        threaded="player_handover_test modulation_routing_test sample_cache_test controller_samples_test realtime_safety_test"
         cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMORE_SANITIZERS=thread \
               -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF
         # shellcheck disable=SC2086
@@ -46,6 +57,10 @@ for name in $stages; do
         pattern=$(echo "$threaded" | tr ' ' '|')
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
             ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -R "^($pattern)\$" || status=1
+        ;;
+    fuzz)
+        stage "Fuzzing the host-state loader, the preset loader and the layout parser"
+        JOBS=$jobs scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}" || status=1
         ;;
     *)
         echo "unknown test stage: $name" >&2
