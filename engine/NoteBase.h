@@ -4,6 +4,8 @@
 #include "engine/AudioData.h"
 #include "engine/FixedLengthEnvelope.h"
 #include "engine/FreeTimeEnvelope.h"
+#include "engine/SampleReading.h"
+#include "engine/SoftSaturation.h"
 #include "engine/VAStateVariableFilter.h"
 #include "qlw/utility/QlwShared.h"
 
@@ -154,6 +156,19 @@ protected:
                            double cutoffModulation, double resonanceModulation, double& outLeft,
                            double& outRight) noexcept;
 
+    /** One read output sample of either voice: the pair at `position` in
+        `direction` (+1 or -1), crossfaded from `crossfadePosition` while the fade
+        runs (when `crossfades`); then pan, filter and gain, and the saturation of
+        each channel whose output is finite. Moves both read positions and the fade
+        counter on by one output sample. `numFrames` must be above 0. */
+    void readOneSample (const juce::AudioBuffer<float>& buffer, int numFrames, int direction, bool crossfades,
+                        float& left, float& right, double panOffset, double filterOffset, double cutoffModulation,
+                        double resonanceModulation) noexcept;
+
+    double crossfadeCounter = 0.0;  // source frames travelled since the last loop wrap (or grain jump)
+    double crossfadePosition = 0.0; // read position of the outgoing side of a crossfade
+    SoftSaturation saturation;
+
     /** After each sample, also when nothing was read: the amplitude envelope sets
         the done flag (and a finished voice drops its data), then the filter and
         the pitch envelope move on. */
@@ -269,6 +284,47 @@ inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, dou
 
     outLeft = filterChannel (sampleLeft, 0) * leftPan * gain;
     outRight = filterChannel (sampleRight, 1) * rightPan * gain;
+}
+
+inline void NoteBase::readOneSample (const juce::AudioBuffer<float>& buffer, int numFrames, int direction,
+                                     bool crossfades, float& left, float& right, double panOffset,
+                                     double filterOffset, double cutoffModulation, double resonanceModulation) noexcept
+{
+    const auto* leftFrames = buffer.getReadPointer (0);
+    const auto* rightFrames = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : leftFrames;
+
+    auto sampleLeft = readInterpolated (leftFrames, numFrames, position, direction);
+    auto sampleRight = readInterpolated (rightFrames, numFrames, position, direction);
+
+    // In source frames, so the fade lasts loop length × loop fade output samples at any pitch.
+    const auto fadeLength = increment * loopLength * loopFade;
+
+    if (crossfades && crossfadeCounter < fadeLength)
+    {
+        const auto incoming = (float) juce::jlimit (0.0, 1.0, crossfadeCounter / fadeLength);
+        const auto outgoing = 1.0f - incoming;
+
+        sampleLeft = readInterpolated (leftFrames, numFrames, crossfadePosition, direction) * outgoing
+                   + sampleLeft * incoming;
+        sampleRight = readInterpolated (rightFrames, numFrames, crossfadePosition, direction) * outgoing
+                    + sampleRight * incoming;
+    }
+
+    double outLeft = 0.0, outRight = 0.0;
+    panFilterAndGain (sampleLeft, sampleRight, panOffset, filterOffset, cutoffModulation, resonanceModulation,
+                      outLeft, outRight);
+
+    // Checked before the saturation: its table must only see numbers.
+    if (std::isfinite (outLeft))
+        left = saturation.process (outLeft, 0);
+
+    if (std::isfinite (outRight))
+        right = saturation.process (outRight, 1);
+
+    const auto step = direction * increment;
+    position += step;
+    crossfadePosition += step;
+    crossfadeCounter += increment;
 }
 
 inline void NoteBase::advanceEnvelopes() noexcept

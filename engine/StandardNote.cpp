@@ -1,7 +1,5 @@
 #include "engine/StandardNote.h"
 
-#include "engine/SampleReading.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -126,43 +124,10 @@ void StandardNote::render (float& left, float& right, double pitchOffset, double
         else if (position >= numFrames)
             position -= loopLength;
 
-        const auto* leftFrames = buffer.getReadPointer (0);
-        const auto* rightFrames = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : leftFrames;
-        const auto direction = forward ? 1 : -1;
-
-        auto sampleLeft = readInterpolated (leftFrames, numFrames, position, direction);
-        auto sampleRight = readInterpolated (rightFrames, numFrames, position, direction);
-
-        // In source frames, so the fade lasts loop length × loop fade output samples at any pitch.
-        const auto fadeLength = increment * loopLength * loopFade;
+        // The ping-pong modes turn at the loop's ends rather than wrapping, so they never fade.
         const auto crossfades = loopEnabled && loopFade > 0.0 && playMode != 3 && playMode != 5;
-
-        if (crossfades && crossfadeCounter < fadeLength)
-        {
-            const auto incoming = (float) juce::jlimit (0.0, 1.0, crossfadeCounter / fadeLength);
-            const auto outgoing = 1.0f - incoming;
-
-            sampleLeft = readInterpolated (leftFrames, numFrames, crossfadePosition, direction) * outgoing
-                       + sampleLeft * incoming;
-            sampleRight = readInterpolated (rightFrames, numFrames, crossfadePosition, direction) * outgoing
-                        + sampleRight * incoming;
-        }
-
-        double outLeft = 0.0, outRight = 0.0;
-        panFilterAndGain (sampleLeft, sampleRight, panOffset, filterOffset, cutoffModulation, resonanceModulation,
-                          outLeft, outRight);
-
-        // Checked before the saturation: its table must only see numbers.
-        if (std::isfinite (outLeft))
-            left = saturation.process (outLeft, 0);
-
-        if (std::isfinite (outRight))
-            right = saturation.process (outRight, 1);
-
-        const auto step = forward ? increment : -increment;
-        position += step;
-        crossfadePosition += step;
-        crossfadeCounter += increment;
+        readOneSample (buffer, numFrames, forward ? 1 : -1, crossfades, left, right, panOffset, filterOffset,
+                       cutoffModulation, resonanceModulation);
     }
 
     advanceEnvelopes();

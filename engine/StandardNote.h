@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/NoteBase.h"
-#include "engine/SoftSaturation.h"
 
 namespace vxm
 {
@@ -35,10 +34,7 @@ private:
     void keepInWindow (int numFrames) noexcept;
     void stopReading() noexcept;
 
-    double crossfadeCounter = 0.0;  // source frames travelled since the last loop wrap
-    double crossfadePosition = 0.0; // read position of the outgoing side of a crossfade
     bool playing = true;
-    SoftSaturation saturation;
 };
 
 } // namespace vxm

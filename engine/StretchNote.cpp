@@ -1,7 +1,5 @@
 #include "engine/StretchNote.h"
 
-#include "engine/SampleReading.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -194,43 +192,9 @@ void StretchNote::render (float& left, float& right, double pitchOffset, double 
 
     if (playing && numFrames > 0 && buffer.getNumChannels() > 0)
     {
-        const auto* leftFrames = buffer.getReadPointer (0);
-        const auto* rightFrames = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : leftFrames;
-        const auto direction = playMode == 7 ? -1 : 1;
-
-        auto sampleLeft = readInterpolated (leftFrames, numFrames, position, direction);
-        auto sampleRight = readInterpolated (rightFrames, numFrames, position, direction);
-
-        // In source frames, so the fade lasts loop length × loop fade output
-        // samples at any pitch; it smooths the grain jumps as well as the wraps.
-        const auto fadeLength = increment * loopLength * loopFade;
-
-        if (loopFade > 0.0 && crossfadeCounter < fadeLength)
-        {
-            const auto incoming = (float) juce::jlimit (0.0, 1.0, crossfadeCounter / fadeLength);
-            const auto outgoing = 1.0f - incoming;
-
-            sampleLeft = readInterpolated (leftFrames, numFrames, crossfadePosition, direction) * outgoing
-                       + sampleLeft * incoming;
-            sampleRight = readInterpolated (rightFrames, numFrames, crossfadePosition, direction) * outgoing
-                        + sampleRight * incoming;
-        }
-
-        double outLeft = 0.0, outRight = 0.0;
-        panFilterAndGain (sampleLeft, sampleRight, panOffset, filterOffset, cutoffModulation, resonanceModulation,
-                          outLeft, outRight);
-
-        // Checked before the saturation: its table must only see numbers.
-        if (std::isfinite (outLeft))
-            left = saturation.process (outLeft, 0);
-
-        if (std::isfinite (outRight))
-            right = saturation.process (outRight, 1);
-
-        const auto step = direction * increment;
-        position += step;
-        crossfadePosition += step;
-        crossfadeCounter += increment;
+        // The fade smooths the grain jumps as well as the wraps.
+        readOneSample (buffer, numFrames, playMode == 7 ? -1 : 1, loopFade > 0.0, left, right, panOffset,
+                       filterOffset, cutoffModulation, resonanceModulation);
     }
 
     advanceEnvelopes();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/NoteBase.h"
-#include "engine/SoftSaturation.h"
 
 namespace vxm
 {
@@ -49,8 +48,6 @@ private:
     void stopReading() noexcept;
     double grainStep() const noexcept;
 
-    double crossfadeCounter = 0.0;  // source frames travelled since the last wrap or grain jump
-    double crossfadePosition = 0.0; // read position of the outgoing side of a crossfade
     bool grainForward = true;       // ping-pong modes: the grain start is climbing
     bool playing = true;
     int windowLength = 0;           // frames
@@ -59,7 +56,6 @@ private:
     // The grain start before it is cut to a whole frame (`loopStart`), so that
     // steps below one frame still add up to the speed asked for.
     double grainPosition = 0.0;
-    SoftSaturation saturation;
 };
 
 } // namespace vxm
