@@ -9,6 +9,9 @@
 #include "model/Controller.h"
 #include "model/ControllerHost.h"
 #include "plugin/VexmoreShared.h"
+#include "tests/common/HostedParameters.h"
+
+#include <benchmark/benchmark.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,28 +41,6 @@ public:
     juce::Colour getSkinColour (const juce::String&) const override { return {}; }
 };
 
-/** Holds the parameter layout; nothing else. */
-class BenchParameters : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "bench"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 /** Stereo audio of a tone with some noise in each channel, so the reads are not trivial. */
 inline juce::AudioBuffer<float> toneAndNoise (int frames)
 {
@@ -71,6 +52,37 @@ inline juce::AudioBuffer<float> toneAndNoise (int frames)
             audio.setSample (channel, i, 0.2f * (float) std::sin (0.03 * i * (channel + 1)) + 0.05f * random.nextFloat());
 
     return audio;
+}
+
+/** One second of bare voices (each a vxm::NoteBase behind a pointer), rendered
+    the way the audio loop renders them: block by block, each output sample the
+    sum of every voice's, into `buffer` (stereo, blockSize long). */
+template <typename Voices>
+void renderBareVoices (Voices& voices, juce::AudioBuffer<float>& buffer)
+{
+    for (int block = 0; block < blocksPerSecond; ++block)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float sumLeft = 0.0f, sumRight = 0.0f;
+
+            for (auto& voice : voices)
+            {
+                float l = 0.0f, r = 0.0f;
+                voice->render (l, r, 0.0, 0.0, 0.0, 0.0, 0.0);
+                sumLeft += l;
+                sumRight += r;
+            }
+
+            left[i] = sumLeft;
+            right[i] = sumRight;
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
 }
 
 /** Needs nothing around it: it brings its own message manager. */
@@ -122,7 +134,7 @@ struct BenchPlayer
 
     void setValue (const juce::String& id, float plainValue)
     {
-        if (auto* parameter = parameters.getParameter (id))
+        if (auto* parameter = parameters.state.getParameter (id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
         else
             jassertfalse;
@@ -161,9 +173,7 @@ struct BenchPlayer
     BenchHost host;
     vxm::Controller controller { &host };
     vxm::Player player { &controller };
-    BenchParameters holder;
-    juce::AudioProcessorValueTreeState parameters { holder, nullptr, "vexmore",
-                                                    player.getParameters().createParameterLayout() };
+    vxmtest::HostedParameters parameters { player.getParameters().createParameterLayout() };
     std::vector<juce::File> files;
 };
 } // namespace vxmbench

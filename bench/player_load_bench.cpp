@@ -137,30 +137,7 @@ void BM_StretchVoices (benchmark::State& state)
     measure (state, "stretch voices " + std::to_string (numVoices), [&]
     {
         startNotes();
-
-        for (int block = 0; block < blocksPerSecond; ++block)
-        {
-            auto* left = buffer.getWritePointer (0);
-            auto* right = buffer.getWritePointer (1);
-
-            for (int i = 0; i < blockSize; ++i)
-            {
-                float sumLeft = 0.0f, sumRight = 0.0f;
-
-                for (auto& voice : voices)
-                {
-                    float l = 0.0f, r = 0.0f;
-                    voice->render (l, r, 0.0, 0.0, 0.0, 0.0, 0.0);
-                    sumLeft += l;
-                    sumRight += r;
-                }
-
-                left[i] = sumLeft;
-                right[i] = sumRight;
-            }
-
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
+        renderBareVoices (voices, buffer);
     });
 }
 

@@ -20,23 +20,9 @@
 
 namespace
 {
-constexpr double renderRate = 48000.0;
-constexpr int blockSize = 256;
-constexpr int blocksPerSecond = (int) (renderRate / blockSize) + 1; // 48128 samples
-constexpr int sampleFrames = 2 * (int) renderRate;                   // longer than one second of play
+using namespace vxmbench;
 
-/** Two seconds of stereo: a tone with some noise, so the reads are not trivial. */
-juce::AudioBuffer<float> makeSampleAudio()
-{
-    juce::AudioBuffer<float> audio (2, sampleFrames);
-    juce::Random random (99);
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < sampleFrames; ++i)
-            audio.setSample (channel, i, 0.2f * (float) std::sin (0.03 * i * (channel + 1)) + 0.05f * random.nextFloat());
-
-    return audio;
-}
+constexpr int sampleFrames = 2 * (int) renderRate; // longer than one second of play
 
 /** Seconds of CPU per second of audio, by engine and voice count, for the table. */
 std::map<std::pair<std::string, int>, double>& costs()
@@ -98,7 +84,7 @@ void BM_StandardVoices (benchmark::State& state)
 {
     const int numVoices = (int) state.range (0);
     auto data = std::make_shared<vxm::AudioData>();
-    data->buffer = makeSampleAudio();
+    data->buffer = toneAndNoise (sampleFrames);
     data->sampleRate = (int) renderRate;
     data->ready = true;
 
@@ -140,30 +126,7 @@ void BM_StandardVoices (benchmark::State& state)
     measure (state, "standard", [&]
     {
         startNotes();
-
-        for (int block = 0; block < blocksPerSecond; ++block)
-        {
-            auto* left = buffer.getWritePointer (0);
-            auto* right = buffer.getWritePointer (1);
-
-            for (int i = 0; i < blockSize; ++i)
-            {
-                float sumLeft = 0.0f, sumRight = 0.0f;
-
-                for (auto& voice : voices)
-                {
-                    float l = 0.0f, r = 0.0f;
-                    voice->render (l, r, 0.0, 0.0, 0.0, 0.0, 0.0);
-                    sumLeft += l;
-                    sumRight += r;
-                }
-
-                left[i] = sumLeft;
-                right[i] = sumRight;
-            }
-
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
+        renderBareVoices (voices, buffer);
     });
 }
 
@@ -176,7 +139,7 @@ void BM_SamplerVoices (benchmark::State& state)
     // SamplerSound reads its audio through a format reader: a WAV in memory.
     juce::MemoryBlock wav;
     {
-        auto audio = makeSampleAudio();
+        auto audio = toneAndNoise (sampleFrames);
         juce::WavAudioFormat format;
         std::unique_ptr<juce::AudioFormatWriter> writer (
             format.createWriterFor (new juce::MemoryOutputStream (wav, false), renderRate, 2, 32, {}, 0));
@@ -225,9 +188,9 @@ void BM_SamplerVoices (benchmark::State& state)
 void BM_PlayerVoices (benchmark::State& state)
 {
     const int numVoices = (int) state.range (0);
-    vxmbench::BenchPlayer bench;
+    BenchPlayer bench;
     bench.setValue ("auto_vexmore", 0.0f);
-    bench.addSampleRow (bench.writeSample (makeSampleAudio()), { { vxm::IDs::length, 32 } });
+    bench.addSampleRow (bench.writeSample (toneAndNoise (sampleFrames)), { { vxm::IDs::length, 32 } });
     bench.addRow (bench.controller.getAmplitudeListState(), { { vxm::IDs::fixed_length, false }, { vxm::IDs::amp_attack, 0.001 },
                                                               { vxm::IDs::amp_decay, 0.1 }, { vxm::IDs::amp_sustain, 0.8 },
                                                               { vxm::IDs::amp_release, 0.95 } });
