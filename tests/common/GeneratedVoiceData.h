@@ -64,21 +64,23 @@ inline std::shared_ptr<vxm::AudioData> sineData (int frames, double frequency, f
         2, sampleRate);
 }
 
-/** What note setup writes for an upward mode over the region [start, end):
-    unit gains, centred, the written pitch, filter off, and free-time envelopes
-    that sit at full level until released (10 ms release). */
-inline void setUpVoice (vxm::StandardNote& voice, const std::shared_ptr<vxm::AudioData>& data, int playMode = 0,
-                        juce::int64 start = 0, juce::int64 end = -1)
+/** What note setup writes in any voice over the region [start, end): the play
+    window, read upwards from start or, for a reverse mode, down from the end;
+    the loop start (for a reverse mode this lands one loop length below the
+    lower bound, as note setup puts it); unit gains, centred, the written pitch,
+    filter off, and free-time envelopes that sit at full level until released
+    (10 ms release). The caller sets the play mode and any fields of its own kind. */
+inline void writeNoteSetup (vxm::NoteBase& voice, const std::shared_ptr<vxm::AudioData>& data, bool reverse,
+                            juce::int64 start, juce::int64 end, int loopLength = 1000, double loopFade = 0.0)
 {
     const auto frames = data != nullptr ? data->buffer.getNumSamples() : 0;
-    const auto regionEnd = end < 0 ? frames : end;
+    const auto regionEnd = end < 0 ? (juce::int64) frames : end;
 
     voice.setSampleRate (hostRate);
-    voice.playMode = playMode;
 
-    if (playMode == 1)
+    if (reverse)
     {
-        voice.windowEnd = start;
+        voice.windowEnd = start; // the lower bound
         voice.position = (double) regionEnd - 2.0;
         voice.windowStart = voice.position;
         voice.forward = false;
@@ -91,13 +93,13 @@ inline void setUpVoice (vxm::StandardNote& voice, const std::shared_ptr<vxm::Aud
         voice.forward = true;
     }
 
-    voice.loopLength = 1000;
+    voice.loopLength = loopLength;
     voice.loopStart = (juce::int64) voice.position;
     if (voice.loopStart + voice.loopLength > voice.windowEnd)
         voice.loopStart = voice.windowEnd - voice.loopLength;
 
     voice.loopEnabled = false;
-    voice.loopFade = 0.0;
+    voice.loopFade = loopFade;
     voice.sourceRate = data != nullptr ? data->sampleRate : 44100.0;
     voice.pitch = 60.0;
     voice.note = 60;
@@ -118,6 +120,14 @@ inline void setUpVoice (vxm::StandardNote& voice, const std::shared_ptr<vxm::Aud
 
     if (data != nullptr)
         voice.setAudioData (data);
+}
+
+/** Note setup of a standard voice in the given play mode (1 is the reverse one). */
+inline void setUpVoice (vxm::StandardNote& voice, const std::shared_ptr<vxm::AudioData>& data, int playMode = 0,
+                        juce::int64 start = 0, juce::int64 end = -1)
+{
+    voice.playMode = playMode;
+    writeNoteSetup (voice, data, playMode == 1, start, end);
 }
 
 struct Frame

@@ -3,31 +3,12 @@
 // data, only loaded data is taken, and the insert's output is kept finite.
 
 #include "dsp/InsertFX.h"
+#include "tests/common/AllocationCounter.h"
 #include "tests/common/GeneratedVoiceData.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <limits>
-#include <new>
-
-// Every allocation of this test program is counted, so a test can tell that the
-// audio-thread calls allocate nothing.
-static std::atomic<long> allocations { 0 };
-
-void* operator new (std::size_t size)
-{
-    ++allocations;
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -209,6 +190,9 @@ TEST (VoiceBase, ReleasedVoiceFadesToSilenceWithoutAClick)
 
 TEST (VoiceBase, RenderingAllocatesNothing)
 {
+    if (! AllocationCount::available)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+
     // Loop with crossfade, filter on, modulation moving, a release and the end of
     // the note (which drops the data): not one allocation on the way.
     vxm::StandardNote voice;
@@ -222,18 +206,23 @@ TEST (VoiceBase, RenderingAllocatesNothing)
     voice.fixedAmplitudeEnvelope.setLengthParameters (20000, 0.1, 0.1, 0.1, 0.5, 0.2);
     voice.start();
 
-    const auto before = allocations.load();
     float left = 0.0f, right = 0.0f;
-
-    for (int n = 0; n < 24000; ++n)
+    long seen = 0;
     {
-        voice.render (left, right, 0.001 * (n % 100), 0.0, 0.0, n % 50, 0.0);
+        AllocationCount count;
 
-        if (n == 10000)
-            voice.noteOff();
+        for (int n = 0; n < 24000; ++n)
+        {
+            voice.render (left, right, 0.001 * (n % 100), 0.0, 0.0, n % 50, 0.0);
+
+            if (n == 10000)
+                voice.noteOff();
+        }
+
+        seen = count.seen();
     }
 
-    EXPECT_EQ (allocations.load(), before);
+    EXPECT_EQ (seen, 0);
     EXPECT_TRUE (voice.isDone());
 }
 

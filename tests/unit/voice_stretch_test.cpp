@@ -5,33 +5,14 @@
 // finishing; and rendering without allocation.
 
 #include "engine/StretchNote.h"
+#include "tests/common/AllocationCounter.h"
 #include "tests/common/GeneratedVoiceData.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <vector>
-
-// Every allocation of this test program is counted, so a test can tell that
-// rendering allocates nothing.
-static std::atomic<long> allocations { 0 };
-
-void* operator new (std::size_t size)
-{
-    ++allocations;
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -48,65 +29,16 @@ struct StretchSettings
     double loopFade = 0.0;
 };
 
-/** What note setup leaves in a stretch voice (no start offset): the play window,
-    position and loop start by mode, unit gains, centred, the written pitch, the
-    filter off, and free-time envelopes at full level until released (10 ms). */
+/** What note setup leaves in a stretch voice (no start offset): the common
+    setup with mode 7 the reverse one, and the row's speed and flux. */
 void setUpStretchVoice (vxm::StretchNote& voice, const std::shared_ptr<vxm::AudioData>& data,
                         const StretchSettings& settings)
 {
-    const auto frames = data != nullptr ? data->buffer.getNumSamples() : 0;
-    const auto regionEnd = settings.end < 0 ? (juce::int64) frames : settings.end;
-
-    voice.setSampleRate (hostRate);
     voice.playMode = settings.playMode;
-
-    if (settings.playMode == 7)
-    {
-        voice.windowEnd = settings.start; // the lower bound
-        voice.position = (double) regionEnd - 2.0;
-        voice.windowStart = voice.position;
-        voice.forward = false;
-    }
-    else
-    {
-        voice.position = (double) settings.start;
-        voice.windowStart = (double) settings.start;
-        voice.windowEnd = regionEnd - 1;
-        voice.forward = true;
-    }
-
-    // As note setup does for every mode: for the reverse mode this lands one
-    // loop length below the lower bound.
-    voice.loopLength = settings.loopLength;
-    voice.loopStart = (juce::int64) voice.position;
-    if (voice.loopStart + voice.loopLength > voice.windowEnd)
-        voice.loopStart = voice.windowEnd - voice.loopLength;
-
-    voice.loopEnabled = false;
-    voice.loopFade = settings.loopFade;
     voice.speed = settings.speed;
     voice.flux = settings.flux;
-    voice.sourceRate = data != nullptr ? data->sampleRate : 44100.0;
-    voice.pitch = 60.0;
-    voice.note = 60;
-    voice.sampleGain = 1.0;
-    voice.amplitudeGain = 1.0;
-    voice.pan = 0.0;
-    voice.cutoff = 140.0;
-    voice.resonance = 0.0;
-    voice.filterEnvelopeAmount = 0.0;
-    voice.pitchEnvelopeAmount = 0.0;
-
-    for (auto* envelope : { (vxm::EnvelopeBase*) &voice.freeAmplitudeEnvelope,
-                            (vxm::EnvelopeBase*) &voice.freeFilterEnvelope,
-                            (vxm::EnvelopeBase*) &voice.freePitchEnvelope })
-        envelope->setTimeParameters (hostRate, 0.0, 0.0, 0.001, 1.0, 0.01);
-
-    voice.amplitudeFixed = voice.filterFixed = voice.pitchFixed = false;
-    voice.filter.setEnabled (false);
-
-    if (data != nullptr)
-        voice.setAudioData (data);
+    writeNoteSetup (voice, data, settings.playMode == 7, settings.start, settings.end, settings.loopLength,
+                    settings.loopFade);
 }
 
 /** The frame a ramp sample was read from (see rampData). */
@@ -522,6 +454,9 @@ TEST (StretchVoice, VoiceWithoutDataEndsWithItsStep)
 
 TEST (StretchVoice, RenderingAllocatesNothing)
 {
+    if (! AllocationCount::available)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+
     // Every mode with crossfades, the filter on and the modulation moving, to the
     // end of the note (which drops the data).
     const auto data = sineData (48000, 440.0);
@@ -536,13 +471,18 @@ TEST (StretchVoice, RenderingAllocatesNothing)
         voice.fixedAmplitudeEnvelope.setLengthParameters (30000, 0.1, 0.1, 0.1, 0.5, 0.2);
         voice.start();
 
-        const auto before = allocations.load();
         float left = 0.0f, right = 0.0f;
+        long seen = 0;
+        {
+            AllocationCount count;
 
-        for (int n = 0; n < 30001; ++n)
-            voice.render (left, right, 0.001 * (n % 100), 0.0, 0.0, n % 50, 0.0);
+            for (int n = 0; n < 30001; ++n)
+                voice.render (left, right, 0.001 * (n % 100), 0.0, 0.0, n % 50, 0.0);
 
-        EXPECT_EQ (allocations.load(), before) << "mode " << mode;
+            seen = count.seen();
+        }
+
+        EXPECT_EQ (seen, 0) << "mode " << mode;
         EXPECT_TRUE (voice.isDone()) << "mode " << mode;
     }
 }
