@@ -85,6 +85,42 @@ void renderBareVoices (Voices& voices, juce::AudioBuffer<float>& buffer)
     }
 }
 
+/** `count` bare voices of one kind, ready to render at the bench rate. */
+template <typename Voice>
+std::vector<std::unique_ptr<Voice>> makeBareVoices (int count)
+{
+    std::vector<std::unique_ptr<Voice>> voices;
+    for (int v = 0; v < count; ++v)
+    {
+        auto voice = std::make_unique<Voice>();
+        voice->setSampleRate (renderRate);
+        voice->filter.setEnabled (false);
+        voices.push_back (std::move (voice));
+    }
+    return voices;
+}
+
+/** A voice set as note setup leaves it for a plain forward row over `frames`
+    of `data`; the caller sets what its kind adds, then starts it. */
+inline void setUpBareNote (vxm::NoteBase& voice, int frames, const std::shared_ptr<vxm::AudioData>& data)
+{
+    voice.position = voice.windowStart = 0.0;
+    voice.windowEnd = frames - 1;
+    voice.loopStart = 0;
+    voice.loopLength = 1000;
+    voice.forward = true;
+    voice.playMode = 0;
+    voice.sourceRate = renderRate;
+    voice.pitch = 60.0;
+    voice.note = 60;
+    voice.sampleGain = voice.amplitudeGain = 1.0;
+    voice.amplitudeFixed = voice.filterFixed = voice.pitchFixed = false;
+    voice.freeAmplitudeEnvelope.setTimeParameters (renderRate, 0.001, 0.0, 0.1, 0.8, 0.1);
+    voice.freeFilterEnvelope.setTimeParameters (renderRate, 0.0, 0.0, 0.001, 1.0, 0.01);
+    voice.freePitchEnvelope.setTimeParameters (renderRate, 0.0, 0.0, 0.001, 1.0, 0.01);
+    voice.setAudioData (data);
+}
+
 /** Needs nothing around it: it brings its own message manager. */
 struct BenchPlayer
 {

@@ -88,35 +88,13 @@ void BM_StandardVoices (benchmark::State& state)
     data->sampleRate = (int) renderRate;
     data->ready = true;
 
-    std::vector<std::unique_ptr<vxm::StandardNote>> voices;
-
-    for (int v = 0; v < numVoices; ++v)
-    {
-        auto voice = std::make_unique<vxm::StandardNote>();
-        voice->setSampleRate (renderRate);
-        voice->filter.setEnabled (false);
-        voices.push_back (std::move (voice));
-    }
+    auto voices = makeBareVoices<vxm::StandardNote> (numVoices);
 
     const auto startNotes = [&]
     {
         for (auto& voice : voices)
         {
-            voice->position = voice->windowStart = 0.0;
-            voice->windowEnd = sampleFrames - 1;
-            voice->loopStart = 0;
-            voice->loopLength = 1000;
-            voice->forward = true;
-            voice->playMode = 0;
-            voice->sourceRate = renderRate;
-            voice->pitch = 60.0;
-            voice->note = 60;
-            voice->sampleGain = voice->amplitudeGain = 1.0;
-            voice->amplitudeFixed = voice->filterFixed = voice->pitchFixed = false;
-            voice->freeAmplitudeEnvelope.setTimeParameters (renderRate, 0.001, 0.0, 0.1, 0.8, 0.1);
-            voice->freeFilterEnvelope.setTimeParameters (renderRate, 0.0, 0.0, 0.001, 1.0, 0.01);
-            voice->freePitchEnvelope.setTimeParameters (renderRate, 0.0, 0.0, 0.001, 1.0, 0.01);
-            voice->setAudioData (data);
+            setUpBareNote (*voice, sampleFrames, data);
             voice->start();
         }
     };
