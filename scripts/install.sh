@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-scripts/packages.sh
+scripts/packages.sh build
 
 build=build-release
 jobs=$(nproc 2>/dev/null || echo 2)

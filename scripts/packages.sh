@@ -1,18 +1,28 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing vexmore need, when any
-# of them is missing. Uses sudo when not run as root.
+# Installs the Debian packages vexmore needs, when any of them is missing.
+#   scripts/packages.sh build   what building and installing the modules needs
+#   scripts/packages.sh test    that, plus the test tool chain (the default)
+# Runs apt-get directly as root, through sudo otherwise.
 set -eu
 
-packages="
+build_packages="
     build-essential cmake pkg-config git python3
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libcurl4-gnutls-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libasound2-dev
+"
+test_packages="
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth
 "
+
+case "${1:-test}" in
+    build) packages=$build_packages ;;
+    test)  packages="$build_packages $test_packages" ;;
+    *) echo "usage: scripts/packages.sh [build|test]" >&2; exit 2 ;;
+esac
 
 missing=""
 for package in $packages; do
@@ -26,8 +36,13 @@ done
 echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then
     run=""
-else
+elif command -v sudo >/dev/null 2>&1; then
     run="sudo"
+else
+    echo "These Debian packages are missing:$missing" >&2
+    echo "Installing them needs root, and sudo is not installed here." >&2
+    echo "Run this command again as root (for example: su -c '$0 ${1:-test}'), or install sudo first." >&2
+    exit 1
 fi
 $run env DEBIAN_FRONTEND=noninteractive apt-get update -q
 # shellcheck disable=SC2086
