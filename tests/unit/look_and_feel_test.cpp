@@ -369,3 +369,80 @@ TEST (SharedLookAndFeel, ClosingOneEditorLeavesTheOthersInTheKitsLook)
     // The last editor gone, JUCE's own default is back and nothing points at a dead look-and-feel.
     EXPECT_EQ (dynamic_cast<qlw::QLWLaF*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
+
+TEST (QLWLaF, ButtonsEditorsBubblesResizersAndRingsDrawWithThePalette)
+{
+    qlw::QLWLaF laf;
+    const auto brightness = [] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getBrightness(); };
+
+    // Buttons joined in a row share an edge: only free sides get the light line.
+    juce::TextButton button;
+    button.setLookAndFeel (&laf);
+    button.setBounds (0, 0, 40, 20);
+    for (int edges : { 0, (int) juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnTop })
+    {
+        button.setConnectedEdges (edges);
+        juce::Image image (juce::Image::ARGB, 40, 20, true);
+        juce::Graphics g (image);
+        laf.drawButtonBackground (g, button, qlw::Colours::dark, false, false);
+
+        const bool leftFree = (edges & juce::Button::ConnectedOnLeft) == 0;
+        EXPECT_EQ (brightness (image, 0, 10) > brightness (image, 2, 10) + 0.1f, leftFree) << edges;
+        EXPECT_EQ (brightness (image, 20, 0) > brightness (image, 20, 2) + 0.1f, leftFree) << edges;
+        EXPECT_TRUE (near (image.getPixelAt (20, 18), qlw::Colours::dark)) << "plain dark below two thirds";
+    }
+    button.setLookAndFeel (nullptr);
+
+    // A text editor without focus gets the shadow only; a disabled one nothing.
+    juce::TextEditor editor;
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::red);
+    editor.setColour (juce::TextEditor::shadowColourId, juce::Colours::blue);
+    for (bool enabled : { true, false })
+    {
+        editor.setEnabled (enabled);
+        juce::Image image (juce::Image::ARGB, 60, 20, true);
+        juce::Graphics g (image);
+        laf.drawTextEditorOutline (g, 60, 20, editor);
+        EXPECT_TRUE (extentOf (image, isRed).isEmpty());
+        EXPECT_EQ (! extentOf (image, [] (juce::Colour c) { return c.getAlpha() > 20 && c.getBlue() > 150; }).isEmpty(), enabled)
+            << "bevel shadow";
+    }
+
+    struct Bubble : juce::BubbleComponent
+    {
+        void getContentSize (int& w, int& h) override { w = 40; h = 16; }
+        void paintContent (juce::Graphics&, int, int) override {}
+    } bubble;
+    bubble.setLookAndFeel (&laf);
+    {
+        juce::Image image (juce::Image::ARGB, 80, 40, true);
+        juce::Graphics g (image);
+        laf.drawBubble (g, bubble, { 5.0f, 20.0f }, { 20.0f, 5.0f, 50.0f, 30.0f });
+        EXPECT_TRUE (near (image.getPixelAt (45, 20), qlw::Colours::light.withAlpha (1.0f)));
+        EXPECT_TRUE (isDark (image.getPixelAt (45, 5))) << "black outline";
+        EXPECT_GT (image.getPixelAt (12, 20).getAlpha(), 100) << "the arrow reaches towards the tip";
+        EXPECT_EQ (image.getPixelAt (12, 8).getAlpha(), 0);
+    }
+    bubble.setLookAndFeel (nullptr);
+
+    for (bool over : { false, true })
+    {
+        juce::Image image (juce::Image::ARGB, 20, 20, true);
+        juce::Graphics g (image);
+        laf.drawCornerResizer (g, 20, 20, over, false);
+        EXPECT_EQ (image.getPixelAt (15, 15), over ? juce::Colour (0xFF797979) : qlw::Colours::grey);
+        EXPECT_EQ (image.getPixelAt (4, 4).getAlpha(), 0);
+    }
+
+    for (float progress : { 0.0f, 0.25f })
+    {
+        juce::Image image (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (image);
+        qlw::drawProgressRing (g, 40, 40, 30.0f, progress);
+        EXPECT_TRUE (near (image.getPixelAt (20, 5), progress > 0.0f ? qlw::Colours::blue : qlw::Colours::ringTrack, 20))
+            << "top of the ring";
+        EXPECT_TRUE (near (image.getPixelAt (30, 9), progress > 0.0f ? qlw::Colours::blue : qlw::Colours::ringTrack, 40))
+            << "an eighth of a turn on, clockwise";
+        EXPECT_TRUE (near (image.getPixelAt (20, 35), qlw::Colours::ringTrack, 20)) << "not reached";
+    }
+}
