@@ -30,4 +30,17 @@ void AudioProcessorBase::refreshUserPresets()
     for (const auto& file : files)
         userPresetNames.add (file.getFileNameWithoutExtension());
 }
+
+juce::String AudioProcessorBase::getUserPresetName (int index) const
+{
+    return userPresetNames[index];
+}
+
+juce::String AudioProcessorBase::loadUserPresetText (int index) const
+{
+    if (! juce::isPositiveAndBelow (index, userPresetNames.size()))
+        return {};
+
+    return getUserPresetsFolder().getChildFile (userPresetNames[index] + ".xml").loadFileAsString();
+}
 } // namespace qlw::Legacy

@@ -17,6 +17,14 @@ public:
     /** Re-reads the names of the "*.xml" files directly inside the user presets folder. */
     void refreshUserPresets();
     const juce::StringArray& getUserPresetNames() const noexcept { return userPresetNames; }
+    int getNumUserPresets() const noexcept { return userPresetNames.size(); }
+
+    /** The name at `index` of the list last read; empty for an index outside it. */
+    juce::String getUserPresetName (int index) const;
+
+    /** The whole text of the user preset at `index`; empty when the index is outside
+        the list or its file has gone since the list was read. */
+    juce::String loadUserPresetText (int index) const;
 
     bool isStateDirty() const noexcept { return stateDirty; }
     void setStateDirty (bool dirty) noexcept { stateDirty = dirty; }

@@ -1,0 +1,45 @@
+// The user preset list as the presets bar reads it from a real processor.
+
+#include "plugin/PluginProcessor.h"
+#include "tests/common/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+} // namespace
+
+TEST (UserPresets, ListsTheXmlFilesOfTheUserFolderAndReadsThemByIndex)
+{
+    VexmoreAudioProcessor processor;
+    auto folder = processor.getUserPresetsFolder();
+    ASSERT_TRUE (folder.isDirectory());
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    folder.getChildFile ("Warm pad.xml").replaceWithText ("<vexmore name=\"pad\"/>");
+    folder.getChildFile ("Bass line.xml").replaceWithText ("<vexmore name=\"bass\"/>");
+    folder.getChildFile ("readme.txt").replaceWithText ("not a preset");
+    folder.getChildFile ("Nested").getChildFile ("Deep.xml").create();
+
+    processor.refreshUserPresets();
+    ASSERT_EQ (processor.getNumUserPresets(), 2);
+    EXPECT_EQ (processor.getUserPresetName (0), "Bass line");
+    EXPECT_EQ (processor.getUserPresetName (1), "Warm pad");
+    EXPECT_EQ (processor.loadUserPresetText (0), "<vexmore name=\"bass\"/>");
+    EXPECT_EQ (processor.loadUserPresetText (1), "<vexmore name=\"pad\"/>");
+
+    // Out of the list, or a file gone since the list was read: empty text, nothing else changes.
+    for (int index : { -1, 2, 100 })
+    {
+        EXPECT_EQ (processor.getUserPresetName (index), juce::String()) << index;
+        EXPECT_EQ (processor.loadUserPresetText (index), juce::String()) << index;
+    }
+    folder.getChildFile ("Warm pad.xml").deleteFile();
+    EXPECT_EQ (processor.loadUserPresetText (1), juce::String());
+    EXPECT_EQ (processor.getNumUserPresets(), 2) << "the list changes only when read again";
+
+    processor.refreshUserPresets();
+    EXPECT_EQ (processor.getNumUserPresets(), 1);
+}
