@@ -390,13 +390,15 @@ def push_button(pressed):
         dome(paint, dx, dy, 38.0, (70, 70, 75), (24, 24, 26), 3.0, (110, 110, 116), (10, 10, 11))
         recess(paint, r - 33.0, dx, dy, (6, 6, 7), (0, 0, 0), (90, 90, 96), 3.0)
         if pressed:
+            # Pushed in: flatter, darker, lit from inside the rim only.
             ddx, ddy = dx - 0.6, dy - 1.2
-            dome(paint, ddx, ddy, 31.0, (34, 34, 37), (14, 14, 15), 2.5, (62, 62, 66), (6, 6, 7))
-            paint.over(BLACK, 0.35 * (1.0 - smoothstep(18.0, 31.0, math.hypot(ddx + 6.0, ddy + 8.0))))
+            dome(paint, ddx, ddy, 31.0, (26, 26, 28), (10, 10, 11), 2.5, (48, 48, 52), (4, 4, 5))
+            paint.over(BLACK, 0.45 * (1.0 - smoothstep(16.0, 31.0, math.hypot(ddx + 6.0, ddy + 8.0))))
+            recess(paint, math.hypot(ddx, ddy) - 31.0, ddx, ddy, None, (0, 0, 0), (80, 80, 86), 6.0)
         else:
             soft_shadow(paint, math.hypot(dx - 1.0, dy - 2.0) - 31.0, 2.5, 0.7)
-            dome(paint, dx, dy, 31.0, (58, 58, 62), (16, 16, 18), 3.0, (120, 120, 126), (6, 6, 7))
-            paint.over(WHITE, 0.07 * (1.0 - smoothstep(0.0, 22.0, math.hypot(dx + 9.0, dy + 12.0))))
+            dome(paint, dx, dy, 31.0, (78, 78, 84), (18, 18, 20), 3.0, (136, 136, 142), (6, 6, 7))
+            paint.over(WHITE, 0.10 * (1.0 - smoothstep(0.0, 22.0, math.hypot(dx + 9.0, dy + 12.0))))
     return shade
 
 
