@@ -24,8 +24,6 @@ void BigKnob::Marker::paint (juce::Graphics& g)
 }
 
 BigKnob::BigKnob (bool shouldBeLight)
-    : darkBody (kitPicture (UIKitImages::large_knob__dark_png, UIKitImages::large_knob__dark_pngSize)),
-      lightBody (kitPicture (UIKitImages::large_knob__light_png, UIKitImages::large_knob__light_pngSize))
 {
     setSliderStyle (juce::Slider::RotaryVerticalDrag);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
@@ -39,6 +37,12 @@ void BigKnob::setLight (bool shouldBeLight)
 {
     light = shouldBeLight;
     imageKey = light ? "lightbigknob" : "bigknob";
+
+    // Only the body in use is decoded: the 800-pixel bodies are the costliest pictures.
+    if (light && ! lightBody.isValid())
+        lightBody = kitPicture (UIKitImages::large_knob__light_png, UIKitImages::large_knob__light_pngSize);
+    if (! light && ! darkBody.isValid())
+        darkBody = kitPicture (UIKitImages::large_knob__dark_png, UIKitImages::large_knob__dark_pngSize);
 }
 
 void BigKnob::turnMarker()

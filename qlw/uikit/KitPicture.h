@@ -14,4 +14,8 @@ juce::Image kitPicture (const char* data, int size);
 /** A picture of its own, for a control that changes its pixels (a hue shift). */
 juce::Image ownKitPicture (const char* data, int size);
 
+/** The picture shifted in hue by `degrees`, made once and shared like kitPicture:
+    the green and red marker dots of every knob. Never change its pixels. */
+juce::Image hueShiftedKitPicture (const char* data, int size, float degrees);
+
 } // namespace qlw::UIKit

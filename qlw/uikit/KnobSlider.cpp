@@ -18,13 +18,11 @@ constexpr double bipolarZero = 0.000001;
 } // namespace
 
 KnobSlider::KnobSlider()
-    : litMarker (ownKitPicture (UIKitImages::little_light__on_png, UIKitImages::little_light__on_pngSize)),
+    : litMarker (kitPicture (UIKitImages::little_light__on_png, UIKitImages::little_light__on_pngSize)),
       unlitMarker (kitPicture (UIKitImages::little_light__off_png, UIKitImages::little_light__off_pngSize)),
-      greenMarker (litMarker.createCopy()),
-      redMarker (litMarker.createCopy())
+      greenMarker (hueShiftedKitPicture (UIKitImages::little_light__on_png, UIKitImages::little_light__on_pngSize, 80.0f)),
+      redMarker (hueShiftedKitPicture (UIKitImages::little_light__on_png, UIKitImages::little_light__on_pngSize, -25.0f))
 {
-    applyHueSaturationLightness (greenMarker, 80.0f, 100.0f, 0.0f);
-    applyHueSaturationLightness (redMarker, -25.0f, 100.0f, 0.0f);
     rebuildMarkerPositions();
 }
 
@@ -48,6 +46,13 @@ void KnobSlider::setMarkerStyle (int style)
 
 void KnobSlider::setMarkerHueShift (float degrees)
 {
+    // Every knob shares the decoded dot until one recolours its own.
+    if (! ownsLitMarker)
+    {
+        litMarker = ownKitPicture (UIKitImages::little_light__on_png, UIKitImages::little_light__on_pngSize);
+        ownsLitMarker = true;
+    }
+
     applyHueSaturationLightness (litMarker, degrees, 100.0f, 0.0f);
 }
 

@@ -87,6 +87,8 @@ protected:
 private:
     void rebuildMarkerPositions();
 
+    bool ownsLitMarker = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobSlider)
 };
 

@@ -13,9 +13,7 @@ constexpr float nativeSize = 361.0f;
 }
 
 SmallKnob::SmallKnob (bool shouldBeLight)
-    : pointer (kitPicture (UIKitImages::small_knob__indicator_png, UIKitImages::small_knob__indicator_pngSize)),
-      darkBody (kitPicture (UIKitImages::small_knob__dark_png, UIKitImages::small_knob__dark_pngSize)),
-      lightBody (kitPicture (UIKitImages::small_knob__light_png, UIKitImages::small_knob__light_pngSize))
+    : pointer (kitPicture (UIKitImages::small_knob__indicator_png, UIKitImages::small_knob__indicator_pngSize))
 {
     setSliderStyle (juce::Slider::RotaryVerticalDrag);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
@@ -27,6 +25,12 @@ void SmallKnob::setLight (bool shouldBeLight)
 {
     light = shouldBeLight;
     imageKey = light ? "lightsmallknob" : "smallknob";
+
+    // Only the body in use is decoded: most knobs never change shade.
+    if (light && ! lightBody.isValid())
+        lightBody = kitPicture (UIKitImages::small_knob__light_png, UIKitImages::small_knob__light_pngSize);
+    if (! light && ! darkBody.isValid())
+        darkBody = kitPicture (UIKitImages::small_knob__dark_png, UIKitImages::small_knob__dark_pngSize);
 }
 
 void SmallKnob::setHueShift (float degrees)
