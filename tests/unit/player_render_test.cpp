@@ -32,6 +32,19 @@ using Events = MidiEvents;
 
 float click (int frame) { return frame == 0 ? 0.5f : 0.0f; }
 
+/** The first sample where two renders differ on either channel; -1 when they are the same. */
+long firstDifference (const Rendered& a, const Rendered& b)
+{
+    if (a.left.size() != b.left.size() || a.right.size() != b.right.size())
+        return 0;
+
+    for (size_t i = 0; i < a.left.size(); ++i)
+        if (a.left[i] != b.left[i] || a.right[i] != b.right[i])
+            return (long) i;
+
+    return -1;
+}
+
 //==============================================================================
 TEST (PlayerRender, ANoteOnSoundsAtItsOwnSample)
 {
@@ -119,6 +132,78 @@ TEST (PlayerRender, TheGridNeverFiresWithoutAKeyOrAtPositionZero)
     ASSERT_FALSE (found.empty());
     EXPECT_EQ (found.front(), 100);
     EXPECT_LT (found.back(), 3000 + 1500);
+}
+
+// After a key the grid waits int(0.666 × T) samples, counted from the key
+// whatever the host's buffer size: at 120 BPM and 48 kHz (T = 1500) the tick
+// 403 samples after the key at 2597 stays silent, the tick 1000 samples after
+// the key at 5000 sounds, and blocks of any size, longer than the prepared
+// size too, play the same rhythm.
+TEST (PlayerRender, TheWaitAfterAKeyIsCountedInSamplesAtAnyBufferSize)
+{
+    struct Case
+    {
+        int prepared, host;
+    };
+
+    for (const auto c : { Case { 64, 64 }, Case { 256, 256 }, Case { 1024, 1024 }, Case { 4096, 4096 },
+                          Case { 1024, 1280 }, Case { 64, 1000 } })
+    {
+        SCOPED_TRACE ("prepared " + std::to_string (c.prepared) + " host " + std::to_string (c.host));
+        RenderRig rig;
+        rig.preparedBlockSize = c.prepared;
+        rig.hostBlockSize = c.host;
+        rig.addSampleRow (rig.writeSample ("click", 400, click), { { vxm::IDs::length, 1 } });
+        rig.prepare();
+
+        const auto out = rig.render (12000, Events().noteOn (2597, 60).noteOn (5000, 64));
+        EXPECT_EQ (out.onsets(), (std::vector<int> { 2597, 4500, 5000, 6000, 7500, 9000, 10500 }));
+    }
+}
+
+// A block longer than the prepared size sounds whole and takes all its MIDI:
+// a key released inside it stops the steps.
+TEST (PlayerRender, ABlockLongerThanPreparedPlaysWithItsMidi)
+{
+    const auto play = [] (int hostBlockSize)
+    {
+        RenderRig rig;
+        rig.preparedBlockSize = 256;
+        rig.hostBlockSize = hostBlockSize;
+        rig.addSampleRow (rig.writeSample ("tone", 48000, [] (int i) { return 0.4f * std::sin ((float) i * 0.05f); }),
+                          { { vxm::IDs::length, 2 } });
+        rig.prepare();
+        return rig.render (20000, Events().noteOn (300, 60).noteOff (1700, 60).noteOn (5100, 62).noteOff (9000, 62));
+    };
+
+    const auto expected = play (256);
+
+    for (const int hostBlockSize : { 700, 3000, 20000 })
+    {
+        SCOPED_TRACE (hostBlockSize);
+        const auto out = play (hostBlockSize);
+        EXPECT_EQ (firstDifference (out, expected), -1);
+    }
+
+    // The steps end with the key: nothing new starts after the release.
+    EXPECT_GT (expected.rms (300, 1700), 0.1);
+    EXPECT_LT (expected.rms (12000, 20000), 1.0e-3);
+}
+
+// prepare forgets the held keys, so the grid has no key to play until the next one.
+TEST (PlayerRender, NoStepAfterPrepareUntilANoteOn)
+{
+    RenderRig rig;
+    rig.addSampleRow (rig.writeSample ("click", 400, click), { { vxm::IDs::length, 1 } });
+    rig.prepare();
+
+    ASSERT_EQ (rig.render (6000, Events().noteOn (100, 60)).onsets().size(), 4u);
+
+    rig.prepare();
+    EXPECT_TRUE (rig.render (24000).onsets().empty());
+
+    const auto from = (int) rig.position;
+    EXPECT_EQ (rig.render (3000, Events().noteOn (from + 10, 60)).onsets().front(), 10);
 }
 
 TEST (PlayerRender, APitchRowOfPlusTwelveDoublesTheFrequency)
