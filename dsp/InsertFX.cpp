@@ -1,5 +1,7 @@
 #include "dsp/InsertFX.h"
 
+#include "dsp/Delay.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -139,8 +141,10 @@ void PhaserInsert::process (float& left, float& right, float modulation) noexcep
         chainRight = stageRight.process (chainRight);
     }
 
-    lastLeft = (float) chainLeft;
-    lastRight = (float) chainRight;
+    // A stored feedback beyond ±1 makes the loop grow; the level it feeds back
+    // is held where the send delay holds its line, so it stays a finite number.
+    lastLeft = (float) juce::jlimit ((double) -Delay::maximumLineLevel, (double) Delay::maximumLineLevel, chainLeft);
+    lastRight = (float) juce::jlimit ((double) -Delay::maximumLineLevel, (double) Delay::maximumLineLevel, chainRight);
 
     left += depth * lastLeft;
     right += depth * lastRight;
@@ -264,8 +268,12 @@ void DelayInsert::process (float& left, float& right, float modulation) noexcept
         delayedRight = line[(size_t) (2 * readIndex + 1)];
     }
 
-    line[(size_t) (2 * writeIndex)] = left + feedback * (pingPong ? delayedRight : delayedLeft);
-    line[(size_t) (2 * writeIndex + 1)] = right + feedback * (pingPong ? delayedLeft : delayedRight);
+    // Held to the send delay's line level: a stored feedback above 1 grows the
+    // echoes, but never past a finite number.
+    line[(size_t) (2 * writeIndex)] = juce::jlimit (-Delay::maximumLineLevel, Delay::maximumLineLevel,
+                                                    left + feedback * (pingPong ? delayedRight : delayedLeft));
+    line[(size_t) (2 * writeIndex + 1)] = juce::jlimit (-Delay::maximumLineLevel, Delay::maximumLineLevel,
+                                                        right + feedback * (pingPong ? delayedLeft : delayedRight));
 
     if (++writeIndex == lineLength)
         writeIndex = 0;

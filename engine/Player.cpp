@@ -223,7 +223,10 @@ void Player::prepare (int blockSize, double newSampleRate)
     sendReverb.reset();
     delay.prepare (newSampleRate, blockSize);
 
+    // No key is known to be down any more: the grid waits for the next one.
     heldNotes.clear();
+    keysReleased = true;
+    holdOff = 0;
 
     ladder.prepare ({ newSampleRate, (juce::uint32) juce::jmax (1, blockSize), 2 });
     ladder.reset();
@@ -252,18 +255,52 @@ void Player::resetPlayback() noexcept
 void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                       juce::int64 samplePosition, bool playing)
 {
-    const int n = juce::jmin (buffer.getNumSamples(), reverbSendBuffer.getNumSamples());
+    const int total = buffer.getNumSamples();
+    const int preparedSize = reverbSendBuffer.getNumSamples();
 
-    // Hosts prepare before they play; a block that comes earlier, or is longer
-    // than the prepared size, is answered with silence rather than read past
-    // the send buffers.
-    if (buffer.getNumChannels() < 2 || n < buffer.getNumSamples())
+    // Hosts prepare before they play; a block that comes earlier is answered with silence.
+    if (buffer.getNumChannels() < 2 || preparedSize <= 0)
     {
         buffer.clear();
         takePendingLists();
         publishNotePositions();
         return;
     }
+
+    if (total <= preparedSize)
+    {
+        renderBlock (buffer, midi.cbegin(), midi.cend(), 0, samplePosition, playing);
+        return;
+    }
+
+    // Some hosts hand over more than they announced. Such a block is played in
+    // pieces of the prepared size, each with its own MIDI, so no note-off is lost.
+    const auto blockPpq = ppqPosition;
+    const auto quarterNotesPerSample = std::isfinite (bpm) && bpm > 0.0 ? bpm / (60.0 * sampleRate) : 0.0;
+
+    for (int start = 0; start < total; start += preparedSize)
+    {
+        const int length = juce::jmin (preparedSize, total - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), 2, start, length);
+
+        // Events stamped before the block's start still belong to its first piece.
+        const auto first = start == 0 ? midi.cbegin() : midi.findNextSamplePosition (start);
+        const auto end = start + length >= total ? midi.cend() : midi.findNextSamplePosition (start + length);
+
+        if (playing)
+            ppqPosition = blockPpq + start * quarterNotesPerSample;
+
+        renderBlock (piece, first, end, start, samplePosition + start, playing);
+    }
+
+    ppqPosition = blockPpq;
+}
+
+void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIterator firstEvent,
+                          juce::MidiBufferIterator endEvent, int eventOffset, juce::int64 samplePosition,
+                          bool playing) noexcept
+{
+    const int n = buffer.getNumSamples();
 
     //==============================================================================
     // Block start
@@ -285,11 +322,9 @@ void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& 
     for (auto* sendBuffer : { &reverbSendBuffer, &plateSendBuffer })
         sendBuffer->clear (0, n);
 
-    auto nextEvent = midi.cbegin();
-    const auto lastEvent = midi.cend();
+    auto nextEvent = firstEvent;
 
     bool noteOnSeen = false;
-    int holdOff = 0;
     const bool routingPresent = routing.hasTable();
 
     const int rangeIndex = juce::jlimit (0, 2, choiceOf (parameters.filterRange, 1));
@@ -388,7 +423,7 @@ void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& 
 
         // MIDI at this sample. An event stamped before the block's start is
         // taken at its first sample rather than holding up the rest.
-        for (; nextEvent != lastEvent && (*nextEvent).samplePosition <= i; ++nextEvent)
+        for (; nextEvent != endEvent && (*nextEvent).samplePosition - eventOffset <= i; ++nextEvent)
         {
             const auto event = *nextEvent;
 
@@ -454,6 +489,9 @@ void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& 
         // Bounded below, so a Free step that nobody follows cannot wrap around.
         freeCountdown = juce::jmax (freeCountdown - 1, std::numeric_limits<int>::min() / 2);
 
+        if (holdOff > 0)
+            --holdOff;
+
         //==============================================================================
         // Step clock
         if (sampleSteps.getRecords() != nullptr)
@@ -467,10 +505,8 @@ void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& 
 
             if (fires)
             {
-                if (holdOff > 0)
-                    --holdOff;
-
-                // A served note-on keeps the grid from firing again in this block.
+                // After a served note-on the grid waits about two thirds of a
+                // tick, so a key pressed just before a tick does not sound twice.
                 const bool servesNoteOn = noteOnSeen;
 
                 if (servesNoteOn)

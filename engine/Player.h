@@ -88,9 +88,10 @@ public:
     /** Renders one block into the (cleared, stereo) buffer: sample by sample
         the LFOs, the MIDI at that sample, the step clock and the steps it
         fires, the voices, the global filter, the delay send, the master gain
-        and the limiter; after the pass the reverb and plate returns. Every
-        sample it leaves in the buffer is finite. Audio thread; allocates,
-        locks and throws nothing. */
+        and the limiter; after the pass the reverb and plate returns. A block
+        longer than the prepared size is rendered in pieces of that size, each
+        with its own MIDI. Every sample it leaves in the buffer is finite.
+        Audio thread; allocates, locks and throws nothing. */
     void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                   juce::int64 samplePosition, bool playing);
 
@@ -176,6 +177,12 @@ private:
     /** Block start: the reset request, then the lists rebuilt since the last block. */
     void takePendingLists() noexcept;
 
+    /** Renders a block of at most the prepared size; the MIDI events from
+        `firstEvent` up to `endEvent` are stamped relative to `eventOffset`. */
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIterator firstEvent,
+                      juce::MidiBufferIterator endEvent, int eventOffset, juce::int64 samplePosition,
+                      bool playing) noexcept;
+
     /** Publishes the sounding voices for getNotePositions and isPlaying. */
     void publishNotePositions() noexcept;
 
@@ -236,6 +243,11 @@ private:
     std::array<std::atomic<int>, numLists> positions;
 
     int ticksLeft = 0;
+
+    /** Samples the tick grid still waits after a served note-on; counted down
+        every sample across blocks, so the rhythm does not depend on the host's
+        buffer size. */
+    int holdOff = 0;
 
     /** The keys held down, ascending. A fixed array rather than a
         juce::SortedSet, whose removals give memory back on the audio thread. */

@@ -161,7 +161,8 @@ inline double tickAt (double bpm) { return 60.0 * rate / (16.0 * bpm); }
 
 /** A click row of 1/16 (4 ticks), a key pressed at sample 1000 and held to
     40000: the first step sounds at the key's own sample, the next ones on the
-    host's tick grid, every 4 ticks. */
+    host's tick grid, every 4 ticks, counted from the first tick at least
+    int(0.666 × tick) samples after the key. */
 inline Sequence gridSequence (const std::string& clickPath, double bpm)
 {
     Sequence s;
@@ -178,10 +179,22 @@ inline Sequence gridSequence (const std::string& clickPath, double bpm)
 
 inline std::vector<int> expectedGridOnsets (double bpm)
 {
+    const auto tick = tickAt (bpm);
+    const auto wait = (int) (0.666 * tick);
     std::vector<int> onsets { 1000 };
+    int counted = 0;
 
-    for (int k = 1; std::ceil (4.0 * k * tickAt (bpm) - 1.0e-9) < 40000.0; ++k)
-        onsets.push_back ((int) std::ceil (4.0 * k * tickAt (bpm) - 1.0e-9));
+    for (int k = 1;; ++k)
+    {
+        const auto at = (int) std::ceil (k * tick - 1.0e-9);
+
+        if (at >= 40000)
+            break;
+
+        // A tick too soon after the key does not count.
+        if (at - 1000 >= wait && ++counted % 4 == 0)
+            onsets.push_back (at);
+    }
 
     return onsets;
 }

@@ -184,7 +184,7 @@ public:
         for (int i = 0; i < 500 && cache->isLoading(); ++i)
             deliver (10);
 
-        player.prepare (blockSize, sampleRate);
+        player.prepare (preparedBlockSize, sampleRate);
     }
 
     //==============================================================================
@@ -209,11 +209,11 @@ public:
         RenderedAudio out;
         out.left.reserve ((size_t) numSamples);
         out.right.reserve ((size_t) numSamples);
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, hostBlockSize);
 
         for (int done = 0; done < numSamples;)
         {
-            const int n = juce::jmin (blockSize, numSamples - done);
+            const int n = juce::jmin (hostBlockSize, numSamples - done);
             buffer.setSize (2, n, false, false, true);
             buffer.clear();
 
@@ -254,6 +254,8 @@ public:
 
     double bpm = 120.0;
     double ppq = 0.0; // host position at sample 0, in quarter notes
+    int preparedBlockSize = blockSize; // what prepare announces
+    int hostBlockSize = blockSize;     // what render hands over, which hosts may make longer
     juce::int64 position = 0;
 };
 

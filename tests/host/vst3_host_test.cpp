@@ -454,6 +454,45 @@ TEST_F (Vst3SequenceTest, StepsSoundOnTheKeyAndOnTheTickGrid)
     }
 }
 
+// A project keeps its rhythm whatever buffer size the audio interface uses
+// (VST3 hosts never pass more than they prepared for): two click rows of
+// 1/16 and 1/8 in turn, keys that land between the ticks of the grid. After
+// each key the grid waits two thirds of a tick (999 samples), so the tick 403
+// samples after the first key and the one 775 after the second do not count.
+TEST_F (Vst3SequenceTest, TheRhythmIsTheSameAtEveryHostBufferSize)
+{
+    ASSERT_TRUE (vxmseq::writeWav (file ("click.wav"), vxmseq::clickFrames()));
+
+    vxmseq::Sequence sequence;
+    sequence.document.sampleRows = { { { "filename", file ("click.wav") }, { "length", "4" } },
+                                     { { "filename", file ("click.wav") }, { "length", "8" } } };
+    sequence.document.amplitudeRows = { {} };
+    sequence.document.pitchRows = { {} };
+    sequence.document.filterRows = { {} };
+    sequence.document.effectRows = { {} };
+    sequence.notes = { { 2597, true, 60 }, { 25000, false, 60 }, { 30725, true, 60 }, { 45000, false, 60 } };
+    sequence.numSamples = 48000;
+
+    std::vector<float> first;
+
+    for (const int blockSize : { 64, 256, 1024, 1280 })
+    {
+        SCOPED_TRACE (blockSize);
+        auto instance = host.create (vxmseq::rate, blockSize);
+        ASSERT_NE (instance, nullptr);
+        loadSequence (*instance, sequence);
+
+        auto out = play (*instance, sequence, blockSize).left;
+        out.resize ((size_t) sequence.numSamples);
+        EXPECT_EQ (vxmseq::onsets (out), (std::vector<int> { 2597, 9000, 21000, 30725, 43500 }));
+
+        if (first.empty())
+            first = out;
+        else
+            EXPECT_TRUE (out == first) << "the audio differs from that of 64-frame blocks";
+    }
+}
+
 TEST_F (Vst3SequenceTest, PitchRowsAndPanSetFrequencyAndLevel)
 {
     constexpr int blockSize = 512;

@@ -112,7 +112,8 @@ bool checkFinite (const RenderedAudio& out, const std::string& what)
 }
 
 /** With the extreme setting gone, notes sound again: nothing stayed broken.
-    Heard with the sends closed and their tails given two seconds to fade, so
+    Heard with the sends closed and their tails given four seconds to fade (a
+    tail fed at full level by routes far out can still be heard after two), so
     a send return cannot stand in for a dry path that fell silent. */
 void checkSoundsAgain (RenderRig& rig, const std::string& what)
 {
@@ -137,7 +138,7 @@ void checkSoundsAgain (RenderRig& rig, const std::string& what)
         rig.parameter (id).setValueNotifyingHost (0.0f);
     }
 
-    rig.render (2 * (int) RenderRig::rate - renderLength);
+    rig.render (4 * (int) RenderRig::rate - renderLength);
     const auto quiet = rig.render (renderLength).rms (0, renderLength);
     const auto out = rig.render (renderLength, playing (rig.position));
     checkFinite (out, what + ", afterwards");

@@ -573,6 +573,55 @@ std::vector<Kind> kinds()
     };
 }
 
+// Feedback beyond the editor's ranges, from a hand-edited or fuzzed document:
+// the echoes and the phaser's loop grow, but stay finite numbers within the
+// send delay's line level, and the note goes on sounding.
+TEST (InsertFeedback, LoopsAboveUnityStayWithinFiniteBounds)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<vxm::InsertBase>()> make;
+    };
+
+    const Case cases[] {
+        { "delay 1 ms, feedback 1.1", [] { return std::make_unique<vxm::DelayInsert> (1.0f, 1.1f, 1.0f, false, rate48k); } },
+        { "delay 1 ms, feedback 1.1, ping-pong", [] { return std::make_unique<vxm::DelayInsert> (1.0f, 1.1f, 1.0f, true, rate48k); } },
+        { "delay 150 ms, feedback 1.1", [] { return std::make_unique<vxm::DelayInsert> (150.0f, 1.1f, 1.0f, false, rate48k); } },
+        { "phaser, feedback 1.5", [] { return std::make_unique<vxm::PhaserInsert> (8, 1.0f, 1.5f, 10.0f, 90.0f, 0.0f, rate48k); } },
+        { "phaser, feedback -1.5, 18 poles", [] { return std::make_unique<vxm::PhaserInsert> (18, 1.0f, -1.5f, 10.0f, 90.0f, 0.5f, rate48k); } },
+        { "phaser, feedback 1000", [] { return std::make_unique<vxm::PhaserInsert> (4, 1.0f, 1000.0f, 10.0f, 90.0f, 0.0f, rate48k); } },
+    };
+
+    // The most the line or loop may hold, plus the dry note and the mix of one.
+    const float bound = 2.0f * vxm::Delay::maximumLineLevel + 1.0f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto insert = c.make();
+        Noise noise;
+        float peakAtEnd = 0.0f;
+        int firstOutOfBounds = -1;
+
+        for (int i = 0; i < 200000 && firstOutOfBounds < 0; ++i)
+        {
+            auto left = noise.next(), right = noise.next();
+            insert->process (left, right, 0.0f);
+
+            // Written so that a NaN counts as out of bounds.
+            if (! (std::abs (left) <= bound && std::abs (right) <= bound))
+                firstOutOfBounds = i;
+
+            if (i >= 199000)
+                peakAtEnd = std::max (peakAtEnd, std::abs (left));
+        }
+
+        EXPECT_EQ (firstOutOfBounds, -1);
+        EXPECT_GT (peakAtEnd, 0.01f) << "the note fell silent";
+    }
+}
+
 TEST (InsertReuse, TypesAndRatesOfTheKinds)
 {
     const int expectedTypes[] = { vxm::InsertType::filter, vxm::InsertType::phaser, vxm::InsertType::reverb,

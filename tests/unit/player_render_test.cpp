@@ -32,6 +32,19 @@ using Events = MidiEvents;
 
 float click (int frame) { return frame == 0 ? 0.5f : 0.0f; }
 
+/** The first sample where two renders differ on either channel; -1 when they are the same. */
+long firstDifference (const Rendered& a, const Rendered& b)
+{
+    if (a.left.size() != b.left.size() || a.right.size() != b.right.size())
+        return 0;
+
+    for (size_t i = 0; i < a.left.size(); ++i)
+        if (a.left[i] != b.left[i] || a.right[i] != b.right[i])
+            return (long) i;
+
+    return -1;
+}
+
 //==============================================================================
 TEST (PlayerRender, ANoteOnSoundsAtItsOwnSample)
 {
@@ -119,6 +132,78 @@ TEST (PlayerRender, TheGridNeverFiresWithoutAKeyOrAtPositionZero)
     ASSERT_FALSE (found.empty());
     EXPECT_EQ (found.front(), 100);
     EXPECT_LT (found.back(), 3000 + 1500);
+}
+
+// After a key the grid waits int(0.666 × T) samples, counted from the key
+// whatever the host's buffer size: at 120 BPM and 48 kHz (T = 1500) the tick
+// 403 samples after the key at 2597 stays silent, the tick 1000 samples after
+// the key at 5000 sounds, and blocks of any size, longer than the prepared
+// size too, play the same rhythm.
+TEST (PlayerRender, TheWaitAfterAKeyIsCountedInSamplesAtAnyBufferSize)
+{
+    struct Case
+    {
+        int prepared, host;
+    };
+
+    for (const auto c : { Case { 64, 64 }, Case { 256, 256 }, Case { 1024, 1024 }, Case { 4096, 4096 },
+                          Case { 1024, 1280 }, Case { 64, 1000 } })
+    {
+        SCOPED_TRACE ("prepared " + std::to_string (c.prepared) + " host " + std::to_string (c.host));
+        RenderRig rig;
+        rig.preparedBlockSize = c.prepared;
+        rig.hostBlockSize = c.host;
+        rig.addSampleRow (rig.writeSample ("click", 400, click), { { vxm::IDs::length, 1 } });
+        rig.prepare();
+
+        const auto out = rig.render (12000, Events().noteOn (2597, 60).noteOn (5000, 64));
+        EXPECT_EQ (out.onsets(), (std::vector<int> { 2597, 4500, 5000, 6000, 7500, 9000, 10500 }));
+    }
+}
+
+// A block longer than the prepared size sounds whole and takes all its MIDI:
+// a key released inside it stops the steps.
+TEST (PlayerRender, ABlockLongerThanPreparedPlaysWithItsMidi)
+{
+    const auto play = [] (int hostBlockSize)
+    {
+        RenderRig rig;
+        rig.preparedBlockSize = 256;
+        rig.hostBlockSize = hostBlockSize;
+        rig.addSampleRow (rig.writeSample ("tone", 48000, [] (int i) { return 0.4f * std::sin ((float) i * 0.05f); }),
+                          { { vxm::IDs::length, 2 } });
+        rig.prepare();
+        return rig.render (20000, Events().noteOn (300, 60).noteOff (1700, 60).noteOn (5100, 62).noteOff (9000, 62));
+    };
+
+    const auto expected = play (256);
+
+    for (const int hostBlockSize : { 700, 3000, 20000 })
+    {
+        SCOPED_TRACE (hostBlockSize);
+        const auto out = play (hostBlockSize);
+        EXPECT_EQ (firstDifference (out, expected), -1);
+    }
+
+    // The steps end with the key: nothing new starts after the release.
+    EXPECT_GT (expected.rms (300, 1700), 0.1);
+    EXPECT_LT (expected.rms (12000, 20000), 1.0e-3);
+}
+
+// prepare forgets the held keys, so the grid has no key to play until the next one.
+TEST (PlayerRender, NoStepAfterPrepareUntilANoteOn)
+{
+    RenderRig rig;
+    rig.addSampleRow (rig.writeSample ("click", 400, click), { { vxm::IDs::length, 1 } });
+    rig.prepare();
+
+    ASSERT_EQ (rig.render (6000, Events().noteOn (100, 60)).onsets().size(), 4u);
+
+    rig.prepare();
+    EXPECT_TRUE (rig.render (24000).onsets().empty());
+
+    const auto from = (int) rig.position;
+    EXPECT_EQ (rig.render (3000, Events().noteOn (from + 10, 60)).onsets().front(), 10);
 }
 
 TEST (PlayerRender, APitchRowOfPlusTwelveDoublesTheFrequency)
@@ -614,5 +699,383 @@ TEST (PlayerRender, RenderingAllocatesNothing)
 
     EXPECT_EQ (seen, 0);
     EXPECT_TRUE (rig.player.isPlaying());
+}
+
+//==============================================================================
+// The global effects and the note setup's limits, heard
+
+float sineAt (double hertz, int frame)
+{
+    return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hertz * frame / rate);
+}
+
+// With "delay_sync" on, "delay_time" picks one of 96 divisions: 1 is one
+// sixteenth note, the middle of the range a triplet, 10000 the 96th, 32
+// dotted sixteenths. At 120 BPM a sixteenth is 6000 samples.
+TEST (PlayerRender, SyncedDelayTimesAreTempoDivisions)
+{
+    struct Case
+    {
+        float delayTime;
+        int echoAfter;
+    };
+
+    for (const auto c : { Case { 1.0f, 6000 }, Case { 5000.0f, 16 * 6000 * 2 / 3 }, Case { 10000.0f, 32 * 9000 } })
+    {
+        SCOPED_TRACE (c.delayTime);
+        RenderRig rig;
+        rig.setBool ("auto_vexmore", false);
+        rig.setBool ("delay_sync", true);
+        rig.setValue ("delay_time", c.delayTime);
+        rig.setValue ("delay_send", 100.0f);
+        rig.setValue ("delay_feedback", 0.0f);
+        rig.addSampleRow (rig.writeSample ("click", 2000, click), { { vxm::IDs::length, 4 } });
+        rig.prepare();
+
+        const auto out = rig.render (1000 + c.echoAfter + 2000, Events().noteOn (1000, 60));
+        EXPECT_EQ (out.onsets(), (std::vector<int> { 1000, 1000 + c.echoAfter }));
+    }
+}
+
+// The global filter's choices against the ladder's modes (whose order differs):
+// a 100 Hz and an 8 kHz tone through each type at a 1 kHz cutoff, against the
+// filter off. Low pass keeps the low tone, high pass the high one, band pass
+// neither.
+TEST (PlayerRender, EachGlobalFilterTypeShapesTheToneAsItsNameSays)
+{
+    const auto level = [] (int filterType, double hertz)
+    {
+        RenderRig rig;
+        rig.setBool ("auto_vexmore", false);
+        rig.setValue ("filter_type", (float) filterType);
+        rig.setValue ("filter_cutoff", 78.155f); // 1 kHz
+        rig.addSampleRow (rig.writeSample ("tone", 24000, [hertz] (int i) { return sineAt (hertz, i); }),
+                          { { vxm::IDs::length, 16 } });
+        rig.prepare();
+        return rig.render (20000, Events().noteOn (0, 60)).rms (4000, 20000);
+    };
+
+    enum Passes { low, band, high };
+
+    const std::pair<int, Passes> types[] { { 1, low }, { 2, band }, { 3, high }, { 4, low }, { 5, band }, { 6, high } };
+
+    const auto lowOff = level (0, 100.0), highOff = level (0, 8000.0);
+    ASSERT_GT (lowOff, 0.3);
+    ASSERT_GT (highOff, 0.3);
+
+    for (const auto& [type, passes] : types)
+    {
+        SCOPED_TRACE (type);
+        const auto lowPart = level (type, 100.0) / lowOff;
+        const auto highPart = level (type, 8000.0) / highOff;
+
+        EXPECT_TRUE (passes == low ? lowPart > 0.7 : lowPart < 0.5) << lowPart;
+        EXPECT_TRUE (passes == high ? highPart > 0.7 : highPart < 0.5) << highPart;
+
+        if (passes != band)
+            EXPECT_LT (passes == low ? highPart : lowPart, 0.1);
+    }
+}
+
+// The global filter follows the envelope of the list "filter_env_source" names,
+// scaled by "filter_env_amount" (× 140 cutoff steps). A 1 kHz tone through the
+// 12 dB low pass at a cutoff of 0 (20 Hz) is heard only where the envelope
+// opens it: the amplitude envelope holds at 1, the filter envelope falls to 0
+// within 50 ms, the pitch envelope rises over 200 ms.
+TEST (PlayerRender, TheGlobalFilterFollowsTheChosenEnvelopeByItsAmount)
+{
+    struct Case
+    {
+        int source; // None, Amplitude, Pitch, Filter
+        float amount;
+        bool openEarly, openLate;
+    };
+
+    const Case cases[] {
+        { 0, 1.0f, false, false }, { 1, 1.0f, true, true },   { 2, 1.0f, false, true },
+        { 3, 1.0f, true, false },  { 1, 0.0f, false, false }, { 1, -1.0f, false, false },
+    };
+
+    const auto render = [] (int source, float amount, int filterType)
+    {
+        RenderRig rig;
+        rig.setBool ("auto_vexmore", false);
+        rig.setValue ("filter_type", (float) filterType);
+        rig.setValue ("filter_cutoff", 0.0f);
+        rig.setValue ("filter_env_source", (float) source);
+        rig.setValue ("filter_env_amount", amount);
+        rig.addSampleRow (rig.writeSample ("tone", 24000, [] (int i) { return sineAt (1000.0, i); }),
+                          { { vxm::IDs::length, 16 } });
+        rig.addRow (rig.controller.getAmplitudeListState(),
+                    { { vxm::IDs::fixed_length, false }, { vxm::IDs::amp_attack, 0.0 }, { vxm::IDs::amp_sustain, 1.0 } });
+        rig.addRow (rig.controller.getFilterListState(),
+                    { { vxm::IDs::fixed_length, false }, { vxm::IDs::filter_attack, 0.0 }, { vxm::IDs::filter_decay, 0.05 },
+                      { vxm::IDs::filter_sustain, 0.0 } });
+        rig.addRow (rig.controller.getPitchListState(),
+                    { { vxm::IDs::fixed_length, false }, { vxm::IDs::pitch_attack, 0.2 }, { vxm::IDs::pitch_sustain, 1.0 },
+                      { vxm::IDs::pitch_env_amount, 0.0 } });
+        rig.prepare();
+        return rig.render (20000, Events().noteOn (0, 60));
+    };
+
+    const auto open = render (0, 0.0f, 0);
+    const auto early = [] (const Rendered& out) { return out.rms (100, 600); };
+    const auto late = [] (const Rendered& out) { return out.rms (12000, 20000); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("source " + std::to_string (c.source) + " amount " + std::to_string (c.amount));
+        const auto out = render (c.source, c.amount, 1);
+        const auto earlyPart = early (out) / early (open), latePart = late (out) / late (open);
+
+        EXPECT_TRUE (c.openEarly ? earlyPart > 0.7 : earlyPart < 0.1) << earlyPart;
+        EXPECT_TRUE (c.openLate ? latePart > 0.7 : latePart < 0.1) << latePart;
+    }
+
+    // Half the amount opens the filter to 70 (665 Hz): the tone is heard, softer.
+    const auto half = late (render (1, 0.5f, 1)) / late (open);
+    EXPECT_GT (half, 0.15);
+    EXPECT_LT (half, 0.7);
+}
+
+// "filter_offset" moves every voice's own filter cutoff by up to the range
+// "filter_range" names: Narrow 46.67, Medium 70, Wide 140 cutoff steps. Heard
+// as a 1 kHz tone through a voice's low pass: an offset sounds as the same row
+// with its cutoff moved by that many steps.
+TEST (PlayerRender, TheFilterOffsetMovesTheVoiceCutoffByItsRange)
+{
+    const auto level = [] (double cutoff, int range, float offset)
+    {
+        RenderRig rig;
+        rig.setBool ("auto_vexmore", false);
+        rig.setValue ("filter_range", (float) range);
+        rig.setValue ("filter_offset", offset);
+        rig.addSampleRow (rig.writeSample ("tone", 24000, [] (int i) { return sineAt (1000.0, i); }),
+                          { { vxm::IDs::length, 16 } });
+        rig.addRow (rig.controller.getFilterListState(), { { vxm::IDs::filter_type, 1 }, { vxm::IDs::filter_cutoff, cutoff } });
+        rig.prepare();
+        return rig.render (20000, Events().noteOn (0, 60)).rms (4000, 20000);
+    };
+
+    struct Case
+    {
+        double cutoff;
+        int range; // Narrow, Medium, Wide
+        float offset;
+        double movedCutoff;
+    };
+
+    const Case cases[] { { 20.0, 0, 1.0f, 20.0 + 140.0 / 3.0 }, { 20.0, 1, 1.0f, 90.0 }, { 20.0, 2, 0.5f, 90.0 },
+                         { 20.0, 2, 0.25f, 55.0 }, { 100.0, 1, -0.5f, 65.0 }, { 100.0, 2, -0.5f, 30.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("cutoff " + std::to_string (c.cutoff) + " range " + std::to_string (c.range) + " offset "
+                      + std::to_string (c.offset));
+        const auto moved = level (c.movedCutoff, 1, 0.0f);
+        EXPECT_NEAR (level (c.cutoff, c.range, c.offset), moved, 0.02 * moved);
+        EXPECT_GT (std::abs (level (c.cutoff, c.range, 0.0f) - moved), 0.1 * moved) << "the offset is heard";
+    }
+}
+
+// The LFOs start their cycle again where the host's time passes 0 while it
+// plays, and at a key when their reset is on. LFO 1, a 3 Hz sine, swings the
+// pan of a held 0.5 constant: the balance (right minus left) is
+// 0.5 × sin(2π × 3 Hz × time since the restart).
+TEST (PlayerRender, LfosRestartAtTheSongStartAndAtAKey)
+{
+    constexpr double hertz = 3.0;
+
+    const auto makeRig = [] (RenderRig& rig, bool resetAtKeys)
+    {
+        rig.setBool ("auto_vexmore", false);
+        rig.setValue ("lfo1_shape", 0.0f);
+        rig.setValue ("lfo1_speed", (float) hertz);
+        rig.setValue ("lfo1_amount", 100.0f);
+        rig.setBool ("lfo1_reset", resetAtKeys);
+        rig.addRoute ({ { vxm::IDs::type, 1 }, { vxm::IDs::lfo_num, 1 }, { vxm::IDs::dest_id, 3 }, { vxm::IDs::depth, 1.0 } });
+        rig.addSampleRow (rig.writeSample ("dc", 96000, [] (int) { return 0.5f; }), { { vxm::IDs::length, 64 } });
+        rig.addRow (rig.controller.getAmplitudeListState(),
+                    { { vxm::IDs::fixed_length, false }, { vxm::IDs::amp_attack, 0.0 }, { vxm::IDs::amp_release, 0.001 } });
+        rig.prepare();
+    };
+
+    // The largest distance of the balance over [from, to) from the sine restarted at `restart`.
+    const auto distance = [] (const Rendered& out, int restart, int from, int to)
+    {
+        double worst = 0.0;
+
+        for (int i = from; i < to; ++i)
+            worst = std::max (worst, std::abs ((out.right[(size_t) i] - out.left[(size_t) i])
+                                               - 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * hertz * (i - restart) / rate)));
+
+        return worst;
+    };
+
+    {
+        SCOPED_TRACE ("song start");
+        for (const bool playing : { true, false })
+        {
+            RenderRig rig;
+            makeRig (rig, false);
+            rig.position = -9000; // the key comes 9000 samples before the song's start
+            const auto out = rig.render (33000, Events().noteOn (-9000, 60), playing);
+
+            // An LFO works out its output as it advances: the new cycle is heard from the next sample.
+            if (playing)
+                EXPECT_LT (distance (out, 9000, 9001, 33000), 2.0e-3);
+            else
+                EXPECT_GT (distance (out, 9000, 9001, 33000), 0.2) << "a stopped host does not restart them";
+        }
+    }
+
+    {
+        SCOPED_TRACE ("key");
+        for (const bool resetAtKeys : { true, false })
+        {
+            RenderRig rig;
+            makeRig (rig, resetAtKeys);
+            const auto out = rig.render (30000, Events().noteOn (0, 60).noteOn (7000, 60));
+
+            EXPECT_LT (distance (out, 0, 100, 7000), 2.0e-3);
+            EXPECT_LT (distance (out, resetAtKeys ? 7000 : 0, 7200, 30000), 2.0e-3);
+        }
+    }
+}
+
+// The note setup keeps a row's loop and stretch numbers within what a voice
+// can play: a loop length of 50 plays as 100 and 5000 as 3000, a crossfade of
+// 0.8 as 0.5, a speed of 3 as 2; within the limits every value is heard.
+TEST (PlayerRender, NoteSetupHoldsLoopAndSpeedToTheirLimits)
+{
+    const auto render = [] (const juce::NamedValueSet& properties)
+    {
+        RenderRig rig;
+        rig.setBool ("auto_vexmore", false);
+        auto row = properties;
+        row.set (vxm::IDs::length, 32);
+        rig.addSampleRow (rig.writeSample ("ramp", 44100, [] (int i) { return (float) i / 88200.0f + sineAt (480.0, i) * 0.2f; }), row);
+        rig.addRow (rig.controller.getAmplitudeListState(),
+                    { { vxm::IDs::fixed_length, false }, { vxm::IDs::amp_attack, 0.0 }, { vxm::IDs::amp_sustain, 1.0 } });
+        rig.prepare();
+        return rig.render (40000, Events().noteOn (0, 60));
+    };
+
+    const juce::NamedValueSet looping { { vxm::IDs::play_mode, 0 }, { vxm::IDs::loop_enable, true }, { vxm::IDs::loop_fade, 0.0 } };
+
+    const auto with = [] (juce::NamedValueSet properties, const juce::Identifier& id, const juce::var& value)
+    {
+        properties.set (id, value);
+        return properties;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::NamedValueSet base;
+        juce::Identifier id;
+        double beyond, limit, inside;
+    };
+
+    const juce::NamedValueSet fading = with (with (looping, vxm::IDs::loop_length, 2000), vxm::IDs::loop_fade, 0.0);
+    const juce::NamedValueSet stretching { { vxm::IDs::play_mode, 6 } };
+
+    const Case cases[] {
+        { "loop length below", looping, vxm::IDs::loop_length, 50, 100, 150 },
+        { "loop length above", looping, vxm::IDs::loop_length, 5000, 3000, 2500 },
+        { "crossfade above", fading, vxm::IDs::loop_fade, 0.8, 0.5, 0.3 },
+        { "speed above", stretching, vxm::IDs::speed, 3.0, 2.0, 1.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto atLimit = render (with (c.base, c.id, c.limit));
+        EXPECT_EQ (firstDifference (render (with (c.base, c.id, c.beyond)), atLimit), -1);
+        EXPECT_NE (firstDifference (render (with (c.base, c.id, c.inside)), atLimit), -1);
+    }
+}
+
+// A loop that would run past the window's end is pulled back to end there:
+// started at frame 42,000 of 44,100 with a loop of 3000, the loop starts at
+// 41,099, 3000 below the window's last frame 44,099. Heard on a rising ramp in
+// the loop mode: the note rises from 42,000, then wraps from the window's end
+// to just past the loop start, every 3000 samples.
+TEST (PlayerRender, ALoopPastTheWindowEndIsPulledBack)
+{
+    RenderRig rig;
+    rig.setBool ("auto_vexmore", false);
+    rig.addSampleRow (rig.writeSample ("ramp", 44100, [] (int i) { return (float) i / 88200.0f; }),
+                      { { vxm::IDs::length, 32 }, { vxm::IDs::play_mode, 2 }, { vxm::IDs::loop_length, 3000 },
+                        { vxm::IDs::sample_start, 42000 } });
+    rig.addRow (rig.controller.getAmplitudeListState(),
+                { { vxm::IDs::fixed_length, false }, { vxm::IDs::amp_attack, 0.0 }, { vxm::IDs::amp_sustain, 1.0 } });
+    rig.prepare();
+
+    const auto out = rig.render (12000, Events().noteOn (0, 60));
+    const auto frame = [&out] (int i) { return (int) std::lround (out.left[(size_t) i] * 88200.0f); };
+
+    EXPECT_EQ (frame (0), 42000);
+    std::vector<int> wraps;
+
+    for (int i = 1; i < 12000; ++i)
+        if (frame (i) < frame (i - 1))
+            wraps.push_back (i);
+
+    ASSERT_GE (wraps.size(), 3u);
+    EXPECT_EQ (wraps[0], 2100);
+    EXPECT_EQ (wraps[1] - wraps[0], 3000);
+    EXPECT_EQ (wraps[2] - wraps[1], 3000);
+    EXPECT_EQ (frame (wraps[0] - 1), 44099);
+    EXPECT_EQ (frame (wraps[0]), 41100);
+}
+
+// The sample editor's playheads: for each sounding voice, in start order, its
+// sample's id, its play position and its row. prepare while notes sound stops
+// them all and frees every voice, and the next key plays as usual.
+TEST (PlayerRender, NotePositionsNameEachVoicesSampleAndRowAndPrepareStopsThem)
+{
+    RenderRig rig;
+    rig.setBool ("auto_vexmore", false);
+    const auto first = rig.writeSample ("first", 48000, [] (int) { return 0.25f; });
+    const auto second = rig.writeSample ("second", 48000, [] (int) { return 0.25f; });
+    rig.addSampleRow (first, { { vxm::IDs::length, 8 } });
+    rig.addSampleRow (second, { { vxm::IDs::length, 8 }, { vxm::IDs::sample_start, 1000 } });
+    rig.addRow (rig.controller.getAmplitudeListState(), { { vxm::IDs::fixed_length, false }, { vxm::IDs::amp_release, 0.5 } });
+    rig.prepare();
+
+    const auto idOf = [] (const juce::String& path) { return (juce::int64) juce::File (path).getFullPathName().hashCode(); };
+
+    rig.render (256, Events().noteOn (0, 60));
+    auto notes = rig.player.getNotePositions();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].sampleId, idOf (first));
+    EXPECT_NEAR (notes[0].position, 256.0, 1.0);
+    EXPECT_EQ (notes[0].rowId, 50);
+
+    // The second key starts the second row; the first voice, released, still sounds.
+    rig.render (256, Events().noteOn (rig.position, 62));
+    notes = rig.player.getNotePositions();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_EQ (notes[0].sampleId, idOf (first));
+    EXPECT_NEAR (notes[0].position, 512.0, 1.0);
+    EXPECT_EQ (notes[0].rowId, 50);
+    EXPECT_EQ (notes[1].sampleId, idOf (second));
+    EXPECT_NEAR (notes[1].position, 1000.0 + 256.0 * std::pow (2.0, 2.0 / 12.0), 1.0);
+    EXPECT_EQ (notes[1].rowId, 101);
+
+    rig.player.prepare (rig.preparedBlockSize, rate);
+    EXPECT_FALSE (rig.player.isPlaying());
+    EXPECT_TRUE (rig.player.getNotePositions().empty());
+    EXPECT_EQ (rig.player.getNumFreeStandardVoices(), vxm::Player::voicesPerPool);
+    EXPECT_EQ (rig.player.getNumFreeStretchVoices(), vxm::Player::voicesPerPool);
+
+    EXPECT_EQ (rig.render (4800).rms (0, 4800), 0.0) << "no voice goes on sounding";
+
+    const auto from = rig.position;
+    const auto out = rig.render (4800, Events().noteOn (from + 100, 60));
+    EXPECT_EQ (out.left[99], 0.0f);
+    EXPECT_NEAR (out.left[200], 0.25f, 1.0e-3f);
+    ASSERT_EQ (rig.player.getNotePositions().size(), 1u);
 }
 } // namespace

@@ -117,7 +117,7 @@ void runAudio (VexmoreAudioProcessor& processor, busy::HostTimeline& timeline, s
 
     {
         const AllocationCount::Pause notCounted;
-        buffer.setSize (2, busy::maxBlockSize);
+        buffer.setSize (2, 3 * busy::maxBlockSize);
         midi.ensureSize (8192);
     }
 
@@ -127,7 +127,10 @@ void runAudio (VexmoreAudioProcessor& processor, busy::HostTimeline& timeline, s
             const AllocationCount::Pause notCounted;
             const LockCount::Pause notCountedEither;
 
-            const auto n = random.nextInt (4) == 0 ? 1 + random.nextInt (busy::maxBlockSize) : busy::maxBlockSize;
+            // Now and then a host hands over more than it announced.
+            const auto n = random.nextInt (4) == 0 ? 1 + random.nextInt (busy::maxBlockSize)
+                         : random.nextInt (50) == 0 ? busy::maxBlockSize + 1 + random.nextInt (2 * busy::maxBlockSize)
+                                                    : busy::maxBlockSize;
             buffer.setSize (2, n, false, false, true);
             midi.clear();
             performer.fill (midi, timeline.getSamples(), n);
