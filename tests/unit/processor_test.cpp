@@ -236,7 +236,51 @@ TEST_F (ProcessorTest, ProgramsAndBuses)
     EXPECT_TRUE (processor.checkBusesLayoutSupported (layout));
     layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layout));
-    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Ouput");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+}
+
+TEST_F (ProcessorTest, SwitchesSetInBetweenByAHostReadAsOffOrOn)
+{
+    VexmoreAudioProcessor first, second;
+
+    // As both module formats hand a host's value to a parameter.
+    const auto setAsHost = [] (juce::AudioProcessorParameter& parameter, float value)
+    {
+        parameter.setValue (value);
+        parameter.sendValueChangedMessageToListeners (value);
+    };
+
+    struct Case { float set, reads; };
+    const Case cases[] = { { 0.79f, 1.0f }, { 0.21f, 0.0f }, { 0.5f, 1.0f }, { 0.4999f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f } };
+
+    int switches = 0;
+    for (auto* parameter : first.getParameters())
+    {
+        if (! parameter->isBoolean())
+            continue;
+
+        ++switches;
+        SCOPED_TRACE (parameter->getName (64));
+        for (const auto& c : cases)
+        {
+            setAsHost (*parameter, c.set);
+            EXPECT_EQ (parameter->getValue(), c.reads) << "set to " << c.set;
+        }
+
+        setAsHost (*parameter, switches % 2 == 0 ? 0.79f : 0.21f);
+    }
+    EXPECT_EQ (switches, 20);
+
+    // What the host reads back is what a restored state holds.
+    juce::MemoryBlock state;
+    first.getStateInformation (state);
+    second.setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto& before = first.getParameters();
+    const auto& after = second.getParameters();
+    ASSERT_EQ (before.size(), after.size());
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_EQ (after[i]->getValue(), before[i]->getValue()) << before[i]->getName (64);
 }
 
 TEST_F (ProcessorTest, ProgramCountWhileTheEditorIsOpenIsTheFactoryPresetCount)
