@@ -605,6 +605,11 @@ double VexmoreAudioProcessor::getTickLengthSamples() const
     return player.getTickLengthSamples();
 }
 
+std::vector<vxm::NotePosition> VexmoreAudioProcessor::getPlayingNotes()
+{
+    return player.getNotePositions();
+}
+
 juce::Colour VexmoreAudioProcessor::getSkinColour (const juce::String& key) const
 {
     juce::SharedResourcePointer<LayoutStore> store;

@@ -129,6 +129,7 @@ public:
     double getHostSampleRate() const override;
     double getTickLengthSamples() const override;
     juce::Colour getSkinColour (const juce::String& key) const override;
+    std::vector<vxm::NotePosition> getPlayingNotes() override;
 
     vxm::Player& getPlayer() noexcept { return player; }
 

@@ -2,8 +2,10 @@
 // the host's time, programs and the state document.
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/VexmoreShared.h"
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/utility/QlwShared.h"
+#include "tests/common/SampleFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,50 @@ TEST_F (ProcessorTest, SwitchesSetInBetweenByAHostReadAsOffOrOn)
     ASSERT_EQ (before.size(), after.size());
     for (int i = 0; i < before.size(); ++i)
         EXPECT_EQ (after[i]->getValue(), before[i]->getValue()) << before[i]->getName (64);
+}
+
+TEST_F (ProcessorTest, PlayingNotesReachTheControllerWithTheirSampleAndRow)
+{
+    constexpr int blockSize = 256;
+    vxmtest::ScratchFolder folder;
+    const auto file = folder.file ("long.wav");
+    ASSERT_TRUE (vxmtest::writeSampleFile (file, vxmtest::SampleFormat::wav16, vxmtest::makeNoise (1, 48000), 48000.0));
+
+    VexmoreAudioProcessor processor;
+    auto& controller = processor.getController();
+    EXPECT_TRUE (controller.getPlayingNotes().empty());
+
+    controller.addSamples ({ file });
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    for (int i = 0; i < 500 && cache->isLoading(); ++i)
+        runMessageLoop (10);
+    runMessageLoop();
+
+    processor.prepareToPlay (48000.0, blockSize);
+    TestPlayHead playHead;
+    playHead.info.setIsPlaying (true);
+    playHead.info.setBpm (120.0);
+    processor.setPlayHead (&playHead);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    for (int block = 0; block < 4; ++block)
+    {
+        playHead.info.setTimeInSamples (block * blockSize);
+        processor.processBlock (buffer, midi);
+        midi.clear();
+    }
+
+    const auto notes = controller.getPlayingNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].sampleId, vxm::SampleCache::getSampleId (file.getFullPathName()));
+    EXPECT_EQ (notes[0].rowId, 50);
+    EXPECT_GT (notes[0].position, 3.0 * blockSize - 1.0);
+
+    // The copy is the engine's latest: another block moves the note on.
+    processor.processBlock (buffer, midi);
+    EXPECT_GT (controller.getPlayingNotes()[0].position, notes[0].position);
 }
 
 TEST_F (ProcessorTest, ProgramCountWhileTheEditorIsOpenIsTheFactoryPresetCount)
