@@ -129,12 +129,18 @@ TEST_F (ProcessorTest, MissingSkinFallsBackToTheBuiltInLayout)
 
 TEST_F (ProcessorTest, PostedSkinLoadOutlivingItsProcessorDoesNothing)
 {
+    LayoutStore store; // another instance's editor keeps the store alive
+    installSkin ("Dark", "ColourRowDefault colour 1 2 3 255\r\n");
     writeSetting ("DefaultSkin", "Dark");
     {
         VexmoreAudioProcessor processor;
     }
-    runMessageLoop(); // must not touch the destroyed processor
-    SUCCEED();
+
+    // The other editor's layout is in the store when the posted load comes due:
+    // a load for the destroyed processor would put the dead skin back.
+    store->loadFromText ("ColourRowDefault colour 9 9 9 255\r\n");
+    runMessageLoop();
+    EXPECT_EQ (store->getColour ("ColourRowDefault"), juce::Colour (9, 9, 9));
 }
 
 TEST_F (ProcessorTest, SaveDefaultSkinWritesTheNameWithoutALineEnd)
@@ -239,6 +245,21 @@ TEST_F (ProcessorTest, ProgramsAndBuses)
     layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layout));
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+}
+
+TEST_F (ProcessorTest, EveryListStartsWithListRuleZero)
+{
+    VexmoreAudioProcessor processor;
+    auto& controller = processor.getController();
+
+    for (const auto& list : { controller.getSampleListState().getState(), controller.getAmplitudeListState().getState(),
+                              controller.getPitchListState().getState(), controller.getFilterListState().getState(),
+                              controller.getEffectListState().getState() })
+    {
+        SCOPED_TRACE (list.getType().toString());
+        ASSERT_TRUE (list.hasProperty (vxm::IDs::follow_rule));
+        EXPECT_EQ ((int) list[vxm::IDs::follow_rule], 0);
+    }
 }
 
 TEST_F (ProcessorTest, SwitchesSetInBetweenByAHostReadAsOffOrOn)
