@@ -86,6 +86,7 @@ bool VexmoreAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 void VexmoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    switchReadBack.audioCallbackRunsHere();
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());

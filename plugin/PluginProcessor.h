@@ -3,6 +3,7 @@
 #include "engine/Player.h"
 #include "model/Controller.h"
 #include "model/ControllerHost.h"
+#include "plugin/SwitchReadBack.h"
 #include "qlw/utility/AudioProcessorBase.h"
 
 #include <array>
@@ -152,6 +153,7 @@ private:
     vxm::Controller controller { this };
     vxm::Player player { &controller };
     juce::AudioProcessorValueTreeState parameters;
+    vxm::SwitchReadBack switchReadBack { *this };
     juce::String skinName { "Default" };
     std::array<juce::String, numMacros> macroNames { "-", "-", "-", "-" };
 
