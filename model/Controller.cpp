@@ -1,5 +1,9 @@
 #include "model/Controller.h"
 
+// Only for the engine's note record the playheads are handed; nothing of the
+// player itself is used here.
+#include "engine/Player.h"
+
 #include "plugin/VexmoreShared.h"
 
 #include <cmath>
@@ -369,6 +373,16 @@ std::pair<juce::int64, double> Controller::getLoadedSampleSize (int index) const
         return { 0, 0.0 };
 
     return { (juce::int64) data->buffer.getNumSamples(), (double) data->sampleRate };
+}
+
+std::vector<NotePosition> ControllerHost::getPlayingNotes()
+{
+    return {};
+}
+
+std::vector<NotePosition> Controller::getPlayingNotes() const
+{
+    return processor != nullptr ? processor->getPlayingNotes() : std::vector<NotePosition>();
 }
 
 SampleRowData Controller::getSelectedSampleRow() const

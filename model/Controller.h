@@ -175,6 +175,10 @@ public:
     /** The single selected samples row with its sample's length and the frames
         one step covers; the default record when no single samples row is selected. */
     SampleRowData getSelectedSampleRow() const;
+    /** The notes sounding at the end of the last audio block, in start order,
+        for the sample editor's playheads. Copied from the engine's lock-free
+        snapshot, so the audio thread never waits on it. */
+    std::vector<NotePosition> getPlayingNotes() const;
 
     //==============================================================================
     // Undo

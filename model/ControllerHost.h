@@ -3,8 +3,11 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace vxm
 {
+struct NotePosition;
 
 /** What the Controller needs from the plug-in that owns it.
 
@@ -44,6 +47,10 @@ public:
     /** A colour of the current skin layout by its key. The store is process-wide
         and keyed by the processor's type, so the processor looks it up. */
     virtual juce::Colour getSkinColour (const juce::String& key) const = 0;
+
+    /** A copy of the playback engine's latest snapshot of its sounding notes,
+        taken without waiting on the audio thread. None where nothing plays. */
+    virtual std::vector<NotePosition> getPlayingNotes();
 };
 
 } // namespace vxm

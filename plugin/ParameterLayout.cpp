@@ -1,6 +1,7 @@
 #include "plugin/ParameterLayout.h"
 
 #include "qlw/lfo/SyncDivisionText.h"
+#include "qlw/utility/OnOffParameter.h"
 #include "qlw/utility/QlwShared.h"
 
 namespace vxm
@@ -221,7 +222,7 @@ namespace
                                                         bool defaultValue,
                                                         int versionHint)
     {
-        return std::make_unique<juce::AudioParameterBool> (
+        return std::make_unique<qlw::OnOffParameter> (
             juce::ParameterID { id, versionHint },
             name,
             defaultValue,

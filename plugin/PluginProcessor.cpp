@@ -8,6 +8,7 @@
 #include <BinaryData.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace vxm
@@ -85,6 +86,7 @@ bool VexmoreAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 void VexmoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    switchReadBack.audioCallbackRunsHere();
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
@@ -148,6 +150,73 @@ bool liesInside (const juce::String& path, const juce::File& folder)
     return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).isAChildOf (folder);
 }
 
+/** True when `path` names a regular file (after symbolic links): not a
+    folder, pipe, socket or device, which juce::File::existsAsFile accepts and
+    copying would block on or never finish. */
+bool isRegularFile (const juce::String& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (path.toStdString(), error);
+}
+
+/** True when the sample list plays the file at `path`: the sample cache has
+    loaded it, no row naming it was marked as failed, and it is still a regular file. */
+bool isPlayableSample (const juce::ValueTree& sampleList, const juce::String& path)
+{
+    for (const auto& row : sampleList)
+        if (row[vxm::IDs::filename].toString() == path && (bool) row.getProperty (vxm::IDs::load_error, false))
+            return false;
+
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    const auto data = cache->getAudioData (vxm::SampleCache::getSampleId (path));
+    return data != nullptr && data->ready.load (std::memory_order_acquire) && isRegularFile (path);
+}
+
+/** True when the bytes are well-formed UTF-8 as Unicode defines it: no
+    overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut
+    short. JUCE's own check lets overlong forms through, which its decoder
+    then reads as other characters, so such a state would not save back to
+    itself. */
+bool isWellFormedUtf8 (const char* text, int numBytes)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
+
+    for (int i = 0; i < numBytes;)
+    {
+        const auto lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The second byte's range is what rules out overlong forms (after E0
+        // and F0), surrogates (after ED) and code points above U+10FFFF (after F4).
+        int length = 0;
+        juce::uint8 secondMin = 0x80, secondMax = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
+        else if (lead == 0xe0)                  { length = 3; secondMin = 0xa0; }
+        else if (lead == 0xed)                  { length = 3; secondMax = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef)  length = 3;
+        else if (lead == 0xf0)                  { length = 4; secondMin = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
+        else if (lead == 0xf4)                  { length = 4; secondMax = 0x8f; }
+        else                                    return false; // C0, C1, F5-FF, or a lone continuation byte
+
+        if (numBytes - i < length || bytes[i + 1] < secondMin || bytes[i + 1] > secondMax)
+            return false;
+
+        for (int k = 2; k < length; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
 /** True when the text behind the header copyXmlToBinary writes is UTF-8
     throughout. JUCE copies a host state's bytes into a string as they are,
     and its XML parser can then step past the end of the text; nothing we
@@ -158,7 +227,7 @@ bool hostStateTextIsUtf8 (const void* data, int sizeInBytes)
         return true; // too short to hold a document: getXmlFromBinary refuses it
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
+    return isWellFormedUtf8 (static_cast<const char*> (data) + 8, juce::jlimit (0, sizeInBytes - 8, length));
 }
 
 /** True when an element, or any below it, names one attribute twice. That is
@@ -274,15 +343,18 @@ std::unique_ptr<juce::XmlElement> VexmoreAudioProcessor::createDocument (const B
 {
     auto document = parameters.copyState().createXml();
     const auto factorySamples = getFactorySampleFolder();
-    const auto factoryPath = factorySamples.getFullPathName();
 
     auto samples = controller.getSampleListState().getState().createXml();
     for (auto* row : samples->getChildIterator())
     {
         const auto path = row->getStringAttribute (vxm::IDs::filename.toString());
 
-        // Only paths really inside the factory samples are portable this way.
-        auto stored = liesInside (path, factorySamples) ? sampleFolderToken + path.substring (factoryPath.length()) : path;
+        // Only paths really inside the factory samples are portable this way. The
+        // rest of the path is taken from the normalised path, as the containment
+        // test sees it, so a path spelt with a doubled separator still reloads.
+        auto stored = liesInside (path, factorySamples)
+                          ? sampleFolderToken + "/" + juce::File (path).getRelativePathFrom (factorySamples)
+                          : path;
         if (bundle != nullptr && ! liesInside (path, factorySamples))
             stored = presetLocationToken + "/" + bundle->nameFor (path);
 
@@ -503,11 +575,13 @@ bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
 
         for (const auto& [path, bundleName] : bundle.names)
         {
-            const juce::File source (path);
-            if (! source.existsAsFile())
-                continue; // a sample already missing stays missing; there is nothing to carry
+            // A bundle is made to be shared: it carries only what the document
+            // plays. A row that names a pipe, a device, a missing file or one
+            // that is no sound stays a row whose sample is missing.
+            if (! isPlayableSample (sampleList, path))
+                continue;
 
-            if (! source.copyFileTo (samplesFolder.getChildFile (bundleName)))
+            if (! juce::File (path).copyFileTo (samplesFolder.getChildFile (bundleName)))
                 return false;
         }
     }
@@ -530,6 +604,11 @@ double VexmoreAudioProcessor::getHostSampleRate() const
 double VexmoreAudioProcessor::getTickLengthSamples() const
 {
     return player.getTickLengthSamples();
+}
+
+std::vector<vxm::NotePosition> VexmoreAudioProcessor::getPlayingNotes()
+{
+    return player.getNotePositions();
 }
 
 juce::Colour VexmoreAudioProcessor::getSkinColour (const juce::String& key) const

@@ -3,6 +3,7 @@
 #include "engine/Player.h"
 #include "model/Controller.h"
 #include "model/ControllerHost.h"
+#include "plugin/SwitchReadBack.h"
 #include "qlw/utility/AudioProcessorBase.h"
 
 #include <array>
@@ -129,6 +130,7 @@ public:
     double getHostSampleRate() const override;
     double getTickLengthSamples() const override;
     juce::Colour getSkinColour (const juce::String& key) const override;
+    std::vector<vxm::NotePosition> getPlayingNotes() override;
 
     vxm::Player& getPlayer() noexcept { return player; }
 
@@ -151,6 +153,7 @@ private:
     vxm::Controller controller { this };
     vxm::Player player { &controller };
     juce::AudioProcessorValueTreeState parameters;
+    vxm::SwitchReadBack switchReadBack { *this };
     juce::String skinName { "Default" };
     std::array<juce::String, numMacros> macroNames { "-", "-", "-", "-" };
 

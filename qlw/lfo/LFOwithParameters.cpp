@@ -1,6 +1,7 @@
 #include "qlw/lfo/LFOwithParameters.h"
 
 #include "qlw/lfo/SyncDivisionText.h"
+#include "qlw/utility/OnOffParameter.h"
 #include "qlw/utility/QlwShared.h"
 
 namespace qlw::Legacy
@@ -62,7 +63,7 @@ std::unique_ptr<juce::AudioParameterFloat> LFOwithParameters::createSpeedParamet
 
 std::unique_ptr<juce::AudioParameterBool> LFOwithParameters::createSyncParameter (int versionHint)
 {
-    auto parameter = std::make_unique<juce::AudioParameterBool> (
+    auto parameter = std::make_unique<OnOffParameter> (
         makeId ("_sync", versionHint),
         name + " Sync",
         false,

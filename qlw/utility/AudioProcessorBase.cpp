@@ -6,7 +6,7 @@ namespace qlw::Legacy
 {
 AudioProcessorBase::AudioProcessorBase()
     // The bus name is what hosts have always shown for this instrument's output.
-    : juce::AudioProcessor (BusesProperties().withOutput ("Ouput", juce::AudioChannelSet::stereo(), true))
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     refreshUserPresets();
 }

@@ -1,4 +1,5 @@
 #include "qlw/utility/QlwShared.h"
+#include "qlw/utility/OnOffParameter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -371,7 +372,7 @@ std::unique_ptr<juce::AudioParameterBool> makeReadableBool (const juce::Paramete
                                   return (*self)->getValue() >= 0.5f;
                               });
 
-    auto parameter = std::make_unique<juce::AudioParameterBool> (id, name, defaultValue, attributes);
+    auto parameter = std::make_unique<OnOffParameter> (id, name, defaultValue, attributes);
     *self = parameter.get();
     return parameter;
 }

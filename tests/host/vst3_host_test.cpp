@@ -1,5 +1,6 @@
 // What a VST3 host sees of the built vexmore.vst3 bundle.
 
+#include "tests/common/MessageLoop.h"
 #include "tests/common/NoteSequence.h"
 #include "tests/common/PlaybackCases.h"
 #include "tests/common/ParameterTable.h"
@@ -8,6 +9,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace vxmtest
 {
@@ -150,6 +153,43 @@ TEST_F (Vst3HostTest, ParameterSetByTheHostReadsBackThroughItsText)
         EXPECT_EQ (parameters[index]->getCurrentValueAsText(), juce::String (sample.text));
         parameters[switchIndex]->setValueNotifyingHost (0.0f);
     }
+}
+
+TEST_F (Vst3HostTest, SwitchesSetInBetweenReadBackAsTheyAreRestored)
+{
+    auto first = host.create();
+    auto second = host.create();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    const auto parameters = instrumentParameters (*first);
+    const auto& table = parameterTable();
+    ASSERT_EQ (parameters.size(), table.size());
+
+    // A randomising host sets every switch somewhere between off and on.
+    std::map<size_t, float> switches; // parameter position to the value it must read
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        if (table[i].kind != ParameterKind::boolValue)
+            continue;
+
+        const auto value = switches.size() % 2 == 0 ? 0.79f : 0.21f;
+        parameters[i]->setValue (value);
+        switches[i] = value < 0.5f ? 0.0f : 1.0f;
+    }
+    ASSERT_EQ (switches.size(), 20u);
+
+    // What the host reads back is what the instrument plays, and what a restored state holds.
+    runMessageLoop (200);
+    for (const auto& [i, reads] : switches)
+        EXPECT_EQ (parameters[i]->getValue(), reads) << table[i].id;
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto restored = instrumentParameters (*second);
+    for (const auto& [i, reads] : switches)
+        EXPECT_EQ (restored[i]->getValue(), reads) << table[i].id;
 }
 
 TEST_F (Vst3HostTest, RendersSilenceWithAndWithoutAPosition)

@@ -555,6 +555,52 @@ TEST_F (ControllerEditTest, SnappedMarkersUseTheRegisteredEditorsGrid)
     EXPECT_EQ (startOf (row), frameFor03);
 }
 
+TEST_F (ControllerEditTest, MarkerMovesBroadcastOnTheController)
+{
+    const int row = addLoadedSample ("second.wav", 44100, 44100.0);
+    controller.setBpm (row, 120.0);
+    GridEditor editor (SampleEditorServices::gridBeats);
+    controller.setSampleEditor (&editor);
+
+    vxmtest::BroadcastCounter controllerBroadcasts, rowBroadcasts;
+    controller.addChangeListener (&controllerBroadcasts);
+    controller.getSampleListState().addChangeListener (&rowBroadcasts);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> move;
+    };
+    const Case moves[] = {
+        { "start", [&] { controller.setSampleStart (row, 0.1); } },
+        { "end", [&] { controller.setSampleEnd (row, 0.9); } },
+        { "selected start", [&] { controller.setSelectedSampleStart (false, 0.2); } },
+        { "selected end, snapped", [&] { controller.setSelectedSampleEnd (true, 0.8); } },
+    };
+
+    controller.selectRow (row, samples, true);
+    controllerBroadcasts.take();
+
+    for (const auto& c : moves)
+    {
+        SCOPED_TRACE (c.what);
+        rowBroadcasts.take();
+        c.move();
+        EXPECT_EQ (controllerBroadcasts.take(), 1);
+        EXPECT_EQ (rowBroadcasts.take(), 1);
+    }
+
+    // A marker the editor cannot place (no single selected row) moves nothing and says nothing.
+    controller.clearSelection();
+    controllerBroadcasts.take();
+    controller.setSelectedSampleStart (false, 0.5);
+    EXPECT_EQ (controllerBroadcasts.take(), 0);
+    EXPECT_EQ (rowBroadcasts.take(), 0);
+
+    controller.getSampleListState().removeChangeListener (&rowBroadcasts);
+    controller.removeChangeListener (&controllerBroadcasts);
+}
+
 TEST_F (ControllerEditTest, TempoIsEstimatedFromTheSampleLength)
 {
     struct Case

@@ -3,9 +3,12 @@
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -63,6 +66,30 @@ void pointRowsAt (VexmoreAudioProcessor& processor, const juce::StringArray& pat
     for (const auto& path : paths)
         files.add (juce::File (path));
     processor.getController().getSampleListState().addFiles (files);
+}
+
+/** Asks the sample cache for every row's file, as a loaded document does, and
+    waits until each has loaded or been marked as failed. */
+void loadRowSamples (VexmoreAudioProcessor& processor)
+{
+    auto& controller = processor.getController();
+    controller.requestSamples (controller.getSampleListState().getState());
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    EXPECT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }));
+    vxmtest::runMessageLoop(); // the failure marks follow the cache's broadcast
+}
+
+/** A host state as copyXmlToBinary makes it, from document text given as raw bytes. */
+juce::MemoryBlock hostStateOfBytes (const std::string& bytes)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356); // "VC2!"
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
+    out.writeByte (0);
+    out.flush();
+    return block;
 }
 
 class HostStateTest : public ::testing::Test
@@ -205,6 +232,7 @@ TEST_F (HostStateTest, ExportedBundleCarriesEverySampleUnderItsOwnName)
     VexmoreAudioProcessor processor;
     pointRowsAt (processor, { first.getFullPathName(), second.getFullPathName(), factory.getFullPathName(),
                               scratch.file ("gone/missing.wav").getFullPathName() });
+    loadRowSamples (processor);
     processor.setPresetName ("Twins");
 
     // A folder name with characters that mean something in XML.
@@ -261,6 +289,7 @@ TEST_F (HostStateTest, FailedSampleCopyFailsTheExport)
 
     VexmoreAudioProcessor processor;
     pointRowsAt (processor, { sample.getFullPathName() });
+    loadRowSamples (processor);
 
     // Something that is not a file already stands where the copy must go.
     scratch.file ("out/Broken.vxmpreset/samples/loop.wav/taken.txt").create();
@@ -273,5 +302,162 @@ TEST_F (HostStateTest, FailedSampleCopyFailsTheExport)
     auto reread = juce::parseXML (plain);
     ASSERT_NE (reread, nullptr);
     EXPECT_EQ (storedFilenames (*reread)[0], sample.getFullPathName());
+}
+
+TEST_F (HostStateTest, ExportCarriesOnlyTheSamplesTheDocumentPlays)
+{
+    const auto played = scratch.file ("in/played.wav");
+    const auto marked = scratch.file ("in/marked.wav");
+    const auto privateText = scratch.file ("in/private.txt");
+    const auto pipe = scratch.file ("in/pipe.wav");
+    writeSample (played, 0.5f);
+    writeSample (marked, 0.5f);
+    privateText.replaceWithText ("not for sharing");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    VexmoreAudioProcessor processor;
+    pointRowsAt (processor, { played.getFullPathName(), privateText.getFullPathName(), pipe.getFullPathName(),
+                              "/dev/zero", marked.getFullPathName() });
+    loadRowSamples (processor);
+
+    // A row the document marks as failed is not played, whatever its file holds.
+    processor.getController().getSampleListState().getState().getChild (4).setProperty (vxm::IDs::load_error, true, nullptr);
+
+    auto chosen = scratch.file ("out/Shared.xml");
+    ASSERT_TRUE (processor.savePreset (chosen, true));
+
+    const auto samples = scratch.file ("out/Shared.vxmpreset/samples");
+    EXPECT_TRUE (samples.getChildFile ("played.wav").existsAsFile());
+    EXPECT_EQ (samples.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (HostStateTest, FactorySamplePathsRoundTripHoweverTheyAreSpelt)
+{
+    const auto kick = factorySamples.getChildFile ("drums/kick.wav");
+    const auto samplesPath = factorySamples.getFullPathName();
+    const auto contentPath = factorySamples.getParentDirectory().getFullPathName();
+
+    struct Case { juce::String spelt; };
+    const Case cases[] = {
+        { samplesPath + "/drums/kick.wav" },
+        { contentPath + "//Samples/drums/kick.wav" },
+        { samplesPath + "//drums//kick.wav" },
+        { samplesPath + "/drums/../drums/kick.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.spelt);
+        // Set as a hand-edited or older document holds it, not as juce::File spells it.
+        VexmoreAudioProcessor processor;
+        pointRowsAt (processor, { "/placeholder.wav" });
+        processor.getController().getSampleListState().getState().getChild (0).setProperty (vxm::IDs::filename, c.spelt, nullptr);
+
+        for (const bool exported : { false, true })
+        {
+            auto document = processor.createStateXml (exported);
+            EXPECT_EQ (storedFilenames (*document)[0], "{{sample_folder}}/drums/kick.wav");
+
+            VexmoreAudioProcessor reloaded;
+            ASSERT_TRUE (reloaded.loadStateXml (*document));
+            EXPECT_EQ (memoryFilenames (reloaded)[0], kick.getFullPathName());
+        }
+    }
+}
+
+TEST_F (HostStateTest, HostStatesThatAreNotWellFormedUtf8AreRefused)
+{
+    VexmoreAudioProcessor processor;
+    processor.setMacroName (0, "MARK");
+    const auto text = processor.createStateXml (false)->toString (juce::XmlElement::TextFormat().singleLine());
+    const auto marked = text.toStdString();
+    const auto at = marked.find ("MARK");
+    ASSERT_NE (at, std::string::npos);
+
+    const auto withName = [&] (const std::string& name) { return std::string (marked).replace (at, 4, name); };
+    const auto withElement = [&] (const std::string& bytes)
+    {
+        auto document = std::string (marked);
+        return document.replace (document.find ("<PARAM "), 7, "<P" + bytes + "AM ");
+    };
+
+    struct Case { const char* what; std::string document; };
+    const Case refused[] = {
+        { "overlong element name", withElement ("\xC0\xAD") },
+        { "overlong two bytes", withName ("\xC1\xBF") },
+        { "overlong three bytes", withName ("\xE0\x80\xAF") },
+        { "overlong four bytes", withName ("\xF0\x80\x80\xAF") },
+        { "surrogate", withName ("\xED\xA0\x80") },
+        { "low surrogate", withName ("\xED\xBF\xBF") },
+        { "above U+10FFFF", withName ("\xF4\x90\x80\x80") },
+        { "lead byte F5", withName ("\xF5\x80\x80\x80") },
+        { "lead byte FF", withName ("\xFF") },
+        { "lone continuation", withName ("\x80") },
+        { "cut short in the middle", withName ("\xE2\x82") },
+        { "cut short at the end", marked + "\xF0\x9F\x8E" },
+    };
+
+    const auto before = hostState (processor);
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.what);
+        const auto state = hostStateOfBytes (c.document);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (hostState (processor), before);
+    }
+
+    // Every legal form, from two bytes to four, up to the last code point, loads as written.
+    const std::string legal = "\xC2\xA9 \xC3\xA9 \xE2\x82\xAC \xED\x9F\xBF \xEE\x80\x80 \xF0\x9D\x84\x9E \xF4\x8F\xBF\xBF";
+    const auto state = hostStateOfBytes (withName (legal));
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (processor.getMacroName (0), juce::String::fromUTF8 (legal.data(), (int) legal.size()));
+}
+
+TEST_F (HostStateTest, TheDocumentIsWrittenInItsOrder)
+{
+    VexmoreAudioProcessor processor;
+    const auto state = hostState (processor);
+    auto written = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (written, nullptr);
+
+    // The tags in the order written, a run of equal tags counted once.
+    juce::StringArray children;
+    for (auto* child : written->getChildIterator())
+        if (children.isEmpty() || children[children.size() - 1] != child->getTagName())
+            children.add (child->getTagName());
+
+    EXPECT_EQ (children.joinIntoString (" "), "PARAM SampleList Modulation PitchList FilterList EffectList AmplitudeList");
+    EXPECT_EQ (written->getNumChildElements(), 76 + 6);
+
+    juce::StringArray attributes;
+    for (int i = 0; i < written->getNumAttributes(); ++i)
+        attributes.add (written->getAttributeName (i));
+
+    EXPECT_EQ (attributes.joinIntoString (" "), "macro1_name macro2_name macro3_name macro4_name edit_plate "
+                                                "preset_name preset_category state_dirty");
+}
+
+TEST_F (HostStateTest, RestoringAHostStateStartsTheUndoHistoryAfresh)
+{
+    VexmoreAudioProcessor processor;
+    auto& controller = processor.getController();
+    auto& undo = controller.getUndo();
+    undo.stopTimer();
+    const auto state = hostState (processor);
+
+    undo.timerCallback();
+    controller.getAmplitudeListState().addRow (-1);
+    undo.timerCallback();
+    ASSERT_TRUE (controller.canUndo());
+
+    // A state that is refused leaves the history as it was.
+    const auto refused = hostStateOfBytes ("<vexmore><P\xC0\xAD" "AM/></vexmore>");
+    processor.setStateInformation (refused.getData(), (int) refused.getSize());
+    EXPECT_TRUE (controller.canUndo());
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_FALSE (controller.canUndo());
+    undo.timerCallback();
+    EXPECT_FALSE (controller.canUndo());
 }
 } // namespace

@@ -2,8 +2,10 @@
 // the host's time, programs and the state document.
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/VexmoreShared.h"
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/utility/QlwShared.h"
+#include "tests/common/SampleFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -127,12 +129,18 @@ TEST_F (ProcessorTest, MissingSkinFallsBackToTheBuiltInLayout)
 
 TEST_F (ProcessorTest, PostedSkinLoadOutlivingItsProcessorDoesNothing)
 {
+    LayoutStore store; // another instance's editor keeps the store alive
+    installSkin ("Dark", "ColourRowDefault colour 1 2 3 255\r\n");
     writeSetting ("DefaultSkin", "Dark");
     {
         VexmoreAudioProcessor processor;
     }
-    runMessageLoop(); // must not touch the destroyed processor
-    SUCCEED();
+
+    // The other editor's layout is in the store when the posted load comes due:
+    // a load for the destroyed processor would put the dead skin back.
+    store->loadFromText ("ColourRowDefault colour 9 9 9 255\r\n");
+    runMessageLoop();
+    EXPECT_EQ (store->getColour ("ColourRowDefault"), juce::Colour (9, 9, 9));
 }
 
 TEST_F (ProcessorTest, SaveDefaultSkinWritesTheNameWithoutALineEnd)
@@ -236,7 +244,110 @@ TEST_F (ProcessorTest, ProgramsAndBuses)
     EXPECT_TRUE (processor.checkBusesLayoutSupported (layout));
     layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layout));
-    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Ouput");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+}
+
+TEST_F (ProcessorTest, EveryListStartsWithListRuleZero)
+{
+    VexmoreAudioProcessor processor;
+    auto& controller = processor.getController();
+
+    for (const auto& list : { controller.getSampleListState().getState(), controller.getAmplitudeListState().getState(),
+                              controller.getPitchListState().getState(), controller.getFilterListState().getState(),
+                              controller.getEffectListState().getState() })
+    {
+        SCOPED_TRACE (list.getType().toString());
+        ASSERT_TRUE (list.hasProperty (vxm::IDs::follow_rule));
+        EXPECT_EQ ((int) list[vxm::IDs::follow_rule], 0);
+    }
+}
+
+TEST_F (ProcessorTest, SwitchesSetInBetweenByAHostReadAsOffOrOn)
+{
+    VexmoreAudioProcessor first, second;
+
+    // As both module formats hand a host's value to a parameter.
+    const auto setAsHost = [] (juce::AudioProcessorParameter& parameter, float value)
+    {
+        parameter.setValue (value);
+        parameter.sendValueChangedMessageToListeners (value);
+    };
+
+    struct Case { float set, reads; };
+    const Case cases[] = { { 0.79f, 1.0f }, { 0.21f, 0.0f }, { 0.5f, 1.0f }, { 0.4999f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f } };
+
+    int switches = 0;
+    for (auto* parameter : first.getParameters())
+    {
+        if (! parameter->isBoolean())
+            continue;
+
+        ++switches;
+        SCOPED_TRACE (parameter->getName (64));
+        for (const auto& c : cases)
+        {
+            setAsHost (*parameter, c.set);
+            EXPECT_EQ (parameter->getValue(), c.reads) << "set to " << c.set;
+        }
+
+        setAsHost (*parameter, switches % 2 == 0 ? 0.79f : 0.21f);
+    }
+    EXPECT_EQ (switches, 20);
+
+    // What the host reads back is what a restored state holds.
+    juce::MemoryBlock state;
+    first.getStateInformation (state);
+    second.setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto& before = first.getParameters();
+    const auto& after = second.getParameters();
+    ASSERT_EQ (before.size(), after.size());
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_EQ (after[i]->getValue(), before[i]->getValue()) << before[i]->getName (64);
+}
+
+TEST_F (ProcessorTest, PlayingNotesReachTheControllerWithTheirSampleAndRow)
+{
+    constexpr int blockSize = 256;
+    vxmtest::ScratchFolder folder;
+    const auto file = folder.file ("long.wav");
+    ASSERT_TRUE (vxmtest::writeSampleFile (file, vxmtest::SampleFormat::wav16, vxmtest::makeNoise (1, 48000), 48000.0));
+
+    VexmoreAudioProcessor processor;
+    auto& controller = processor.getController();
+    EXPECT_TRUE (controller.getPlayingNotes().empty());
+
+    controller.addSamples ({ file });
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    for (int i = 0; i < 500 && cache->isLoading(); ++i)
+        runMessageLoop (10);
+    runMessageLoop();
+
+    processor.prepareToPlay (48000.0, blockSize);
+    TestPlayHead playHead;
+    playHead.info.setIsPlaying (true);
+    playHead.info.setBpm (120.0);
+    processor.setPlayHead (&playHead);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    for (int block = 0; block < 4; ++block)
+    {
+        playHead.info.setTimeInSamples (block * blockSize);
+        processor.processBlock (buffer, midi);
+        midi.clear();
+    }
+
+    const auto notes = controller.getPlayingNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].sampleId, vxm::SampleCache::getSampleId (file.getFullPathName()));
+    EXPECT_EQ (notes[0].rowId, 50);
+    EXPECT_GT (notes[0].position, 3.0 * blockSize - 1.0);
+
+    // The copy is the engine's latest: another block moves the note on.
+    processor.processBlock (buffer, midi);
+    EXPECT_GT (controller.getPlayingNotes()[0].position, notes[0].position);
 }
 
 TEST_F (ProcessorTest, ProgramCountWhileTheEditorIsOpenIsTheFactoryPresetCount)

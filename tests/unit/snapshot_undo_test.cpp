@@ -4,6 +4,7 @@
 
 #include "model/AmplitudeListState.h"
 #include "model/Undo.h"
+#include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,45 @@ TEST_F (SnapshotUndoTest, UndoWalksBackThroughEditsWhateverTheMasterGainDid)
 
         EXPECT_FALSE (undo.canUndo());
     }
+}
+
+TEST_F (SnapshotUndoTest, TheInstrumentsUndoKeepsTheMasterGain)
+{
+    // The same rule as above, through the plug-in's own Controller and preset loader.
+    VexmoreAudioProcessor processor;
+    auto& controller = processor.getController();
+    auto& history = controller.getUndo();
+    history.stopTimer();
+    auto& amplitude = controller.getAmplitudeListState();
+    auto* gain = processor.getParameterState().getParameter ("gain");
+
+    amplitude.addRow (-1);
+    history.timerCallback();
+    const auto panOf = [&amplitude]
+    {
+        AmplitudeRowData data;
+        amplitude.getRowData (0, data);
+        return data.pan;
+    };
+
+    amplitude.setPan (0, 0.5);
+    history.timerCallback();
+    gain->setValueNotifyingHost (0.3f);
+    history.timerCallback();
+    amplitude.setPan (0, -0.5);
+    history.timerCallback();
+
+    const double pans[] = { 0.5, 0.5, 0.0 }; // the gain step undoes to the same rows
+    for (const auto pan : pans)
+    {
+        ASSERT_TRUE (controller.canUndo());
+        controller.undo();
+        EXPECT_DOUBLE_EQ (panOf(), pan);
+        EXPECT_NEAR (gain->getValue(), 0.3f, 1.0e-3f);
+        history.timerCallback();
+    }
+
+    EXPECT_FALSE (controller.canUndo());
 }
 
 TEST_F (SnapshotUndoTest, AnEditAfterAnUndoBecomesTheNewestStep)

@@ -1,0 +1,58 @@
+#include "plugin/SwitchReadBack.h"
+
+namespace vxm
+{
+SwitchReadBack::SwitchReadBack (juce::AudioProcessor& processor)
+{
+    const auto& parameters = processor.getParameters();
+    switchOfParameter.assign ((size_t) parameters.size(), -1);
+
+    for (auto* parameter : parameters)
+        if (parameter->isBoolean())
+            switchOfParameter[(size_t) parameter->getParameterIndex()] = numSwitches++;
+
+    switches = std::make_unique<Switch[]> ((size_t) numSwitches);
+
+    for (auto* parameter : parameters)
+    {
+        if (const auto position = switchOfParameter[(size_t) parameter->getParameterIndex()]; position >= 0)
+        {
+            switches[(size_t) position].parameter = parameter;
+            parameter->addListener (this);
+        }
+    }
+
+    // Soon enough for a host reading back what it set; a marked switch is rare.
+    startTimerHz (20);
+}
+
+SwitchReadBack::~SwitchReadBack()
+{
+    stopTimer();
+
+    for (int i = 0; i < numSwitches; ++i)
+        switches[(size_t) i].parameter->removeListener (this);
+}
+
+void SwitchReadBack::parameterValueChanged (int parameterIndex, float newValue)
+{
+    if (newValue == 0.0f || newValue == 1.0f || juce::Thread::getCurrentThreadId() == audioThread.load())
+        return;
+
+    if (! juce::isPositiveAndBelow (parameterIndex, (int) switchOfParameter.size()))
+        return;
+
+    if (const auto position = switchOfParameter[(size_t) parameterIndex]; position >= 0)
+        switches[(size_t) position].setInBetween.store (true);
+}
+
+void SwitchReadBack::timerCallback()
+{
+    for (int i = 0; i < numSwitches; ++i)
+    {
+        auto& entry = switches[(size_t) i];
+        if (entry.setInBetween.exchange (false))
+            entry.parameter->setValueNotifyingHost (entry.parameter->getValue());
+    }
+}
+} // namespace vxm
