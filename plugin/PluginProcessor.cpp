@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "plugin/VexmoreShared.h"
+#include "plugin/WindowManagerAtoms.h"
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/utility/QlwShared.h"
 #include "ui/PluginEditor.h"
@@ -119,6 +120,8 @@ void VexmoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 //==============================================================================
 juce::AudioProcessorEditor* VexmoreAudioProcessor::createEditor()
 {
+    // Before the editor's first window: a bare X server may lack the atoms it needs.
+    vxm::internWindowManagerAtoms();
     return new VexmoreEditor (*this, parameters);
 }
 
