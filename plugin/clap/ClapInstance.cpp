@@ -163,6 +163,7 @@ bool Instance::init()
     hostParams = hostExtension<clap_host_params> (CLAP_EXT_PARAMS);
     hostState = hostExtension<clap_host_state> (CLAP_EXT_STATE);
     hostGui = hostExtension<clap_host_gui> (CLAP_EXT_GUI);
+    hostTimerSupport = hostExtension<clap_host_timer_support> (CLAP_EXT_TIMER_SUPPORT);
     expectMainThread ("init");
 
     messagePump = std::make_unique<MessagePump>();
@@ -203,7 +204,8 @@ bool Instance::init()
     parameters.build (*processor);
     processor->addListener (this);
 
-    messagePump->attach (host, hostExtension<clap_host_timer_support> (CLAP_EXT_TIMER_SUPPORT));
+    // The loop starts turning from the host's first main-thread callback.
+    host->request_callback (host);
 
     // The first posted message to run confirms, in the host's log, that the loop turns.
     juce::MessageManager::callAsync ([weak = juce::WeakReference<Instance> (this)]
@@ -695,6 +697,7 @@ void Instance::onMainThread()
     if (processor == nullptr)
         return;
 
+    messagePump->attach (host, hostTimerSupport);
     notifyListenersOfHostChanges();
 
     clap_param_rescan_flags rescan = 0;

@@ -79,11 +79,10 @@ TEST (ClapInstance, OffersItsExtensionsAfterInit)
     for (size_t i = 0; i < sizeof (clap_plugin_params) / sizeof (void*); ++i)
         EXPECT_NE (paramSlots[i], nullptr) << "params function " << i;
 
-    // The host's thread check, log and timers were asked for, and a timer is running.
+    // The host's thread check, log and timers were asked for.
     const auto asked = f.host.extensionsAsked();
     for (auto* id : { CLAP_EXT_THREAD_CHECK, CLAP_EXT_LOG, CLAP_EXT_TIMER_SUPPORT })
         EXPECT_NE (std::find (asked.begin(), asked.end(), id), asked.end()) << id;
-    EXPECT_EQ (f.host.timerCount(), 1u);
 }
 
 TEST (ClapInstance, HasNoInputsOneStereoOutputAndOneNoteInput)
@@ -268,13 +267,25 @@ TEST (ClapInstance, RunsTheMessageLoopWithoutAnEditor)
         options.timers = timers;
         Fixture f (options);
         ASSERT_TRUE (f.initialised);
+
+        // Nothing is registered inside init (the host checks that too); init asks
+        // for a main-thread callback, and the timer comes with it.
+        EXPECT_EQ (f.host.timerCount(), 0u);
+        EXPECT_GT (f.host.callbackRequests.load(), 0);
+        f.host.pumpOnce();
         EXPECT_EQ (f.host.timerCount(), timers ? 1u : 0u);
 
         EXPECT_TRUE (f.host.pumpUntil ([&] { return f.host.logged ("message loop running on the host's main thread", CLAP_LOG_DEBUG); }))
             << (timers ? "with" : "without") << " timer support";
 
+        // Without timers the loop keeps asking for callbacks as the processor's own
+        // timers post their work (the undo snapshots run every half second).
         if (! timers)
-            EXPECT_GT (f.host.callbackRequests.load(), 0);
+        {
+            const auto before = f.host.callbackRequests.load();
+            f.host.pump (1200ms);
+            EXPECT_GT (f.host.callbackRequests.load(), before) << "the loop stopped after its first callback";
+        }
 
         EXPECT_TRUE (f.host.complaints().empty()) << f.host.complaints().front();
     }
@@ -302,6 +313,7 @@ TEST (ClapInstance, UnregistersItsTimerWhenDestroyed)
     {
         Plugin plugin (host);
         ASSERT_TRUE (plugin.init());
+        host.pumpOnce();
         EXPECT_EQ (host.timerCount(), 1u);
         ASSERT_TRUE (plugin.activate (44100.0, 1, 256));
         // Destroyed while active: the instance deactivates itself first.
