@@ -151,7 +151,9 @@ float ParameterTable::toNormalised (const Entry& entry, double plain) const noex
     if (! entry.stepped)
         return (float) juce::jlimit (0.0, 1.0, plain);
 
-    const auto step = juce::jlimit (0.0, (double) (entry.numSteps - 1), std::round (plain - entry.firstStep));
+    // A host turns a stepped value into its step with an integer cast, so a
+    // fraction is cut, not rounded: every host then lands on the same step.
+    const auto step = juce::jlimit (0.0, (double) (entry.numSteps - 1), std::trunc (plain) - entry.firstStep);
 
     if (entry.ownRange != nullptr)
         return entry.ownRange->convertTo0to1 ((float) (entry.firstStep + step));

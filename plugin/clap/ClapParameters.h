@@ -37,7 +37,8 @@ void copyText (const juce::String& text, char* destination, size_t capacity);
     boolean and whole-number ones travel as whole step numbers (their own integer
     range when they have one, else 0..steps-1) and are marked stepped: a host
     truncates stepped values to integers, so a 0..1 range would leave only the two
-    ends reachable.
+    ends reachable. A fraction a host sends for one is cut to the step below, as
+    the host's own cast would.
 
     Built once on the main thread; afterwards read-only, so any thread may look
     entries up. */

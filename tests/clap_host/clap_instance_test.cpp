@@ -502,6 +502,27 @@ TEST (ClapParameters, MatchTheSharedParameterTable)
     }
 }
 
+TEST (ClapParameters, SteppedValuesAreCutToTheStepBelow)
+{
+    // A host turns a stepped value into its step with an integer cast: min + 0.7
+    // is the first step, whatever the parameter makes of it otherwise.
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+
+    for (auto& info : f.plugin.parameterInfos())
+    {
+        if ((info.flags & CLAP_PARAM_IS_STEPPED) == 0)
+            continue;
+
+        SCOPED_TRACE (info.name);
+        f.plugin.flushValues ({ { info.id, info.max_value } });
+        f.plugin.flushValues ({ { info.id, info.min_value + 0.7 } });
+        EXPECT_EQ (f.plugin.value (info.id), info.min_value);
+        f.plugin.flushValues ({ { info.id, info.max_value - 0.3 } });
+        EXPECT_EQ (f.plugin.value (info.id), info.max_value - 1.0);
+    }
+}
+
 TEST (ClapParameters, TextHonoursTheHostsBuffer)
 {
     Fixture f;
