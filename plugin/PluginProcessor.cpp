@@ -374,12 +374,17 @@ void VexmoreAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VexmoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreHostState (data, sizeInBytes);
+}
+
+bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
+{
     if (! hostStateTextIsUtf8 (data, sizeInBytes))
-        return;
+        return false;
 
     auto document = getXmlFromBinary (data, sizeInBytes);
     if (document == nullptr || ! loadStateXml (*document))
-        return;
+        return false;
 
     controller.getUndo().reset();
 
@@ -389,6 +394,8 @@ void VexmoreAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     for (int i = 0; i < numMacros; ++i)
         macroNames[(size_t) i] = document->getStringAttribute (macroAttribute (i));
+
+    return true;
 }
 
 juce::String VexmoreAudioProcessor::getStateAsText()

@@ -1,5 +1,6 @@
 #include "plugin/clap/ClapInstance.h"
 
+#include "plugin/PluginProcessor.h"
 #include "plugin/clap/ClapEntry.h"
 
 #include <algorithm>
@@ -899,7 +900,20 @@ bool Instance::loadState (const clap_istream& stream)
     {
         // A restored state is the host's own doing: nothing goes back to it as an edit.
         const juce::ScopedValueSetter<bool> echo (echoingHostChanges, true);
-        processor->setStateInformation (block.getData(), (int) block.getSize());
+
+        // The host keeps its project's state when told the load failed.
+        if (auto* vexmore = dynamic_cast<VexmoreAudioProcessor*> (processor.get()))
+        {
+            if (! vexmore->restoreHostState (block.getData(), (int) block.getSize()))
+            {
+                log (CLAP_LOG_ERROR, "the state is not one this plug-in can read");
+                return false;
+            }
+        }
+        else
+        {
+            processor->setStateInformation (block.getData(), (int) block.getSize());
+        }
     }
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)

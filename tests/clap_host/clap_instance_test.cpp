@@ -631,7 +631,6 @@ TEST (ClapState, RefusesWhatItCannotReadAndStaysAsItWas)
         const char* what;
         std::vector<uint8_t> bytes;
         int64_t failAfter;
-        bool mayAccept;  // the bytes reach the processor, which refuses them itself
     };
 
     std::vector<uint8_t> truncated (before.begin(), before.begin() + (long) (before.size() / 2));
@@ -639,13 +638,15 @@ TEST (ClapState, RefusesWhatItCannotReadAndStaysAsItWas)
     for (size_t i = 8; i < flipped.size(); i += 3)
         flipped[i] ^= 0x5a;
 
+    // The stream's failures, and bytes the processor itself refuses: each is
+    // reported to the host as a failed load.
     const std::vector<Case> cases {
-        { "an empty stream", {}, -1, false },
-        { "a stream that fails midway", before, (int64_t) before.size() / 3, false },
-        { "text that is no state", { 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd' }, -1, true },
-        { "a state cut in half", truncated, -1, true },
-        { "a damaged state", flipped, -1, true },
-        { "random bytes", std::vector<uint8_t> (4096, 0xa7), -1, true },
+        { "an empty stream", {}, -1 },
+        { "a stream that fails midway", before, (int64_t) before.size() / 3 },
+        { "text that is no state", { 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd' }, -1 },
+        { "a state cut in half", truncated, -1 },
+        { "a damaged state", flipped, -1 },
+        { "random bytes", std::vector<uint8_t> (4096, 0xa7), -1 },
     };
 
     for (auto& c : cases)
@@ -653,11 +654,12 @@ TEST (ClapState, RefusesWhatItCannotReadAndStaysAsItWas)
         SCOPED_TRACE (c.what);
         MemoryIn in (c.bytes, 1000);
         in.failAfter = c.failAfter;
-        const auto accepted = state->load (f.plugin.plugin, &in.stream);
-        if (! c.mayAccept)
-            EXPECT_FALSE (accepted);
+        EXPECT_FALSE (state->load (f.plugin.plugin, &in.stream));
         EXPECT_EQ (saveState (f.plugin), before);
     }
+
+    // Nothing changed, so the host has nothing to read again.
+    EXPECT_TRUE (f.host.paramRescans().empty());
 }
 
 TEST (ClapState, SaveFailsWhenTheHostStreamDoes)
