@@ -831,7 +831,12 @@ bool Instance::parameterFromText (clap_id id, const char* text, double& value) c
     if (entry == nullptr)
         return false;
 
-    const auto normalised = entry->parameter->getValueForText (juce::String::fromUTF8 (text).trim());
+    // CLAP asks for false on text that reads as no value; the host then keeps its own.
+    const auto typed = juce::String::fromUTF8 (text).trim();
+    if (! readsText (*entry->parameter, typed))
+        return false;
+
+    const auto normalised = entry->parameter->getValueForText (typed);
     if (! std::isfinite (normalised))
         return false;
 

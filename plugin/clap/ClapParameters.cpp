@@ -1,5 +1,7 @@
 #include "plugin/clap/ClapParameters.h"
 
+#include "qlw/utility/QlwShared.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -59,6 +61,35 @@ void copyText (const juce::String& text, char* destination, size_t capacity)
 
     std::memcpy (destination, utf8, length);
     destination[length] = '\0';
+}
+
+bool readsText (const juce::AudioProcessorParameter& parameter, const juce::String& typed)
+{
+    const auto text = typed.trim();
+    if (text.isEmpty())
+        return false;
+
+    // Parameters with a reading of their own say so themselves.
+    if (const auto reads = qlw::Factories::readsTypedText (parameter, text))
+        return *reads;
+
+    // JUCE's choices read their own names only.
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return choice->choices.contains (text);
+
+    const auto number = qlw::Factories::readNumber (text);
+
+    if (parameter.isBoolean())
+        return qlw::Factories::readWord (text, { parameter.getText (0.0f, 1024), parameter.getText (1.0f, 1024) }).has_value()
+               || (number.has_value() && number->unit.isEmpty());
+
+    // Plain numbers: JUCE reads the number a text starts with, whatever follows it,
+    // so only a bare number or one in the unit the parameter shows counts.
+    if (! number.has_value())
+        return false;
+
+    const auto shown = qlw::Factories::readNumber (parameter.getText (parameter.getValue(), 1024));
+    return number->unit.isEmpty() || (shown.has_value() && number->unit == shown->unit);
 }
 
 void ParameterTable::build (juce::AudioProcessor& processor)

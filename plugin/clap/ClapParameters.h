@@ -31,6 +31,11 @@ static_assert (hashParameterId (std::string_view ("0")) == 48u);
     result is always valid and NUL-terminated. */
 void copyText (const juce::String& text, char* destination, size_t capacity);
 
+/** Whether a parameter finds a value in a text a host hands it (a typed entry):
+    its own texts and the forms its reading takes. Text it cannot read would
+    otherwise come back as some value (the current one, or 0) and move the control. */
+bool readsText (const juce::AudioProcessorParameter& parameter, const juce::String& text);
+
 /** The processor's parameters as the host sees them, in the processor's order.
 
     Continuous parameters travel as JUCE's normalised 0..1 value. Discrete,

@@ -523,6 +523,62 @@ TEST (ClapParameters, SteppedValuesAreCutToTheStepBelow)
     }
 }
 
+TEST (ClapParameters, TextThatReadsAsNoValueIsRefused)
+{
+    // A host asks for a typed text's value and keeps its own when told the text
+    // cannot be read; a made-up value would move the control.
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+    auto* params = f.plugin.params();
+    const auto infos = f.plugin.parameterInfos();
+    ASSERT_EQ (infos.size(), 76u);
+
+    for (auto& info : infos)
+    {
+        SCOPED_TRACE (info.name);
+        for (const auto* typed : { "not a value", "", "###", "   ", "-", ".", "kHz", "fast", "nan" })
+        {
+            double value = -12345.0;
+            EXPECT_FALSE (params->text_to_value (f.plugin.plugin, info.id, typed, &value)) << "\"" << typed << "\"";
+        }
+    }
+
+    // Typed forms each kind of parameter reads, beside the texts it shows itself
+    // (which the round trips above read back).
+    struct Typed
+    {
+        const char* id;
+        const char* text;
+        double value;  // plain, as the host sees it
+    };
+    const Typed readable[] {
+        { "gain", "0", 60.0 / 72.0 },            { "gain", "-60 dB", 0.0 },       { "arp_oct", "2", 2.0 },
+        { "timing", "Dotted", 2.0 },             { "auto_vexmore", "off", 0.0 },  { "auto_vexmore", "1", 1.0 },
+        { "lfo1_reset", "note on", 1.0 },        { "delay_send", "100", 1.0 },    { "delay_send", "100 %", 1.0 },
+        { "filter_drive", "11", 1.0 },           { "reverb_size", "large", 1.0 }, { "delay_time", "10 s", 1.0 },
+    };
+
+    for (const auto& c : readable)
+    {
+        SCOPED_TRACE (std::string (c.id) + " \"" + c.text + "\"");
+        double value = NAN;
+        ASSERT_TRUE (params->text_to_value (f.plugin.plugin, idFor (c.id), c.text, &value));
+        EXPECT_NEAR (value, c.value, 1.0e-6);
+    }
+
+    // Numbers in a unit the parameter does not show, and words it does not use.
+    const std::pair<const char*, const char*> unreadable[] {
+        { "gain", "12 apples" }, { "delay_send", "50 Hz" }, { "timing", "1" },  { "timing", "Swing" },
+        { "auto_vexmore", "maybe" }, { "arp_oct", "two" }, { "lfo1_reset", "at noon" },
+    };
+
+    for (const auto& [id, text] : unreadable)
+    {
+        double value = NAN;
+        EXPECT_FALSE (params->text_to_value (f.plugin.plugin, idFor (id), text, &value)) << id << " \"" << text << "\"";
+    }
+}
+
 TEST (ClapParameters, TextHonoursTheHostsBuffer)
 {
     Fixture f;
