@@ -183,7 +183,7 @@ float ParameterTable::toNormalised (const Entry& entry, double plain) const noex
         return (float) juce::jlimit (0.0, 1.0, plain);
 
     // A host turns a stepped value into its step with an integer cast, so a
-    // fraction is cut, not rounded: every host then lands on the same step.
+    // fraction is cut, not rounded: the step the host shows is the one that plays.
     const auto step = juce::jlimit (0.0, (double) (entry.numSteps - 1), std::trunc (plain) - entry.firstStep);
 
     if (entry.ownRange != nullptr)
