@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "plugin/VexmoreShared.h"
+#include "plugin/WindowManagerAtoms.h"
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/utility/QlwShared.h"
 #include "ui/PluginEditor.h"
@@ -121,6 +122,8 @@ void VexmoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 //==============================================================================
 juce::AudioProcessorEditor* VexmoreAudioProcessor::createEditor()
 {
+    // Before the editor's first window: a bare X server may lack the atoms it needs.
+    vxm::internWindowManagerAtoms();
     return new VexmoreEditor (*this, parameters);
 }
 
@@ -443,12 +446,17 @@ void VexmoreAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VexmoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreHostState (data, sizeInBytes);
+}
+
+bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
+{
     if (! hostStateTextIsUtf8 (data, sizeInBytes))
-        return;
+        return false;
 
     auto document = getXmlFromBinary (data, sizeInBytes);
     if (document == nullptr || ! loadStateXml (*document))
-        return;
+        return false;
 
     controller.getUndo().reset();
 
@@ -458,6 +466,8 @@ void VexmoreAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     for (int i = 0; i < numMacros; ++i)
         macroNames[(size_t) i] = document->getStringAttribute (macroAttribute (i));
+
+    return true;
 }
 
 juce::String VexmoreAudioProcessor::getStateAsText()

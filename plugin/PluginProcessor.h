@@ -56,6 +56,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** `setStateInformation` for a wrapper that can tell the host the outcome:
+        false, changing nothing, when the state is refused. */
+    bool restoreHostState (const void* data, int sizeInBytes);
+
     //==============================================================================
     /** The whole document; with `exportSamples` the sample paths point into a preset bundle. */
     std::unique_ptr<juce::XmlElement> createStateXml (bool exportSamples);

@@ -1,5 +1,6 @@
 #include "plugin/clap/ClapInstance.h"
 
+#include "plugin/PluginProcessor.h"
 #include "plugin/clap/ClapEntry.h"
 
 #include <algorithm>
@@ -163,6 +164,7 @@ bool Instance::init()
     hostParams = hostExtension<clap_host_params> (CLAP_EXT_PARAMS);
     hostState = hostExtension<clap_host_state> (CLAP_EXT_STATE);
     hostGui = hostExtension<clap_host_gui> (CLAP_EXT_GUI);
+    hostTimerSupport = hostExtension<clap_host_timer_support> (CLAP_EXT_TIMER_SUPPORT);
     expectMainThread ("init");
 
     messagePump = std::make_unique<MessagePump>();
@@ -203,7 +205,8 @@ bool Instance::init()
     parameters.build (*processor);
     processor->addListener (this);
 
-    messagePump->attach (host, hostExtension<clap_host_timer_support> (CLAP_EXT_TIMER_SUPPORT));
+    // The loop starts turning from the host's first main-thread callback.
+    host->request_callback (host);
 
     // The first posted message to run confirms, in the host's log, that the loop turns.
     juce::MessageManager::callAsync ([weak = juce::WeakReference<Instance> (this)]
@@ -695,6 +698,7 @@ void Instance::onMainThread()
     if (processor == nullptr)
         return;
 
+    messagePump->attach (host, hostTimerSupport);
     notifyListenersOfHostChanges();
 
     clap_param_rescan_flags rescan = 0;
@@ -827,7 +831,12 @@ bool Instance::parameterFromText (clap_id id, const char* text, double& value) c
     if (entry == nullptr)
         return false;
 
-    const auto normalised = entry->parameter->getValueForText (juce::String::fromUTF8 (text).trim());
+    // CLAP asks for false on text that reads as no value; the host then keeps its own.
+    const auto typed = juce::String::fromUTF8 (text).trim();
+    if (! readsText (*entry->parameter, typed))
+        return false;
+
+    const auto normalised = entry->parameter->getValueForText (typed);
     if (! std::isfinite (normalised))
         return false;
 
@@ -896,7 +905,20 @@ bool Instance::loadState (const clap_istream& stream)
     {
         // A restored state is the host's own doing: nothing goes back to it as an edit.
         const juce::ScopedValueSetter<bool> echo (echoingHostChanges, true);
-        processor->setStateInformation (block.getData(), (int) block.getSize());
+
+        // The host keeps its project's state when told the load failed.
+        if (auto* vexmore = dynamic_cast<VexmoreAudioProcessor*> (processor.get()))
+        {
+            if (! vexmore->restoreHostState (block.getData(), (int) block.getSize()))
+            {
+                log (CLAP_LOG_ERROR, "the state is not one this plug-in can read");
+                return false;
+            }
+        }
+        else
+        {
+            processor->setStateInformation (block.getData(), (int) block.getSize());
+        }
     }
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)

@@ -47,7 +47,8 @@ private:
 
 /** One plug-in instance: the processor behind the CLAP instance vtable and its
     extensions. The processor is created in `init`, on the host's main thread,
-    after JUCE's message loop is running there. */
+    once JUCE has made that thread its message thread; the message loop turns from
+    the host's first main-thread callback after `init`. */
 class Instance final : private juce::AudioProcessorListener
 {
 public:
@@ -147,6 +148,7 @@ private:
     const clap_host_params* hostParams = nullptr;
     const clap_host_state* hostState = nullptr;
     const clap_host_gui* hostGui = nullptr;
+    const clap_host_timer_support* hostTimerSupport = nullptr;
 
     std::unique_ptr<MessagePump> messagePump;
     std::unique_ptr<juce::AudioProcessor> processor;

@@ -27,6 +27,10 @@ MessagePump::~MessagePump()
 
 void MessagePump::attach (const clap_host* hostToUse, const clap_host_timer_support* timers)
 {
+    if (attached)
+        return;
+
+    attached = true;
     host = hostToUse;
     timerSupport = timers;
 
@@ -46,6 +50,7 @@ void MessagePump::detach()
         timerSupport->unregister_timer (host, timer);
 
     timerRegistered = false;
+    attached = false;
 
     if (watcher.joinable())
     {

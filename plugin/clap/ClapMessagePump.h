@@ -10,9 +10,10 @@
 namespace vxm::clap
 {
 /** Runs JUCE's message loop on the host's main thread for one plug-in instance,
-    from `init` until `destroy`, whether or not an editor is open: the processor
-    posts its own work (model registration, skin loading, change broadcasts,
-    sample-load results) to the message thread.
+    from the first main-thread callback after `init` until `destroy`, whether or
+    not an editor is open: the processor posts its own work (model registration,
+    skin loading, change broadcasts, sample-load results) to the message thread.
+    Messages posted before then wait for that callback.
 
     JUCE on Linux queues messages behind file descriptors. The host's timer
     support drives the loop where the host offers it. A host without timers gets
@@ -27,7 +28,10 @@ public:
     MessagePump();
     ~MessagePump();
 
-    /** Starts driving the loop through the host (call from `init`). */
+    /** Starts driving the loop through the host. Call from the first main-thread
+        callback after `init`, not from `init` itself: some hosts ask for the
+        plug-in's timer support only once `init` has returned, and refuse a timer
+        registered before they have it. Later calls change nothing. */
     void attach (const clap_host* host, const clap_host_timer_support* timerSupport);
 
     /** Stops driving it (call before the processor goes, still on the main thread). */
@@ -51,6 +55,7 @@ private:
     const clap_host* host = nullptr;
     const clap_host_timer_support* timerSupport = nullptr;
     clap_id timer = CLAP_INVALID_ID;
+    bool attached = false;
     bool timerRegistered = false;
 
     // Watcher thread (hosts without timers): it asks for one callback at a time and

@@ -1,5 +1,7 @@
 #include "plugin/clap/ClapParameters.h"
 
+#include "qlw/utility/QlwShared.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -59,6 +61,35 @@ void copyText (const juce::String& text, char* destination, size_t capacity)
 
     std::memcpy (destination, utf8, length);
     destination[length] = '\0';
+}
+
+bool readsText (const juce::AudioProcessorParameter& parameter, const juce::String& typed)
+{
+    const auto text = typed.trim();
+    if (text.isEmpty())
+        return false;
+
+    // Parameters with a reading of their own say so themselves.
+    if (const auto reads = qlw::Factories::readsTypedText (parameter, text))
+        return *reads;
+
+    // JUCE's choices read their own names only.
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return choice->choices.contains (text);
+
+    const auto number = qlw::Factories::readNumber (text);
+
+    if (parameter.isBoolean())
+        return qlw::Factories::readWord (text, { parameter.getText (0.0f, 1024), parameter.getText (1.0f, 1024) }).has_value()
+               || (number.has_value() && number->unit.isEmpty());
+
+    // Plain numbers: JUCE reads the number a text starts with, whatever follows it,
+    // so only a bare number or one in the unit the parameter shows counts.
+    if (! number.has_value())
+        return false;
+
+    const auto shown = qlw::Factories::readNumber (parameter.getText (parameter.getValue(), 1024));
+    return number->unit.isEmpty() || (shown.has_value() && number->unit == shown->unit);
 }
 
 void ParameterTable::build (juce::AudioProcessor& processor)
@@ -151,7 +182,9 @@ float ParameterTable::toNormalised (const Entry& entry, double plain) const noex
     if (! entry.stepped)
         return (float) juce::jlimit (0.0, 1.0, plain);
 
-    const auto step = juce::jlimit (0.0, (double) (entry.numSteps - 1), std::round (plain - entry.firstStep));
+    // A host turns a stepped value into its step with an integer cast, so a
+    // fraction is cut, not rounded: the step the host shows is the one that plays.
+    const auto step = juce::jlimit (0.0, (double) (entry.numSteps - 1), std::trunc (plain) - entry.firstStep);
 
     if (entry.ownRange != nullptr)
         return entry.ownRange->convertTo0to1 ((float) (entry.firstStep + step));

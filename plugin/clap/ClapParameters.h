@@ -31,13 +31,19 @@ static_assert (hashParameterId (std::string_view ("0")) == 48u);
     result is always valid and NUL-terminated. */
 void copyText (const juce::String& text, char* destination, size_t capacity);
 
+/** Whether a parameter finds a value in a text a host hands it (a typed entry):
+    its own texts and the forms its reading takes. Text it cannot read would
+    otherwise come back as some value (the current one, or 0) and move the control. */
+bool readsText (const juce::AudioProcessorParameter& parameter, const juce::String& text);
+
 /** The processor's parameters as the host sees them, in the processor's order.
 
     Continuous parameters travel as JUCE's normalised 0..1 value. Discrete,
     boolean and whole-number ones travel as whole step numbers (their own integer
     range when they have one, else 0..steps-1) and are marked stepped: a host
     truncates stepped values to integers, so a 0..1 range would leave only the two
-    ends reachable.
+    ends reachable. A fraction a host sends for one is cut to the step below, as
+    the host's own cast would.
 
     Built once on the main thread; afterwards read-only, so any thread may look
     entries up. */

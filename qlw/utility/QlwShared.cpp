@@ -316,6 +316,47 @@ float valueForTypedText (const juce::RangedAudioParameter& parameter, const juce
     return value;
 }
 
+namespace
+{
+/** What a readable parameter keeps of its reading, so a host can ask whether a
+    text reads as anything before it takes the value. */
+class TypedTextReader
+{
+public:
+    explicit TypedTextReader (TextReading readingToUse) : reading (std::move (readingToUse)) {}
+    virtual ~TypedTextReader() = default;
+
+    bool reads (const juce::String& text) const
+    {
+        const auto value = reading (text);
+        return value.has_value() && std::isfinite (*value);
+    }
+
+private:
+    const TextReading reading;
+};
+
+template <typename Parameter>
+class ReadableParameter final : public Parameter,
+                                public TypedTextReader
+{
+public:
+    template <typename... Arguments>
+    explicit ReadableParameter (const TextReading& readingToUse, Arguments&&... arguments)
+        : Parameter (std::forward<Arguments> (arguments)...), TypedTextReader (readingToUse)
+    {
+    }
+};
+} // namespace
+
+std::optional<bool> readsTypedText (const juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    if (auto* reader = dynamic_cast<const TypedTextReader*> (&parameter))
+        return reader->reads (text);
+
+    return std::nullopt;
+}
+
 std::unique_ptr<juce::AudioParameterFloat> makeReadableFloat (const juce::ParameterID& id, const juce::String& name,
                                                               const juce::NormalisableRange<float>& range,
                                                               float defaultValue,
@@ -325,9 +366,9 @@ std::unique_ptr<juce::AudioParameterFloat> makeReadableFloat (const juce::Parame
     // The reading needs the parameter it belongs to, which exists only once it is made.
     auto self = std::make_shared<const juce::RangedAudioParameter*> (nullptr);
 
-    auto parameter = std::make_unique<juce::AudioParameterFloat> (
-        id, name, range, defaultValue,
-        attributes.withValueFromStringFunction ([self, reading = std::move (reading)] (const juce::String& text)
+    auto parameter = std::make_unique<ReadableParameter<juce::AudioParameterFloat>> (
+        reading, id, name, range, defaultValue,
+        attributes.withValueFromStringFunction ([self, reading] (const juce::String& text)
                                                 { return valueForTypedText (**self, text, reading (text)); }));
 
     *self = parameter.get();
@@ -341,10 +382,10 @@ std::unique_ptr<juce::AudioParameterInt> makeReadableInt (const juce::ParameterI
 {
     auto self = std::make_shared<const juce::RangedAudioParameter*> (nullptr);
 
-    auto parameter = std::make_unique<juce::AudioParameterInt> (
-        id, name, min, max, defaultValue,
+    auto parameter = std::make_unique<ReadableParameter<juce::AudioParameterInt>> (
+        reading, id, name, min, max, defaultValue,
         attributes.withValueFromStringFunction (
-            [self, reading = std::move (reading)] (const juce::String& text)
+            [self, reading] (const juce::String& text)
             { return (int) std::lround (valueForTypedText (**self, text, reading (text))); }));
 
     *self = parameter.get();

@@ -93,6 +93,11 @@ using TextReading = std::function<std::optional<float> (const juce::String&)>;
 float valueForTypedText (const juce::RangedAudioParameter& parameter, const juce::String& text,
                          std::optional<float> reading);
 
+/** Whether a parameter made by makeReadableFloat or makeReadableInt finds a value
+    in a typed text (its text-to-value keeps the current value when it does not);
+    nothing for a parameter made any other way. */
+std::optional<bool> readsTypedText (const juce::AudioProcessorParameter& parameter, const juce::String& text);
+
 /** Parameters whose text-to-value function reads their value text with `reading`
     (which must be given) through valueForTypedText. */
 std::unique_ptr<juce::AudioParameterFloat> makeReadableFloat (const juce::ParameterID& id, const juce::String& name,

@@ -291,6 +291,9 @@ public:
         markDirtyCount { 0 };
     std::atomic<int> extensionQueriesOffMainThread { 0 };
 
+    /** Set while the plug-in's init runs. */
+    std::atomic<bool> insideInit { false };
+
 private:
     struct Timer
     {
@@ -329,6 +332,13 @@ private:
     {
         auto& host = self (h);
         EXPECT_TRUE (host.isMainThread()) << "timer registered off the main thread";
+
+        // Some hosts ask for the plug-in's timer support only after init returns,
+        // and abort on a timer registered before they have it.
+        EXPECT_FALSE (host.insideInit) << "timer registered inside init";
+        if (host.insideInit)
+            return false;
+
         const std::lock_guard<std::mutex> lock (host.mutex);
         *id = host.nextTimerId++;
         host.timers[*id] = { std::max<uint32_t> (period, 1), std::chrono::steady_clock::now() };
@@ -602,7 +612,13 @@ public:
     Plugin (const Plugin&) = delete;
     Plugin& operator= (const Plugin&) = delete;
 
-    bool init() { return plugin->init (plugin); }
+    bool init()
+    {
+        host.insideInit = true;
+        const auto initialised = plugin->init (plugin);
+        host.insideInit = false;
+        return initialised;
+    }
 
     template <typename Extension>
     const Extension* extension (const char* id) const

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 using namespace vxm::clap;
 
@@ -211,10 +212,18 @@ TEST (ClapParameterTable, MapsHostValuesOntoTheParameter)
     for (double step = 1.0; step <= 16.0; step += 1.0)
         EXPECT_DOUBLE_EQ (table.toPlain (*steps, table.toNormalised (*steps, step)), step);
 
-    // Values outside the range are held to it; fractions snap to the nearest step.
-    EXPECT_DOUBLE_EQ (table.toPlain (*steps, table.toNormalised (*steps, 40.0)), 16.0);
-    EXPECT_DOUBLE_EQ (table.toPlain (*mode, table.toNormalised (*mode, -3.0)), 0.0);
-    EXPECT_DOUBLE_EQ (table.toPlain (*mode, table.toNormalised (*mode, 1.4)), 1.0);
+    // Values outside the range are held to it; a fraction is cut to the step below
+    // it, as a host's integer cast of a stepped value does.
+    auto* on = table.atIndex (3);
+    const std::tuple<const ParameterTable::Entry*, double, double> cases[] {
+        { steps, 40.0, 16.0 }, { mode, -3.0, 0.0 },   { mode, 1.4, 1.0 },   { mode, 1.7, 1.0 },
+        { mode, 0.999, 0.0 },  { steps, 1.7, 1.0 },   { steps, 15.99, 15.0 }, { on, 0.7, 0.0 },
+        { on, 1.0, 1.0 },      { mode, -0.5, 0.0 },   { mode, 2.5, 2.0 },
+    };
+
+    for (const auto& [entry, hostValue, step] : cases)
+        EXPECT_DOUBLE_EQ (table.toPlain (*entry, table.toNormalised (*entry, hostValue)), step)
+            << entry->parameter->getName (32) << " at " << hostValue;
     EXPECT_FLOAT_EQ (table.toNormalised (*gain, 1.5), 1.0f);
     EXPECT_FLOAT_EQ (table.toNormalised (*gain, 0.3), 0.3f);
 

@@ -1,11 +1,18 @@
 // The editor of vexmore.clap embedded in an X11 window of the test host, as a
-// host opens, sizes and closes it. Needs a display (CI runs under Xvfb).
+// host opens, sizes and closes it. Needs a display (CI runs under Xvfb). The host
+// prepares nothing on the display for the plug-in: run on a server no other client
+// has used (run-on-fresh-display.sh), this also shows that the editor copes with a
+// server where the window manager's atoms do not exist yet.
 
 #include "tests/clap_host/ClapHost.h"
 
 #include <X11/Xlib.h>
 
+#include <X11/Xutil.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 using namespace vxmclap;
 
@@ -21,17 +28,7 @@ Display* hostDisplay()
         if (std::getenv ("DISPLAY") == nullptr)
             return nullptr;
 
-        auto* d = XOpenDisplay (nullptr);
-        if (d == nullptr)
-            return nullptr;
-
-        // A bare X server (Xvfb without a window manager) lacks the atoms a desktop
-        // always has, and JUCE only looks those up; make them as a desktop would.
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-            XInternAtom (d, name, False);
-
-        return d;
+        return XOpenDisplay (nullptr);
     }();
 
     return display;
@@ -89,6 +86,29 @@ public:
         XWindowAttributes attributes {};
         XGetWindowAttributes (display, child, &attributes);
         return attributes.map_state == IsViewable;
+    }
+
+    /** The names of the atoms in a window's WM_PROTOCOLS property. */
+    std::vector<std::string> protocolsOf (Window child) const
+    {
+        std::vector<std::string> names;
+        const auto property = XInternAtom (display, "WM_PROTOCOLS", True);
+        Atom* protocols = nullptr;
+        int count = 0;
+
+        if (property != None && XGetWMProtocols (display, child, &protocols, &count) != 0)
+        {
+            for (int i = 0; i < count; ++i)
+                if (auto* name = protocols[i] != None ? XGetAtomName (display, protocols[i]) : nullptr)
+                {
+                    names.emplace_back (name);
+                    XFree (name);
+                }
+
+            XFree (protocols);
+        }
+
+        return names;
     }
 
     Display* display = nullptr;
@@ -204,6 +224,27 @@ TEST_F (GuiFixture, EmbedsSizesAndClosesTheEditor)
     gui->destroy (p);
 
     EXPECT_TRUE (host.complaints().empty()) << host.complaints().front();
+}
+
+TEST_F (GuiFixture, NamesItsWindowProtocolsWhereNoWindowManagerMadeThem)
+{
+    // The editor's window tells a window manager which protocols it speaks. On a
+    // bare server the atoms for that did not exist before the editor came; a
+    // property set with atom 0 would have ended the host (Xlib's default handler).
+    auto* p = plugin.plugin;
+    ASSERT_TRUE (gui->create (p, "x11", false));
+
+    clap_window window {};
+    window.api = "x11";
+    window.x11 = hostWindow.window;
+    ASSERT_TRUE (gui->set_parent (p, &window));
+    ASSERT_TRUE (host.pumpUntil ([&] { return hostWindow.children().size() == 1; }));
+
+    auto protocols = hostWindow.protocolsOf (hostWindow.children()[0]);
+    std::sort (protocols.begin(), protocols.end());
+    EXPECT_EQ (protocols, (std::vector<std::string> { "WM_DELETE_WINDOW", "WM_TAKE_FOCUS" }));
+
+    gui->destroy (p);
 }
 
 TEST_F (GuiFixture, ScalesWithTheHost)

@@ -79,11 +79,10 @@ TEST (ClapInstance, OffersItsExtensionsAfterInit)
     for (size_t i = 0; i < sizeof (clap_plugin_params) / sizeof (void*); ++i)
         EXPECT_NE (paramSlots[i], nullptr) << "params function " << i;
 
-    // The host's thread check, log and timers were asked for, and a timer is running.
+    // The host's thread check, log and timers were asked for.
     const auto asked = f.host.extensionsAsked();
     for (auto* id : { CLAP_EXT_THREAD_CHECK, CLAP_EXT_LOG, CLAP_EXT_TIMER_SUPPORT })
         EXPECT_NE (std::find (asked.begin(), asked.end(), id), asked.end()) << id;
-    EXPECT_EQ (f.host.timerCount(), 1u);
 }
 
 TEST (ClapInstance, HasNoInputsOneStereoOutputAndOneNoteInput)
@@ -268,13 +267,25 @@ TEST (ClapInstance, RunsTheMessageLoopWithoutAnEditor)
         options.timers = timers;
         Fixture f (options);
         ASSERT_TRUE (f.initialised);
+
+        // Nothing is registered inside init (the host checks that too); init asks
+        // for a main-thread callback, and the timer comes with it.
+        EXPECT_EQ (f.host.timerCount(), 0u);
+        EXPECT_GT (f.host.callbackRequests.load(), 0);
+        f.host.pumpOnce();
         EXPECT_EQ (f.host.timerCount(), timers ? 1u : 0u);
 
         EXPECT_TRUE (f.host.pumpUntil ([&] { return f.host.logged ("message loop running on the host's main thread", CLAP_LOG_DEBUG); }))
             << (timers ? "with" : "without") << " timer support";
 
+        // Without timers the loop keeps asking for callbacks as the processor's own
+        // timers post their work (the undo snapshots run every half second).
         if (! timers)
-            EXPECT_GT (f.host.callbackRequests.load(), 0);
+        {
+            const auto before = f.host.callbackRequests.load();
+            f.host.pump (1200ms);
+            EXPECT_GT (f.host.callbackRequests.load(), before) << "the loop stopped after its first callback";
+        }
 
         EXPECT_TRUE (f.host.complaints().empty()) << f.host.complaints().front();
     }
@@ -302,6 +313,7 @@ TEST (ClapInstance, UnregistersItsTimerWhenDestroyed)
     {
         Plugin plugin (host);
         ASSERT_TRUE (plugin.init());
+        host.pumpOnce();
         EXPECT_EQ (host.timerCount(), 1u);
         ASSERT_TRUE (plugin.activate (44100.0, 1, 256));
         // Destroyed while active: the instance deactivates itself first.
@@ -490,6 +502,83 @@ TEST (ClapParameters, MatchTheSharedParameterTable)
     }
 }
 
+TEST (ClapParameters, SteppedValuesAreCutToTheStepBelow)
+{
+    // A host turns a stepped value into its step with an integer cast: min + 0.7
+    // is the first step, whatever the parameter makes of it otherwise.
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+
+    for (auto& info : f.plugin.parameterInfos())
+    {
+        if ((info.flags & CLAP_PARAM_IS_STEPPED) == 0)
+            continue;
+
+        SCOPED_TRACE (info.name);
+        f.plugin.flushValues ({ { info.id, info.max_value } });
+        f.plugin.flushValues ({ { info.id, info.min_value + 0.7 } });
+        EXPECT_EQ (f.plugin.value (info.id), info.min_value);
+        f.plugin.flushValues ({ { info.id, info.max_value - 0.3 } });
+        EXPECT_EQ (f.plugin.value (info.id), info.max_value - 1.0);
+    }
+}
+
+TEST (ClapParameters, TextThatReadsAsNoValueIsRefused)
+{
+    // A host asks for a typed text's value and keeps its own when told the text
+    // cannot be read; a made-up value would move the control.
+    Fixture f;
+    ASSERT_TRUE (f.initialised);
+    auto* params = f.plugin.params();
+    const auto infos = f.plugin.parameterInfos();
+    ASSERT_EQ (infos.size(), 76u);
+
+    for (auto& info : infos)
+    {
+        SCOPED_TRACE (info.name);
+        for (const auto* typed : { "not a value", "", "###", "   ", "-", ".", "kHz", "fast", "nan" })
+        {
+            double value = -12345.0;
+            EXPECT_FALSE (params->text_to_value (f.plugin.plugin, info.id, typed, &value)) << "\"" << typed << "\"";
+        }
+    }
+
+    // Typed forms each kind of parameter reads, beside the texts it shows itself
+    // (which the round trips above read back).
+    struct Typed
+    {
+        const char* id;
+        const char* text;
+        double value;  // plain, as the host sees it
+    };
+    const Typed readable[] {
+        { "gain", "0", 60.0 / 72.0 },            { "gain", "-60 dB", 0.0 },       { "arp_oct", "2", 2.0 },
+        { "timing", "Dotted", 2.0 },             { "auto_vexmore", "off", 0.0 },  { "auto_vexmore", "1", 1.0 },
+        { "lfo1_reset", "note on", 1.0 },        { "delay_send", "100", 1.0 },    { "delay_send", "100 %", 1.0 },
+        { "filter_drive", "11", 1.0 },           { "reverb_size", "large", 1.0 }, { "delay_time", "10 s", 1.0 },
+    };
+
+    for (const auto& c : readable)
+    {
+        SCOPED_TRACE (std::string (c.id) + " \"" + c.text + "\"");
+        double value = NAN;
+        ASSERT_TRUE (params->text_to_value (f.plugin.plugin, idFor (c.id), c.text, &value));
+        EXPECT_NEAR (value, c.value, 1.0e-6);
+    }
+
+    // Numbers in a unit the parameter does not show, and words it does not use.
+    const std::pair<const char*, const char*> unreadable[] {
+        { "gain", "12 apples" }, { "delay_send", "50 Hz" }, { "timing", "1" },  { "timing", "Swing" },
+        { "auto_vexmore", "maybe" }, { "arp_oct", "two" }, { "lfo1_reset", "at noon" },
+    };
+
+    for (const auto& [id, text] : unreadable)
+    {
+        double value = NAN;
+        EXPECT_FALSE (params->text_to_value (f.plugin.plugin, idFor (id), text, &value)) << id << " \"" << text << "\"";
+    }
+}
+
 TEST (ClapParameters, TextHonoursTheHostsBuffer)
 {
     Fixture f;
@@ -598,7 +687,6 @@ TEST (ClapState, RefusesWhatItCannotReadAndStaysAsItWas)
         const char* what;
         std::vector<uint8_t> bytes;
         int64_t failAfter;
-        bool mayAccept;  // the bytes reach the processor, which refuses them itself
     };
 
     std::vector<uint8_t> truncated (before.begin(), before.begin() + (long) (before.size() / 2));
@@ -606,13 +694,15 @@ TEST (ClapState, RefusesWhatItCannotReadAndStaysAsItWas)
     for (size_t i = 8; i < flipped.size(); i += 3)
         flipped[i] ^= 0x5a;
 
+    // The stream's failures, and bytes the processor itself refuses: each is
+    // reported to the host as a failed load.
     const std::vector<Case> cases {
-        { "an empty stream", {}, -1, false },
-        { "a stream that fails midway", before, (int64_t) before.size() / 3, false },
-        { "text that is no state", { 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd' }, -1, true },
-        { "a state cut in half", truncated, -1, true },
-        { "a damaged state", flipped, -1, true },
-        { "random bytes", std::vector<uint8_t> (4096, 0xa7), -1, true },
+        { "an empty stream", {}, -1 },
+        { "a stream that fails midway", before, (int64_t) before.size() / 3 },
+        { "text that is no state", { 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd' }, -1 },
+        { "a state cut in half", truncated, -1 },
+        { "a damaged state", flipped, -1 },
+        { "random bytes", std::vector<uint8_t> (4096, 0xa7), -1 },
     };
 
     for (auto& c : cases)
@@ -620,11 +710,12 @@ TEST (ClapState, RefusesWhatItCannotReadAndStaysAsItWas)
         SCOPED_TRACE (c.what);
         MemoryIn in (c.bytes, 1000);
         in.failAfter = c.failAfter;
-        const auto accepted = state->load (f.plugin.plugin, &in.stream);
-        if (! c.mayAccept)
-            EXPECT_FALSE (accepted);
+        EXPECT_FALSE (state->load (f.plugin.plugin, &in.stream));
         EXPECT_EQ (saveState (f.plugin), before);
     }
+
+    // Nothing changed, so the host has nothing to read again.
+    EXPECT_TRUE (f.host.paramRescans().empty());
 }
 
 TEST (ClapState, SaveFailsWhenTheHostStreamDoes)

@@ -120,9 +120,10 @@ TEST (ClapProject, ADocumentOfAnotherKindChangesNothing)
     ASSERT_TRUE (instance.ok);
     const auto before = saveState (instance.plugin);
 
+    // The host hears that the load failed, so it keeps the project's own state.
     for (const auto* document : { "<vexmore><PitchList/></vexmore>", "<other><SampleList/></other>" })
     {
-        loadState (instance.plugin, wrapDocument (document));
+        EXPECT_FALSE (loadState (instance.plugin, wrapDocument (document))) << document;
         EXPECT_EQ (saveState (instance.plugin), before) << document;
     }
 }

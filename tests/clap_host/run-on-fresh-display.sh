@@ -1,0 +1,30 @@
+#!/bin/sh
+# Runs one test on an X server of its own that no other client has touched yet,
+# as a host meets a bare X server: none of the window manager's atoms exist there
+# until someone makes them. Exits 77 (skipped) where Xvfb is not installed.
+set -u
+command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed"; exit 77; }
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vexmore-display.XXXXXX") || exit 1
+fifo="$scratch/display"
+mkfifo "$fifo" || exit 1
+
+# The server picks a free display number and writes it to descriptor 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >"$scratch/xvfb.log" 2>&1 &
+server=$!
+number=$(head -n 1 "$fifo")
+
+if [ -z "$number" ]; then
+    cat "$scratch/xvfb.log"
+    kill "$server" 2>/dev/null
+    rm -rf "$scratch"
+    exit 1
+fi
+
+DISPLAY=":$number" "$@"
+status=$?
+
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+rm -rf "$scratch"
+exit $status
