@@ -9,6 +9,9 @@ namespace
 constexpr int connectionTimeoutMs = 15000;
 constexpr juce::uint32 progressIntervalMs = 40;
 
+// A read returns only once its buffer is full, so the chunk sets how often progress can move.
+constexpr int chunkBytes = 16384;
+
 // A folder of our own in the system's temporary folder (mode 0700, made
 // atomically), so nobody else can place a link where the archive is written.
 ContentDownload::Status progressOf (ContentDownload::Phase phase, float fraction, juce::int64 bytes = 0)
@@ -17,6 +20,15 @@ ContentDownload::Status progressOf (ContentDownload::Phase phase, float fraction
     status.phase = phase;
     status.fraction = fraction;
     status.bytesReceived = bytes;
+    return status;
+}
+
+ContentDownload::Status failure (ContentDownload::Phase phase, const juce::String& why)
+{
+    ContentDownload::Status status;
+    status.phase = ContentDownload::Phase::failed;
+    status.failedPhase = phase;
+    status.failure = why;
     return status;
 }
 
@@ -63,20 +75,22 @@ void ContentDownload::run()
 {
     report (progressOf (Phase::downloading, 0.0f));
 
+    // Reported only once the temporary archive is gone.
+    report (downloadAndUnpack());
+}
+
+ContentDownload::Status ContentDownload::downloadAndUnpack()
+{
     const auto temporaryFolder = makePrivateTemporaryFolder();
-    const juce::ScopeGuard removeArchive { [&]
-    {
-        if (temporaryFolder != juce::File())
-            temporaryFolder.deleteRecursively();
-    } };
 
     if (temporaryFolder == juce::File())
-        return reportFailure (Phase::downloading, "Could not write the download to disk.");
+        return failure (Phase::downloading, "Could not write the download to disk.");
 
+    const juce::ScopeGuard removeArchive { [&] { temporaryFolder.deleteRecursively(); } };
     const auto archive = temporaryFolder.getChildFile ("vexmore_Factory_Content.zip");
 
     if (auto downloaded = transfer (archive); downloaded.failed())
-        return reportFailure (Phase::downloading, downloaded.getErrorMessage());
+        return failure (Phase::downloading, downloaded.getErrorMessage());
 
     ContentUnpacker::Options options;
     options.sizeCap = sizeCap;
@@ -87,9 +101,9 @@ void ContentDownload::run()
     };
 
     if (auto unpacked = ContentUnpacker::unpack (archive, contentFolder, options); unpacked.failed())
-        return reportFailure (Phase::unpacking, unpacked.getErrorMessage());
+        return failure (Phase::unpacking, unpacked.getErrorMessage());
 
-    report (progressOf (Phase::done, 1.0f));
+    return progressOf (Phase::done, 1.0f);
 }
 
 juce::Result ContentDownload::transfer (const juce::File& target)
@@ -107,14 +121,14 @@ juce::Result ContentDownload::transfer (const juce::File& target)
     if (out.failedToOpen())
         return juce::Result::fail ("Could not write the download to disk.");
 
-    juce::HeapBlock<char> buffer (65536);
+    juce::HeapBlock<char> buffer (chunkBytes);
     juce::int64 received = 0;
     // The first bytes are shown at once, later ones at most every interval.
     auto lastReport = juce::Time::getMillisecondCounter() - progressIntervalMs;
 
     for (;;)
     {
-        const auto count = request.read (buffer.get(), 65536);
+        const auto count = request.read (buffer.get(), chunkBytes);
 
         if (count < 0 || threadShouldExit())
             return juce::Result::fail ("The transfer broke off before the end.");
@@ -149,15 +163,6 @@ juce::Result ContentDownload::transfer (const juce::File& target)
         return juce::Result::fail ("The transfer broke off before the end.");
 
     return juce::Result::ok();
-}
-
-void ContentDownload::reportFailure (Phase phase, const juce::String& why)
-{
-    Status status;
-    status.phase = Phase::failed;
-    status.failedPhase = phase;
-    status.failure = why;
-    report (status);
 }
 
 void ContentDownload::report (const Status& status)

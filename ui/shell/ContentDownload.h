@@ -52,9 +52,9 @@ public:
 
 private:
     void run() override;
+    Status downloadAndUnpack();
     juce::Result transfer (const juce::File& target);
     void report (const Status& status);
-    void reportFailure (Phase phase, const juce::String& why);
     void deliver (const Status& status);
 
     ContentRequest request;

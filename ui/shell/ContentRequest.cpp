@@ -31,6 +31,9 @@ juce::Result ContentRequest::open (int connectionTimeoutMs)
 
     const auto status = connecting->getStatusCode();
 
+    if (status < 100) // no reply at all: refused, unresolved or timed out
+        return juce::Result::fail ("Could not reach the content server.");
+
     if (status < 200 || status > 299)
         return juce::Result::fail ("The server replied with status " + juce::String (status) + ".");
 
