@@ -68,8 +68,12 @@ public:
 
     ~LoopbackHttpServer()
     {
-        stopping = true;
-        releaseHeld();
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+            holdChanged.notify_all();
+        }
+
 
         if (thread.joinable())
             thread.join();
@@ -97,10 +101,11 @@ public:
     /** True once a held reply has sent its first part and waits. */
     bool isHolding() const { return holding.load(); }
 
+    /** Lets the replies held now go on (and end); later ones hold again. */
     void releaseHeld()
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        released = true;
+        ++releases;
         holdChanged.notify_all();
     }
 
@@ -190,8 +195,10 @@ private:
         if (reply.holdAfterCut)
         {
             std::unique_lock<std::mutex> lock (mutex);
+            const auto releasesBefore = releases;
             holding = true;
-            holdChanged.wait_for (lock, std::chrono::seconds (30), [this] { return released || stopping.load(); });
+            holdChanged.wait_for (lock, std::chrono::seconds (30),
+                                  [&] { return releases != releasesBefore || stopping.load(); });
             holding = false;
         }
     }
@@ -217,7 +224,7 @@ private:
     std::atomic<bool> holding { false };
     mutable std::mutex mutex;
     std::condition_variable holdChanged;
-    bool released = false;
+    int releases = 0;
     std::map<std::string, HttpReply> replies;
     std::map<std::string, int> requestCounts;
     std::thread thread;
