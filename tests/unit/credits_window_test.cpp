@@ -1,5 +1,5 @@
-#include "qlw/kit/About.h"
-#include "qlw/kit/Modal.h"
+#include "qlw/uikit/About.h"
+#include "qlw/uikit/Modal.h"
 
 #include "tests/common/KitMouse.h"
 #include "tests/common/MessageLoop.h"

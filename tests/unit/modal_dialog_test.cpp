@@ -1,5 +1,5 @@
-#include "qlw/kit/LeftClickOnly.h"
-#include "qlw/kit/Modal.h"
+#include "qlw/uikit/LeftClickOnly.h"
+#include "qlw/uikit/Modal.h"
 #include "qlw/utility/QlwShared.h"
 
 #include "tests/common/KitMouse.h"

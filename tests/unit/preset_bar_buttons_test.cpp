@@ -1,7 +1,7 @@
-#include "qlw/kit/ArrowButton.h"
-#include "qlw/kit/DiceButton.h"
-#include "qlw/kit/ParamListener.h"
-#include "qlw/kit/PresetButton.h"
+#include "qlw/uikit/ArrowButton.h"
+#include "qlw/uikit/DiceButton.h"
+#include "qlw/uikit/ParamListener.h"
+#include "qlw/uikit/PresetButton.h"
 
 #include "tests/common/KitMouse.h"
 #include "tests/common/MessageLoop.h"

@@ -1,4 +1,4 @@
-#include "qlw/kit/RandomPresetName.h"
+#include "qlw/uikit/RandomPresetName.h"
 
 #include "BinaryData.h"
 

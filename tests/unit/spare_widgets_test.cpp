@@ -1,6 +1,6 @@
-#include "qlw/kit/BurgerMenu.h"
-#include "qlw/kit/Options.h"
-#include "qlw/kit/ParameterComponent.h"
+#include "qlw/uikit/BurgerMenu.h"
+#include "qlw/uikit/Options.h"
+#include "qlw/uikit/ParameterComponent.h"
 
 #include "tests/common/KitMouse.h"
 #include "tests/common/MessageLoop.h"

@@ -1,4 +1,4 @@
-#include "qlw/kit/Modal.h"
+#include "qlw/uikit/Modal.h"
 
 #include "qlw/graphics/ImageOperations.h"
 #include "qlw/utility/Fonts.h"

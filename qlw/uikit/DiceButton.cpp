@@ -1,4 +1,4 @@
-#include "qlw/kit/DiceButton.h"
+#include "qlw/uikit/DiceButton.h"
 
 #include "Images.h"
 

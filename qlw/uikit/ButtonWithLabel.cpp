@@ -1,4 +1,4 @@
-#include "qlw/kit/ButtonWithLabel.h"
+#include "qlw/uikit/ButtonWithLabel.h"
 
 #include "qlw/utility/Fonts.h"
 #include "qlw/utility/QlwShared.h"

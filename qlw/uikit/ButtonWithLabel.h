@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qlw/kit/LeftClickOnly.h"
+#include "qlw/uikit/LeftClickOnly.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

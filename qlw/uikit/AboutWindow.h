@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qlw/kit/AboutScroller.h"
+#include "qlw/uikit/AboutScroller.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "qlw/kit/OKButton.h"
+#include "qlw/uikit/OKButton.h"
 
 #include "qlw/utility/QlwShared.h"
 
@@ -11,6 +11,6 @@ OKButton::OKButton()
 {
     jassert (icon != nullptr);
     if (icon != nullptr)
-        setIconAndLabel (*icon, "OK", Colours::okGreen, Colours::okGreen.brighter (0.35f));
+        setIconAndLabel (*icon, "OK", Colours::green, Colours::green.brighter (0.35f));
 }
 } // namespace qlw

@@ -1,4 +1,4 @@
-#include "qlw/kit/ParameterComponent.h"
+#include "qlw/uikit/ParameterComponent.h"
 
 namespace qlw
 {

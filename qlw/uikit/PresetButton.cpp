@@ -1,4 +1,4 @@
-#include "qlw/kit/PresetButton.h"
+#include "qlw/uikit/PresetButton.h"
 
 namespace qlw
 {

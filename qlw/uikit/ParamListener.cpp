@@ -1,4 +1,4 @@
-#include "qlw/kit/ParamListener.h"
+#include "qlw/uikit/ParamListener.h"
 
 namespace qlw::Utils
 {

@@ -1,4 +1,4 @@
-#include "qlw/kit/AboutScroller.h"
+#include "qlw/uikit/AboutScroller.h"
 
 #include "qlw/utility/Fonts.h"
 

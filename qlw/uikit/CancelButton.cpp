@@ -1,4 +1,4 @@
-#include "qlw/kit/CancelButton.h"
+#include "qlw/uikit/CancelButton.h"
 
 #include "qlw/utility/QlwShared.h"
 
@@ -11,6 +11,6 @@ CancelButton::CancelButton()
 {
     jassert (icon != nullptr);
     if (icon != nullptr)
-        setIconAndLabel (*icon, "Cancel", Colours::cancelRed, Colours::cancelRed.brighter (0.25f));
+        setIconAndLabel (*icon, "Cancel", Colours::red, Colours::red.brighter (0.25f));
 }
 } // namespace qlw

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qlw/kit/AboutWindow.h"
+#include "qlw/uikit/AboutWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

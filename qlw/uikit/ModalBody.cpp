@@ -1,6 +1,6 @@
-#include "qlw/kit/ModalBody.h"
+#include "qlw/uikit/ModalBody.h"
 
-#include "qlw/kit/Modal.h"
+#include "qlw/uikit/Modal.h"
 #include "qlw/utility/Fonts.h"
 #include "qlw/utility/QlwShared.h"
 

@@ -1,4 +1,4 @@
-#include "qlw/kit/Options.h"
+#include "qlw/uikit/Options.h"
 
 namespace qlw
 {

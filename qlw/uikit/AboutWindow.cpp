@@ -1,4 +1,4 @@
-#include "qlw/kit/AboutWindow.h"
+#include "qlw/uikit/AboutWindow.h"
 
 namespace qlw
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qlw/kit/ButtonWithLabel.h"
+#include "qlw/uikit/ButtonWithLabel.h"
 
 namespace qlw
 {

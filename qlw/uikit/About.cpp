@@ -1,4 +1,4 @@
-#include "qlw/kit/About.h"
+#include "qlw/uikit/About.h"
 
 namespace qlw
 {

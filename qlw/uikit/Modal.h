@@ -1,8 +1,8 @@
 #pragma once
 
-#include "qlw/kit/CancelButton.h"
-#include "qlw/kit/ModalBody.h"
-#include "qlw/kit/OKButton.h"
+#include "qlw/uikit/CancelButton.h"
+#include "qlw/uikit/ModalBody.h"
+#include "qlw/uikit/OKButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "qlw/kit/ArrowButton.h"
+#include "qlw/uikit/ArrowButton.h"
 
 namespace qlw
 {

@@ -1,4 +1,4 @@
-#include "qlw/kit/BurgerMenu.h"
+#include "qlw/uikit/BurgerMenu.h"
 
 namespace qlw
 {
