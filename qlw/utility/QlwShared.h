@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "qlw/laf/QLWLaF.h"
 #include "qlw/utility/Fonts.h"
 
 #include <functional>
@@ -13,7 +14,8 @@
 
 // The maker library's shared definitions: parameter factories and their value
 // texts, the cutoff scale, popup-menu options, text widths, the user data
-// folders, a string hash, colour and font constants and two small string tables.
+// folders, a string hash and two small string tables; the colour and font
+// constants come with the look-and-feel header.
 namespace qlw
 {
 
@@ -126,17 +128,6 @@ juce::File getProductDataFolder();
 // h = (h * 31) xor c over the characters, in 64-bit wrap-around arithmetic.
 juce::int64 hashString (const juce::String& text);
 } // namespace Utils
-
-namespace Colours
-{
-inline const juce::Colour light { 0xF0AAAAAA };
-inline const juce::Colour dark { 0xFF222222 };
-inline const juce::Colour mid { 0xFF444444 };
-inline const juce::Colour okGreen { 0xFF0CCA23 };
-inline const juce::Colour cancelRed { 0xFFDE1919 };
-inline const juce::Colour ringTrack { 0xFF444444 };
-inline const juce::Colour ringProgress { 0xFF1F95E8 };
-} // namespace Colours
 
 // -ing adjectives the random preset namer never turns into an -ed form.
 inline const juce::SortedSet<juce::String> ingExceptions = []
