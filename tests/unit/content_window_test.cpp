@@ -205,6 +205,8 @@ TEST_F (ContentWindowTest, ABuildWithoutAServerSkipsTheCheckAndSaysSoOnTheDownlo
     bool offered = false;
     w.checkForUpdate ([&] { offered = true; });
     vxmtest::runMessageLoop (200);
+    showDialog ("Missing Factory Content");
+    vxmtest::snapshotComponent (*editor, "content_window_no_server_1");
 
     EXPECT_FALSE (offered);
     EXPECT_EQ (w.getInstalledVersion(), 7);
