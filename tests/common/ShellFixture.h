@@ -155,7 +155,8 @@ inline bool areaHasColour (const juce::Image& image, juce::Rectangle<int> area, 
     return false;
 }
 
-/** Pixels of the area whose brightness exceeds the threshold (drawn text or lines on a dark ground). */
+/** Pixels of the area drawn light enough: brightness times opacity above the
+    threshold (text or lines on a transparent or dark ground). */
 inline int countBrightPixels (const juce::Image& image, juce::Rectangle<int> area, float threshold = 0.5f)
 {
     area = area.getIntersection (image.getBounds());
@@ -163,8 +164,11 @@ inline int countBrightPixels (const juce::Image& image, juce::Rectangle<int> are
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (image.getPixelAt (x, y).getBrightness() > threshold && image.getPixelAt (x, y).getAlpha() > 128)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            if (pixel.getBrightness() * pixel.getFloatAlpha() > threshold)
                 ++count;
+        }
 
     return count;
 }

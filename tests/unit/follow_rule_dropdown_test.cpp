@@ -396,16 +396,14 @@ TEST_F (FollowRuleDropdownTest, OnlyALeftReleaseOpensAMenuAndTheZoneChoosesWhich
     auto cell = makeRowCell (0);
     const float s = 0.666f;
 
+    // A menu's window opens at once, so each count follows its release directly.
     cell->mouseUp (mouseEventAt (*cell, { 20.0f, 5.0f }, rightButton()));
-    runMessageLoop();
     EXPECT_EQ (countOpenMenus(), 0);
 
     cell->mouseUp (mouseEventAt (*cell, { 100.0f * s, 5.0f }, leftButton()));
-    runMessageLoop();
     EXPECT_EQ (countOpenMenus(), 0) << "rule 0 has no argument to click";
 
     cell->mouseUp (mouseEventAt (*cell, { 20.0f, 5.0f }, leftButton()));
-    runMessageLoop();
     EXPECT_EQ (countOpenMenus(), 1);
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoop();
