@@ -137,7 +137,8 @@ inline juce::Image paintComponent (juce::Component& component)
     return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 }
 
-/** True when some pixel of the area is close to the colour. */
+/** True when some mostly opaque pixel of the area is close to the colour (faint
+    edge pixels are left out: their colour is only an estimate). */
 inline bool areaHasColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 24)
 {
     area = area.getIntersection (image.getBounds());
@@ -146,7 +147,8 @@ inline bool areaHasColour (const juce::Image& image, juce::Rectangle<int> area, 
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
             const auto pixel = image.getPixelAt (x, y);
-            if (std::abs (pixel.getRed() - colour.getRed()) <= tolerance
+            if (pixel.getAlpha() >= 128
+                && std::abs (pixel.getRed() - colour.getRed()) <= tolerance
                 && std::abs (pixel.getGreen() - colour.getGreen()) <= tolerance
                 && std::abs (pixel.getBlue() - colour.getBlue()) <= tolerance)
                 return true;
