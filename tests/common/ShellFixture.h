@@ -15,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <set>
 
 namespace vxmtest
 {
@@ -105,6 +106,26 @@ inline juce::StringArray menuTexts (const juce::PopupMenu& menu)
     }
 
     return texts;
+}
+
+/** True when every item of the menu and its submenus can be chosen by the user:
+    JUCE 7 never triggers an item whose id is 0, action or not, and two items
+    with one id could not be told apart. */
+inline bool everyItemCanBeChosen (const juce::PopupMenu& menu)
+{
+    std::set<int> ids;
+    juce::PopupMenu::MenuItemIterator items (menu, true);
+
+    while (items.next())
+    {
+        const auto& item = items.getItem();
+        if (item.isSeparator || item.subMenu != nullptr)
+            continue;
+        if (item.itemID == 0 || ! ids.insert (item.itemID).second)
+            return false;
+    }
+
+    return true;
 }
 
 /** The item of a menu (its submenus searched too) with this id, or null. */

@@ -108,6 +108,7 @@ TEST_F (FollowRuleDropdownTest, MenusDifferByMode)
         auto control = c.make();
         const auto menu = control->buildFollowRuleMenu();
         EXPECT_EQ (menuTexts (menu), c.top);
+        EXPECT_TRUE (everyItemCanBeChosen (menu));
 
         const auto* random = findMenuItem (menu, "Random");
         ASSERT_NE (random, nullptr);

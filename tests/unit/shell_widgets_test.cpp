@@ -200,6 +200,7 @@ TEST_F (AddSamplesTest, EachFolderListsOnlyItsOwnWavFiles)
     const auto texts = menuTexts (menu);
 
     ASSERT_EQ (texts.size(), 5) << texts.joinIntoString (" | ");
+    EXPECT_TRUE (everyItemCanBeChosen (menu));
     EXPECT_EQ (texts[0], "From disk...");
     EXPECT_EQ (texts[1], "---");
     EXPECT_EQ (texts[2], "Silence");

@@ -64,6 +64,7 @@ TEST_F (ViewSelectorTest, MenuListsTheFiveViewsAndAnItemSetsItsView)
 {
     const auto menu = selector.buildViewMenu();
     EXPECT_EQ (menuTexts (menu), juce::StringArray ({ "Samples", "Amplitude", "Pitch", "Filter", "Effects" }));
+    EXPECT_TRUE (everyItemCanBeChosen (menu));
 
     juce::PopupMenu::MenuItemIterator items (menu);
     while (items.next())

@@ -8,6 +8,16 @@ namespace vxm
 {
 namespace
 {
+/** An item that runs its own action. JUCE 7 triggers only items with a
+    non-zero id, so each gets the next one; the id itself is never read. */
+void addActionItem (juce::PopupMenu& menu, int& nextId, const juce::String& text, std::function<void()> action)
+{
+    juce::PopupMenu::Item item (text);
+    item.itemID = ++nextId;
+    item.action = std::move (action);
+    menu.addItem (std::move (item));
+}
+
 /** A plain file (links followed): no folder, pipe or device is offered as a sample. */
 bool isRegularFile (const juce::File& file)
 {
@@ -52,9 +62,10 @@ void AddSamplesButton::mouseUp (const juce::MouseEvent&)
 juce::PopupMenu AddSamplesButton::buildSourcesMenu()
 {
     juce::PopupMenu menu;
+    int nextId = 0;
     const juce::Component::SafePointer<AddSamplesButton> safeThis (this);
 
-    menu.addItem ("From disk...", [safeThis]
+    addActionItem (menu, nextId, "From disk...", [safeThis]
     {
         if (safeThis != nullptr)
             safeThis->chooseFromDisk();
@@ -63,7 +74,7 @@ juce::PopupMenu AddSamplesButton::buildSourcesMenu()
 
     // The Controller outlives the editor; the items need nothing of the button.
     auto* target = controller;
-    menu.addItem ("Silence", [target, silence = getSamplesFolder().getChildFile ("Silence.wav")]
+    addActionItem (menu, nextId, "Silence", [target, silence = getSamplesFolder().getChildFile ("Silence.wav")]
     {
         target->addSamples ({ silence });
     });
@@ -77,7 +88,8 @@ juce::PopupMenu AddSamplesButton::buildSourcesMenu()
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.wav",
                                                        juce::File::FollowSymlinks::noCycles))
             if (isRegularFile (file))
-                samples.addItem (file.getFileNameWithoutExtension(), [target, file] { target->addSamples ({ file }); });
+                addActionItem (samples, nextId, file.getFileNameWithoutExtension(),
+                               [target, file] { target->addSamples ({ file }); });
 
         menu.addSubMenu (folder.getFileName(), samples);
     }

@@ -120,9 +120,16 @@ juce::PopupMenu ViewSelector::buildViewMenu() const
 {
     juce::PopupMenu menu;
 
-    // The Controller outlives the editor, so an item chosen late still has its target.
+    // Each item carries its own action. JUCE 7 triggers only items with a
+    // non-zero id, so each gets one, though only the action is used. The
+    // Controller outlives the editor, so an item chosen late still has its target.
     for (int view = 0; view < numViews; ++view)
-        menu.addItem (viewNames[view], [&target = controller, view] { target.setView (view); });
+    {
+        juce::PopupMenu::Item item (viewNames[view]);
+        item.itemID = view + 1;
+        item.action = [&target = controller, view] { target.setView (view); };
+        menu.addItem (std::move (item));
+    }
 
     return menu;
 }
