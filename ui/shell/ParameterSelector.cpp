@@ -22,11 +22,16 @@ void ParameterSelector::startFollowing()
 
 void ParameterSelector::writeUserEdit (float value)
 {
-    const juce::ScopedLock scopedLock (lock);
+    {
+        const juce::ScopedLock scopedLock (lock);
 
-    if (updating)
-        return;
+        if (updating)
+            return;
+    }
 
+    // Written outside the lock: the parameter holds its own listener lock while
+    // it tells this selector of the new value, so holding ours into the
+    // parameter's calls would take the two locks in both orders.
     beginGesture();
     setParameterValue (value);
     endGesture();

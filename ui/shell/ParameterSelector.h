@@ -39,7 +39,8 @@ protected:
     /** Starts showing the parameter and the 10 Hz timer; the constructor of
         every concrete selector calls it once its members exist. */
     void startFollowing();
-    /** beginGesture, setParameterValue and endGesture, unless a value is being applied. */
+    /** beginGesture, setParameterValue and endGesture, unless a value is being
+        applied. Message thread only, as every incoming value is applied there. */
     void writeUserEdit (float value);
 
     float getScale() const { return controller->getUIScale(); }
