@@ -1,0 +1,85 @@
+#include "qlw/uikit/BigKnob.h"
+
+#include "qlw/uikit/KitPicture.h"
+
+#include "UIKitImages.h"
+
+namespace qlw::UIKit
+{
+namespace
+{
+constexpr float nativeSize = 800.0f;
+constexpr float markerSize = 405.0f;
+} // namespace
+
+BigKnob::Marker::Marker()
+    : picture (kitPicture (UIKitImages::large_knob__indicator_png, UIKitImages::large_knob__indicator_pngSize))
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+void BigKnob::Marker::paint (juce::Graphics& g)
+{
+    g.drawImage (picture, 0, 0, getWidth(), getHeight(), 0, 0, picture.getWidth(), picture.getHeight());
+}
+
+BigKnob::BigKnob (bool shouldBeLight)
+{
+    setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    setLight (shouldBeLight);
+    addAndMakeVisible (marker);
+    onValueChange = [this] { turnMarker(); };
+}
+
+void BigKnob::setLight (bool shouldBeLight)
+{
+    light = shouldBeLight;
+    imageKey = light ? "lightbigknob" : "bigknob";
+
+    // Only the body in use is decoded: the 800-pixel bodies are the costliest pictures.
+    if (light && ! lightBody.isValid())
+        lightBody = kitPicture (UIKitImages::large_knob__light_png, UIKitImages::large_knob__light_pngSize);
+    if (! light && ! darkBody.isValid())
+        darkBody = kitPicture (UIKitImages::large_knob__dark_png, UIKitImages::large_knob__dark_pngSize);
+}
+
+void BigKnob::turnMarker()
+{
+    const auto s = (float) getWidth() / nativeSize;
+    marker.setTransform (juce::AffineTransform::rotation (getValueAngle(), 400.0f * s, 400.0f * s));
+}
+
+void BigKnob::resized()
+{
+    juce::Slider::resized();
+    const auto s = (float) getWidth() / nativeSize;
+    setHitCircle ((int) (400.0f * s), (int) (400.0f * s), (float) (int) (165.0f * s));
+
+    const auto d = (int) (markerSize * s);
+    marker.setTransform ({});
+    marker.setBounds ((getWidth() - d) / 2, (getHeight() - d) / 2, d, d);
+    turnMarker();
+}
+
+void BigKnob::enablementChanged()
+{
+    juce::Slider::enablementChanged();
+    marker.setAlpha (isEnabled() ? 1.0f : 0.25f);
+}
+
+void BigKnob::paint (juce::Graphics& g)
+{
+    const auto s = (float) getWidth() / nativeSize;
+    const auto& body = imageCache->getImage (light ? lightBody : darkBody, imageKey, getWidth(), getHeight());
+    g.drawImage (body, 0, 0, getWidth(), getHeight(), 0, 0, body.getWidth(), body.getHeight());
+
+    if (markerStyle != 0)
+    {
+        g.setOrigin ((int) (400.0f * s), (int) (400.0f * s));
+        drawMarkers (g, s, 180.0f * s);
+    }
+}
+
+} // namespace qlw::UIKit

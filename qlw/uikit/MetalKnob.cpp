@@ -1,0 +1,51 @@
+#include "qlw/uikit/MetalKnob.h"
+
+#include "qlw/uikit/KitPicture.h"
+
+#include "UIKitImages.h"
+
+namespace qlw::UIKit
+{
+namespace
+{
+constexpr float nativeSize = 370.0f;
+}
+
+MetalKnob::MetalKnob()
+    : pointer (kitPicture (UIKitImages::metal_knob__indicator_png, UIKitImages::metal_knob__indicator_pngSize)),
+      overlay (kitPicture (UIKitImages::metal_knob__overlay_png, UIKitImages::metal_knob__overlay_pngSize)),
+      body (kitPicture (UIKitImages::metal_knob__body_png, UIKitImages::metal_knob__body_pngSize))
+{
+    setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    imageKey = "metalknob";
+}
+
+void MetalKnob::resized()
+{
+    juce::Slider::resized();
+    const auto s = (float) getWidth() / nativeSize;
+    setHitCircle ((int) (185.0f * s), (int) (185.0f * s), (float) (int) (125.0f * s));
+}
+
+void MetalKnob::paint (juce::Graphics& g)
+{
+    const auto s = (float) getWidth() / nativeSize;
+    const auto& resized = imageCache->getImage (body, imageKey, getWidth(), getHeight());
+    g.drawImage (resized, 0, 0, getWidth(), getHeight(), 0, 0, resized.getWidth(), resized.getHeight());
+
+    const auto turn = juce::AffineTransform::scale (s).rotated (getValueAngle(), 185.0f * s, 185.0f * s);
+    g.drawImageTransformed (overlay, turn);
+    g.setOpacity (isEnabled() ? 1.0f : 0.25f);
+    g.drawImageTransformed (pointer, turn);
+    g.setOpacity (1.0f);
+
+    if (markerStyle != 0)
+    {
+        g.setOrigin ((int) (185.0f * s), (int) (185.0f * s));
+        drawMarkers (g, s / 2.0f, 145.0f * s);
+    }
+}
+
+} // namespace qlw::UIKit

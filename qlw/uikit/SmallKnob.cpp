@@ -1,0 +1,73 @@
+#include "qlw/uikit/SmallKnob.h"
+
+#include "qlw/graphics/ImageOperations.h"
+#include "qlw/uikit/KitPicture.h"
+
+#include "UIKitImages.h"
+
+namespace qlw::UIKit
+{
+namespace
+{
+constexpr float nativeSize = 361.0f;
+}
+
+SmallKnob::SmallKnob (bool shouldBeLight)
+    : pointer (kitPicture (UIKitImages::small_knob__indicator_png, UIKitImages::small_knob__indicator_pngSize))
+{
+    setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    setLight (shouldBeLight);
+}
+
+void SmallKnob::setLight (bool shouldBeLight)
+{
+    light = shouldBeLight;
+    imageKey = light ? "lightsmallknob" : "smallknob";
+
+    // Only the body in use is decoded: most knobs never change shade.
+    if (light && ! lightBody.isValid())
+        lightBody = kitPicture (UIKitImages::small_knob__light_png, UIKitImages::small_knob__light_pngSize);
+    if (! light && ! darkBody.isValid())
+        darkBody = kitPicture (UIKitImages::small_knob__dark_png, UIKitImages::small_knob__dark_pngSize);
+}
+
+void SmallKnob::setHueShift (float degrees)
+{
+    // The decoded pointer is shared by every small knob until one recolours it.
+    if (! ownsPointer)
+    {
+        pointer = pointer.createCopy().convertedToFormat (juce::Image::ARGB);
+        ownsPointer = true;
+    }
+
+    applyHueSaturationLightness (pointer, degrees, 100.0f, 0.0f);
+    setMarkerHueShift (degrees);
+}
+
+void SmallKnob::resized()
+{
+    juce::Slider::resized();
+    const auto s = (float) getWidth() / nativeSize;
+    setHitCircle ((int) (180.5f * s), (int) (180.5f * s), (float) (int) (125.0f * s));
+}
+
+void SmallKnob::paint (juce::Graphics& g)
+{
+    const auto s = (float) getWidth() / nativeSize;
+    const auto& body = imageCache->getImage (light ? lightBody : darkBody, imageKey, getWidth(), getHeight());
+    g.drawImage (body, 0, 0, getWidth(), getHeight(), 0, 0, body.getWidth(), body.getHeight());
+
+    g.setOpacity (isEnabled() ? 1.0f : 0.25f);
+    g.drawImageTransformed (pointer, juce::AffineTransform::scale (s).rotated (getValueAngle(), 180.5f * s, 180.5f * s));
+    g.setOpacity (1.0f);
+
+    if (markerStyle != 0)
+    {
+        g.setOrigin ((int) (180.5f * s), (int) (180.5f * s));
+        drawMarkers (g, s, 112.5f * s);
+    }
+}
+
+} // namespace qlw::UIKit

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "qlw/uikit/KnobSlider.h"
+
+namespace qlw::UIKit
+{
+
+/** The kit's everyday knob: a dark or light body with an amber pointer line. */
+class SmallKnob : public KnobSlider
+{
+public:
+    explicit SmallKnob (bool light);
+
+    void setLight (bool shouldBeLight);
+    /** Recolours this knob's pointer and lit ring dots together (degrees, adds up). */
+    void setHueShift (float degrees);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    juce::Image pointer, darkBody, lightBody;
+    bool light = false;
+    bool ownsPointer = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmallKnob)
+};
+
+} // namespace qlw::UIKit
