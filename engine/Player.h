@@ -10,6 +10,7 @@
 #include "engine/ListBuffers.h"
 #include "engine/ModulationRouting.h"
 #include "engine/NoteBase.h"
+#include "model/NotePosition.h"
 #include "engine/Parameters.h"
 #include "engine/SampleCache.h"
 #include "engine/StandardNote.h"
@@ -35,14 +36,6 @@ class EffectListState;
 class FilterListState;
 class PitchListState;
 class ModulationState;
-
-/** One sounding voice as the sample editor's playheads see it. */
-struct NotePosition
-{
-    juce::int64 sampleId = 0; // 0 for a voice without data
-    double position = 0.0; // play position in source frames
-    int rowId = -1;        // the sample row that started the note
-};
 
 /** The playback engine: mirrors the five step lists into plain step records,
     advances them by their follow rules when a step fires, and owns the voices,

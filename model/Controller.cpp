@@ -2,7 +2,7 @@
 
 // Only for the engine's note record the playheads are handed; nothing of the
 // player itself is used here.
-#include "engine/Player.h"
+#include "model/NotePosition.h"
 
 #include "plugin/VexmoreShared.h"
 
