@@ -34,15 +34,18 @@ juce::File skinFolder (const juce::String& skin)
     return vxm::getContentFolder().getChildFile ("Skins").getChildFile (skin);
 }
 
-juce::String creditsText (bool vst3)
+} // namespace
+
+juce::String VexmoreEditor::getCreditsText (const juce::AudioProcessor& owner)
 {
+    // The trademark line belongs to the VST3 module only.
+    const auto vst3 = owner.wrapperType == juce::AudioProcessor::wrapperType_VST3;
     auto text = juce::String::fromUTF8 (BinaryData::about_txt, BinaryData::about_txtSize);
     text = text.replace ("{{versionString}}", juce::String ("v") + versionText);
     return text.replace ("{{VST}}", vst3 ? "VST is a trademark of Steinberg Media Technologies GmbH, registered in "
                                            "Europe and other countries.\n\n"
                                          : "");
 }
-} // namespace
 
 void VexmoreEditor::OnListener::changeListenerCallback (juce::ChangeBroadcaster*)
 {
@@ -199,7 +202,7 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     const auto side = (int) (1000 * uiScale);
     setSize (side, side);
 
-    getAbout().setText (creditsText (processor.wrapperType == juce::AudioProcessor::wrapperType_VST3));
+    getAbout().setText (getCreditsText (processor));
 
     updateSliderPopups();
     startTimerHz (15);
@@ -256,9 +259,20 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     state.getParameter ("filter_type")->addListener (&filterTypeListener);
     state.getParameter ("safety_limit")->addListener (&safetyLimitListener);
 
-    // The update check runs once per processor; the window itself works without the pack.
-    if (! processor.wasEditorOpened() && vxm::ContentWindow::isContentInstalled())
-        contentWindow.checkForUpdate ([] {});
+    // The window works without the factory pack; it only says so, at every
+    // opening. The update check runs once per processor.
+    if (! vxm::ContentWindow::isContentInstalled())
+    {
+        postContentPrompt ("Missing Factory Content");
+    }
+    else if (! processor.wasEditorOpened())
+    {
+        contentWindow.checkForUpdate ([safeThis = juce::Component::SafePointer<VexmoreEditor> (this)]
+        {
+            if (safeThis != nullptr)
+                safeThis->postContentPrompt ("Update Factory Content");
+        });
+    }
     processor.setEditorOpened();
 }
 
@@ -479,6 +493,27 @@ juce::Component& VexmoreEditor::getChild (const juce::String& name)
 
     jassertfalse;
     return *this;
+}
+
+void VexmoreEditor::postContentPrompt (const juce::String& title)
+{
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VexmoreEditor> (this), title]
+    {
+        if (safeThis == nullptr)
+            return;
+
+        auto* top = safeThis->getTopLevelComponent();
+        auto backdrop = top->createComponentSnapshot (top->getLocalBounds(), true, 1.0f);
+        qlw::Modal::Options options;
+        options.image = &backdrop;
+        options.title = title;
+        options.flags = qlw::Modal::showOK | qlw::Modal::showTitle;
+        options.width = 400;
+        options.height = 250;
+        options.content = &safeThis->contentWindow;
+        safeThis->getModal().show (options);
+        safeThis->getModal().onResult = [] (qlw::Modal::results, qlw::Modal* modal) { modal->close(); };
+    });
 }
 
 //==============================================================================

@@ -65,6 +65,9 @@ public:
     /** Writes the current UI scale as the size new windows open with. */
     void saveDefaultSize();
 
+    /** The credits with this version, and the VST3 trademark line in the VST3 module only. */
+    static juce::String getCreditsText (const juce::AudioProcessor& owner);
+
     void setUIScale (float scale);
     float getUIScale() const noexcept { return uiScale; }
     void updateSliderPopups();
@@ -115,6 +118,8 @@ private:
         VexmoreEditor& editor;
     };
 
+    /** Shows the factory-content window in the dialog once the constructor has returned. */
+    void postContentPrompt (const juce::String& title);
     void buildParameterControls();
     void tuneKnob (qlw::UIKit::ControlParameterAttachment&, double startDegrees, double endDegrees, int markers,
                    int style);

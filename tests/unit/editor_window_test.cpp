@@ -29,7 +29,13 @@ protected:
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "no display";
+
+        // With the pack in place no content prompt covers the window.
+        contentMarker().getParentDirectory().createDirectory();
+        contentMarker().replaceWithText ("RIFF");
     }
+
+    static juce::File contentMarker() { return vxm::getContentFolder().getChildFile ("Samples/Silence.wav"); }
 
     void TearDown() override { close(); }
 
@@ -307,6 +313,38 @@ TEST_F (EditorWindowTest, DefaultStatePicturesAtEachScale)
         const auto light = window.getChild ("limiterLight").getBounds().getCentre();
         const auto lit = image.getPixelAt (light.x, light.y);
         EXPECT_GT (lit.getGreen(), lit.getRed() + 60) << scale;
+        close();
+    }
+}
+
+TEST_F (EditorWindowTest, CreditsCarryTheVersionAndTheVst3LineOnlyInTheVst3Module)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    VexmoreAudioProcessor vst3;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    const auto vst3Credits = VexmoreEditor::getCreditsText (vst3);
+    const auto otherCredits = VexmoreEditor::getCreditsText (processor);
+    const juce::String trademark ("VST is a trademark of Steinberg Media Technologies GmbH");
+
+    EXPECT_TRUE (vst3Credits.contains (trademark));
+    EXPECT_FALSE (otherCredits.contains (trademark));
+    for (const auto& text : { vst3Credits, otherCredits })
+    {
+        EXPECT_TRUE (text.startsWith ("vexmore v1.4.1"));
+        EXPECT_FALSE (text.contains ("{{"));
+    }
+}
+
+TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedAtEveryOpening)
+{
+    contentMarker().deleteFile();
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        auto& window = open (0.666f);
+        ASSERT_TRUE (waitFor ([&window] { return window.getModal().isVisible(); }, 2000)) << opening;
+        EXPECT_TRUE (window.getModal().getBody().getTitle() == "Missing Factory Content");
         close();
     }
 }
