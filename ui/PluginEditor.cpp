@@ -716,13 +716,19 @@ void VexmoreEditor::loadPanelImage()
     {
         panelImage = panelSource.createCopy();
     }
-    else
+    else if (getWidth() > 0)
     {
         // Before the factory pack is installed there is no panel: a plain one
-        // in the skin's background colour still carries every label.
-        panelImage = juce::Image (juce::Image::ARGB, plainPanelSide, plainPanelSide, false);
+        // in the skin's background colour still carries every label. It is made
+        // at the window's size, so opening the window resamples no large picture.
+        panelImage = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), false);
         juce::Graphics g (panelImage);
         g.fillAll (layout->getColour ("ColourBackground").withAlpha (1.0f));
+    }
+    else
+    {
+        panelImage = {};
+        panelSkin.clear();
     }
 
     drawStaticLabels();
@@ -737,7 +743,11 @@ void VexmoreEditor::drawStaticLabels()
     auto pos = [&store] (const char* key, juce::Rectangle<int> fallback) { return store.getPosition (key, fallback); };
     auto font = [] (float height) { return qlw::Fonts::regular().withHeight (height); };
 
+    // Labels are placed in the panel picture's pixels; a plain panel made at the
+    // window's size takes them scaled down from the picture's own side.
     juce::Graphics g (panelImage);
+    if (! panelSource.isValid())
+        g.addTransform (juce::AffineTransform::scale ((float) panelImage.getWidth() / (float) plainPanelSide));
     g.setColour (layout->getColour ("ColourWhite"));
 
     auto boxed = [&g, &font] (const juce::String& text, int x, int y, int w, int h, juce::Justification j, float size)
@@ -814,7 +824,9 @@ void VexmoreEditor::drawStaticLabels()
 
 void VexmoreEditor::paint (juce::Graphics& g)
 {
-    if (panelImage.isValid())
+    if (panelImage.getBounds() == getLocalBounds())
+        g.drawImageAt (panelImage, 0, 0);
+    else if (panelImage.isValid())
         g.drawImageAt (imageCache->getImage (panelImage, "bgImageComplex", getWidth(), getHeight()), 0, 0);
 
     g.setColour (juce::Colours::black.withAlpha (layout->getValue ("indicator_bg_alpha", 0.5f)));

@@ -259,10 +259,13 @@ TEST_F (EditorWindowTest, ShowsExactlyTheListOfTheCurrentView)
 
 TEST_F (EditorWindowTest, WithoutAPanelPictureTheLabelsAreDrawnOnAPlainPanel)
 {
-    auto& window = open (0.666f);
+    auto& window = open (1.0f);
     const auto& panel = window.getPanelImage();
     ASSERT_TRUE (panel.isValid());
-    EXPECT_EQ (panel.getWidth(), 2000);
+    EXPECT_EQ (panel.getBounds(), window.getLocalBounds());
+
+    // Label places are panel-picture pixels (a 2000 pixel side), here at half size.
+    auto half = [] (juce::Rectangle<int> box) { return box / 2; };
 
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
     const auto background = layout->getColour ("ColourBackground");
@@ -278,10 +281,10 @@ TEST_F (EditorWindowTest, WithoutAPanelPictureTheLabelsAreDrawnOnAPlainPanel)
     };
 
     EXPECT_EQ (panel.getPixelAt (2, 2).getARGB(), background.getARGB());
-    EXPECT_TRUE (litIn ({ 85, 670, 240, 30 }));   // "Step filter offset"
-    EXPECT_TRUE (litIn ({ 1700, 440, 300, 30 })); // "Safety Limiter"
-    EXPECT_TRUE (litIn ({ 70, 1330, 80, 30 }));   // "Delay"
-    EXPECT_FALSE (litIn ({ 1000, 1950, 40, 40 }));
+    EXPECT_TRUE (litIn (half ({ 85, 670, 240, 30 })));   // "Step filter offset"
+    EXPECT_TRUE (litIn (half ({ 1700, 440, 300, 30 }))); // "Safety Limiter"
+    EXPECT_TRUE (litIn (half ({ 70, 1330, 80, 30 })));   // "Delay"
+    EXPECT_FALSE (litIn (half ({ 1000, 1950, 40, 40 })));
 
     // A Controller broadcast lays the window out again without decoding anew.
     const auto* pixels = juce::Image::BitmapData (const_cast<juce::Image&> (panel), juce::Image::BitmapData::readOnly).data;
