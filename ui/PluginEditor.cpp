@@ -205,6 +205,7 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     getAbout().setText (getCreditsText (processor));
 
     updateSliderPopups();
+    processor.refreshUserPresets();
     startTimerHz (15);
 
     controller.addChangeListener (this);
@@ -215,8 +216,10 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
                         static_cast<vxm::ListStateBase*> (&controller.getEffectListState()) })
         list->addChangeListener (this);
 
+    // An edit since the preset was loaded marks the preset as changed in the bar.
     undoListener.onChange = [this]
     {
+        processor.setStateDirty (controller.getUndo().canUndo());
         if (presetsWidget != nullptr)
             presetsWidget->repaint();
     };

@@ -199,6 +199,21 @@ TEST_F (EditorWindowTest, AKnobDragIsOneUndoStep)
     EXPECT_FALSE (undo.suspended.load());
 }
 
+TEST_F (EditorWindowTest, AnEditSinceTheLastLoadMarksThePresetChanged)
+{
+    open (0.666f);
+    auto& undo = processor.getController().getUndo();
+    undo.stopTimer();
+    undo.reset();
+    undo.timerCallback();
+    runMessageLoop (20);
+    EXPECT_FALSE (processor.isStateDirty());
+
+    setParameter ("macro_3", 0.8f);
+    undo.timerCallback();
+    EXPECT_TRUE (waitFor ([this] { return processor.isStateDirty(); }, 2000));
+}
+
 TEST_F (EditorWindowTest, FilterAndLimiterKnobsFollowTheirSwitchesFromAnyThread)
 {
     setParameter ("filter_type", 0.0f);
