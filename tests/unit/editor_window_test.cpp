@@ -106,6 +106,10 @@ TEST_F (EditorWindowTest, EveryPlaceMatchesTheLayoutAtTwoScales)
         { "dropdown2", { 56, 139, 133, 19 }, { 85, 210, 200, 30 } },
         { "dropdown3", { 56, 159, 133, 19 }, { 85, 240, 200, 30 } },
         { "dropdown4", { 56, 179, 133, 19 }, { 85, 270, 200, 30 } },
+        // The step-editor band, and the shadow behind it: moved up by S(10), S(19) taller.
+        { "sampleEditor", { 0, 147, 666, 253 }, { 0, 222, 1000, 380 } },
+        { "editorShadow", { 0, 141, 666, 265 }, { 0, 212, 1000, 399 } },
+        { "sampleEditorExtras", { 0, 400, 666, 0 }, { 0, 602, 1000, 0 } },
         // The reverb/plate selector keeps its pixel size.
         { "plateSelector", { 14, 646, 39, 15 }, { 14, 646, 39, 15 } },
     };
