@@ -18,17 +18,6 @@ constexpr int plainPanelSide = 2000;
 
 constexpr const char* versionText = "1.4.1";
 
-int countFactoryPresets()
-{
-    int count = 0;
-    const auto presets = vxm::getContentFolder().getChildFile ("Presets");
-
-    for (const auto& category : presets.findChildFiles (juce::File::findDirectories, false))
-        count += category.getNumberOfChildFiles (juce::File::findFiles, "*.xml");
-
-    return count;
-}
-
 juce::File skinFolder (const juce::String& skin)
 {
     return vxm::getContentFolder().getChildFile ("Skins").getChildFile (skin);
@@ -69,7 +58,9 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
                               vxm::Controller& c)
     : qlw::Legacy::AudioProcessorEditorWithModals (p),
       processor (p),
+      limiterLight (p),
       optionsMenu (&optionsOwner, 3.0f, juce::Colour (0xff5a5a5a), juce::Colour (0xff3c3c3c), juce::Colour (0xff2a2a2a)),
+      reverbPlateSelector (p),
       tooltipWindow (this, 700),
       controller (c),
       sampleEditor (&c),
@@ -87,8 +78,6 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
       viewSelector (c),
       contentWindow (*this)
 {
-    factoryPresetCount = countFactoryPresets();
-
     getModal().setImage (juce::ImageCache::getFromMemory (BinaryData::about_png, BinaryData::about_pngSize));
 
     processor.loadSkinLayout (processor.getSkinName());
@@ -168,7 +157,9 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     updateListVisibility();
     addAndMakeVisible (addSamplesButton);
 
-    presetsWidget = std::make_unique<vxm::PresetsBarPlaceholder>();
+    // Opening and saving preset files belong to the editor's menus, which come later.
+    presetsWidget = std::make_unique<qlw::PresetsWidget<VexmoreAudioProcessor, vxm::PresetCatalogue>> (
+        &processor, &factoryCatalogue, [] {}, [] {});
     addAndMakeVisible (*presetsWidget);
 
     addChildComponent (sampleEditor);
@@ -187,10 +178,11 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     addChildComponent (getModal());
 
     popupShadow.setShadowProperties (juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0xAA), 6, { 0, 3 }));
-    delaySettings = std::make_unique<vxm::SendSettingsPlaceholder>();
-    reverbSettings = std::make_unique<vxm::SendSettingsPlaceholder>();
-    plateSettings = std::make_unique<vxm::SendSettingsPlaceholder>();
-    for (auto* popup : { delaySettings.get(), reverbSettings.get(), plateSettings.get() })
+    delaySettings = std::make_unique<vxm::DelaySettingsPopup> (state, &controller);
+    reverbSettings = std::make_unique<vxm::ReverbSettingsPopup> (state, &controller);
+    plateSettings = std::make_unique<vxm::PlateSettingsPopup> (state, &controller);
+    for (juce::Component* popup : std::initializer_list<juce::Component*> { delaySettings.get(), reverbSettings.get(),
+                                                                             plateSettings.get() })
         popup->setComponentEffect (&popupShadow);
 
     settingsOverlay.setInterceptsMouseClicks (true, true);
@@ -241,6 +233,12 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
         if (safeThis != nullptr)
             safeThis->refreshSkin();
     });
+
+    factoryCatalogue.scanFactoryPresets (vxm::getContentFolder());
+    factoryPresetCount = factoryCatalogue.getFactoryPresetCount();
+    presetsWidget->rebuildPresetList();
+
+    presetsWidget->addChangeListener (this);
 
     // Automation may move these parameters on any thread; the knobs follow on this one.
     enablementUpdate.onUpdate = [this]
@@ -296,6 +294,7 @@ VexmoreEditor::~VexmoreEditor()
         list->removeChangeListener (this);
     controller.getUndo().removeChangeListener (&undoListener);
     controller.uiEventBroadcaster.removeChangeListener (this);
+    presetsWidget->removeChangeListener (this);
     if (auto* top = getTopLevelComponent())
         top->removeKeyListener (this);
     processor.getParameterState().getParameter ("filter_type")->removeListener (&filterTypeListener);
@@ -628,8 +627,7 @@ void VexmoreEditor::layoutComplex()
     plateSendAttachment->setBounds (S (p.getX()), S (p.getY()), S (85), S (85));
     reverbEditButton->setBounds (S (p.getWidth()), S (p.getHeight()), S (40), S (20));
 
-    // The selector keeps its pixel size at every scale.
-    reverbPlateSelector.setBounds (pos ("plate_select_position", { 14, 646, 39, 15 }));
+    reverbPlateSelector.placeForScale (uiScale);
 
     p = pos ("noteon_rules_position", { 85, 150, -70, 160 });
     for (int k = 0; k < 5; ++k)
@@ -891,8 +889,9 @@ void VexmoreEditor::refreshSkin()
         attachment->getSmallKnob()->setLight (light);
     for (auto* attachment : { filterCutoffAttachment.get(), gainAttachment.get() })
         attachment->getBigKnob()->setLight (light);
-    for (auto* popup : { delaySettings.get(), reverbSettings.get(), plateSettings.get() })
-        popup->setLightKnobs (light);
+    delaySettings->setLightKnobs (light);
+    reverbSettings->setLightKnobs (light);
+    plateSettings->setLightKnobs (light);
     sampleEditor.setLightKnobs (light);
     sampleEditorExtras.setLightKnobs (light);
 

@@ -7,6 +7,7 @@
 #include "qlw/uikit/ControlParameterAttachment.h"
 #include "qlw/uikit/Options.h"
 #include "qlw/uikit/ParamListener.h"
+#include "qlw/uikit/PresetsWidget.h"
 #include "qlw/uikit/ResizedImageCache.h"
 #include "ui/editors/AmplitudeEditor.h"
 #include "ui/editors/FilterEditor.h"
@@ -31,7 +32,12 @@
 #include "ui/shell/LadderEnvAmount.h"
 #include "ui/shell/LadderEnvSource.h"
 #include "ui/shell/ListIndicator.h"
-#include "ui/shell/PendingSharedWidgets.h"
+#include "ui/shell/DelaySettingsPopup.h"
+#include "ui/shell/LimiterLight.h"
+#include "ui/shell/PlateSettingsPopup.h"
+#include "ui/shell/PresetCatalogue.h"
+#include "ui/shell/ReverbPlateSelector.h"
+#include "ui/shell/ReverbSettingsPopup.h"
 #include "ui/shell/Timing.h"
 #include "ui/shell/UndoButton.h"
 #include "ui/shell/ViewSelector.h"
@@ -139,7 +145,7 @@ private:
     VexmoreAudioProcessor& processor;
     std::unique_ptr<qlw::UIKit::ControlParameterAttachment> gainAttachment, filterOffsetAttachment,
         filterRangeAttachment, safetyLimitAttachment, safetyLimitHoldAttachment, safetyLimitReleaseAttachment;
-    vxm::LimiterLightPlaceholder limiterLight;
+    vxm::LimiterLight limiterLight;
     std::unique_ptr<vxm::FilterMode> filterMode;
     std::unique_ptr<qlw::UIKit::ControlParameterAttachment> filterCutoffAttachment, filterResAttachment,
         filterDriveAttachment;
@@ -153,10 +159,12 @@ private:
         plateSendAttachment;
     OptionsOwner optionsOwner { *this };
     qlw::Options optionsMenu;
-    std::unique_ptr<vxm::PresetsBarPlaceholder> presetsWidget;
+    std::unique_ptr<qlw::PresetsWidget<VexmoreAudioProcessor, vxm::PresetCatalogue>> presetsWidget;
     std::unique_ptr<vxm::EditButton> delayEditButton, reverbEditButton;
-    vxm::ReverbPlateSelectorPlaceholder reverbPlateSelector;
-    std::unique_ptr<vxm::SendSettingsPlaceholder> delaySettings, reverbSettings, plateSettings;
+    vxm::ReverbPlateSelector reverbPlateSelector;
+    std::unique_ptr<vxm::DelaySettingsPopup> delaySettings;
+    std::unique_ptr<vxm::ReverbSettingsPopup> reverbSettings;
+    std::unique_ptr<vxm::PlateSettingsPopup> plateSettings;
     std::unique_ptr<qlw::UIKit::ControlParameterAttachment> autoVexmoreAttachment;
     std::unique_ptr<vxm::LadderEnvSource> ladderEnvSource;
     std::unique_ptr<vxm::LadderEnvAmount> ladderEnvAmount;
@@ -168,9 +176,8 @@ private:
     juce::Component settingsOverlay;
     bool needsFocus = true;
     float uiScale = 0.666f;
-    std::vector<juce::String> factoryCategories;
-    std::vector<std::vector<juce::String>> factoryPresetNames;
-    std::vector<std::vector<juce::File>> factoryPresetFiles;
+    // The factory preset catalogue the presets bar reads.
+    vxm::PresetCatalogue factoryCatalogue;
     vxm::Controller& controller;
     vxm::SampleEditor sampleEditor;
     vxm::SampleEditorExtras sampleEditorExtras;

@@ -110,8 +110,7 @@ TEST_F (EditorWindowTest, EveryPlaceMatchesTheLayoutAtTwoScales)
         { "sampleEditor", { 0, 147, 666, 253 }, { 0, 222, 1000, 380 } },
         { "editorShadow", { 0, 141, 666, 265 }, { 0, 212, 1000, 399 } },
         { "sampleEditorExtras", { 0, 400, 666, 0 }, { 0, 602, 1000, 0 } },
-        // The reverb/plate selector keeps its pixel size.
-        { "plateSelector", { 14, 646, 39, 15 }, { 14, 646, 39, 15 } },
+        { "plateSelector", { 9, 430, 25, 9 }, { 14, 646, 39, 15 } },
     };
 
     for (const auto scale : { 0.666f, 1.0f })
