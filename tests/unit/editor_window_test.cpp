@@ -321,6 +321,17 @@ TEST_F (EditorWindowTest, DefaultStatePicturesAtEachScale)
         const auto image = vxmtest::snapshotComponent (window, "editor_window_default_" + juce::String (scale));
         ASSERT_EQ (image.getWidth(), (int) (1000 * scale));
 
+        // The bar names the init preset, in light text on its dark top row.
+        using PresetsBar = qlw::PresetsWidget<VexmoreAudioProcessor, vxm::PresetCatalogue>;
+        auto* bar = dynamic_cast<PresetsBar*> (&window.getChild ("presets"));
+        ASSERT_NE (bar, nullptr);
+        EXPECT_EQ (bar->getPresetText(), "Default :: Init");
+        const auto barTop = bar->getBounds().withHeight (bar->getHeight() / 2).reduced (bar->getWidth() / 4, 2);
+        float brightest = 0.0f;
+        for (int x = barTop.getX(); x < barTop.getRight(); ++x)
+            brightest = juce::jmax (brightest, image.getPixelAt (x, barTop.getCentreY()).getBrightness());
+        EXPECT_GT (brightest, 0.6f) << scale;
+
         // The default view reads "Samples" and the filter starts Off.
         EXPECT_EQ (vxm::ViewSelector::getViewName (processor.getCurrentView()), "Samples");
         EXPECT_FALSE (window.getAttachment ("filter_cutoff").getComponent()->isEnabled());
