@@ -1,0 +1,6 @@
+#include "ui/lists/EffectList.h"
+
+namespace vxm
+{
+EffectList::EffectList (Controller* c) : ListBase (c) {}
+} // namespace vxm
