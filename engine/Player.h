@@ -162,6 +162,9 @@ public:
     /** For repeatable Random arpeggios in tests. */
     void setArpeggiatorSeed (juce::int64 seed) noexcept { arpeggiator.setRandomSeed (seed); }
 
+    /** For repeatable Random follow rules in tests. */
+    void setFollowSeed (juce::int64 seed) noexcept { followRandom.setSeed (seed); }
+
 private:
     void registerWithModel();
     void rebuildAllLists();
