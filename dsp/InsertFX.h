@@ -87,6 +87,7 @@ private:
     float freq = 70.0f;
     float res = 0.0f;
     float drive = 0.0f;
+    float cutoffSet = -1.0f; // the cutoff scale value the filter was last given
     ModLadderFilter<float> filter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterInsert)
@@ -175,6 +176,7 @@ private:
     float mix = 0.4f;
     juce::Reverb reverb;
     juce::Reverb::Parameters parameters;
+    float roomSizeSet = -1.0f; // the size the reverb was last given; -1 when it holds other settings
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbInsert)
 };
@@ -251,6 +253,8 @@ public:
 private:
     float rate = maxRate;
     double phase = 1.0; // starts due, so the first pair is captured at once
+    float rateSet = -1.0f; // the rate the increment was last worked out for
+    double phaseIncrement = 0.0;
     float heldLeft = 0.0f;
     float heldRight = 0.0f;
 
