@@ -196,10 +196,10 @@ void ReverbInsert::prepare (double newSampleRate)
 
 void ReverbInsert::reset() noexcept
 {
-    // A new juce::Reverb glides from its default parameters to the first ones it is
+    // A new reverb glides from its default parameters to the first ones it is
     // given; put the glide back there too. setSampleRate resizes its buffers only
     // when the rate changes (so here only from prepare) and clears them every time.
-    reverb.setParameters (juce::Reverb::Parameters());
+    reverb.setParameters (RoomReverb::Parameters());
     reverb.setSampleRate (sampleRate);
     roomSizeSet = -1.0f; // the next pair passes this insert's settings
 

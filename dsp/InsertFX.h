@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ModLadderFilter.h"
+#include "dsp/RoomReverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -174,8 +175,8 @@ private:
     float width = 0.7f;
     float damp = 0.5f;
     float mix = 0.4f;
-    juce::Reverb reverb;
-    juce::Reverb::Parameters parameters;
+    RoomReverb reverb;
+    RoomReverb::Parameters parameters;
     float roomSizeSet = -1.0f; // the size the reverb was last given; -1 when it holds other settings
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbInsert)
