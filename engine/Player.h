@@ -3,6 +3,7 @@
 #include "dsp/Delay.h"
 #include "dsp/ModLadderFilter.h"
 #include "dsp/PlateReverb.h"
+#include "dsp/RoomReverb.h"
 #include "dsp/SafetyLimiter.h"
 #include "engine/Arpeggiator.h"
 #include "engine/FixedLengthEnvelope.h"
@@ -315,8 +316,8 @@ private:
     juce::SharedResourcePointer<SampleCache> sampleCache;
     Controller* controller = nullptr;
 
-    juce::Reverb sendReverb;
-    juce::Reverb::Parameters sendReverbParameters;
+    RoomReverb sendReverb;
+    RoomReverb::Parameters sendReverbParameters;
     PlateReverb plate;
     SafetyLimiter limiter;
     float limiterHoldStart = 0.01f;    // seconds
