@@ -187,6 +187,24 @@ private:
                       juce::MidiBufferIterator endEvent, int eventOffset, juce::int64 samplePosition,
                       bool playing) noexcept;
 
+    /** A channel message at the current sample: keys, wheels, all notes off. */
+    void handleMidiMessage (const juce::MidiMessage& message, int arpMode, bool& noteOnSeen) noexcept;
+
+    /** The step clock at one sample: fires a step on a served note-on or on the
+        tick grid, advancing the lists and starting the step's note. */
+    void runStepClock (juce::int64 now, double tick, bool autoAdvance, bool& noteOnSeen, int arpMode,
+                       int arpOctaves, bool routingPresent) noexcept;
+
+    /** The send delay's feedback and time at one sample, free or synced to the tick. */
+    void setDelayForSample (double tick, bool delaySync, bool routingPresent) noexcept;
+
+    /** The ladder on the voices' sum at one sample, following its envelope and routes. */
+    void applyGlobalFilter (float& sumLeft, float& sumRight, int filterType, double filterEnvAmount,
+                            bool routingPresent) noexcept;
+
+    /** After the block: the send reverb and the plate, their returns added to it. */
+    void addSendReturns (juce::AudioBuffer<float>& buffer, int n) noexcept;
+
     /** Publishes the sounding voices for getNotePositions and isPlaying. */
     void publishNotePositions() noexcept;
 
@@ -294,6 +312,15 @@ private:
     float driveStart = 0.0f;
     float pitchWheelStart = 0.0f;
     float modWheelStart = 0.0f;
+
+    /** The block's glides from the last block's targets to this one's, one step a sample. */
+    struct BlockRamps
+    {
+        juce::LinearSmoothedValue<float> filterOffset, delayTime, delayFeedback, cutoff, resonance, drive,
+            limiterHold, limiterRelease, pitchWheel, modWheel;
+    };
+
+    BlockRamps ramps;
 
     /** The follow rules' one generator, shared by the five lists in list order. */
     juce::Random followRandom;
