@@ -1164,10 +1164,13 @@ void Player::setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 tr
     voice.loopFade = limitFinite (0.0, 0.5, S.loopFade + mod (samplePosition, Modulation::Slot::loopFade));
     voice.speed = limitFinite (0.01, 2.0, S.speed + mod (samplePosition, Modulation::Slot::speed));
 
-    // The voice's own insert of the step's kind, configured and started from
-    // silence; before the first prepare a voice has none to offer.
+    startInsert (voice, S);
+}
+
+void Player::startInsert (NoteBase& voice, const SampleStep& step) noexcept
+{
     auto& own = voice.ownInserts;
-    const auto& settings = S.insertSettings;
+    const auto& settings = step.insertSettings;
 
     const auto use = [&voice] (InsertBase* chosen)
     {
@@ -1177,7 +1180,7 @@ void Player::setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 tr
         voice.insert = chosen;
     };
 
-    switch (S.insertType)
+    switch (step.insertType)
     {
         case InsertType::none:
             voice.insert = nullptr;

@@ -244,6 +244,10 @@ private:
     void setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 triggerPosition,
                     bool routingPresent) noexcept;
 
+    /** The voice's own insert of the step's kind, configured and started from
+        silence; before the first prepare a voice has none to offer. */
+    static void startInsert (NoteBase& voice, const SampleStep& step) noexcept;
+
     /** Every active voice releases (the last key went up, or all notes off). */
     void releaseAllVoices() noexcept;
 
