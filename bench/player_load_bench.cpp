@@ -10,15 +10,15 @@
 //    order and block by block;
 //  - a note start through the Player, for each insert kind (and none), on the
 //    standard and on the stretch voice, beside blocks that start none.
-// "x_realtime" is how many seconds of audio one second of CPU renders. At exit a
-// table gives the full-load figure against its target and the note-start costs.
+// "x_realtime" is how many seconds of audio one second of thread CPU renders.
+// After the runs a table gives the full-load figure against its target and the note-start costs.
 
+#include "bench/BenchCosts.h"
 #include "bench/BenchPlayer.h"
 #include "engine/StretchNote.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -28,60 +28,49 @@ using namespace vxmbench;
 
 constexpr double targetRealTime = 10.0;
 
-/** Seconds of CPU per second of audio, by name, and note-start times, for the table. */
-struct Results
+/** Note-start times: (insert type, stretched); type -1 plays no note. */
+std::map<std::pair<int, bool>, double> noteStartNs;
+
+const Table loadTable ([]
 {
-    std::map<std::string, double> costs;
-    std::map<std::pair<int, bool>, double> noteStartNs; // (insert type, stretched); type -1: no note
-
-    ~Results()
+    if (const auto* full = findCost ("full load"))
     {
-        if (const auto full = costs.find ("full load"); full != costs.end())
-        {
-            const auto realTime = 1.0 / full->second;
-            std::printf ("\nFull load (62 voices, inserts, sends, ladder filter, limiter): %.1f x real time, "
-                         "%.1f ms per second of audio; target %.0f x: %s\n",
-                         realTime, full->second * 1000.0, targetRealTime, realTime >= targetRealTime ? "met" : "MISSED");
-        }
+        const auto realTime = 1.0 / *full;
+        std::printf ("\nFull load (62 voices, inserts, sends, ladder filter, limiter): %.1f ms per second of audio, "
+                     "%.1f x real time (target %.0f x: %s)",
+                     *full * 1000.0, realTime, targetRealTime, realTime >= targetRealTime ? "met" : "MISSED");
 
-        const auto none = noteStartNs.find ({ -1, false });
+        if (const auto* samplers = findCost ("sampler 62"))
+            std::printf ("; %.1f times 62 juce::SamplerVoice (goal at most 8)", *full / *samplers);
 
-        if (none == noteStartNs.end())
-            return;
-
-        static const char* const names[] { "none", "filter", "phaser", "reverb", "delay", "crusher" };
-        std::printf ("\nWhat a note start adds to a one-sample block of the Player (%.0f ns without one)\n", none->second);
-        std::printf ("insert    standard voice ns  stretch voice ns\n");
-
-        for (int type = 0; type <= 5; ++type)
-        {
-            const auto standard = noteStartNs.find ({ type, false });
-            const auto stretched = noteStartNs.find ({ type, true });
-
-            if (standard != noteStartNs.end() && stretched != noteStartNs.end())
-                std::printf ("%-8s  %17.0f  %16.0f\n", names[type], standard->second - none->second,
-                             stretched->second - none->second);
-        }
+        std::printf ("\n");
     }
-} results;
 
-/** Runs `renderOneSecond` per iteration, timing it, and records the cost. */
+    const auto none = noteStartNs.find ({ -1, false });
+
+    if (none == noteStartNs.end())
+        return;
+
+    static const char* const names[] { "none", "filter", "phaser", "reverb", "delay", "crusher" };
+    std::printf ("\nWhat a note start adds to a one-sample block of the Player (%.0f ns without one)\n", none->second);
+    std::printf ("insert    standard voice ns  stretch voice ns\n");
+
+    for (int type = 0; type <= 5; ++type)
+    {
+        const auto standard = noteStartNs.find ({ type, false });
+        const auto stretched = noteStartNs.find ({ type, true });
+
+        if (standard != noteStartNs.end() && stretched != noteStartNs.end())
+            std::printf ("%-8s  %17.0f  %16.0f\n", names[type], standard->second - none->second,
+                         stretched->second - none->second);
+    }
+});
+
+/** Runs `renderOneSecond` per iteration and records its cost. */
 template <typename Work>
 void measure (benchmark::State& state, const std::string& name, Work&& renderOneSecond)
 {
-    double seconds = 0.0;
-
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        renderOneSecond();
-        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    }
-
-    const auto perSecond = seconds / (double) state.iterations() * renderRate / (blocksPerSecond * blockSize);
-    state.counters["x_realtime"] = 1.0 / perSecond;
-    state.counters["ms_per_s"] = perSecond * 1000.0;
-    results.costs[name] = perSecond;
+    vxmbench::measure (state, name, renderRate, blocksPerSecond * blockSize, renderOneSecond);
 }
 
 //==============================================================================
@@ -331,12 +320,8 @@ void BM_PlayerNoteStart (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, 1);
     juce::int64 position = 0;
     int mostSounding = 0;
-    double seconds = 0.0;
-
-    for (auto _ : state)
+    const auto seconds = cpuSecondsOf (state, [&]
     {
-        const auto start = std::chrono::steady_clock::now();
-
         for (int i = 0; i < 100; ++i)
         {
             buffer.clear();
@@ -344,16 +329,15 @@ void BM_PlayerNoteStart (benchmark::State& state)
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
 
-        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         mostSounding = juce::jmax (mostSounding, bench.voicesSounding());
-    }
+    });
 
     if (mostSounding > 4)
         state.SkipWithError ("voices piled up");
 
     const auto nanoseconds = seconds / (100.0 * (double) state.iterations()) * 1.0e9;
     state.counters["ns_per_block"] = nanoseconds;
-    results.noteStartNs[{ insertType, stretched }] = nanoseconds;
+    noteStartNs[{ insertType, stretched }] = nanoseconds;
 }
 } // namespace
 

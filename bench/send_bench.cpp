@@ -15,6 +15,7 @@
 // a table sets the Player figures side by side with the bare chain (the least
 // of repeated runs, with --benchmark_repetitions).
 
+#include "bench/BenchCosts.h"
 #include "bench/BenchPlayer.h"
 #include "dsp/Delay.h"
 #include "dsp/ModLadderFilter.h"
@@ -24,7 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -33,58 +33,35 @@ namespace
 {
 using namespace vxmbench;
 
-/** Seconds of CPU per second of audio, by name, for the table. */
-struct SendResults
+const Table sendTable ([]
 {
-    std::map<std::string, double> costs;
+    const auto* bare = findCost ("bare chain");
 
-    ~SendResults()
+    if (bare == nullptr)
+        return;
+
+    std::printf ("\nSend chain and global filter, ms of CPU per second of audio (48 kHz, 256-sample blocks)\n");
+    std::printf ("bare chain: %.2f ms (%.0f x real time)\n", *bare * 1000.0, 1.0 / *bare);
+    std::printf ("voices  Player, sends+filter on  Player, all off  difference\n");
+
+    for (const int voices : { 1, 4, 8 })
     {
-        const auto bare = costs.find ("bare chain");
+        const auto* on = findCost ("player on " + std::to_string (voices));
+        const auto* off = findCost ("player off " + std::to_string (voices));
 
-        if (bare == costs.end())
-            return;
-
-        std::printf ("\nSend chain and global filter, ms of CPU per second of audio (48 kHz, 256-sample blocks)\n");
-        std::printf ("bare chain: %.2f ms (%.0f x real time)\n", bare->second * 1000.0, 1.0 / bare->second);
-        std::printf ("voices  Player, sends+filter on  Player, all off  difference\n");
-
-        for (const int voices : { 1, 4, 8 })
-        {
-            const auto on = costs.find ("player on " + std::to_string (voices));
-            const auto off = costs.find ("player off " + std::to_string (voices));
-
-            if (on != costs.end() && off != costs.end())
-                std::printf ("%6d  %24.2f  %15.2f  %10.2f\n", voices, on->second * 1000.0, off->second * 1000.0,
-                             (on->second - off->second) * 1000.0);
-        }
+        if (on != nullptr && off != nullptr)
+            std::printf ("%6d  %24.2f  %15.2f  %10.2f\n", voices, *on * 1000.0, *off * 1000.0, (*on - *off) * 1000.0);
     }
-} sendResults;
+});
 
 /** Samples rendered per iteration: the Player's whole blocks of one second. */
 constexpr int samplesPerIteration = blocksPerSecond * blockSize;
 
-/** Runs `renderOneSecond` per iteration, timing it, and records the cost. */
+/** Runs `renderOneSecond` per iteration and records its cost. */
 template <typename Work>
 void measureSeconds (benchmark::State& state, const std::string& name, Work&& renderOneSecond)
 {
-    // As the processor runs the Player: decaying tails must not fall into denormals.
-    juce::ScopedNoDenormals noDenormals;
-    double seconds = 0.0;
-
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        renderOneSecond();
-        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    }
-
-    const auto perSecond = seconds / (double) state.iterations() * renderRate / samplesPerIteration;
-    state.counters["x_realtime"] = 1.0 / perSecond;
-    state.counters["ms_per_s"] = perSecond * 1000.0;
-    // The least of repeated runs: what the work costs when nothing else competes.
-    auto& cost = sendResults.costs.try_emplace (name, perSecond).first->second;
-    cost = std::min (cost, perSecond);
+    measure (state, name, renderRate, samplesPerIteration, renderOneSecond);
 }
 
 //==============================================================================

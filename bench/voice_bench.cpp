@@ -3,9 +3,11 @@
 //  - through the whole Player (the loop, the lists, the voices, the sends and the limiter),
 //  - as bare standard voices, rendered the way the audio loop renders them,
 //  - as juce::Synthesiser with juce::SamplerVoice on the same sample, the baseline.
-// "x_realtime" is how many seconds of audio one second of CPU renders. At exit a
-// table sets the bare voices beside the baseline as a ratio of their costs.
+//  - the Player with one voice sounding and the same Player idle, its send tails gone.
+// "x_realtime" is how many seconds of audio one second of thread CPU renders.
+// After the runs a table sets the bare voices beside the baseline as a ratio.
 
+#include "bench/BenchCosts.h"
 #include "bench/BenchPlayer.h"
 #include "engine/StandardNote.h"
 
@@ -13,9 +15,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace
@@ -24,59 +24,52 @@ using namespace vxmbench;
 
 constexpr int sampleFrames = 2 * (int) renderRate; // longer than one second of play
 
-/** Seconds of CPU per second of audio, by engine and voice count, for the table. */
-std::map<std::pair<std::string, int>, double>& costs()
-{
-    static std::map<std::pair<std::string, int>, double> table;
-    return table;
-}
+constexpr int samplesPerSecond = blocksPerSecond * blockSize;
 
-/** Prints the bare voices beside the baseline when the program ends. */
-struct RatioTable
-{
-    ~RatioTable()
-    {
-        auto& table = costs();
-        bool header = false;
-
-        for (int voices : { 1, 8, 31 })
-        {
-            const auto ours = table.find ({ "standard", voices });
-            const auto baseline = table.find ({ "sampler", voices });
-
-            if (ours == table.end() || baseline == table.end())
-                continue;
-
-            if (! header)
-            {
-                std::printf ("\nvoices  standard ms/s  SamplerVoice ms/s  ratio  standard x_realtime\n");
-                header = true;
-            }
-
-            std::printf ("%6d  %13.2f  %17.2f  %5.2f  %19.1f\n", voices, ours->second * 1000.0, baseline->second * 1000.0,
-                         ours->second / baseline->second, 1.0 / ours->second);
-        }
-    }
-} ratioTable;
-
-/** Runs `renderOneSecond` per iteration, timing it, and records the cost. */
+/** Runs `renderOneSecond` per iteration and records its cost as "<engine> <voices>". */
 template <typename Work>
 void measure (benchmark::State& state, const std::string& engine, Work&& renderOneSecond)
 {
-    double seconds = 0.0;
+    vxmbench::measure (state, engine + " " + std::to_string (state.range (0)), renderRate, samplesPerSecond, renderOneSecond);
+}
 
-    for (auto _ : state)
+/** Each voice kind beside the baseline, and the idle Player beside one voice. */
+const Table voiceTable ([]
+{
+    bool header = false;
+
+    for (int voices : { 1, 8, 31 })
     {
-        const auto start = std::chrono::steady_clock::now();
-        renderOneSecond();
-        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        const auto* standard = findCost ("standard " + std::to_string (voices));
+        const auto* stretch = findCost ("stretch voices " + std::to_string (voices));
+        const auto* sampler = findCost ("sampler " + std::to_string (voices));
+
+        if (standard == nullptr || sampler == nullptr)
+            continue;
+
+        if (! header)
+        {
+            std::printf ("\nCPU ms per second of audio; ratios to juce::SamplerVoice (goals: standard 1.5, stretch 2)\n"
+                         "voices  SamplerVoice  standard  ratio  stretch  ratio  stretch/standard\n");
+            header = true;
+        }
+
+        std::printf ("%6d  %12.2f  %8.2f  %5.2f", voices, *sampler * 1000.0, *standard * 1000.0, *standard / *sampler);
+
+        if (stretch != nullptr)
+            std::printf ("  %7.2f  %5.2f  %16.2f", *stretch * 1000.0, *stretch / *sampler, *stretch / *standard);
+
+        std::printf ("\n");
     }
 
-    const auto perSecond = seconds / (double) state.iterations() * renderRate / (blocksPerSecond * blockSize);
-    state.counters["x_realtime"] = 1.0 / perSecond;
-    state.counters["ms_per_s"] = perSecond * 1000.0;
-    costs()[{ engine, (int) state.range (0) }] = perSecond;
-}
+    const auto* idle = findCost ("player idle");
+    const auto* oneVoice = findCost ("player one voice");
+
+    if (idle != nullptr && oneVoice != nullptr)
+        std::printf ("\nPlayer with its send tails gone: %.3f ms/s, %.2f %% of the same Player with one voice "
+                     "(%.2f ms/s); goal at most 2 %%\n",
+                     *idle * 1000.0, 100.0 * *idle / *oneVoice, *oneVoice * 1000.0);
+});
 
 //==============================================================================
 // Bare standard voices, set up the way note setup leaves them for a plain row.
@@ -196,8 +189,71 @@ void BM_PlayerVoices (benchmark::State& state)
         }
     });
 }
+
+//==============================================================================
+// One Player with the sends open and the ladder filter on, by range 0: 1 plays
+// a voice through each second (a note-on at its start), 0 plays nothing, measured
+// once a note has rung out and every send tail has fallen below -120 dB (or a
+// minute has passed; "tail_dB" shows the level it reached).
+void BM_PlayerIdle (benchmark::State& state)
+{
+    const bool oneVoice = state.range (0) != 0;
+    BenchPlayer bench;
+    bench.setValue ("auto_vexmore", 0.0f);
+    bench.setValue ("filter_type", 4.0f);
+    bench.setValue ("filter_cutoff", 90.0f);
+    bench.setValue ("delay_send", 20.0f);
+    bench.setValue ("reverb_send", 20.0f);
+    bench.setValue ("plate_send", 20.0f);
+    bench.addSampleRow (bench.writeSample (toneAndNoise (sampleFrames)), { { vxm::IDs::length, 32 } });
+    bench.addRow (bench.controller.getEffectListState(), { { vxm::IDs::delay_send, 30.0 }, { vxm::IDs::reverb_send, 30.0 },
+                                                           { vxm::IDs::plate_send, 30.0 } });
+    bench.prepare();
+    auto& player = bench.player;
+
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    note.addEvent (juce::MidiMessage::noteOff (1, 60), 100);
+    const juce::MidiBuffer empty;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::int64 position = 0;
+
+    /** One second; its loudest sample. */
+    const auto renderSecond = [&] (bool withNote)
+    {
+        float peak = 0.0f;
+
+        for (int block = 0; block < blocksPerSecond; ++block)
+        {
+            buffer.clear();
+            player.setBpm (120.0);
+            player.process (buffer, withNote && block == 0 ? note : empty, position, true);
+            position += blockSize;
+            peak = juce::jmax (peak, buffer.getMagnitude (0, blockSize));
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        return peak;
+    };
+
+    if (! oneVoice)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        renderSecond (true);
+        float peak = 1.0f;
+
+        // A minute at most: the send chain may settle on a floor of its own.
+        for (int seconds = 0; seconds < 60 && peak > 1.0e-6f; ++seconds)
+            peak = renderSecond (false);
+
+        state.counters["tail_dB"] = juce::Decibels::gainToDecibels (peak, -200.0f);
+    }
+
+    measure (state, oneVoice ? "player one voice" : "player idle", [&] { renderSecond (oneVoice); });
+}
 } // namespace
 
 BENCHMARK (BM_StandardVoices)->Arg (1)->Arg (8)->Arg (31)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_SamplerVoices)->Arg (1)->Arg (8)->Arg (31)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SamplerVoices)->Arg (1)->Arg (8)->Arg (31)->Arg (62)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PlayerVoices)->Arg (1)->Arg (8)->Arg (31)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PlayerIdle)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);

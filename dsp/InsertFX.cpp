@@ -65,8 +65,13 @@ void FilterInsert::process (float& left, float& right, float modulation) noexcep
     if (filterType == 0)
         return;
 
-    const auto x = juce::jlimit (0.0f, 140.0f, freq + 140.0f * modulation);
-    filter.setCutoffFrequencyHz ((float) scaleToHz (x, 22000.0));
+    // The cutoff's exp only when the modulation moves it.
+    if (const auto x = juce::jlimit (0.0f, 140.0f, freq + 140.0f * modulation); x != cutoffSet)
+    {
+        cutoffSet = x;
+        filter.setCutoffFrequencyHz ((float) scaleToHz (x, 22000.0));
+    }
+
     left = filter.processSample (left, 0);
     right = filter.processSample (right, 1);
 }
@@ -180,6 +185,7 @@ void ReverbInsert::configure (float sizeIn, float widthIn, float dampIn, float m
     parameters.dryLevel = 1.0f;
     parameters.width = width;
     parameters.freezeMode = 0.0f;
+    roomSizeSet = -1.0f;
 }
 
 void ReverbInsert::prepare (double newSampleRate)
@@ -190,17 +196,24 @@ void ReverbInsert::prepare (double newSampleRate)
 
 void ReverbInsert::reset() noexcept
 {
-    // A new juce::Reverb glides from its default parameters to the first ones it is
+    // A new reverb glides from its default parameters to the first ones it is
     // given; put the glide back there too. setSampleRate resizes its buffers only
     // when the rate changes (so here only from prepare) and clears them every time.
-    reverb.setParameters (juce::Reverb::Parameters());
+    reverb.setParameters (RoomReverb::Parameters());
     reverb.setSampleRate (sampleRate);
+    roomSizeSet = -1.0f; // the next pair passes this insert's settings
+
 }
 
 void ReverbInsert::process (float& left, float& right, float modulation) noexcept
 {
-    parameters.roomSize = juce::jlimit (0.0f, 1.0f, size + modulation);
-    reverb.setParameters (parameters);
+    // Handing the reverb the same settings again changes nothing in it; only a
+    // modulated size needs them passed on.
+    if (const auto roomSize = juce::jlimit (0.0f, 1.0f, size + modulation); roomSize != roomSizeSet)
+    {
+        parameters.roomSize = roomSizeSet = roomSize;
+        reverb.setParameters (parameters);
+    }
     reverb.processStereo (&left, &right, 1);
 }
 
@@ -304,6 +317,7 @@ void CrusherInsert::configure (float rateIn) noexcept
 void CrusherInsert::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    rateSet = -1.0f;
     reset();
 }
 
@@ -316,8 +330,14 @@ void CrusherInsert::reset() noexcept
 
 void CrusherInsert::process (float& left, float& right, float modulation) noexcept
 {
-    const auto x = juce::jlimit (minRate, maxRate, rate + 122.0f * modulation);
-    phase += scaleToHz (x, 44100.0) / sampleRate;
+    // The rate's exp only when the modulation moves it.
+    if (const auto x = juce::jlimit (minRate, maxRate, rate + 122.0f * modulation); x != rateSet)
+    {
+        rateSet = x;
+        phaseIncrement = scaleToHz (x, 44100.0) / sampleRate;
+    }
+
+    phase += phaseIncrement;
 
     if (phase >= 1.0)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ModLadderFilter.h"
+#include "dsp/RoomReverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -87,6 +88,7 @@ private:
     float freq = 70.0f;
     float res = 0.0f;
     float drive = 0.0f;
+    float cutoffSet = -1.0f; // the cutoff scale value the filter was last given
     ModLadderFilter<float> filter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterInsert)
@@ -173,8 +175,9 @@ private:
     float width = 0.7f;
     float damp = 0.5f;
     float mix = 0.4f;
-    juce::Reverb reverb;
-    juce::Reverb::Parameters parameters;
+    RoomReverb reverb;
+    RoomReverb::Parameters parameters;
+    float roomSizeSet = -1.0f; // the size the reverb was last given; -1 when it holds other settings
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbInsert)
 };
@@ -251,6 +254,8 @@ public:
 private:
     float rate = maxRate;
     double phase = 1.0; // starts due, so the first pair is captured at once
+    float rateSet = -1.0f; // the rate the increment was last worked out for
+    double phaseIncrement = 0.0;
     float heldLeft = 0.0f;
     float heldRight = 0.0f;
 

@@ -65,6 +65,10 @@ void ModLadderFilter<SampleType>::setMode (int newMode) noexcept
 template <typename SampleType>
 void ModLadderFilter<SampleType>::setCutoffFrequencyHz (SampleType hz) noexcept
 {
+    // Called every sample by callers that sweep it; exp only when it moves.
+    if (hz == cutoffFreqHz)
+        return;
+
     cutoffFreqHz = hz;
     cutoffTransform = std::exp (cutoffFreqHz * cutoffFreqScaler);
 }
@@ -80,7 +84,12 @@ template <typename SampleType>
 void ModLadderFilter<SampleType>::setDrive (SampleType newDrive) noexcept
 {
     // A drive of 0 would make the gain infinite; NaN falls to the floor as well.
-    drive = newDrive > minimumDrive ? newDrive : minimumDrive;
+    const auto held = newDrive > minimumDrive ? newDrive : minimumDrive;
+
+    if (held == drive)
+        return;
+
+    drive = held;
     gain = std::pow (drive, SampleType (-2.642)) * SampleType (0.6103) + SampleType (0.3903);
     drive2 = drive * SampleType (0.04) + SampleType (0.96);
     gain2 = std::pow (drive2, SampleType (-2.642)) * SampleType (0.6103) + SampleType (0.3903);
@@ -114,7 +123,7 @@ template <typename SampleType>
 void ModLadderFilter<SampleType>::setSampleRate (SampleType sampleRate) noexcept
 {
     cutoffFreqScaler = SampleType (-2.0 * juce::MathConstants<double>::pi) / sampleRate;
-    setCutoffFrequencyHz (cutoffFreqHz);
+    cutoffTransform = std::exp (cutoffFreqHz * cutoffFreqScaler);
 }
 
 template class ModLadderFilter<float>;

@@ -52,16 +52,16 @@ public:
 private:
     void setSampleRate (SampleType sampleRate) noexcept;
 
-    SampleType drive, drive2, gain, gain2;
+    SampleType drive {}, drive2 {}, gain {}, gain2 {};
     SampleType comp = SampleType (0.5);
     std::vector<std::array<SampleType, 5>> state;
     std::array<SampleType, 5> outputWeights {};
-    SampleType cutoffTransform;
+    SampleType cutoffTransform {};
     SampleType scaledResonance;
     juce::dsp::LookupTableTransform<SampleType> saturationLUT;
     SampleType cutoffFreqHz = SampleType (200);
     SampleType resonance = SampleType (0);
-    SampleType cutoffFreqScaler;
+    SampleType cutoffFreqScaler {};
     int mode = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModLadderFilter)

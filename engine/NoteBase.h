@@ -274,7 +274,13 @@ inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, dou
     {
         // A NaN or infinity in the sample data would otherwise stay in the
         // filter's state for the rest of this voice's life.
-        const auto output = filter.processSample (std::isfinite (input) ? input : 0.0f, channel);
+        const auto finiteInput = std::isfinite (input) ? input : 0.0f;
+
+        // Most rows play without the filter: no call for them.
+        if (! filter.isEnabled())
+            return (double) finiteInput;
+
+        const auto output = filter.processSample (finiteInput, channel);
 
         if (! std::isfinite (output))
             filter.resetChannel (channel);

@@ -339,15 +339,18 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
         start = target;
     };
 
-    juce::LinearSmoothedValue<float> filterOffsetRamp, delayTimeRamp, delayFeedbackRamp, cutoffRamp, resonanceRamp,
-        driveRamp, limiterHoldRamp, limiterReleaseRamp, pitchWheelRamp, modWheelRamp;
+    auto& filterOffsetRamp = ramps.filterOffset;
+    auto& limiterHoldRamp = ramps.limiterHold;
+    auto& limiterReleaseRamp = ramps.limiterRelease;
+    auto& pitchWheelRamp = ramps.pitchWheel;
+    auto& modWheelRamp = ramps.modWheel;
 
     startRamp (filterOffsetRamp, filterOffsetStart, valueOf (parameters.filterOffset, 0.0f) * filterOffsetRange);
-    startRamp (delayTimeRamp, delayTimeStart, valueOf (parameters.delayTime, 1000.0f));
-    startRamp (delayFeedbackRamp, delayFeedbackStart, valueOf (parameters.delayFeedback, 0.0f));
-    startRamp (cutoffRamp, cutoffStart, valueOf (parameters.filterCutoff, 70.0f));
-    startRamp (resonanceRamp, resonanceStart, valueOf (parameters.filterResonance, 0.0f));
-    startRamp (driveRamp, driveStart, valueOf (parameters.filterDrive, 0.0f));
+    startRamp (ramps.delayTime, delayTimeStart, valueOf (parameters.delayTime, 1000.0f));
+    startRamp (ramps.delayFeedback, delayFeedbackStart, valueOf (parameters.delayFeedback, 0.0f));
+    startRamp (ramps.cutoff, cutoffStart, valueOf (parameters.filterCutoff, 70.0f));
+    startRamp (ramps.resonance, resonanceStart, valueOf (parameters.filterResonance, 0.0f));
+    startRamp (ramps.drive, driveStart, valueOf (parameters.filterDrive, 0.0f));
     startRamp (limiterHoldRamp, limiterHoldStart, valueOf (parameters.safetyLimitHold, 10.0f) / 1000.0f);
     startRamp (limiterReleaseRamp, limiterReleaseStart, valueOf (parameters.safetyLimitRelease, 10.0f) / 1000.0f);
 
@@ -433,54 +436,7 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
             if (event.numBytes > 3)
                 continue;
 
-            const auto message = event.getMessage();
-
-            if (message.isNoteOn())
-            {
-                for (int lfo = 0; lfo < 5; ++lfo)
-                    if (auto& wrapper = parameters.getLfo (lfo); wrapper.reset != nullptr && wrapper.reset->get())
-                        wrapper.lfo.resetPhase();
-
-                listsReady.store (! sampleSteps.isEmpty() && ! amplitudeSteps.isEmpty() && ! effectSteps.isEmpty()
-                                  && ! filterSteps.isEmpty() && ! pitchSteps.isEmpty());
-                restartListsForNoteOn();
-                keysReleased = false;
-                ticksLeft = 0;
-                noteOnSeen = true;
-                velocity = message.getVelocity() / 127.0;
-                heldNotes.add (message.getNoteNumber());
-
-                if (arpMode == Arpeggiator::off)
-                    currentNote = message.getNoteNumber();
-            }
-            else if (message.isNoteOff())
-            {
-                heldNotes.remove (message.getNoteNumber());
-
-                if (heldNotes.isEmpty())
-                {
-                    keysReleased = true;
-                    releaseAllVoices();
-                }
-                else
-                {
-                    currentNote = heldNotes.highest();
-                }
-            }
-            else if (message.isPitchWheel())
-            {
-                pitchWheelRamp.setTargetValue (juce::jlimit (-1.0f, 1.0f, (message.getPitchWheelValue() - 8192) / 8192.0f));
-            }
-            else if (message.isControllerOfType (1))
-            {
-                modWheelRamp.setTargetValue (juce::jlimit (0.0f, 1.0f, message.getControllerValue() / 127.0f));
-            }
-            else if (message.isAllNotesOff() || message.isAllSoundOff())
-            {
-                heldNotes.clear();
-                keysReleased = true;
-                releaseAllVoices();
-            }
+            handleMidiMessage (event.getMessage(), arpMode, noteOnSeen);
         }
 
         pitchBend = pitchWheelRamp.getNextValue();
@@ -492,80 +448,9 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
         if (holdOff > 0)
             --holdOff;
 
-        //==============================================================================
-        // Step clock
-        if (sampleSteps.getRecords() != nullptr)
-        {
-            // The grid's phase only when it could fire: fmod is the dearest test here.
-            const auto onGrid = [&]
-            {
-                return (freeStep ? (double) freeCountdown : std::fmod ((double) now, tick)) < 1.0;
-            };
-            const bool fires = noteOnSeen || (autoAdvance && now > 0 && ! keysReleased && holdOff <= 0 && onGrid());
+        runStepClock (now, tick, autoAdvance, noteOnSeen, arpMode, arpOctaves, routingPresent);
 
-            if (fires)
-            {
-                // After a served note-on the grid waits about two thirds of a
-                // tick, so a key pressed just before a tick does not sound twice.
-                const bool servesNoteOn = noteOnSeen;
-
-                if (servesNoteOn)
-                {
-                    noteOnSeen = false;
-                    holdOff = freeStep ? 0 : (int) (0.666 * tick);
-                }
-
-                const bool ready = listsReady.load();
-
-                if (ready)
-                    --ticksLeft;
-
-                if (ready && ticksLeft <= 0)
-                {
-                    if (arpMode != Arpeggiator::off && ! heldNotes.isEmpty())
-                        currentNote = arpeggiator.advance (heldNotes.data(), heldNotes.size(), arpMode, arpOctaves);
-                    else
-                        currentNote = heldNotes.highest();
-
-                    advanceLists();
-                    stepTriggered.store (true);
-                    triggerStep (now, routingPresent);
-
-                    // A Free step's successor comes from its own countdown, which
-                    // the hold-off set for the step before it must not delay.
-                    if (servesNoteOn && freeStep)
-                        holdOff = 0;
-                }
-            }
-        }
-
-        //==============================================================================
-        // Delay settings
-        delay.setFeedback ((float) juce::jlimit (0.0, 1.1, delayFeedbackRamp.getNextValue()
-                                                               + modulationAt (effectList, routingPresent, Modulation::Slot::delayFeedback)));
-
-        const auto delayTimeValue = (double) delayTimeRamp.getNextValue()
-                                    + modulationAt (effectList, routingPresent, Modulation::Slot::delayTime);
-
-        if (delaySync)
-        {
-            const auto t = (float) (juce::jlimit (1.0, 10000.0, delayTimeValue - 1.0) / 9999.0 * 31.75);
-            auto division = (int) (1.0f + 3.0f * t);
-            auto samples = 0.0;
-
-            if (division > 64)
-                samples = (division - 64) * 4.0 * tick * 1.5;
-            else if (division > 32)
-                samples = (division - 32) * 4.0 * tick * 2.0 / 3.0;
-            else
-                samples = division * 4.0 * tick;
-
-            delay.setDelay ((int) juce::jmin (samples, (double) Delay::maximumDelaySamples));
-        }
-        else
-        {
-            delay.setDelay ((int) (juce::jlimit (1.0, 10000.0, delayTimeValue) * sampleRate / 1000.0));
-        }
+        setDelayForSample (tick, delaySync, routingPresent);
 
         //==============================================================================
         // Voices and mix
@@ -607,35 +492,7 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
                 sumLeft = sumRight = 0.0f;
 
             if (filterType != 0)
-            {
-                if (filterType != lastFilterType)
-                {
-                    // The choices' order against the ladder's modes.
-                    static constexpr int ladderModes[] = { 0, ladderLP12, ladderBP12, ladderHP12,
-                                                           ladderLP24, ladderBP24, ladderHP24 };
-                    ladder.setMode (ladderModes[juce::jlimit (1, 6, filterType)]);
-                    lastFilterType = filterType;
-                }
-
-                const auto envelope = useFixedLengthFilterEnv ? fixedLengthFilterEnv.getValue() : freeTimeFilterEnv.getValue();
-                const auto note = limitFinite (0.0, 140.0, cutoffRamp.getNextValue() + envelope * filterEnvAmount * 140.0
-                                                               + getModulation (-1, routingPresent, Modulation::Slot::globalCutoff));
-                ladder.setCutoffFrequencyHz ((float) juce::jlimit (20.0, 22000.0, std::exp (3.0 + 0.05 * note)));
-                ladder.setResonance ((float) limitFinite (0.0, 1.0, resonanceRamp.getNextValue()
-                                                                     + getModulation (-1, routingPresent, Modulation::Slot::globalResonance)));
-                ladder.setDrive ((float) limitFinite (0.0, 11.0, driveRamp.getNextValue() + 1.0
-                                                                  + getModulation (-1, routingPresent, Modulation::Slot::globalDrive)));
-
-                sumLeft = ladder.processSample (sumLeft, 0);
-                sumRight = ladder.processSample (sumRight, 1);
-
-                // A filter that has blown up starts again from silence.
-                if (! std::isfinite (sumLeft) || ! std::isfinite (sumRight))
-                {
-                    ladder.reset();
-                    sumLeft = sumRight = 0.0f;
-                }
-            }
+                applyGlobalFilter (sumLeft, sumRight, filterType, filterEnvAmount, routingPresent);
 
             const auto delayAmount = (float) limitFinite (0.0, 1.0, stepDelaySend + delaySendLevel
                                                                         + modulationAt (effectList, routingPresent, Modulation::Slot::delaySend));
@@ -687,8 +544,178 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
             freeTimeFilterEnv.advance();
     }
 
-    //==============================================================================
-    // The returns, behind the limiter
+    addSendReturns (buffer, n);
+
+    returnFinishedVoices();
+    publishNotePositions();
+}
+
+//==============================================================================
+// The stages of a sample, in the order the audio loop runs them
+
+void Player::handleMidiMessage (const juce::MidiMessage& message, int arpMode, bool& noteOnSeen) noexcept
+{
+    if (message.isNoteOn())
+    {
+        for (int lfo = 0; lfo < 5; ++lfo)
+            if (auto& wrapper = parameters.getLfo (lfo); wrapper.reset != nullptr && wrapper.reset->get())
+                wrapper.lfo.resetPhase();
+
+        listsReady.store (! sampleSteps.isEmpty() && ! amplitudeSteps.isEmpty() && ! effectSteps.isEmpty()
+                          && ! filterSteps.isEmpty() && ! pitchSteps.isEmpty());
+        restartListsForNoteOn();
+        keysReleased = false;
+        ticksLeft = 0;
+        noteOnSeen = true;
+        velocity = message.getVelocity() / 127.0;
+        heldNotes.add (message.getNoteNumber());
+
+        if (arpMode == Arpeggiator::off)
+            currentNote = message.getNoteNumber();
+    }
+    else if (message.isNoteOff())
+    {
+        heldNotes.remove (message.getNoteNumber());
+
+        if (heldNotes.isEmpty())
+        {
+            keysReleased = true;
+            releaseAllVoices();
+        }
+        else
+        {
+            currentNote = heldNotes.highest();
+        }
+    }
+    else if (message.isPitchWheel())
+    {
+        ramps.pitchWheel.setTargetValue (juce::jlimit (-1.0f, 1.0f, (message.getPitchWheelValue() - 8192) / 8192.0f));
+    }
+    else if (message.isControllerOfType (1))
+    {
+        ramps.modWheel.setTargetValue (juce::jlimit (0.0f, 1.0f, message.getControllerValue() / 127.0f));
+    }
+    else if (message.isAllNotesOff() || message.isAllSoundOff())
+    {
+        heldNotes.clear();
+        keysReleased = true;
+        releaseAllVoices();
+    }
+}
+
+void Player::runStepClock (juce::int64 now, double tick, bool autoAdvance, bool& noteOnSeen, int arpMode,
+                           int arpOctaves, bool routingPresent) noexcept
+{
+    if (sampleSteps.getRecords() != nullptr)
+    {
+        // The grid's phase only when it could fire: fmod is the dearest test here.
+        const auto onGrid = [&]
+        {
+            return (freeStep ? (double) freeCountdown : std::fmod ((double) now, tick)) < 1.0;
+        };
+        const bool fires = noteOnSeen || (autoAdvance && now > 0 && ! keysReleased && holdOff <= 0 && onGrid());
+
+        if (fires)
+        {
+            // After a served note-on the grid waits about two thirds of a
+            // tick, so a key pressed just before a tick does not sound twice.
+            const bool servesNoteOn = noteOnSeen;
+
+            if (servesNoteOn)
+            {
+                noteOnSeen = false;
+                holdOff = freeStep ? 0 : (int) (0.666 * tick);
+            }
+
+            const bool ready = listsReady.load();
+
+            if (ready)
+                --ticksLeft;
+
+            if (ready && ticksLeft <= 0)
+            {
+                if (arpMode != Arpeggiator::off && ! heldNotes.isEmpty())
+                    currentNote = arpeggiator.advance (heldNotes.data(), heldNotes.size(), arpMode, arpOctaves);
+                else
+                    currentNote = heldNotes.highest();
+
+                advanceLists();
+                stepTriggered.store (true);
+                triggerStep (now, routingPresent);
+
+                // A Free step's successor comes from its own countdown, which
+                // the hold-off set for the step before it must not delay.
+                if (servesNoteOn && freeStep)
+                    holdOff = 0;
+            }
+        }
+    }
+}
+
+void Player::setDelayForSample (double tick, bool delaySync, bool routingPresent) noexcept
+{
+    delay.setFeedback ((float) juce::jlimit (0.0, 1.1, ramps.delayFeedback.getNextValue()
+                                                           + modulationAt (effectList, routingPresent, Modulation::Slot::delayFeedback)));
+
+    const auto delayTimeValue = (double) ramps.delayTime.getNextValue()
+                                + modulationAt (effectList, routingPresent, Modulation::Slot::delayTime);
+
+    if (delaySync)
+    {
+        const auto t = (float) (juce::jlimit (1.0, 10000.0, delayTimeValue - 1.0) / 9999.0 * 31.75);
+        auto division = (int) (1.0f + 3.0f * t);
+        auto samples = 0.0;
+
+        if (division > 64)
+            samples = (division - 64) * 4.0 * tick * 1.5;
+        else if (division > 32)
+            samples = (division - 32) * 4.0 * tick * 2.0 / 3.0;
+        else
+            samples = division * 4.0 * tick;
+
+        delay.setDelay ((int) juce::jmin (samples, (double) Delay::maximumDelaySamples));
+    }
+    else
+    {
+        delay.setDelay ((int) (juce::jlimit (1.0, 10000.0, delayTimeValue) * sampleRate / 1000.0));
+    }
+}
+
+void Player::applyGlobalFilter (float& sumLeft, float& sumRight, int filterType, double filterEnvAmount,
+                                bool routingPresent) noexcept
+{
+    if (filterType != lastFilterType)
+    {
+        // The choices' order against the ladder's modes.
+        static constexpr int ladderModes[] = { 0, ladderLP12, ladderBP12, ladderHP12,
+                                               ladderLP24, ladderBP24, ladderHP24 };
+        ladder.setMode (ladderModes[juce::jlimit (1, 6, filterType)]);
+        lastFilterType = filterType;
+    }
+
+    const auto envelope = useFixedLengthFilterEnv ? fixedLengthFilterEnv.getValue() : freeTimeFilterEnv.getValue();
+    const auto note = limitFinite (0.0, 140.0, ramps.cutoff.getNextValue() + envelope * filterEnvAmount * 140.0
+                                                   + getModulation (-1, routingPresent, Modulation::Slot::globalCutoff));
+    ladder.setCutoffFrequencyHz ((float) juce::jlimit (20.0, 22000.0, std::exp (3.0 + 0.05 * note)));
+    ladder.setResonance ((float) limitFinite (0.0, 1.0, ramps.resonance.getNextValue()
+                                                         + getModulation (-1, routingPresent, Modulation::Slot::globalResonance)));
+    ladder.setDrive ((float) limitFinite (0.0, 11.0, ramps.drive.getNextValue() + 1.0
+                                                      + getModulation (-1, routingPresent, Modulation::Slot::globalDrive)));
+
+    sumLeft = ladder.processSample (sumLeft, 0);
+    sumRight = ladder.processSample (sumRight, 1);
+
+    // A filter that has blown up starts again from silence.
+    if (! std::isfinite (sumLeft) || ! std::isfinite (sumRight))
+    {
+        ladder.reset();
+        sumLeft = sumRight = 0.0f;
+    }
+}
+
+void Player::addSendReturns (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    // Behind the limiter: the reverb hears the output, the plate the output and the reverb's return.
     const auto reverbSendLevel = valueOf (parameters.reverbSend, 0.0f) / 100.0f;
     const auto plateSendLevel = valueOf (parameters.plateSend, 0.0f) / 100.0f;
 
@@ -697,7 +724,7 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
     for (int channel = 0; channel < 2; ++channel)
         reverbSendBuffer.addFrom (channel, 0, buffer, channel, 0, n, reverbSendLevel);
 
-    sendReverb.processStereo (reverbLeft, reverbRight, n);
+    sendReverb.processStereo (reverbSendBuffer.getWritePointer (0), reverbSendBuffer.getWritePointer (1), n);
     addReturn (buffer, reverbSendBuffer, n, [this] { sendReverb.reset(); });
 
     for (int channel = 0; channel < 2; ++channel)
@@ -707,9 +734,6 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
     juce::AudioBuffer<float> plateBlock (plateSendBuffer.getArrayOfWritePointers(), 2, n);
     plate.process (plateBlock);
     addReturn (buffer, plateSendBuffer, n, [] {});
-
-    returnFinishedVoices();
-    publishNotePositions();
 }
 
 //==============================================================================
@@ -1140,10 +1164,13 @@ void Player::setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 tr
     voice.loopFade = limitFinite (0.0, 0.5, S.loopFade + mod (samplePosition, Modulation::Slot::loopFade));
     voice.speed = limitFinite (0.01, 2.0, S.speed + mod (samplePosition, Modulation::Slot::speed));
 
-    // The voice's own insert of the step's kind, configured and started from
-    // silence; before the first prepare a voice has none to offer.
+    startInsert (voice, S);
+}
+
+void Player::startInsert (NoteBase& voice, const SampleStep& step) noexcept
+{
     auto& own = voice.ownInserts;
-    const auto& settings = S.insertSettings;
+    const auto& settings = step.insertSettings;
 
     const auto use = [&voice] (InsertBase* chosen)
     {
@@ -1153,7 +1180,7 @@ void Player::setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 tr
         voice.insert = chosen;
     };
 
-    switch (S.insertType)
+    switch (step.insertType)
     {
         case InsertType::none:
             voice.insert = nullptr;

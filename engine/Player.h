@@ -3,6 +3,7 @@
 #include "dsp/Delay.h"
 #include "dsp/ModLadderFilter.h"
 #include "dsp/PlateReverb.h"
+#include "dsp/RoomReverb.h"
 #include "dsp/SafetyLimiter.h"
 #include "engine/Arpeggiator.h"
 #include "engine/FixedLengthEnvelope.h"
@@ -155,6 +156,9 @@ public:
     /** For repeatable Random arpeggios in tests. */
     void setArpeggiatorSeed (juce::int64 seed) noexcept { arpeggiator.setRandomSeed (seed); }
 
+    /** For repeatable Random follow rules in tests. */
+    void setFollowSeed (juce::int64 seed) noexcept { followRandom.setSeed (seed); }
+
 private:
     void registerWithModel();
     void rebuildAllLists();
@@ -175,6 +179,24 @@ private:
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIterator firstEvent,
                       juce::MidiBufferIterator endEvent, int eventOffset, juce::int64 samplePosition,
                       bool playing) noexcept;
+
+    /** A channel message at the current sample: keys, wheels, all notes off. */
+    void handleMidiMessage (const juce::MidiMessage& message, int arpMode, bool& noteOnSeen) noexcept;
+
+    /** The step clock at one sample: fires a step on a served note-on or on the
+        tick grid, advancing the lists and starting the step's note. */
+    void runStepClock (juce::int64 now, double tick, bool autoAdvance, bool& noteOnSeen, int arpMode,
+                       int arpOctaves, bool routingPresent) noexcept;
+
+    /** The send delay's feedback and time at one sample, free or synced to the tick. */
+    void setDelayForSample (double tick, bool delaySync, bool routingPresent) noexcept;
+
+    /** The ladder on the voices' sum at one sample, following its envelope and routes. */
+    void applyGlobalFilter (float& sumLeft, float& sumRight, int filterType, double filterEnvAmount,
+                            bool routingPresent) noexcept;
+
+    /** After the block: the send reverb and the plate, their returns added to it. */
+    void addSendReturns (juce::AudioBuffer<float>& buffer, int n) noexcept;
 
     /** Publishes the sounding voices for getNotePositions and isPlaying. */
     void publishNotePositions() noexcept;
@@ -214,6 +236,10 @@ private:
         length, sends and global filter envelope. */
     void setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 triggerPosition,
                     bool routingPresent) noexcept;
+
+    /** The voice's own insert of the step's kind, configured and started from
+        silence; before the first prepare a voice has none to offer. */
+    static void startInsert (NoteBase& voice, const SampleStep& step) noexcept;
 
     /** Every active voice releases (the last key went up, or all notes off). */
     void releaseAllVoices() noexcept;
@@ -284,6 +310,15 @@ private:
     float pitchWheelStart = 0.0f;
     float modWheelStart = 0.0f;
 
+    /** The block's glides from the last block's targets to this one's, one step a sample. */
+    struct BlockRamps
+    {
+        juce::LinearSmoothedValue<float> filterOffset, delayTime, delayFeedback, cutoff, resonance, drive,
+            limiterHold, limiterRelease, pitchWheel, modWheel;
+    };
+
+    BlockRamps ramps;
+
     /** The follow rules' one generator, shared by the five lists in list order. */
     juce::Random followRandom;
     /** Steps still to repeat on a repeat row, one count per list; -1 when none runs. */
@@ -305,8 +340,8 @@ private:
     juce::SharedResourcePointer<SampleCache> sampleCache;
     Controller* controller = nullptr;
 
-    juce::Reverb sendReverb;
-    juce::Reverb::Parameters sendReverbParameters;
+    RoomReverb sendReverb;
+    RoomReverb::Parameters sendReverbParameters;
     PlateReverb plate;
     SafetyLimiter limiter;
     float limiterHoldStart = 0.01f;    // seconds

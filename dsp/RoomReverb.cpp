@@ -1,0 +1,140 @@
+#include "dsp/RoomReverb.h"
+
+#include <algorithm>
+
+namespace vxm
+{
+namespace
+{
+bool isFrozen (float freezeMode) noexcept { return freezeMode >= 0.5f; }
+} // namespace
+
+void RoomReverb::Line::setSize (int size)
+{
+    if (size != (int) samples.size())
+    {
+        index = 0;
+        samples.assign ((size_t) std::max (1, size), 0.0f);
+    }
+
+    clear();
+}
+
+void RoomReverb::Line::clear() noexcept
+{
+    last = 0.0f;
+    std::fill (samples.begin(), samples.end(), 0.0f);
+}
+
+RoomReverb::RoomReverb()
+{
+    setParameters (Parameters());
+    setSampleRate (44100.0);
+}
+
+void RoomReverb::setParameters (const Parameters& newParameters) noexcept
+{
+    constexpr float wetScaleFactor = 3.0f;
+    constexpr float dryScaleFactor = 2.0f;
+
+    const auto wet = newParameters.wetLevel * wetScaleFactor;
+    dryGain.setTargetValue (newParameters.dryLevel * dryScaleFactor);
+    wetGain1.setTargetValue (0.5f * wet * (1.0f + newParameters.width));
+    wetGain2.setTargetValue (0.5f * wet * (1.0f - newParameters.width));
+    gain = isFrozen (newParameters.freezeMode) ? 0.0f : 0.015f;
+    parameters = newParameters;
+    updateDamping();
+}
+
+void RoomReverb::updateDamping() noexcept
+{
+    constexpr float roomScaleFactor = 0.28f;
+    constexpr float roomOffset = 0.7f;
+    constexpr float dampScaleFactor = 0.4f;
+
+    if (isFrozen (parameters.freezeMode))
+    {
+        damping.setTargetValue (0.0f);
+        feedback.setTargetValue (1.0f);
+    }
+    else
+    {
+        damping.setTargetValue (parameters.damping * dampScaleFactor);
+        feedback.setTargetValue (parameters.roomSize * roomScaleFactor + roomOffset);
+    }
+}
+
+void RoomReverb::setSampleRate (double sampleRate)
+{
+    // In samples at 44.1 kHz; the right channel's lines are a little longer.
+    static constexpr short combTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
+    static constexpr short allPassTunings[] = { 556, 441, 341, 225 };
+    constexpr int stereoSpread = 23;
+    const auto rate = (int) sampleRate;
+
+    for (int i = 0; i < numCombs; ++i)
+    {
+        combs[0][(size_t) i].setSize ((rate * combTunings[i]) / 44100);
+        combs[1][(size_t) i].setSize ((rate * (combTunings[i] + stereoSpread)) / 44100);
+    }
+
+    for (int i = 0; i < numAllPasses; ++i)
+    {
+        allPasses[0][(size_t) i].setSize ((rate * allPassTunings[i]) / 44100);
+        allPasses[1][(size_t) i].setSize ((rate * (allPassTunings[i] + stereoSpread)) / 44100);
+    }
+
+    constexpr double smoothTime = 0.01;
+
+    for (auto* smoothed : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+        smoothed->reset (sampleRate, smoothTime);
+}
+
+void RoomReverb::reset() noexcept
+{
+    for (auto& channel : combs)
+        for (auto& line : channel)
+            line.clear();
+
+    for (auto& channel : allPasses)
+        for (auto& line : channel)
+            line.clear();
+}
+
+void RoomReverb::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    auto& combsLeft = combs[0];
+    auto& combsRight = combs[1];
+    auto& allPassesLeft = allPasses[0];
+    auto& allPassesRight = allPasses[1];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto input = (left[i] + right[i]) * gain;
+        float outLeft = 0.0f, outRight = 0.0f;
+
+        const auto damp = damping.getNextValue();
+        const auto feedbackLevel = feedback.getNextValue();
+
+        // The combs in parallel, the all-passes in series.
+        for (int j = 0; j < numCombs; ++j)
+        {
+            outLeft += combsLeft[(size_t) j].comb (input, damp, feedbackLevel);
+            outRight += combsRight[(size_t) j].comb (input, damp, feedbackLevel);
+        }
+
+        for (int j = 0; j < numAllPasses; ++j)
+        {
+            outLeft = allPassesLeft[(size_t) j].allPass (outLeft);
+            outRight = allPassesRight[(size_t) j].allPass (outRight);
+        }
+
+        const auto dry = dryGain.getNextValue();
+        const auto wet1 = wetGain1.getNextValue();
+        const auto wet2 = wetGain2.getNextValue();
+
+        left[i] = outLeft * wet1 + outRight * wet2 + left[i] * dry;
+        right[i] = outRight * wet1 + outLeft * wet2 + right[i] * dry;
+    }
+}
+} // namespace vxm
