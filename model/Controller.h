@@ -89,6 +89,8 @@ public:
     Undo& getUndo() noexcept { return snapshotUndo; }
     float getUIScale() const;
     juce::String getSkinName() const;
+    /** The plug-in that owns this Controller; the editor's menus find their window through it. */
+    ControllerHost* getProcessor() const noexcept { return processor; }
 
     //==============================================================================
     // UI events

@@ -1,0 +1,304 @@
+// The editor's small widgets on a real processor: the list indicator's flash
+// and fade, the close cross, the file-drop veil, "+ add samples" with its menu
+// read from a content folder made here, and the "Edit" and "Undo" buttons.
+
+#include "tests/common/SampleFiles.h"
+#include "tests/common/ShellFixture.h"
+#include "ui/shell/AddSamplesButton.h"
+#include "ui/shell/EditButton.h"
+#include "ui/shell/FileDropOverlay.h"
+#include "ui/shell/ListIndicator.h"
+#include "ui/shell/UndoButton.h"
+#include "ui/shell/XButton.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+
+using namespace vxmtest;
+
+const juce::Colour amber { 0xffefa521 };
+
+class ShellWidgetsTest : public ShellTest
+{
+};
+
+//==============================================================================
+TEST_F (ShellWidgetsTest, AFlashHoldsForTwoTicksThenHalvesToNothingOnTheTwelfth)
+{
+    vxm::ListIndicator indicator;
+    indicator.setNumRows (4);
+    indicator.setCurrentRow (1);
+    EXPECT_FLOAT_EQ (indicator.getLevel (1), 3.0f);
+
+    const float expected[] = { 1.5f, 0.75f, 0.375f, 0.1875f, 0.09375f, 0.046875f,
+                               0.0234375f, 0.01171875f, 0.005859375f, 0.0029296875f, 0.00146484375f, 0.0f };
+
+    for (int tick = 0; tick < 12; ++tick)
+    {
+        SCOPED_TRACE (tick + 1);
+        indicator.timerCallback();
+        EXPECT_FLOAT_EQ (indicator.getLevel (1), expected[tick]);
+    }
+
+    EXPECT_EQ (indicator.getLevel (0), 0.0f);
+}
+
+TEST_F (ShellWidgetsTest, TheSameRowFlashesAgainOnlyAfterAReset)
+{
+    vxm::ListIndicator indicator;
+    indicator.setNumRows (300);
+
+    indicator.setCurrentRow (2);
+    indicator.timerCallback();
+    indicator.setCurrentRow (2);
+    EXPECT_FLOAT_EQ (indicator.getLevel (2), 1.5f) << "a row still playing does not flash again";
+
+    indicator.resetCurrentRow();
+    indicator.setCurrentRow (2);
+    EXPECT_FLOAT_EQ (indicator.getLevel (2), 3.0f);
+
+    for (const int row : { -1, 256, 1000 })
+    {
+        indicator.setCurrentRow (row);
+        EXPECT_EQ (indicator.getLevel (row), 0.0f) << row;
+    }
+
+    indicator.setCurrentRow (255);
+    EXPECT_FLOAT_EQ (indicator.getLevel (255), 3.0f) << "the last row that can flash";
+}
+
+TEST_F (ShellWidgetsTest, TheIndicatorPaintsTheFlashAtItsRowAndScroll)
+{
+    for (const float scale : uiScales)
+    {
+        SCOPED_TRACE (scale);
+        const int rowHeight = (int) (30 * scale);
+        vxm::ListIndicator indicator;
+        indicator.setSize ((int) (10 * scale) + 2, rowHeight * 5);
+        indicator.setRowHeight (rowHeight);
+        indicator.setNumRows (6);
+        indicator.setCurrentRow (3);
+        indicator.setCurrentRow (1);
+        indicator.timerCallback();
+        indicator.timerCallback();
+        indicator.setScrollOffset (rowHeight / 2);
+
+        const auto image = paintComponent (indicator);
+        const int x = indicator.getWidth() / 2;
+        // Two ticks after their flashes rows 1 and 3 stand at 0.75, half a row higher for the scroll.
+        const int scrolledTop = rowHeight - rowHeight / 2;
+        EXPECT_NEAR (image.getPixelAt (x, scrolledTop + 1).getFloatAlpha(), 0.75f, 0.02f);
+        EXPECT_NEAR (image.getPixelAt (x, scrolledTop + 2 * rowHeight + 1).getFloatAlpha(), 0.75f, 0.02f);
+        EXPECT_EQ (image.getPixelAt (x, scrolledTop + rowHeight + 1).getAlpha(), 0) << "a row that never played stays clear";
+
+        indicator.setCurrentRow (4);
+        writeWidgetSnapshot (indicator, "list_indicator", scale);
+    }
+}
+
+//==============================================================================
+TEST_F (ShellWidgetsTest, OnlyALeftReleaseClicksTheCrossAndEdit)
+{
+    vxm::XButton cross;
+    vxm::EditButton edit (&controller());
+    int crossClicks = 0;
+    int editClicks = 0;
+    cross.onClick = [&] { ++crossClicks; };
+    edit.onClick = [&] { ++editClicks; };
+    cross.setSize (20, 20);
+    edit.setSize (60, 30);
+
+    for (auto* button : { static_cast<juce::Component*> (&cross), static_cast<juce::Component*> (&edit) })
+    {
+        button->mouseUp (mouseEventAt (*button, { 5.0f, 5.0f }, rightButton()));
+        button->mouseUp (mouseEventAt (*button, { 5.0f, 5.0f }, leftButton()));
+    }
+
+    EXPECT_EQ (crossClicks, 1);
+    EXPECT_EQ (editClicks, 1);
+}
+
+TEST_F (ShellWidgetsTest, CrossEditAndOverlaySnapshots)
+{
+    for (const float scale : uiScales)
+    {
+        SCOPED_TRACE (scale);
+        setScale (scale);
+
+        vxm::XButton cross;
+        cross.setSize ((int) (24 * scale), (int) (24 * scale));
+        const auto crossImage = paintComponent (cross);
+        EXPECT_TRUE (areaHasColour (crossImage, { 2, 2, 3, 3 }, juce::Colours::white, 60)) << "the cross starts at the top left";
+        writeWidgetSnapshot (cross, "x_button", scale);
+
+        vxm::EditButton edit (&controller());
+        edit.setSize ((int) (80 * scale), (int) (34 * scale));
+        const auto editImage = paintComponent (edit);
+        EXPECT_EQ (editImage.getPixelAt (3, 3), qlw::Colours::dark);
+        EXPECT_GT (countBrightPixels (editImage, edit.getLocalBounds().reduced (2)), 5) << "white \"Edit\"";
+        writeWidgetSnapshot (edit, "edit_button", scale);
+
+        vxm::FileDropOverlay overlay;
+        overlay.setSize ((int) (1000 * scale), (int) (600 * scale));
+        ASSERT_NE (overlay.getDropPicture(), nullptr);
+        const auto overlayImage = paintComponent (overlay);
+        const auto corner = overlayImage.getPixelAt (2, 2);
+        EXPECT_EQ (corner.getAlpha(), 0xcc);
+        EXPECT_NEAR (corner.getBlue(), 0x23, 2);
+        EXPECT_GT (countBrightPixels (overlayImage, overlay.getLocalBounds().withSizeKeepingCentre (200, 60), 0.4f), 20)
+            << "the waveform picture is drawn in the middle";
+        writeWidgetSnapshot (overlay, "file_drop_overlay", scale);
+    }
+}
+
+//==============================================================================
+class AddSamplesTest : public ShellWidgetsTest
+{
+protected:
+    AddSamplesTest() { samples.deleteRecursively(); }
+    ~AddSamplesTest() override { samples.deleteRecursively(); }
+
+    static bool writeWav (const juce::File& file, SampleFormat format = SampleFormat::wav16)
+    {
+        file.getParentDirectory().createDirectory();
+        return writeSampleFile (file, format, makeNoise (1, 64), 44100.0);
+    }
+
+    void makeFixture()
+    {
+        const auto drums = samples.getChildFile ("Drums");
+        for (const char* name : { "kick.wav", "snare.wav" })
+            ASSERT_TRUE (writeWav (drums.getChildFile (name)));
+        ASSERT_TRUE (writeWav (drums.getChildFile ("hat.aif"), SampleFormat::aiff16));
+        ASSERT_TRUE (writeWav (drums.getChildFile ("ride.flac"), SampleFormat::flac16));
+        ASSERT_TRUE (writeWav (drums.getChildFile ("loop.ogg"), SampleFormat::oggVorbis));
+        ASSERT_TRUE (drums.getChildFile ("folder.wav").createDirectory().wasOk());
+        ASSERT_EQ (mkfifo (drums.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_TRUE (drums.getChildFile ("nested").createDirectory().wasOk());
+        ASSERT_TRUE (writeWav (drums.getChildFile ("nested").getChildFile ("deep.wav")));
+        ASSERT_TRUE (samples.getChildFile ("Empty").createDirectory().wasOk());
+        ASSERT_TRUE (samples.getChildFile ("Silence.wav").replaceWithText ("not audio"));
+    }
+
+    juce::File samples = vxm::AddSamplesButton::getSamplesFolder();
+    vxm::AddSamplesButton button { &controller() };
+};
+
+TEST_F (AddSamplesTest, WithoutASamplesFolderOnlyDiskAndSilenceAreOffered)
+{
+    ASSERT_FALSE (samples.exists());
+    EXPECT_EQ (menuTexts (button.buildSourcesMenu()), juce::StringArray ({ "From disk...", "---", "Silence" }));
+}
+
+TEST_F (AddSamplesTest, EachFolderListsOnlyItsOwnWavFiles)
+{
+    makeFixture();
+    const auto menu = button.buildSourcesMenu();
+    const auto texts = menuTexts (menu);
+
+    ASSERT_EQ (texts.size(), 5) << texts.joinIntoString (" | ");
+    EXPECT_TRUE (everyItemCanBeChosen (menu));
+    EXPECT_EQ (texts[0], "From disk...");
+    EXPECT_EQ (texts[1], "---");
+    EXPECT_EQ (texts[2], "Silence");
+    EXPECT_TRUE (texts.contains ("Drums>"));
+    EXPECT_TRUE (texts.contains ("Empty>"));
+
+    const auto* drums = findMenuItem (menu, "Drums");
+    ASSERT_NE (drums, nullptr);
+    ASSERT_NE (drums->subMenu, nullptr);
+    auto drumNames = menuTexts (*drums->subMenu);
+    drumNames.sort (false);
+    EXPECT_EQ (drumNames, juce::StringArray ({ "kick", "snare" }))
+        << "no AIFF, FLAC or Ogg file, no folder or pipe named like a WAV, nothing from below";
+
+    EXPECT_TRUE (menuTexts (*findMenuItem (menu, "Empty")->subMenu).isEmpty());
+}
+
+TEST_F (AddSamplesTest, ChoosingAFileOrSilenceAddsItsRow)
+{
+    makeFixture();
+    auto& list = controller().getSampleListState();
+    const auto menu = button.buildSourcesMenu();
+
+    findMenuItem (*findMenuItem (menu, "Drums")->subMenu, "kick")->action();
+    ASSERT_EQ (list.getNumRows(), 1);
+    EXPECT_EQ (list.getFilePath (0), samples.getChildFile ("Drums").getChildFile ("kick.wav").getFullPathName());
+
+    findMenuItem (menu, "Silence")->action();
+    ASSERT_EQ (list.getNumRows(), 2);
+    EXPECT_EQ (list.getFilePath (1), samples.getChildFile ("Silence.wav").getFullPathName());
+}
+
+TEST_F (AddSamplesTest, AnyReleaseOpensTheMenu)
+{
+    button.setSize (200, 40);
+    button.mouseUp (mouseEventAt (button, { 10.0f, 10.0f }, rightButton()));
+    EXPECT_EQ (countOpenMenus(), 1);
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoop();
+}
+
+TEST_F (AddSamplesTest, Snapshots)
+{
+    for (const float scale : uiScales)
+    {
+        SCOPED_TRACE (scale);
+        setScale (scale);
+        button.setSize ((int) (200 * scale), (int) (40 * scale));
+        const auto image = paintComponent (button);
+        EXPECT_EQ (image.getPixelAt (button.getWidth() / 2, 2), layout->getColour ("ColourAddSamples"));
+        EXPECT_GT (countBrightPixels (image, button.getLocalBounds()), 10);
+        writeWidgetSnapshot (button, "add_samples_button", scale);
+    }
+}
+
+//==============================================================================
+TEST_F (ShellWidgetsTest, UndoIsGreyWithoutHistoryAndAmberWithIt)
+{
+    vxm::UndoButton undo (&controller());
+    controller().getUndo().addChangeListener (&undo);
+    auto& amplitude = controller().getAmplitudeListState();
+
+    for (const float scale : uiScales)
+    {
+        SCOPED_TRACE (scale);
+        setScale (scale);
+        undo.setSize ((int) (120 * scale), (int) (50 * scale));
+        controller().getUndo().reset();
+        takeUndoSnapshot();
+        ASSERT_FALSE (controller().canUndo());
+
+        auto image = paintComponent (undo);
+        EXPECT_EQ (image.getPixelAt (undo.getWidth() / 2, 3), juce::Colour (0xff444444));
+        EXPECT_TRUE (areaHasColour (image, undo.getLocalBounds().reduced (4), layout->getColour ("ColourUILines"), 8));
+        writeWidgetSnapshot (undo, "undo_button_empty", scale);
+
+        const int rowsBefore = amplitude.getNumRows();
+        undo.mouseUp (mouseEventAt (undo, { 10.0f, 10.0f }, leftButton()));
+        EXPECT_EQ (amplitude.getNumRows(), rowsBefore) << "nothing to undo";
+
+        controller().addAmplitudeRow (-1);
+        takeUndoSnapshot();
+        ASSERT_TRUE (controller().canUndo());
+
+        image = paintComponent (undo);
+        EXPECT_EQ (image.getPixelAt (undo.getWidth() / 2, 3), amber);
+        writeWidgetSnapshot (undo, "undo_button_ready", scale);
+
+        undo.mouseUp (mouseEventAt (undo, { 10.0f, 10.0f }, rightButton()));
+        EXPECT_EQ (amplitude.getNumRows(), rowsBefore + 1) << "a right release does nothing";
+
+        undo.mouseUp (mouseEventAt (undo, { 10.0f, 10.0f }, leftButton()));
+        runMessageLoop();
+        EXPECT_EQ (amplitude.getNumRows(), rowsBefore);
+        EXPECT_FALSE (controller().canUndo());
+    }
+
+    controller().getUndo().removeChangeListener (&undo);
+}
+
+} // namespace

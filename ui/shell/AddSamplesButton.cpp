@@ -1,0 +1,125 @@
+#include "ui/shell/AddSamplesButton.h"
+
+#include "plugin/PluginProcessor.h"
+
+#include <filesystem>
+
+namespace vxm
+{
+namespace
+{
+/** An item that runs its own action. JUCE 7 triggers only items with a
+    non-zero id, so each gets the next one; the id itself is never read. */
+void addActionItem (juce::PopupMenu& menu, int& nextId, const juce::String& text, std::function<void()> action)
+{
+    juce::PopupMenu::Item item (text);
+    item.itemID = ++nextId;
+    item.action = std::move (action);
+    menu.addItem (std::move (item));
+}
+
+/** A plain file (links followed): no folder, pipe or device is offered as a sample. */
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+}
+} // namespace
+
+AddSamplesButton::AddSamplesButton (Controller* c)
+    : controller (c)
+{
+    setRepaintsOnMouseActivity (true);
+}
+
+AddSamplesButton::~AddSamplesButton() = default;
+
+juce::File AddSamplesButton::getSamplesFolder()
+{
+    return getContentFolder().getChildFile ("Samples");
+}
+
+void AddSamplesButton::paint (juce::Graphics& g)
+{
+    auto colour = layout->getColour (isMouseOver() ? "ColourAddSamplesOver" : "ColourAddSamples");
+
+    if (isMouseButtonDown())
+        colour = colour.brighter (0.2f);
+
+    g.setColour (colour);
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
+
+    g.setColour (layout->getColour ("ColourWhite"));
+    g.setFont (g.getCurrentFont().withHeight (20.0f * controller->getUIScale()));
+    g.drawText ("+ add samples", getLocalBounds(), juce::Justification::centred, true);
+}
+
+void AddSamplesButton::mouseUp (const juce::MouseEvent&)
+{
+    buildSourcesMenu().showMenuAsync (qlw::Utils::popupOptionsForComponent (*this, getParentComponent()));
+}
+
+juce::PopupMenu AddSamplesButton::buildSourcesMenu()
+{
+    juce::PopupMenu menu;
+    int nextId = 0;
+    const juce::Component::SafePointer<AddSamplesButton> safeThis (this);
+
+    addActionItem (menu, nextId, "From disk...", [safeThis]
+    {
+        if (safeThis != nullptr)
+            safeThis->chooseFromDisk();
+    });
+    menu.addSeparator();
+
+    // The Controller outlives the editor; the items need nothing of the button.
+    auto* target = controller;
+    addActionItem (menu, nextId, "Silence", [target, silence = getSamplesFolder().getChildFile ("Silence.wav")]
+    {
+        target->addSamples ({ silence });
+    });
+
+    // A missing or unreadable folder lists nothing: the menu is as the disk is.
+    for (const auto& folder : getSamplesFolder().findChildFiles (juce::File::findDirectories, false, "*",
+                                                                 juce::File::FollowSymlinks::noCycles))
+    {
+        juce::PopupMenu samples;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.wav",
+                                                       juce::File::FollowSymlinks::noCycles))
+            if (isRegularFile (file))
+                addActionItem (samples, nextId, file.getFileNameWithoutExtension(),
+                               [target, file] { target->addSamples ({ file }); });
+
+        menu.addSubMenu (folder.getFileName(), samples);
+    }
+
+    return menu;
+}
+
+void AddSamplesButton::chooseFromDisk()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Add samples", controller->getLastSampleFolder(),
+                                                   "*.wav;*.aif;*.aiff;*.ogg;*.flac;*.mp3", true);
+
+    const juce::Component::SafePointer<AddSamplesButton> safeThis (this);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safeThis] (const juce::FileChooser& finished)
+                          {
+                              if (safeThis == nullptr)
+                                  return;
+
+                              juce::Array<juce::File> files;
+
+                              for (const auto& file : finished.getResults())
+                              {
+                                  files.add (file);
+                                  safeThis->controller->setLastSampleFolder (file.getParentDirectory());
+                              }
+
+                              if (! files.isEmpty())
+                                  safeThis->controller->addSamples (files);
+                          });
+}
+
+} // namespace vxm

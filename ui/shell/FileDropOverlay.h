@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace vxm
+{
+
+/** What the window shows while sample files are dragged over it: a dark veil
+    with the waveform picture in the middle. The owner shows and hides it.
+    Message thread only. */
+class FileDropOverlay : public juce::Component
+{
+public:
+    FileDropOverlay();
+    ~FileDropOverlay() override;
+
+    void paint (juce::Graphics&) override;
+
+    const juce::Drawable* getDropPicture() const noexcept { return dropPicture.get(); }
+
+private:
+    std::unique_ptr<juce::Drawable> dropPicture;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileDropOverlay)
+};
+
+} // namespace vxm
