@@ -2,6 +2,8 @@
 // (sizes, row menu, selection clicks, drops, following the Controller), the
 // value cells' texts, drags and undo, and pictures of both lists.
 
+#include "engine/SampleCache.h"
+#include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/lists/AmplitudeList.h"
 #include "ui/lists/EffectList.h"
@@ -448,6 +450,78 @@ TEST_F (StepListTest, TheEnvelopeCellOffersFixedAndFree)
     EXPECT_FALSE (controller().getAmplitudeFixedLength (1));
     EXPECT_EQ (cellAt<vxm::EnvTypeCell> (*list, 4, 1)->getText(), "Free");
     EXPECT_TRUE (controller().getAmplitudeFixedLength (0));
+}
+
+struct PlayingHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+// A gain dragged in the table is heard: the same note, rendered through the
+// processor before and after a 6 dB cut, comes out at half the level.
+TEST_F (StepListTest, AGainEditIsHeardInTheProcessorsOutput)
+{
+    ScratchFolder folder;
+    const auto file = folder.file ("noise.wav");
+    ASSERT_TRUE (writeSampleFile (file, SampleFormat::wav16, makeNoise (1, 96000), 48000.0));
+    controller().addSamples ({ file });
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    for (int i = 0; i < 500 && cache->isLoading(); ++i)
+        runMessageLoop (10);
+
+    auto list = makeAmplitudeList (1);
+    constexpr int blockSize = 256;
+    processor->prepareToPlay (48000.0, blockSize);
+    PlayingHead playHead;
+    playHead.info.setIsPlaying (true);
+    playHead.info.setBpm (120.0);
+    processor->setPlayHead (&playHead);
+    juce::int64 position = 0;
+
+    const auto levelOfANote = [&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        double sum = 0.0;
+        for (int block = 0; block < 8; ++block)
+        {
+            playHead.info.setTimeInSamples (position);
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            midi.clear();
+            if (block >= 2)
+                sum += buffer.getRMSLevel (0, 0, blockSize);
+            position += blockSize;
+        }
+
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        for (int block = 0; block < 200; ++block) // let it ring out
+        {
+            playHead.info.setTimeInSamples (position);
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            midi.clear();
+            position += blockSize;
+        }
+        return sum;
+    };
+
+    const double before = levelOfANote();
+    ASSERT_GT (before, 0.0);
+
+    auto& gain = cellAt<vxm::GainCell> (*list, 2, 0)->getInput();
+    gain.mouseDown (mouseEventAt (gain, { 2.0f, 100.0f }, leftButton()));
+    gain.mouseDrag (mouseEventAt (gain, { 2.0f, 250.0f }, leftButton(), { 2.0f, 100.0f }, true));
+    gain.mouseUp (mouseEventAt (gain, { 2.0f, 250.0f }, leftButton()));
+    ASSERT_NEAR (controller().getGain (0, 2), -6.0, 1.0e-5);
+    runMessageLoop (50); // the list state's broadcast reaches the engine
+
+    const double after = levelOfANote();
+    EXPECT_NEAR (after / before, std::pow (10.0, -6.0 / 20.0), 0.05);
+    processor->setPlayHead (nullptr);
+    processor->releaseResources();
 }
 
 //==============================================================================
