@@ -32,6 +32,30 @@ juce::File skinLayoutFile (const juce::String& skin)
 }
 
 const juce::Identifier documentType { "vexmore" };
+
+float nearestUiScale (float scale)
+{
+    float nearest = VexmoreAudioProcessor::uiScales[0];
+    for (const auto candidate : VexmoreAudioProcessor::uiScales)
+        if (std::abs (candidate - scale) < std::abs (nearest - scale))
+            nearest = candidate;
+    return nearest;
+}
+
+// The stored skin is one line naming a folder right inside "Skins"; anything
+// else (a path, "..", a folder that is gone) leaves the built-in layout.
+juce::String readSkinName (const juce::File& file)
+{
+    return file.loadFileAsString().upToFirstOccurrenceOf ("\n", false, false).trim();
+}
+
+bool isSkinFolderName (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
+        return false;
+
+    return vxm::getContentFolder().getChildFile ("Skins").getChildFile (name).isDirectory();
+}
 } // namespace
 
 //==============================================================================
@@ -41,10 +65,11 @@ VexmoreAudioProcessor::VexmoreAudioProcessor()
 {
     if (auto sizeFile = getDefaultSizeFile(); sizeFile.existsAsFile())
     {
-        // A hand-edited or damaged file must not shrink the editor to nothing.
+        // A hand-edited or damaged file must neither shrink the window to nothing
+        // nor give it a size the options menu cannot offer: take the nearest of the three.
         const auto scale = sizeFile.loadFileAsString().getFloatValue();
         if (std::isfinite (scale) && scale > 0.0f)
-            uiScale = scale;
+            uiScale = nearestUiScale (scale);
     }
 
     for (auto* list : { static_cast<vxm::ListStateBase*> (&controller.getSampleListState()),
@@ -54,9 +79,9 @@ VexmoreAudioProcessor::VexmoreAudioProcessor()
                         static_cast<vxm::ListStateBase*> (&controller.getEffectListState()) })
         list->setFollowRule (-1, 0);
 
-    if (auto skinFile = getDefaultSkinFile(); skinFile.existsAsFile())
+    if (auto skinFile = getDefaultSkinFile(); skinFile.existsAsFile() && isSkinFolderName (readSkinName (skinFile)))
     {
-        skinName = skinFile.loadFileAsString().trimCharactersAtEnd ("\r\n");
+        skinName = readSkinName (skinFile);
 
         // Skin loading touches the editors, so it waits for the message thread.
         juce::MessageManager::callAsync ([weakThis = juce::WeakReference<VexmoreAudioProcessor> (this), name = skinName]
@@ -121,7 +146,7 @@ void VexmoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 //==============================================================================
 juce::AudioProcessorEditor* VexmoreAudioProcessor::createEditor()
 {
-    return new VexmoreEditor (*this, parameters);
+    return new VexmoreEditor (*this, parameters, controller);
 }
 
 int VexmoreAudioProcessor::getNumPrograms()

@@ -119,6 +119,8 @@ public:
     const vxm::HostTransport& getLastTransport() const noexcept { return lastTransport; }
 
     static constexpr float defaultUiScale = 0.666f;
+    /** The three window sizes the options menu offers. */
+    static constexpr float uiScales[] { 0.5f, 0.666f, 1.0f };
     static constexpr int numMacros = 4;
 
     /** Loads a skin's layout into the process-wide store, or the built-in layout

@@ -1,56 +1,918 @@
 #include "ui/PluginEditor.h"
 
+#include "BinaryData.h"
 #include "plugin/PluginProcessor.h"
-#include "qlw/layout/LayoutHelper.h"
+#include "qlw/uikit/BigKnob.h"
+#include "qlw/uikit/KnobSlider.h"
+#include "qlw/uikit/SliderValuePopup.h"
+#include "qlw/uikit/SmallKnob.h"
+#include "qlw/utility/Fonts.h"
 
 namespace
 {
-int countFactoryPresets()
+using Attachment = qlw::UIKit::ControlParameterAttachment;
+
+// The panel picture's own pixel size when the skin brings none: the static
+// labels are placed in these coordinates whatever the UI scale.
+constexpr int plainPanelSide = 2000;
+
+constexpr const char* versionText = "1.4.1";
+
+juce::File skinFolder (const juce::String& skin)
 {
-    int count = 0;
-    const auto presets = vxm::getContentFolder().getChildFile ("Presets");
-
-    for (const auto& category : presets.findChildFiles (juce::File::findDirectories, false))
-        count += category.getNumberOfChildFiles (juce::File::findFiles, "*.xml");
-
-    return count;
+    return vxm::getContentFolder().getChildFile ("Skins").getChildFile (skin);
 }
+
 } // namespace
 
-// The window keeps the process-wide layout alive for as long as it is open.
-struct VexmoreEditor::LayoutHold
+juce::String VexmoreEditor::getCreditsText (const juce::AudioProcessor& owner)
 {
-    juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> store;
-};
+    // The trademark line belongs to the VST3 module only.
+    const auto vst3 = owner.wrapperType == juce::AudioProcessor::wrapperType_VST3;
+    auto text = juce::String::fromUTF8 (BinaryData::about_txt, BinaryData::about_txtSize);
+    text = text.replace ("{{versionString}}", juce::String ("v") + versionText);
+    return text.replace ("{{VST}}", vst3 ? "VST is a trademark of Steinberg Media Technologies GmbH, registered in "
+                                           "Europe and other countries.\n\n"
+                                         : "");
+}
 
-VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValueTreeState& state)
-    : juce::AudioProcessorEditor (p), processor (p), parameters (state),
-      layoutHold (std::make_unique<LayoutHold>())
+void VexmoreEditor::OnListener::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (! processor.wasEditorOpened())
-        processor.setEditorOpened();
+    if (onChange)
+        onChange();
+}
 
-    factoryPresetCount = countFactoryPresets();
+void VexmoreEditor::EnablementUpdate::handleAsyncUpdate()
+{
+    if (onUpdate)
+        onUpdate();
+}
+
+void VexmoreEditor::OptionsOwner::showAbout()
+{
+    editor.showAbout();
+}
+
+//==============================================================================
+VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValueTreeState& state,
+                              vxm::Controller& c)
+    : qlw::Legacy::AudioProcessorEditorWithModals (p),
+      processor (p),
+      limiterLight (p),
+      optionsMenu (&optionsOwner, 3.0f, juce::Colour (0xff5a5a5a), juce::Colour (0xff3c3c3c), juce::Colour (0xff2a2a2a)),
+      reverbPlateSelector (p),
+      tooltipWindow (this, 700),
+      controller (c),
+      sampleEditor (&c),
+      sampleEditorExtras (&c),
+      amplitudeEditor (&c),
+      pitchEditor (&c),
+      filterEditor (&c),
+      sampleList (&c),
+      amplitudeList (&c),
+      pitchList (&c),
+      filterList (&c),
+      effectList (&c),
+      undoButton (&c),
+      addSamplesButton (&c),
+      viewSelector (c),
+      contentWindow (*this)
+{
+    getModal().setImage (juce::ImageCache::getFromMemory (BinaryData::about_png, BinaryData::about_pngSize));
 
     processor.loadSkinLayout (processor.getSkinName());
 
-    processor.getChangeBroadcaster().addChangeListener (this);
+    uiScale = processor.getUiScale();
+    tooltipWindow.setOpaque (false);
 
-    const auto scale = processor.getUiScale();
-    setSize (juce::roundToInt (1200 * scale), juce::roundToInt (800 * scale));
+    controller.uiEventBroadcaster.addChangeListener (this);
+
+    buildParameterControls();
+
+    addAndMakeVisible (reverbPlateSelector);
+    delayEditButton = std::make_unique<vxm::EditButton> (&controller);
+    reverbEditButton = std::make_unique<vxm::EditButton> (&controller);
+    addAndMakeVisible (*delayEditButton);
+    addAndMakeVisible (*reverbEditButton);
+    delayEditButton->onClick = [this] { controller.showDelaySettings(); };
+    reverbEditButton->onClick = [this]
+    {
+        if (processor.isEditingPlate())
+            controller.showPlateSettings();
+        else
+            controller.showReverbSettings();
+    };
+
+    // Samples 0, Amplitude 1, Pitch 3, Filter 2, Effects 4 in the selection model's numbering.
+    const std::array<std::pair<vxm::ListStateBase*, int>, 5> ruleLists {
+        { { &controller.getSampleListState(), 0 },
+          { &controller.getAmplitudeListState(), 1 },
+          { &controller.getPitchListState(), 3 },
+          { &controller.getFilterListState(), 2 },
+          { &controller.getEffectListState(), 4 } }
+    };
+    for (size_t k = 0; k < ruleLists.size(); ++k)
+    {
+        auto& dropdown = listRuleDropdowns[k];
+        dropdown = std::make_unique<vxm::FollowRuleDropdown> (&controller, ruleLists[k].first, ruleLists[k].second);
+        dropdown->rowMode = false;
+        dropdown->listMode = true;
+        dropdown->setRowId (-1);
+        addAndMakeVisible (*dropdown);
+    }
+
+    addAndMakeVisible (undoButton);
+    arpMode = std::make_unique<vxm::ArpMode> (state, "arp_mode", &controller);
+    arpOctave = std::make_unique<vxm::ArpOctave> (state, "arp_oct", &controller);
+    lfoControls = std::make_unique<vxm::LFOControls> (state, controller);
+    addAndMakeVisible (*arpMode);
+    addAndMakeVisible (*arpOctave);
+    addAndMakeVisible (*lfoControls);
+
+    autoVexmoreAttachment = std::make_unique<Attachment> (state, "auto_vexmore", Attachment::horizontalSwitch);
+    addAndMakeVisible (autoVexmoreAttachment->getComponent());
+    autoVexmoreAttachment->getButton()->onClick = [this] { repaint(); };
+    autoVexmoreAttachment->getButton()->setTooltip ("Automatically advance whilst note held");
+
+    filterMode = std::make_unique<vxm::FilterMode> (state, "filter_type", &controller);
+    timing = std::make_unique<vxm::Timing> (state, "timing", &controller);
+    ladderEnvSource = std::make_unique<vxm::LadderEnvSource> (state, "filter_env_source", &controller);
+    ladderEnvAmount = std::make_unique<vxm::LadderEnvAmount> (state, "filter_env_amount", &controller);
+    for (juce::Component* selector : std::initializer_list<juce::Component*> { filterMode.get(), timing.get(),
+                                                                                ladderEnvSource.get(),
+                                                                                ladderEnvAmount.get() })
+        addAndMakeVisible (selector);
+    ladderEnvSource->onSourceActive = [this] (bool active) { ladderEnvAmount->setEnabled (active); };
+
+    filterOn = state.getRawParameterValue ("filter_type")->load() > 0.5f;
+    limiterOn = state.getRawParameterValue ("safety_limit")->load() >= 0.5f;
+    followFilterType();
+    followSafetyLimit();
+
+    for (auto* list : lists())
+        addAndMakeVisible (list);
+    addAndMakeVisible (viewSelector);
+    for (auto* indicator : indicators())
+        addAndMakeVisible (indicator);
+    updateListVisibility();
+    addAndMakeVisible (addSamplesButton);
+
+    // Opening and saving preset files belong to the editor's menus, which come later.
+    presetsWidget = std::make_unique<qlw::PresetsWidget<VexmoreAudioProcessor, vxm::PresetCatalogue>> (
+        &processor, &factoryCatalogue, [] {}, [] {});
+    addAndMakeVisible (*presetsWidget);
+
+    addChildComponent (sampleEditor);
+    sampleEditor.setupSliderPopups();
+    addChildComponent (sampleEditorExtras);
+    addChildComponent (amplitudeEditor);
+    amplitudeEditor.setupSliderPopups();
+    addChildComponent (filterEditor);
+    filterEditor.setupSliderPopups();
+    addChildComponent (pitchEditor);
+    pitchEditor.setupSliderPopups();
+    addChildComponent (editorShadow);
+    addAndMakeVisible (optionsMenu);
+    addChildComponent (fileDropOverlay);
+    addChildComponent (settingsOverlay);
+    addChildComponent (getModal());
+
+    popupShadow.setShadowProperties (juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0xAA), 6, { 0, 3 }));
+    delaySettings = std::make_unique<vxm::DelaySettingsPopup> (state, &controller);
+    reverbSettings = std::make_unique<vxm::ReverbSettingsPopup> (state, &controller);
+    plateSettings = std::make_unique<vxm::PlateSettingsPopup> (state, &controller);
+    for (juce::Component* popup : std::initializer_list<juce::Component*> { delaySettings.get(), reverbSettings.get(),
+                                                                             plateSettings.get() })
+        popup->setComponentEffect (&popupShadow);
+
+    settingsOverlay.setInterceptsMouseClicks (true, true);
+    settingsOverlay.addMouseListener (this, false);
+
+    loadPanelImage();
+
+    setResizable (false, false);
+    const auto side = (int) (1000 * uiScale);
+    setSize (side, side);
+
+    getAbout().setText (getCreditsText (processor));
+
+    updateSliderPopups();
+    processor.refreshUserPresets();
+    startTimerHz (15);
+
+    controller.addChangeListener (this);
+    for (auto* list : { static_cast<vxm::ListStateBase*> (&controller.getSampleListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getAmplitudeListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getPitchListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getFilterListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getEffectListState()) })
+        list->addChangeListener (this);
+
+    // An edit since the preset was loaded marks the preset as changed in the bar.
+    undoListener.onChange = [this]
+    {
+        processor.setStateDirty (controller.getUndo().canUndo());
+        if (presetsWidget != nullptr)
+            presetsWidget->repaint();
+    };
+    controller.getUndo().addChangeListener (&undoListener);
+
+    auto listsToFollow = lists();
+    auto indicatorsToMove = indicators();
+    for (size_t k = 0; k < listsToFollow.size(); ++k)
+        listsToFollow[k]->setScrollCallback ([list = listsToFollow[k], indicator = indicatorsToMove[k]]
+                                             { indicator->setScrollOffset (list->getScrollY()); });
+
+    for (auto* knob : popupKnobs (false))
+        knob->setLookAndFeel (&rightPopupsLaF);
+    for (auto* knob : popupKnobs (true))
+        knob->setLookAndFeel (&leftPopupsLaF);
+
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VexmoreEditor> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->refreshSkin();
+    });
+
+    factoryCatalogue.scanFactoryPresets (vxm::getContentFolder());
+    factoryPresetCount = factoryCatalogue.getFactoryPresetCount();
+    presetsWidget->rebuildPresetList();
+
+    presetsWidget->addChangeListener (this);
+
+    // Automation may move these parameters on any thread; the knobs follow on this one.
+    enablementUpdate.onUpdate = [this]
+    {
+        followFilterType();
+        followSafetyLimit();
+        repaint();
+    };
+    filterTypeListener.onChange = [this] (float value)
+    {
+        filterOn = value != 0.0f;
+        enablementUpdate.triggerAsyncUpdate();
+    };
+    safetyLimitListener.onChange = [this] (float value)
+    {
+        limiterOn = value != 0.0f;
+        enablementUpdate.triggerAsyncUpdate();
+    };
+    state.getParameter ("filter_type")->addListener (&filterTypeListener);
+    state.getParameter ("safety_limit")->addListener (&safetyLimitListener);
+
+    // The window works without the factory pack; it only says so, at every
+    // opening. The update check runs once per processor.
+    if (! vxm::ContentWindow::isContentInstalled())
+    {
+        postContentPrompt ("Missing Factory Content");
+    }
+    else if (! processor.wasEditorOpened())
+    {
+        contentWindow.checkForUpdate ([safeThis = juce::Component::SafePointer<VexmoreEditor> (this)]
+        {
+            if (safeThis != nullptr)
+                safeThis->postContentPrompt ("Update Factory Content");
+        });
+    }
+    processor.setEditorOpened();
 }
 
 VexmoreEditor::~VexmoreEditor()
 {
+    for (auto* knob : popupKnobs (false))
+        knob->setLookAndFeel (nullptr);
+    for (auto* knob : popupKnobs (true))
+        knob->setLookAndFeel (nullptr);
+
+    settingsOverlay.removeMouseListener (this);
+    controller.removeChangeListener (this);
+    for (auto* list : { static_cast<vxm::ListStateBase*> (&controller.getSampleListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getAmplitudeListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getPitchListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getFilterListState()),
+                        static_cast<vxm::ListStateBase*> (&controller.getEffectListState()) })
+        list->removeChangeListener (this);
+    controller.getUndo().removeChangeListener (&undoListener);
+    controller.uiEventBroadcaster.removeChangeListener (this);
+    presetsWidget->removeChangeListener (this);
+    if (auto* top = getTopLevelComponent())
+        top->removeKeyListener (this);
+    processor.getParameterState().getParameter ("filter_type")->removeListener (&filterTypeListener);
+    processor.getParameterState().getParameter ("safety_limit")->removeListener (&safetyLimitListener);
+    enablementUpdate.cancelPendingUpdate();
     processor.getChangeBroadcaster().removeChangeListener (this);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+//==============================================================================
+void VexmoreEditor::tuneKnob (Attachment& attachment, double startDegrees, double endDegrees, int markers, int style)
+{
+    auto* knob = dynamic_cast<qlw::UIKit::KnobSlider*> (attachment.getSlider());
+    jassert (knob != nullptr);
+
+    knob->setAngleRange (startDegrees, endDegrees);
+    if (markers > 0)
+        knob->setNumMarkers (markers);
+    knob->setMarkerStyle (style);
+
+    // One drag is one undo step: no snapshot is taken while the knob is held.
+    knob->onMouseDown = [this] { controller.getUndo().suspended = true; };
+    knob->onMouseUp = [this] { controller.getUndo().suspended = false; };
+
+    addAndMakeVisible (attachment.getComponent());
+}
+
+void VexmoreEditor::buildParameterControls()
+{
+    auto& state = processor.getParameterState();
+    auto make = [&state] (const char* id, int type) { return std::make_unique<Attachment> (state, id, type); };
+
+    gainAttachment = make ("gain", Attachment::bigKnob);
+    tuneKnob (*gainAttachment, 585, 855, 25, 7);
+
+    safetyLimitAttachment = make ("safety_limit", Attachment::horizontalSwitch);
+    addAndMakeVisible (safetyLimitAttachment->getComponent());
+
+    safetyLimitHoldAttachment = make ("safety_limit_hold", Attachment::smallKnob);
+    tuneKnob (*safetyLimitHoldAttachment, 575, 865, 0, 0);
+    safetyLimitReleaseAttachment = make ("safety_limit_release", Attachment::smallKnob);
+    tuneKnob (*safetyLimitReleaseAttachment, 575, 865, 0, 0);
+
+    filterOffsetAttachment = make ("filter_offset", Attachment::metalKnob);
+    tuneKnob (*filterOffsetAttachment, 575, 865, 41, 6);
+
+    filterRangeAttachment = make ("filter_range", Attachment::horizontalMultiSwitch);
+    filterRangeAttachment->getSlider()->setSliderStyle (juce::Slider::LinearHorizontal);
+    filterRangeAttachment->getSlider()->onDragStart = [this] { controller.getUndo().suspended = true; };
+    filterRangeAttachment->getSlider()->onDragEnd = [this] { controller.getUndo().suspended = false; };
+    addAndMakeVisible (filterRangeAttachment->getComponent());
+
+    // The light sits between the hold and the release knob.
+    addAndMakeVisible (limiterLight);
+
+    for (size_t k = 0; k < macroAttachments.size(); ++k)
+    {
+        macroAttachments[k] = make (("macro_" + juce::String ((int) k + 1)).toRawUTF8(), Attachment::smallKnob);
+        tuneKnob (*macroAttachments[k], 575, 865, 25, 5);
+    }
+    for (auto& label : macroLabels)
+    {
+        label.setJustificationType (juce::Justification::centredTop);
+        addAndMakeVisible (label);
+    }
+    for (int k = 0; k < (int) macroLabels.size(); ++k)
+        macroLabels[(size_t) k].setText (processor.getMacroName (k), juce::dontSendNotification);
+
+    delaySendAttachment = make ("delay_send", Attachment::smallKnob);
+    tuneKnob (*delaySendAttachment, 575, 865, 25, 2);
+    reverbSendAttachment = make ("reverb_send", Attachment::smallKnob);
+    tuneKnob (*reverbSendAttachment, 575, 865, 25, 2);
+    plateSendAttachment = make ("plate_send", Attachment::smallKnob);
+    tuneKnob (*plateSendAttachment, 575, 865, 25, 2);
+    reverbSendAttachment->setVisible (! processor.isEditingPlate());
+    plateSendAttachment->setVisible (processor.isEditingPlate());
+    processor.getChangeBroadcaster().addChangeListener (this);
+
+    filterCutoffAttachment = make ("filter_cutoff", Attachment::bigKnob);
+    tuneKnob (*filterCutoffAttachment, 575, 865, 25, 2);
+    filterResAttachment = make ("filter_res", Attachment::smallKnob);
+    tuneKnob (*filterResAttachment, 575, 865, 19, 2);
+    filterResAttachment->getSmallKnob()->setHueShift (60.0f);
+    filterDriveAttachment = make ("filter_drive", Attachment::smallKnob);
+    tuneKnob (*filterDriveAttachment, 575, 865, 11, 2);
+    filterDriveAttachment->getSmallKnob()->setHueShift (-20.0f);
+}
+
+void VexmoreEditor::followFilterType()
+{
+    const bool on = filterOn.load();
+    for (auto* attachment : { filterCutoffAttachment.get(), filterResAttachment.get(), filterDriveAttachment.get() })
+        attachment->getComponent()->setEnabled (on);
+}
+
+void VexmoreEditor::followSafetyLimit()
+{
+    const bool on = limiterOn.load();
+    safetyLimitHoldAttachment->getComponent()->setEnabled (on);
+    safetyLimitReleaseAttachment->getComponent()->setEnabled (on);
+    limiterLight.setActive (on);
+}
+
+std::vector<juce::Slider*> VexmoreEditor::popupKnobs (bool leftPopups) const
+{
+    if (leftPopups)
+        return { macroAttachments[0]->getSlider(), macroAttachments[1]->getSlider(),
+                 macroAttachments[2]->getSlider(), macroAttachments[3]->getSlider(),
+                 safetyLimitHoldAttachment->getSlider(), safetyLimitReleaseAttachment->getSlider() };
+
+    return { delaySendAttachment->getSlider(), reverbSendAttachment->getSlider(), filterOffsetAttachment->getSlider() };
+}
+
+std::array<vxm::ListBase*, 5> VexmoreEditor::lists()
+{
+    return { &sampleList, &amplitudeList, &pitchList, &filterList, &effectList };
+}
+
+std::array<vxm::ListIndicator*, 5> VexmoreEditor::indicators()
+{
+    return { &sampleIndicator, &amplitudeIndicator, &pitchIndicator, &filterIndicator, &effectIndicator };
+}
+
+const vxm::ListBase& VexmoreEditor::getList (int view) const
+{
+    return *const_cast<VexmoreEditor*> (this)->lists()[(size_t) juce::jlimit (0, 4, view)];
+}
+
+const vxm::ListIndicator& VexmoreEditor::getIndicator (int view) const
+{
+    return *const_cast<VexmoreEditor*> (this)->indicators()[(size_t) juce::jlimit (0, 4, view)];
+}
+
+Attachment& VexmoreEditor::getAttachment (const juce::String& id) const
+{
+    const std::pair<const char*, const std::unique_ptr<Attachment>*> table[] {
+        { "gain", &gainAttachment },
+        { "filter_offset", &filterOffsetAttachment },
+        { "filter_range", &filterRangeAttachment },
+        { "safety_limit", &safetyLimitAttachment },
+        { "safety_limit_hold", &safetyLimitHoldAttachment },
+        { "safety_limit_release", &safetyLimitReleaseAttachment },
+        { "filter_cutoff", &filterCutoffAttachment },
+        { "filter_res", &filterResAttachment },
+        { "filter_drive", &filterDriveAttachment },
+        { "macro_1", &macroAttachments[0] },
+        { "macro_2", &macroAttachments[1] },
+        { "macro_3", &macroAttachments[2] },
+        { "macro_4", &macroAttachments[3] },
+        { "delay_send", &delaySendAttachment },
+        { "reverb_send", &reverbSendAttachment },
+        { "plate_send", &plateSendAttachment },
+        { "auto_vexmore", &autoVexmoreAttachment },
+    };
+
+    for (const auto& [name, attachment] : table)
+        if (id == name)
+            return **attachment;
+
+    jassertfalse;
+    return *gainAttachment;
+}
+
+juce::Component& VexmoreEditor::getChild (const juce::String& name)
+{
+    const std::pair<const char*, juce::Component*> table[] {
+        { "addSamples", &addSamplesButton },
+        { "presets", presetsWidget.get() },
+        { "options", &optionsMenu },
+        { "undo", &undoButton },
+        { "lfo", lfoControls.get() },
+        { "viewSelector", &viewSelector },
+        { "limiterLight", &limiterLight },
+        { "filterMode", filterMode.get() },
+        { "timing", timing.get() },
+        { "arpMode", arpMode.get() },
+        { "arpOctave", arpOctave.get() },
+        { "envSource", ladderEnvSource.get() },
+        { "envAmount", ladderEnvAmount.get() },
+        { "delayEdit", delayEditButton.get() },
+        { "reverbEdit", reverbEditButton.get() },
+        { "plateSelector", &reverbPlateSelector },
+        { "sampleEditor", &sampleEditor },
+        { "sampleEditorExtras", &sampleEditorExtras },
+        { "editorShadow", &editorShadow },
+        { "dropdown0", listRuleDropdowns[0].get() },
+        { "dropdown1", listRuleDropdowns[1].get() },
+        { "dropdown2", listRuleDropdowns[2].get() },
+        { "dropdown3", listRuleDropdowns[3].get() },
+        { "dropdown4", listRuleDropdowns[4].get() },
+        { "macroLabel0", &macroLabels[0] },
+    };
+
+    for (const auto& [key, component] : table)
+        if (name == key)
+            return *component;
+
+    jassertfalse;
+    return *this;
+}
+
+void VexmoreEditor::postContentPrompt (const juce::String& title)
+{
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VexmoreEditor> (this), title]
+    {
+        if (safeThis == nullptr)
+            return;
+
+        auto* top = safeThis->getTopLevelComponent();
+        auto backdrop = top->createComponentSnapshot (top->getLocalBounds(), true, 1.0f);
+        qlw::Modal::Options options;
+        options.image = &backdrop;
+        options.title = title;
+        options.flags = qlw::Modal::showOK | qlw::Modal::showTitle;
+        options.width = 400;
+        options.height = 250;
+        options.content = &safeThis->contentWindow;
+        safeThis->getModal().show (options);
+        safeThis->getModal().onResult = [] (qlw::Modal::results, qlw::Modal* modal) { modal->close(); };
+    });
+}
+
+//==============================================================================
+void VexmoreEditor::setUIScale (float scale)
+{
+    uiScale = scale;
+    processor.setUiScale (scale);
+
+    const auto side = (int) (1000 * uiScale);
+    setResizeLimits (side, side, side, 2 * side);
+    setSize (side, side);
+    updateSliderPopups();
+}
+
+void VexmoreEditor::resized()
+{
+    const auto font = qlw::Fonts::regular().withHeight (13.0f * uiScale);
+    for (auto& label : macroLabels)
+        label.setFont (font);
+
+    layoutComplex();
+    updateSliderPopups();
+}
+
+void VexmoreEditor::layoutComplex()
+{
+    const auto& store = layout->getLayoutHelper();
+    auto pos = [&store] (const char* key, juce::Rectangle<int> fallback) { return store.getPosition (key, fallback); };
+    auto S = [this] (double v) { return scaled (v); };
+
+    getModal().setBounds (getLocalBounds());
+    fileDropOverlay.setBounds (getLocalBounds());
+    settingsOverlay.setBounds (getLocalBounds());
+
+    auto p = pos ("add_samples_position", { 50, 50, 100, 100 });
+    addSamplesButton.setVisible (true);
+    addSamplesButton.setBounds (S (p.getX()), S (p.getY()), S (170), S (45));
+
+    p = pos ("master_position", { 877, 143, 981, 134 });
+    gainAttachment->setCentredBounds (S (p.getX()), S (p.getY()), S (155), S (155));
+
+    p = pos ("safety_limiter_position", { 960, 230, 30, 20 });
+    safetyLimitAttachment->setCentredBounds (S (p.getX()), S (p.getY()), S (p.getWidth()), S (p.getHeight()));
+
+    const auto knobs = pos ("safety_limiter_knobs_position", { 850, 267, 80, 50 });
+    const auto d = S (knobs.getHeight());
+    safetyLimitHoldAttachment->setCentredBounds (S (knobs.getX()), S (knobs.getY()), d, d);
+    safetyLimitReleaseAttachment->setCentredBounds (S (knobs.getX() + knobs.getWidth()), S (knobs.getY()), d, d);
+
+    p = pos ("safety_limiter_light_position", { 962, 209, 44, 100 });
+    limiterLight.setBounds (S (p.getX()), S (p.getY()), S (p.getWidth()), S (p.getWidth()));
+
+    p = pos ("filter_offset_range_position", { 92, 430, 515, 0 });
+    filterOffsetAttachment->setVisible (true);
+    filterOffsetAttachment->setCentredBounds (S (p.getX()), S (p.getY()), S (175), S (175));
+    filterRangeAttachment->setVisible (true);
+    filterRangeAttachment->setCentredBounds (S (p.getX()), S (p.getWidth()), S (50), S (20));
+
+    p = pos ("options_menu_position", { 7, 7, 727, 51 });
+    optionsMenu.setBounds (S (p.getWidth()), S (p.getHeight()), S (61), S (22));
+
+    const auto driveMode = pos ("filter_drive_mode_position", { 945, 512, 860, 304 });
+    filterMode->setVisible (true);
+    filterMode->setBounds (S (driveMode.getWidth()), S (driveMode.getHeight()), S (150), S (33));
+
+    p = pos ("filter_cutoff_res_position", { 905, 410, 865, 512 });
+    filterCutoffAttachment->setVisible (true);
+    filterCutoffAttachment->setCentredBounds (S (p.getX()), S (p.getY()), S (175), S (175));
+    filterResAttachment->setVisible (true);
+    filterResAttachment->setCentredBounds (S (p.getWidth()), S (p.getHeight()), S (90), S (90));
+
+    filterDriveAttachment->setVisible (true);
+    filterDriveAttachment->setCentredBounds (S (driveMode.getX()), S (driveMode.getY()), S (90), S (90));
+
+    p = pos ("filter_env_source_amount_position", { 854, 564, 895, 586 });
+    ladderEnvSource->setVisible (true);
+    ladderEnvSource->setBounds (S (p.getX()), S (p.getY()), S (110), S (20));
+    ladderEnvAmount->setVisible (true);
+    ladderEnvAmount->setBounds (S (p.getWidth()), S (p.getHeight()), S (73), S (16));
+
+    p = pos ("timing_auto_position", { 726, 175, 435, 230 });
+    timing->setBounds (S (p.getX()), S (p.getY()), S (100), S (40));
+    autoVexmoreAttachment->setBounds (S (p.getWidth()), S (p.getHeight()), S (50), S (30));
+
+    p = pos ("undo_button_position", { 697, 123, 0, 0 });
+    undoButton.setBounds (S (p.getX()), S (p.getY()), S (130), S (43));
+
+    p = pos ("preset_position", { 265, 10, 100, 100 });
+    presetsWidget->setBounds (S (p.getX()), S (p.getY()), S (450), S (64));
+
+    p = pos ("macro_position", { 319, 100, 393, 62 });
+    for (int k = 0; k < 4; ++k)
+        macroAttachments[(size_t) k]->setBounds (S (p.getX() + 85 * k), S (p.getY()), S (100), S (100));
+
+    p = pos ("macro_labels_position", { 0, -11, 0, 0 });
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const auto knob = macroAttachments[k]->getComponent()->getBounds();
+        macroLabels[k].setBounds ((int) (p.getX() * uiScale + knob.getX()), (int) (p.getY() * uiScale + knob.getBottom()),
+                                  knob.getWidth(), 30);
+    }
+
+    p = pos ("delay_send_position", { 8, 680, 31, 785 });
+    delaySendAttachment->setBounds (S (p.getX()), S (p.getY()), S (85), S (85));
+    delayEditButton->setBounds (S (p.getWidth()), S (p.getHeight()), S (40), S (20));
+
+    p = pos ("reverb_send_position", { 8, 838, 31, 942 });
+    reverbSendAttachment->setBounds (S (p.getX()), S (p.getY()), S (85), S (85));
+    plateSendAttachment->setBounds (S (p.getX()), S (p.getY()), S (85), S (85));
+    reverbEditButton->setBounds (S (p.getWidth()), S (p.getHeight()), S (40), S (20));
+
+    reverbPlateSelector.placeForScale (uiScale);
+
+    p = pos ("noteon_rules_position", { 85, 150, -70, 160 });
+    for (int k = 0; k < 5; ++k)
+    {
+        auto& dropdown = *listRuleDropdowns[(size_t) k];
+        dropdown.setVisible (true);
+        dropdown.setBounds (S (p.getX()), S (p.getY() + 30 * k), S (200), S (30));
+    }
+
+    p = pos ("arp_position", { 360, 275, 190, 0 });
+    arpMode->setBounds (S (p.getX()), S (p.getY()), S (180), S (25));
+    arpOctave->setBounds (S (p.getX() + p.getWidth()), S (p.getY() + p.getHeight()), S (100), S (25));
+
+    p = pos ("lfo_position", { 200, 330, 100, 100 });
+    lfoControls->setVisible (true);
+    lfoControls->setBounds (S (p.getX()), S (p.getY()), S (600), S (240));
+
+    // The step-editor band.
+    auto area = getLocalBounds();
+    area.removeFromTop (S (store.getValue ("editor_top_position", 222.0)));
+    auto band = area.removeFromTop (S (380));
+    for (juce::Component* editor : std::initializer_list<juce::Component*> { &sampleEditor, &amplitudeEditor,
+                                                                              &filterEditor, &pitchEditor })
+        editor->setBounds (band);
+    sampleEditorExtras.setBounds (band.getX(), band.getBottom(), band.getWidth(),
+                                  controller.isInsertPanelShown() ? S (150) : 0);
+    band.translate (0, (int) (-10 * uiScale));
+    auto extra = S (19);
+    if (controller.isEditingSamples() && controller.isInsertPanelShown())
+        extra = S (150);
+    band.setHeight (band.getHeight() + extra);
+    editorShadow.setBounds (band);
+    editorShadow.setShadowSize ((int) (10 * uiScale));
+
+    const auto rowHeight = (int) (30 * uiScale);
+    auto allLists = lists();
+    auto allIndicators = indicators();
+    for (size_t k = 0; k < allLists.size(); ++k)
+    {
+        allLists[k]->setScale (uiScale);
+        allIndicators[k]->setRowHeight (rowHeight);
+    }
+    sampleIndicator.setNumRows (controller.getSampleListState().getNumRows());
+    amplitudeIndicator.setNumRows (controller.getAmplitudeListState().getNumRows());
+    pitchIndicator.setNumRows (controller.getPitchListState().getNumRows());
+    filterIndicator.setNumRows (controller.getFilterListState().getNumRows());
+    effectIndicator.setNumRows (controller.getEffectListState().getNumRows());
+
+    // The lists and the indicator column left of them.
+    p = pos ("list_position", { 123, 620, 25, 0 });
+    auto listArea = getLocalBounds();
+    listArea.removeFromLeft (S (p.getX()));
+    listArea.removeFromTop (S (p.getY()));
+    listArea.removeFromRight (S (p.getWidth()));
+    listArea.removeFromBottom (S (p.getHeight()));
+    for (auto* list : allLists)
+        list->setBounds (listArea);
+
+    auto strip = listArea.withWidth (S (5));
+    strip.removeFromTop (S (35));
+    const int offsets[] { 25, 20, 15, 10, 5 };
+    for (size_t k = 0; k < allIndicators.size(); ++k)
+        allIndicators[k]->setBounds (strip.translated ((int) (-offsets[k] * uiScale), 0));
+
+    viewSelector.setVisible (true);
+    viewSelector.setBounds (listArea.getX() - S (116), listArea.getY(), S (116),
+                            sampleIndicator.getY() - listArea.getY());
+
+    loadPanelImage();
+}
+
+//==============================================================================
+void VexmoreEditor::loadPanelImage()
+{
+    const auto skin = controller.getSkinName();
+    const auto key = skin + "@" + juce::String (uiScale);
+
+    // Read once per skin and scale: a Controller broadcast re-runs the layout,
+    // and decoding the panel there would stall every edit.
+    if (key == panelSkin && panelImage.isValid())
+        return;
+
+    panelSkin = key;
+    panelSource = juce::ImageFileFormat::loadFrom (skinFolder (skin).getChildFile ("panel.png"));
+
+    if (panelSource.isValid())
+    {
+        panelImage = panelSource.createCopy();
+    }
+    else if (getWidth() > 0)
+    {
+        // Before the factory pack is installed there is no panel: a plain one
+        // in the skin's background colour still carries every label. It is made
+        // at the window's size, so opening the window resamples no large picture.
+        panelImage = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), false);
+        juce::Graphics g (panelImage);
+        g.fillAll (layout->getColour ("ColourBackground").withAlpha (1.0f));
+    }
+    else
+    {
+        panelImage = {};
+        panelSkin.clear();
+    }
+
+    drawStaticLabels();
+}
+
+void VexmoreEditor::drawStaticLabels()
+{
+    if (! panelImage.isValid())
+        return;
+
+    const auto& store = layout->getLayoutHelper();
+    auto pos = [&store] (const char* key, juce::Rectangle<int> fallback) { return store.getPosition (key, fallback); };
+    auto font = [] (float height) { return qlw::Fonts::regular().withHeight (height); };
+
+    // Labels are placed in the panel picture's pixels; a plain panel made at the
+    // window's size takes them scaled down from the picture's own side.
+    juce::Graphics g (panelImage);
+    if (! panelSource.isValid())
+        g.addTransform (juce::AffineTransform::scale ((float) panelImage.getWidth() / (float) plainPanelSide));
+    g.setColour (layout->getColour ("ColourWhite"));
+
+    auto boxed = [&g, &font] (const juce::String& text, int x, int y, int w, int h, juce::Justification j, float size)
+    {
+        g.setFont (font (size));
+        g.drawText (text, x, y, w, h, j, true);
+    };
+
+    const auto master = pos ("master_position", { 877, 143, 981, 134 });
+    g.setFont (font (36.0f));
+    g.drawMultiLineText ("Master\ngain", master.getX() + master.getWidth(), master.getY() + master.getHeight(), 100,
+                         juce::Justification::left);
+
+    const auto F = pos ("filter_offset_label_position", { 85, 670, 1150, 500 });
+    const auto R = pos ("range_lines_position", { 151, 1045, 35, 0 });
+    const auto L = pos ("safety_limiter_label_position", { 1700, 440, 1750, 518 });
+    const auto K = pos ("safety_limiter_knobs_position", { 850, 267, 80, 50 });
+    const auto A = pos ("auto_vexmore_label_position", { 640, 465, 100, 100 });
+    const auto N = pos ("noteon_label_position", { 214, 250, 60, 0 });
+    const auto M = pos ("macro_position", { 319, 100, 393, 62 });
+    const auto O = pos ("macro_offset", { 228, -1, 100, 100 });
+    const auto U = pos ("filter_cutoff_res_label_position", { 1749, 680, 1706, 910 });
+    const auto Dr = pos ("filter_drive_label_position", { 1855, 910, 0, 0 });
+    const auto Q = pos ("noteon_rules_position", { 85, 150, -70, 160 });
+    const auto D = pos ("delay_send_label_position", { 70, 1330, 69, 1510 });
+    const auto V = pos ("reverb_send_label_position", { 65, 1645, 69, 1830 });
+    const auto G = (int) store.getValue ("macro_gap", 170.0);
+    const auto W = (int) (1.1f * font (40.0f).getStringWidthFloat ("Macros"));
+
+    using J = juce::Justification;
+    boxed ("Step filter offset", F.getX(), F.getY(), 240, 30, J::topLeft, 36);
+    boxed ("Lo.", R.getX() - 54, R.getY() + R.getWidth(), 40, 40, J::centred, 36);
+    boxed ("Med.", R.getX() + 2, R.getY() + R.getWidth(), 64, 40, J::centred, 36);
+    boxed ("Hi.", R.getX() + 84, R.getY() + R.getWidth(), 40, 40, J::centred, 36);
+    boxed ("Safety Limiter", L.getX(), L.getY(), 300, 30, J::topLeft, 36);
+    boxed ("Hold", L.getWidth(), L.getHeight(), 100, 20, J::topLeft, 28);
+    boxed ("Rel.", L.getWidth() + 2 * K.getWidth(), L.getHeight(), 100, 20, J::topLeft, 28);
+    boxed ("Range:", F.getWidth(), F.getHeight(), 100, 30, J::topLeft, 40);
+    boxed ("Auto-Vexmore", A.getX(), A.getY(), 300, 45, J::centredLeft, 40);
+    boxed ("Note on step", N.getX(), N.getY(), 195, 20, J::topLeft, 40);
+    boxed ("Macros", M.getX() + M.getWidth() + O.getX(), M.getY() + M.getHeight() - O.getY(), W, 25, J::centredTop, 40);
+    boxed ("Cutoff", U.getX(), U.getY(), W, 15, J::centredTop, 36);
+    boxed ("Res.", U.getWidth(), U.getHeight(), 65, 20, J::topLeft, 36);
+    boxed ("Drive", Dr.getX(), Dr.getY(), 85, 20, J::topLeft, 36);
+
+    const char* listNames[] { "Samples :", "Amplitude :", "Pitch :", "Filter :", "Effects :" };
+    for (int k = 0; k < 5; ++k)
+        boxed (listNames[k], Q.getX() + Q.getWidth(), Q.getY() + Q.getHeight() + k * N.getWidth(), 150, 30,
+               J::centredRight, 30);
+
+    for (int k = 0; k < 4; ++k)
+        boxed (juce::String (k + 1), M.getX() + M.getWidth() + k * G + 8, M.getY() + M.getHeight() + 16, 40, 40,
+               J::centred, 30);
+
+    boxed ("Delay", D.getX(), D.getY(), 80, 30, J::topLeft, 30);
+    boxed ("Send", D.getWidth(), D.getHeight(), 80, 30, J::topLeft, 30);
+    boxed ("Reverb", V.getX(), V.getY(), 80, 30, J::topLeft, 30);
+    boxed ("Send", V.getWidth(), V.getHeight(), 80, 30, J::topLeft, 30);
+
+    // Brackets under the filter-offset knob around "Lo.", "Med." and "Hi.".
+    g.setColour (layout->getColour ("ColourUILines"));
+    const auto X = (float) R.getX();
+    const auto Y = (float) R.getY();
+    const float lines[][4] { { X, Y, X, Y + 20 },
+                             { X, Y + 20, X - 32, Y + 20 },
+                             { X - 32, Y + 40, X - 32, Y + 20 },
+                             { X + 32, Y - 3, X + 32, Y + 30 },
+                             { X + 64, Y, X + 64, Y + 20 },
+                             { X + 64, Y + 20, X + 96, Y + 20 },
+                             { X + 96, Y + 20, X + 96, Y + 40 } };
+    for (const auto& line : lines)
+        g.drawLine (line[0], line[1], line[2], line[3], 2.0f);
+}
+
+void VexmoreEditor::paint (juce::Graphics& g)
+{
+    if (panelImage.getBounds() == getLocalBounds())
+        g.drawImageAt (panelImage, 0, 0);
+    else if (panelImage.isValid())
+        g.drawImageAt (imageCache->getImage (panelImage, "bgImageComplex", getWidth(), getHeight()), 0, 0);
+
+    g.setColour (juce::Colours::black.withAlpha (layout->getValue ("indicator_bg_alpha", 0.5f)));
+    g.fillRect (juce::Rectangle<int> (sampleIndicator.getPosition(), effectIndicator.getBounds().getBottomRight()));
+
+    g.setColour (juce::Colours::white);
+    const auto lineY = (float) effectIndicator.getY() + 1.0f;
+    g.drawLine (0.0f, lineY, (float) effectIndicator.getRight(), lineY, 1.0f);
+}
+
+void VexmoreEditor::updateSliderPopups()
+{
+    const std::pair<Attachment*, int> knobs[] {
+        { gainAttachment.get(), 35 },          { filterOffsetAttachment.get(), 150 },
+        { safetyLimitHoldAttachment.get(), 15 }, { safetyLimitReleaseAttachment.get(), 15 },
+        { filterCutoffAttachment.get(), 40 },  { filterResAttachment.get(), 10 },
+        { filterDriveAttachment.get(), 10 },   { delaySendAttachment.get(), 75 },
+        { reverbSendAttachment.get(), 75 },    { macroAttachments[0].get(), 10 },
+        { macroAttachments[1].get(), 10 },     { macroAttachments[2].get(), 10 },
+        { macroAttachments[3].get(), 10 },
+    };
+
+    for (const auto& [attachment, n] : knobs)
+    {
+        auto& slider = *attachment->getSlider();
+        qlw::UIKit::setPopupDisplayEnabled (slider, true, true, this, 2000, scaled (n), slider.getHeight() / 2);
+    }
+
+    lfoControls->updateSliderPopups();
+}
+
+void VexmoreEditor::updateListVisibility()
+{
+    const auto view = processor.getCurrentView();
+    if (view < 0 || view > 4)
+        return;
+
+    auto allLists = lists();
+    for (size_t k = 0; k < allLists.size(); ++k)
+        allLists[k]->setVisible ((int) k == view);
 }
 
 void VexmoreEditor::refreshSkin()
 {
-    sendLookAndFeelChange();
-    repaint();
+    imageCache->clear();
+
+    const auto tableColour = layout->getColour ("ColourTableBG");
+    getKitLookAndFeel().setColour (juce::ListBox::backgroundColourId, tableColour);
+    for (auto* list : lists())
+        list->setBackgroundColour (tableColour);
+
+    lfoControls->setLightKnobs();
+
+    const auto light = layout->getSwitch ("LightKnobs");
+    for (auto* attachment : { macroAttachments[0].get(), macroAttachments[1].get(), macroAttachments[2].get(),
+                              macroAttachments[3].get(), filterResAttachment.get(), filterDriveAttachment.get(),
+                              reverbSendAttachment.get(), delaySendAttachment.get(),
+                              safetyLimitHoldAttachment.get(), safetyLimitReleaseAttachment.get() })
+        attachment->getSmallKnob()->setLight (light);
+    for (auto* attachment : { filterCutoffAttachment.get(), gainAttachment.get() })
+        attachment->getBigKnob()->setLight (light);
+    delaySettings->setLightKnobs (light);
+    reverbSettings->setLightKnobs (light);
+    plateSettings->setLightKnobs (light);
+    sampleEditor.setLightKnobs (light);
+    sampleEditorExtras.setLightKnobs (light);
+
+    presetsWidget->setColours (layout->getColour ("ColourWhite"), layout->getColour ("ColourBlack"),
+                               layout->getColour ("ColourLFOBackground"));
+
+    // A new skin may bring a new panel picture.
+    panelSkin.clear();
+    std::function<void (juce::Component&)> relayout = [&relayout] (juce::Component& component)
+    {
+        component.resized();
+        component.repaint();
+        for (auto* child : component.getChildren())
+            relayout (*child);
+    };
+    relayout (*this);
+
+    controller.sendChangeMessage();
 }
 
+//==============================================================================
 bool VexmoreEditor::loadPresetFile (const juce::File& file)
 {
     const auto loaded = processor.loadPresetFile (file);
@@ -62,17 +924,50 @@ void VexmoreEditor::saveDefaultSize()
 {
     auto file = processor.getDefaultSizeFile();
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (juce::String (processor.getUiScale()), false, false, "\r\n");
+    file.replaceWithText (juce::String (uiScale), false, false, "\r\n");
 }
 
-void VexmoreEditor::paint (juce::Graphics& g)
+bool VexmoreEditor::isInterestedInFileDrag (const juce::StringArray&)
 {
-    g.fillAll (juce::Colour (0xff222222));
-    g.setColour (juce::Colours::white);
-    g.drawFittedText ("vexmore", getLocalBounds(), juce::Justification::centred, 1);
+    return false;
 }
 
-void VexmoreEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+void VexmoreEditor::fileDragEnter (const juce::StringArray&, int, int) {}
+
+void VexmoreEditor::fileDragExit (const juce::StringArray&) {}
+
+void VexmoreEditor::filesDropped (const juce::StringArray&, int, int) {}
+
+void VexmoreEditor::timerCallback()
 {
-    repaint();
+    if (needsFocus)
+    {
+        needsFocus = false;
+        if (auto* top = getTopLevelComponent(); top != nullptr && top->isShowing())
+        {
+            top->addKeyListener (this);
+            top->setWantsKeyboardFocus (true);
+        }
+    }
+}
+
+void VexmoreEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &processor.getChangeBroadcaster())
+    {
+        reverbSendAttachment->setVisible (! processor.isEditingPlate());
+        plateSendAttachment->setVisible (processor.isEditingPlate());
+    }
+
+    if (source == &controller)
+    {
+        updateListVisibility();
+        resized();
+        repaint();
+    }
+}
+
+bool VexmoreEditor::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    return false;
 }

@@ -1,21 +1,68 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "qlw/laf/LeftPopupsLaF.h"
+#include "qlw/laf/RightPopupsLaF.h"
+#include "qlw/layout/LayoutHelper.h"
+#include "qlw/uikit/AudioProcessorEditorWithModals.h"
+#include "qlw/uikit/ControlParameterAttachment.h"
+#include "qlw/uikit/Options.h"
+#include "qlw/uikit/ParamListener.h"
+#include "qlw/uikit/PresetsWidget.h"
+#include "qlw/uikit/ResizedImageCache.h"
+#include "ui/editors/AmplitudeEditor.h"
+#include "ui/editors/FilterEditor.h"
+#include "ui/editors/PitchEditor.h"
+#include "ui/lists/AmplitudeList.h"
+#include "ui/lists/EffectList.h"
+#include "ui/lists/FilterList.h"
+#include "ui/lists/PitchList.h"
+#include "ui/lists/SampleList.h"
+#include "ui/modulation/LFOControls.h"
+#include "ui/sample/SampleEditor.h"
+#include "ui/sample/SampleEditorExtras.h"
+#include "ui/shell/AddSamplesButton.h"
+#include "ui/shell/ArpMode.h"
+#include "ui/shell/ArpOctave.h"
+#include "ui/shell/ContentWindow.h"
+#include "ui/shell/EditButton.h"
+#include "ui/shell/EditorDropShadow.h"
+#include "ui/shell/FileDropOverlay.h"
+#include "ui/shell/FilterMode.h"
+#include "ui/shell/FollowRuleDropdown.h"
+#include "ui/shell/LadderEnvAmount.h"
+#include "ui/shell/LadderEnvSource.h"
+#include "ui/shell/ListIndicator.h"
+#include "ui/shell/DelaySettingsPopup.h"
+#include "ui/shell/LimiterLight.h"
+#include "ui/shell/PlateSettingsPopup.h"
+#include "ui/shell/PresetCatalogue.h"
+#include "ui/shell/ReverbPlateSelector.h"
+#include "ui/shell/ReverbSettingsPopup.h"
+#include "ui/shell/Timing.h"
+#include "ui/shell/UndoButton.h"
+#include "ui/shell/ViewSelector.h"
+
+#include <array>
 
 class VexmoreAudioProcessor;
 
-/** The plug-in window. */
-class VexmoreEditor : public juce::AudioProcessorEditor,
-                      private juce::ChangeListener
+/** The plug-in window: every global control, the five step lists with their
+    indicators, the step and sample editors, the LFO page and the shell widgets,
+    laid out from the skin at the chosen UI scale. Message thread only. */
+class VexmoreEditor : public qlw::Legacy::AudioProcessorEditorWithModals,
+                      public juce::FileDragAndDropTarget,
+                      public juce::Timer,
+                      public juce::ChangeListener,
+                      public juce::KeyListener
 {
 public:
-    VexmoreEditor (VexmoreAudioProcessor&, juce::AudioProcessorValueTreeState&);
+    VexmoreEditor (VexmoreAudioProcessor&, juce::AudioProcessorValueTreeState&, vxm::Controller&);
     ~VexmoreEditor() override;
 
     /** The factory preset files found when this editor was opened. */
     int getFactoryPresetCount() const noexcept { return factoryPresetCount; }
 
-    /** Re-applies the current skin layout to the open window. */
+    /** Re-reads the current skin: colours, knob bodies, layout and panel. */
     void refreshSkin();
 
     /** Opens a preset file chosen in the preset chooser or the presets bar. */
@@ -24,16 +71,146 @@ public:
     /** Writes the current UI scale as the size new windows open with. */
     void saveDefaultSize();
 
+    /** The credits with this version, and the VST3 trademark line in the VST3 module only. */
+    static juce::String getCreditsText (const juce::AudioProcessor& owner);
+
+    void setUIScale (float scale);
+    float getUIScale() const noexcept { return uiScale; }
+    void updateSliderPopups();
+    void updateListVisibility();
+
     void paint (juce::Graphics&) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
+    /** Change listener that forwards to a function (the undo history's dirty flag). */
+    class OnListener : public juce::ChangeListener
+    {
+    public:
+        std::function<void()> onChange;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    };
+
+    // Read by the tests and by the views that follow the window.
+    qlw::UIKit::ControlParameterAttachment& getAttachment (const juce::String& parameterID) const;
+    juce::Component& getChild (const juce::String& name);
+    const juce::Image& getPanelImage() const noexcept { return panelImage; }
+    const vxm::ListBase& getList (int view) const;
+    const vxm::ListIndicator& getIndicator (int view) const;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** Carries parameter changes from any thread to the message thread, where
+        the knobs they enable are touched. */
+    class EnablementUpdate : public juce::AsyncUpdater
+    {
+    public:
+        std::function<void()> onUpdate;
+        void handleAsyncUpdate() override;
+    };
 
-    VexmoreAudioProcessor& processor;
-    juce::AudioProcessorValueTreeState& parameters;
+    struct OptionsOwner : qlw::Options::Owner
+    {
+        explicit OptionsOwner (VexmoreEditor& e) : editor (e) {}
+        void showAbout() override;
+        void addMenuItems (juce::PopupMenu&) override {}
+        void addMoreMenuItems (juce::PopupMenu&) override {}
+        VexmoreEditor& editor;
+    };
+
+    /** Shows the factory-content window in the dialog once the constructor has returned. */
+    void postContentPrompt (const juce::String& title);
+    void buildParameterControls();
+    void tuneKnob (qlw::UIKit::ControlParameterAttachment&, double startDegrees, double endDegrees, int markers,
+                   int style);
+    void followFilterType();
+    void followSafetyLimit();
+    void layoutComplex();
+    void loadPanelImage();
+    void drawStaticLabels();
+    std::vector<juce::Slider*> popupKnobs (bool leftPopups) const;
+    std::array<vxm::ListBase*, 5> lists();
+    std::array<vxm::ListIndicator*, 5> indicators();
+    int scaled (double value) const noexcept { return (int) (value * uiScale); }
+
     int factoryPresetCount = 0;
-    struct LayoutHold;
-    std::unique_ptr<LayoutHold> layoutHold;
+    qlw::LeftPopupsLaF leftPopupsLaF;
+    qlw::RightPopupsLaF rightPopupsLaF;
+    VexmoreAudioProcessor& processor;
+    std::unique_ptr<qlw::UIKit::ControlParameterAttachment> gainAttachment, filterOffsetAttachment,
+        filterRangeAttachment, safetyLimitAttachment, safetyLimitHoldAttachment, safetyLimitReleaseAttachment;
+    vxm::LimiterLight limiterLight;
+    std::unique_ptr<vxm::FilterMode> filterMode;
+    std::unique_ptr<qlw::UIKit::ControlParameterAttachment> filterCutoffAttachment, filterResAttachment,
+        filterDriveAttachment;
+    std::unique_ptr<vxm::Timing> timing;
+    std::array<std::unique_ptr<vxm::FollowRuleDropdown>, 5> listRuleDropdowns;
+    std::unique_ptr<vxm::ArpMode> arpMode;
+    std::unique_ptr<vxm::ArpOctave> arpOctave;
+    std::unique_ptr<vxm::LFOControls> lfoControls;
+    std::array<std::unique_ptr<qlw::UIKit::ControlParameterAttachment>, 4> macroAttachments;
+    std::unique_ptr<qlw::UIKit::ControlParameterAttachment> delaySendAttachment, reverbSendAttachment,
+        plateSendAttachment;
+    OptionsOwner optionsOwner { *this };
+    qlw::Options optionsMenu;
+    std::unique_ptr<qlw::PresetsWidget<VexmoreAudioProcessor, vxm::PresetCatalogue>> presetsWidget;
+    std::unique_ptr<vxm::EditButton> delayEditButton, reverbEditButton;
+    vxm::ReverbPlateSelector reverbPlateSelector;
+    std::unique_ptr<vxm::DelaySettingsPopup> delaySettings;
+    std::unique_ptr<vxm::ReverbSettingsPopup> reverbSettings;
+    std::unique_ptr<vxm::PlateSettingsPopup> plateSettings;
+    std::unique_ptr<qlw::UIKit::ControlParameterAttachment> autoVexmoreAttachment;
+    std::unique_ptr<vxm::LadderEnvSource> ladderEnvSource;
+    std::unique_ptr<vxm::LadderEnvAmount> ladderEnvAmount;
+    juce::DropShadowEffect popupShadow;
+    juce::TooltipWindow tooltipWindow;
+    juce::SharedResourcePointer<qlw::UIKit::ResizedImageCache> imageCache;
+    juce::Image panelImage;
+    std::array<juce::Label, 4> macroLabels;
+    juce::Component settingsOverlay;
+    bool needsFocus = true;
+    float uiScale = 0.666f;
+    // The factory preset catalogue the presets bar reads.
+    vxm::PresetCatalogue factoryCatalogue;
+    vxm::Controller& controller;
+    vxm::SampleEditor sampleEditor;
+    vxm::SampleEditorExtras sampleEditorExtras;
+    vxm::AmplitudeEditor amplitudeEditor;
+    vxm::PitchEditor pitchEditor;
+    vxm::FilterEditor filterEditor;
+    vxm::EditorDropShadow editorShadow;
+    vxm::SampleList sampleList;
+    vxm::ListIndicator sampleIndicator;
+    vxm::AmplitudeList amplitudeList;
+    vxm::ListIndicator amplitudeIndicator;
+    vxm::PitchList pitchList;
+    vxm::ListIndicator pitchIndicator;
+    vxm::FilterList filterList;
+    vxm::ListIndicator filterIndicator;
+    vxm::EffectList effectList;
+    vxm::ListIndicator effectIndicator;
+    vxm::UndoButton undoButton;
+    vxm::FileDropOverlay fileDropOverlay;
+    vxm::AddSamplesButton addSamplesButton;
+    vxm::ViewSelector viewSelector;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    qlw::Utils::ParamListener filterTypeListener, safetyLimitListener;
+    OnListener undoListener;
+    vxm::ContentWindow contentWindow;
+    juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+
+    // Last values the parameter listeners saw, for the message thread to apply.
+    std::atomic<bool> filterOn { false }, limiterOn { false };
+    EnablementUpdate enablementUpdate;
+    // The panel picture as read from disk, and the skin and scale it was read for.
+    juce::Image panelSource;
+    juce::String panelSkin;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexmoreEditor)
 };

@@ -2,35 +2,37 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace qlw::UIKit
+namespace qlw
 {
-
-/** Any kit control that answers the left mouse button only: a right press, drag
-    or release changes nothing and calls nothing. Double-clicks, the wheel and
-    hovering pass through unchanged. */
-template <typename ControlType>
-class LeftClickOnly : public ControlType
+/** A component whose presses, drags and releases count only with the left
+    mouse button: a right or middle click neither presses nor clicks it. */
+template <typename ComponentType>
+class LeftClickOnly : public ComponentType
 {
 public:
-    using ControlType::ControlType;
+    using ComponentType::ComponentType;
 
-    void mouseDown (const juce::MouseEvent& event) override
+    void mouseDown (const juce::MouseEvent& e) override
     {
-        if (event.mods.isLeftButtonDown())
-            ControlType::mouseDown (event);
+        if (e.mods.isLeftButtonDown())
+            ComponentType::mouseDown (e);
     }
 
-    void mouseDrag (const juce::MouseEvent& event) override
+    void mouseDrag (const juce::MouseEvent& e) override
     {
-        if (event.mods.isLeftButtonDown())
-            ControlType::mouseDrag (event);
+        if (e.mods.isLeftButtonDown())
+            ComponentType::mouseDrag (e);
     }
 
-    void mouseUp (const juce::MouseEvent& event) override
+    void mouseUp (const juce::MouseEvent& e) override
     {
-        if (event.mods.isLeftButtonDown())
-            ControlType::mouseUp (event);
+        if (e.mods.isLeftButtonDown())
+            ComponentType::mouseUp (e);
     }
 };
+} // namespace qlw
 
+namespace qlw::UIKit
+{
+using qlw::LeftClickOnly;
 } // namespace qlw::UIKit

@@ -66,8 +66,12 @@ TEST_F (ProcessorTest, UiScaleComesFromTheDefaultSizeFile)
     struct Case { const char* text; float expected; };
     const Case cases[] = {
         { nullptr, 0.666f },   // no file
-        { "0.8", 0.8f },
-        { "1.25\r\n", 1.25f },
+        { "0.5", 0.5f },
+        { "1", 1.0f },
+        { "0.8", 0.666f },     // the nearest of the three sizes the options menu offers
+        { "0.9", 1.0f },
+        { "1.25\r\n", 1.0f },
+        { "0.2", 0.5f },
         { "large", 0.666f },   // not a number
         { "0", 0.666f },       // would make the editor vanish
         { "-2", 0.666f },
@@ -115,12 +119,27 @@ TEST_F (ProcessorTest, MissingSkinFallsBackToTheBuiltInLayout)
         EXPECT_NE (store->getColour ("ColourRowDefault").getAlpha(), 0);
     }
 
-    // A skin folder removed since it was saved as the default.
-    writeSetting ("DefaultSkin", "Vanished");
+    // A skin folder removed since it was saved as the default, or a stored name
+    // that is no folder right inside "Skins", leaves the built-in layout.
+    installSkin ("Elsewhere", "ColourRowDefault colour 1 2 3 255\r\n");
+    for (const auto* stored : { "Vanished", "..", ".", "../Skins/Elsewhere", "Skins/Elsewhere", " \n" })
+    {
+        writeSetting ("DefaultSkin", stored);
+        VexmoreAudioProcessor processor;
+        runMessageLoop();
+        EXPECT_EQ (processor.getSkinName(), "Default") << stored;
+        EXPECT_GT (builtIn(), 100) << stored;
+        EXPECT_NE (store->getColour ("ColourRowDefault"), juce::Colour (1, 2, 3)) << stored;
+    }
+
+    // One trimmed line names the skin.
+    writeSetting ("DefaultSkin", "  Elsewhere \r\nsecond line");
+    {
+        VexmoreAudioProcessor processor;
+        EXPECT_EQ (processor.getSkinName(), "Elsewhere");
+    }
+
     VexmoreAudioProcessor processor;
-    runMessageLoop();
-    EXPECT_EQ (processor.getSkinName(), "Vanished");
-    EXPECT_GT (builtIn(), 100);
 
     processor.loadSkin ("AlsoMissing");
     EXPECT_EQ (processor.getSkinName(), "AlsoMissing");
@@ -145,6 +164,7 @@ TEST_F (ProcessorTest, PostedSkinLoadOutlivingItsProcessorDoesNothing)
 
 TEST_F (ProcessorTest, SaveDefaultSkinWritesTheNameWithoutALineEnd)
 {
+    installSkin ("Neon", "ColourRowDefault colour 1 2 3 255\r\n");
     VexmoreAudioProcessor processor;
     processor.loadSkin ("Neon");
     processor.saveDefaultSkin();

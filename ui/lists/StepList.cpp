@@ -16,7 +16,7 @@ constexpr int dragThreshold = 4;
 
 StepList::StepList (Controller* controllerToUse, ListStateBase& state, SelectionModel::ListType type,
                     StepListModel& modelToUse)
-    : controller (controllerToUse), listState (state), listType (type), model (modelToUse)
+    : ListBase (controllerToUse), listState (state), listType (type), model (modelToUse)
 {
     addAndMakeVisible (table);
     table.setLookAndFeel (&bodyLookAndFeel);
@@ -56,12 +56,6 @@ void StepList::addColumn (int id, const juce::String& title, int width, bool cen
     table.getHeader().addColumn (title, id, width, 10, -1,
                                  juce::TableHeaderComponent::visible
                                      | (centred ? TableHeaderLookAndFeel::centredTitle : 0));
-}
-
-void StepList::setScale (double scale)
-{
-    table.setHeaderHeight ((int) (35 * scale));
-    table.setRowHeight ((int) (30 * scale));
 }
 
 juce::Colour StepList::getStepNumberColour (int row) const

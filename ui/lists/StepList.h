@@ -34,8 +34,6 @@ public:
 
     ~StepList() override;
 
-    void setScale (double scale);
-
     /** The row menu for row `row` (-1: the empty area below the rows). */
     juce::PopupMenu buildRowMenu (int row) const;
     /** Acts on a row-menu choice; 0 (dismissed) changes nothing. */
@@ -75,7 +73,6 @@ protected:
     /** Steps 4 to 7 of building a list, once the columns are in. */
     void finishConstruction();
 
-    Controller* controller;
     ListStateBase& listState;
     const SelectionModel::ListType listType;
     StepListModel& model;

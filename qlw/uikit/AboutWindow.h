@@ -1,0 +1,60 @@
+#pragma once
+
+#include "qlw/uikit/AboutScroller.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qlw
+{
+/** Rolls the credits upwards like film credits. Holding the left button slows
+    them to a stop, holding the right one speeds them up; after a release they
+    drift back to the resting pace. Once the text has left the top it comes in
+    again from the bottom edge. The 30 Hz timer runs only while the window is
+    actually on screen. */
+class AboutWindow : public juce::Component,
+                    private juce::Timer,
+                    private juce::ComponentMovementWatcher
+{
+public:
+    static constexpr float restingSpeed = 0.5f;
+    static constexpr float fastSpeed = 1.666f;
+    static constexpr float speedStep = 0.05f;
+    static constexpr int ticksPerSecond = 30;
+
+    AboutWindow();
+    ~AboutWindow() override;
+
+    void setText (const juce::String& text);
+
+    /** The text's top edge back at the window's bottom edge. */
+    void restart();
+
+    /** One scroll step; the timer calls it 30 times a second. */
+    void timerCallback() override;
+
+    float getPosition() const noexcept { return position; }
+    float getSpeed() const noexcept { return speed; }
+    bool isScrolling() const noexcept { return isTimerRunning(); }
+    const AboutScroller& getScroller() const noexcept { return scroller; }
+
+    void resized() override;
+    void visibilityChanged() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+private:
+    void componentMovedOrResized (bool, bool) override {}
+    void componentPeerChanged() override;
+    void componentVisibilityChanged() override;
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
+    void updateTimer();
+
+    AboutScroller scroller;
+    float position = 0.0f; // y of the text's top edge in the window, pixels
+    float speed = restingSpeed; // pixels up per tick
+    bool mouseHeld = false;
+    bool rightButton = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutWindow)
+};
+} // namespace qlw

@@ -1,0 +1,147 @@
+#pragma once
+
+// Zip archives made in the tests: well-formed packs, and archives with the
+// faults an unpacker must refuse (paths that leave the folder, symbolic links,
+// sizes over a cap), which no ordinary zip tool writes on purpose.
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vxmtest
+{
+struct ZipItem
+{
+    std::string name;
+    std::string data;
+
+    /** The Unix file mode stored with the entry; 0120777 makes a symbolic link. */
+    std::uint32_t unixMode = 0100644;
+
+    /** The uncompressed size written in the headers; negative: the real one. */
+    std::int64_t declaredSize = -1;
+};
+
+inline std::uint32_t crc32Of (const std::string& data)
+{
+    std::uint32_t crc = 0xffffffffu;
+
+    for (const auto byte : data)
+    {
+        crc ^= (std::uint8_t) byte;
+
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+
+    return ~crc;
+}
+
+/** A zip archive of stored (uncompressed) entries, byte for byte as asked. */
+inline std::string makeZip (const std::vector<ZipItem>& items)
+{
+    std::string out, directory;
+
+    auto put16 = [] (std::string& s, std::uint32_t v) { s += (char) (v & 0xff); s += (char) ((v >> 8) & 0xff); };
+    auto put32 = [&] (std::string& s, std::uint32_t v) { put16 (s, v & 0xffff); put16 (s, v >> 16); };
+
+    for (const auto& item : items)
+    {
+        const auto offset = (std::uint32_t) out.size();
+        const auto crc = crc32Of (item.data);
+        const auto size = (std::uint32_t) (item.declaredSize >= 0 ? item.declaredSize : (std::int64_t) item.data.size());
+
+        put32 (out, 0x04034b50);
+        put16 (out, 10);           // version needed
+        put16 (out, 0);            // flags
+        put16 (out, 0);            // stored
+        put16 (out, 0); put16 (out, 0x21); // time, date (1980-01-01)
+        put32 (out, crc);
+        put32 (out, (std::uint32_t) item.data.size());
+        put32 (out, size);
+        put16 (out, (std::uint32_t) item.name.size());
+        put16 (out, 0);
+        out += item.name;
+        out += item.data;
+
+        put32 (directory, 0x02014b50);
+        put16 (directory, (3u << 8) | 20u); // made on Unix
+        put16 (directory, 10);
+        put16 (directory, 0);
+        put16 (directory, 0);
+        put16 (directory, 0); put16 (directory, 0x21);
+        put32 (directory, crc);
+        put32 (directory, (std::uint32_t) item.data.size());
+        put32 (directory, size);
+        put16 (directory, (std::uint32_t) item.name.size());
+        put16 (directory, 0);      // extra
+        put16 (directory, 0);      // comment
+        put16 (directory, 0);      // disk
+        put16 (directory, 0);      // internal attributes
+        put32 (directory, item.unixMode << 16);
+        put32 (directory, offset);
+        directory += item.name;
+    }
+
+    const auto directoryOffset = (std::uint32_t) out.size();
+    out += directory;
+    put32 (out, 0x06054b50);
+    put16 (out, 0);
+    put16 (out, 0);
+    put16 (out, (std::uint32_t) items.size());
+    put16 (out, (std::uint32_t) items.size());
+    put32 (out, (std::uint32_t) directory.size());
+    put32 (out, directoryOffset);
+    put16 (out, 0);
+    return out;
+}
+
+/** A deflated archive made with JUCE's own zip writer, for large packs that
+    download quickly but take a while to unpack. */
+inline std::string makeDeflatedZip (const std::vector<ZipItem>& items)
+{
+    juce::ZipFile::Builder builder;
+
+    for (const auto& item : items)
+        builder.addEntry (new juce::MemoryInputStream (item.data.data(), item.data.size(), true), 9,
+                          item.name, juce::Time::getCurrentTime());
+
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    return std::string ((const char*) out.getData(), out.getDataSize());
+}
+
+/** A small well-formed pack: a version file and samples below "Samples". */
+inline std::vector<ZipItem> packOfVersion (int version)
+{
+    return { { ".contentVersion", std::to_string (version) + "\n" },
+             { "Samples/Silence.wav", "RIFF-silence" },
+             { "Samples/Kick.wav", "RIFF-kick" },
+             { "Presets/Drums/Kit.xml", "<vexmore/>" } };
+}
+
+/** Every file below the folder with its bytes, for checking that nothing changed. */
+inline std::map<juce::String, juce::MemoryBlock> folderContents (const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> contents;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto file = entry.getFile();
+        juce::MemoryBlock bytes;
+
+        if (file.existsAsFile())
+            file.loadFileAsData (bytes);
+        else
+            bytes.append ("<folder>", 8);
+
+        contents[file.getRelativePathFrom (folder)] = bytes;
+    }
+
+    return contents;
+}
+
+} // namespace vxmtest

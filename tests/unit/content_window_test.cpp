@@ -1,0 +1,497 @@
+#include "ui/shell/ContentWindow.h"
+
+#include "plugin/PluginProcessor.h"
+#include "qlw/uikit/AudioProcessorEditorWithModals.h"
+
+#include "tests/common/LoopbackHttpServer.h"
+#include "tests/common/MessageLoop.h"
+#include "tests/common/Snapshots.h"
+#include "tests/common/ZipArchives.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+
+using vxm::ContentWindow;
+using Phase = vxm::ContentDownload::Phase;
+using LayoutStore = qlw::LayoutHelperWrapper<VexmoreAudioProcessor>;
+
+const std::string versionPath = "/key/vxmFactoryVersion";
+const std::string archivePath = "/public/vexmore_Factory_Content.zip";
+
+// Stands in for the editor: the editor base on the real processor, a square
+// window of 1000 units at a UI scale, with the dialog over all of it.
+struct EditorStandIn : qlw::Legacy::AudioProcessorEditorWithModals
+{
+    EditorStandIn (VexmoreAudioProcessor& processor, float scale)
+        : qlw::Legacy::AudioProcessorEditorWithModals (processor)
+    {
+        setSize ((int) (1000 * scale), (int) (1000 * scale));
+        addChildComponent (getModal());
+        getModal().setBounds (getLocalBounds());
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff3a4a5a));
+        g.setColour (juce::Colours::white);
+        g.drawFittedText ("vexmore", getLocalBounds(), juce::Justification::centred, 1);
+    }
+};
+
+// A real processor (it loads the default skin into the shared layout store),
+// the loopback server, an installed pack of version 7 and a temporary folder of
+// the test's own.
+struct ContentWindowTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (server.isRunning());
+        temporary.createDirectory();
+        ::setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
+
+        content.getChildFile ("Samples").createDirectory();
+        content.getChildFile (".contentVersion").replaceWithText ("7\n");
+        content.getChildFile ("Samples/Silence.wav").replaceWithText ("old silence");
+        before = vxmtest::folderContents (content);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        editor.reset();
+        ::unsetenv ("TMPDIR");
+        content.deleteRecursively();
+        temporary.deleteRecursively();
+    }
+
+    vxm::ContentServer loopback() const { return vxm::ContentServer (server.getBaseAddress()); }
+
+    ContentWindow& open (const vxm::ContentServer& contentServer, float scale = 1.0f)
+    {
+        window.reset();
+        editor = std::make_unique<EditorStandIn> (processor, scale);
+        window = std::make_unique<ContentWindow> (*editor, contentServer);
+        return *window;
+    }
+
+    // Shows the window as the editor does: title, OK, content, 400 by 250.
+    void showDialog (const juce::String& title)
+    {
+        qlw::Modal::Options options;
+        options.title = title;
+        options.flags = qlw::Modal::showOK | qlw::Modal::showTitle;
+        options.width = 400;
+        options.height = 250;
+        options.content = window.get();
+        options.noFade = true;
+        editor->getModal().show (options);
+        vxmtest::runMessageLoop (20);
+    }
+
+    void clickDownload()
+    {
+        window->getDownloadButton().triggerClick();
+        ASSERT_TRUE (vxmtest::waitFor ([&] { return window->getProgress().hasStarted(); }));
+    }
+
+    bool okEnabled() const { return editor->getModal().getOKButton().isEnabled(); }
+
+    bool temporaryFolderIsEmpty() const
+    {
+        return temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0;
+    }
+
+    juce::SharedResourcePointer<LayoutStore> layout;
+    VexmoreAudioProcessor processor;
+    vxmtest::LoopbackHttpServer server;
+    juce::File content = vxm::getContentFolder();
+    juce::File temporary = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("tmp");
+    std::map<juce::String, juce::MemoryBlock> before;
+    std::unique_ptr<EditorStandIn> editor;
+    std::unique_ptr<ContentWindow> window;
+};
+
+juce::Rectangle<int> boundsOf (const juce::Component& c) { return c.getBounds(); }
+
+//==============================================================================
+TEST_F (ContentWindowTest, ChildrenSitWhereTheSkinPutsThemAndTheProgressLetsClicksThrough)
+{
+    auto& w = open (loopback());
+    w.setSize (370, 175);
+    w.setVisible (true);
+
+    EXPECT_EQ (boundsOf (w.getOpenLocationButton()), juce::Rectangle<int> (60, 40, 250, 35));
+    EXPECT_EQ (boundsOf (w.getDownloadButton()), juce::Rectangle<int> (60, 120, 250, 35));
+    EXPECT_EQ (boundsOf (w.getProgress()), juce::Rectangle<int> (0, 103, 370, 70));
+    EXPECT_EQ (boundsOf (w.getNoticeLabel()), juce::Rectangle<int> (40, 20, 290, 75));
+
+    EXPECT_EQ (w.getOpenLocationButton().getButtonText(), "Open Factory Content Location");
+    EXPECT_EQ (w.getDownloadButton().getButtonText(), "Download Factory Content");
+    EXPECT_EQ (w.getNoticeLabel().getName(), "newContent");
+    EXPECT_EQ (w.getNoticeLabel().getParentComponent(), nullptr);
+
+    // The display lies over the download button, yet the button gets the click.
+    EXPECT_EQ (w.getComponentAt (w.getDownloadButton().getBounds().getCentre()), &w.getDownloadButton());
+}
+
+TEST_F (ContentWindowTest, ThePackCountsAsInstalledWhileItsSilenceSampleIsThere)
+{
+    EXPECT_TRUE (ContentWindow::isContentInstalled());
+
+    content.getChildFile ("Samples/Silence.wav").deleteFile();
+    EXPECT_FALSE (ContentWindow::isContentInstalled());
+
+    content.getChildFile ("Samples/Silence.wav").createDirectory();
+    EXPECT_FALSE (ContentWindow::isContentInstalled());
+}
+
+//==============================================================================
+struct UpdateCase
+{
+    const char* installed; // nullptr: no version file
+    int status;
+    const char* reply;
+    bool offered;
+};
+
+TEST_F (ContentWindowTest, ANewerVersionOnTheServerPutsTheNoticeInPlaceOfTheOpenButton)
+{
+    const UpdateCase cases[] = {
+        { "7\n", 200, "8", true },
+        { "7\n", 200, "7", false },
+        { "7\n", 200, "6", false },
+        { nullptr, 200, "1", true },
+        { "7\n", 404, "404 page not found", false },
+        { "0", 500, "500", false },
+        { "0", 200, "502 Bad Gateway", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.installed != nullptr ? c.installed : "(none)").trim() + " vs "
+                      + juce::String (c.status) + " '" + c.reply + "'");
+
+        if (c.installed != nullptr)
+            content.getChildFile (".contentVersion").replaceWithText (c.installed);
+        else
+            content.getChildFile (".contentVersion").deleteFile();
+
+        server.setReply (versionPath, { c.status, c.reply });
+        const auto requestsBefore = server.getRequestCount (versionPath);
+
+        auto& w = open (loopback());
+        w.setSize (370, 175);
+        int offers = 0;
+        w.checkForUpdate ([&] { ++offers; });
+
+        ASSERT_TRUE (vxmtest::waitFor ([&] { return server.getRequestCount (versionPath) > requestsBefore; }));
+        vxmtest::runMessageLoop (300);
+
+        EXPECT_EQ (offers, c.offered ? 1 : 0);
+        EXPECT_EQ (w.getNoticeLabel().getParentComponent() == &w, c.offered);
+        EXPECT_EQ (w.getNoticeLabel().isVisible(), c.offered);
+        EXPECT_EQ (w.getOpenLocationButton().getParentComponent() == &w, ! c.offered);
+    }
+}
+
+TEST_F (ContentWindowTest, ABuildWithoutAServerSkipsTheCheckAndSaysSoOnTheDownloadButton)
+{
+    auto& w = open (vxm::ContentServer());
+    bool offered = false;
+    w.checkForUpdate ([&] { offered = true; });
+    vxmtest::runMessageLoop (200);
+    showDialog ("Missing Factory Content");
+    vxmtest::snapshotComponent (*editor, "content_window_no_server_1");
+
+    EXPECT_FALSE (offered);
+    EXPECT_EQ (w.getInstalledVersion(), 7);
+    EXPECT_EQ (w.getDownloadButton().getButtonText(), "This build has no content server");
+    EXPECT_FALSE (w.getDownloadButton().isEnabled());
+    EXPECT_EQ (server.getRequestCount (versionPath), 0);
+}
+
+//==============================================================================
+TEST_F (ContentWindowTest, DownloadingShowsEachStepThenTheDoneTextsAndGivesOKBack)
+{
+    server.setReply (archivePath, { 200, vxmtest::makeZip (vxmtest::packOfVersion (8)) });
+    open (loopback());
+    showDialog ("Update Factory Content");
+
+    std::vector<juce::String> shown;
+    window->getProgress().onStatusChange = [&]
+    {
+        const auto& p = window->getProgress();
+        shown.push_back (p.getStatusText() + " | " + p.getBarText() + " | " + p.getDetailText());
+    };
+
+    clickDownload();
+    EXPECT_FALSE (okEnabled());
+    EXPECT_FALSE (window->getDownloadButton().isVisible());
+    EXPECT_FALSE (window->getOpenLocationButton().isEnabled());
+
+    ASSERT_TRUE (vxmtest::waitFor ([&] { return window->getProgress().hasEnded(); }));
+
+    const std::vector<juce::String> expected {
+        "Downloading Factory Content | 0.0% | ",
+        "Downloading Factory Content | 100.0% | ", // the whole pack in its first chunk
+        "Unpacking Factory Content | 0.0% | ",
+        "Unpacking Factory Content | 25.0% | ",
+        "Unpacking Factory Content | 50.0% | ",
+        "Unpacking Factory Content | 75.0% | ",
+        "Factory Content Downloaded and Installed |  | Restart plugin to complete the process.",
+    };
+    EXPECT_EQ (shown, expected);
+    EXPECT_TRUE (okEnabled());
+    EXPECT_FALSE (window->getProgress().showsBar());
+    EXPECT_EQ (content.getChildFile (".contentVersion").loadFileAsString(), "8\n");
+    EXPECT_EQ (content.getChildFile ("Presets/Drums/Kit.xml").loadFileAsString(), "<vexmore/>");
+    EXPECT_TRUE (temporaryFolderIsEmpty());
+
+    // The download runs once per window.
+    window->getProgress().start();
+    vxmtest::runMessageLoop (100);
+    EXPECT_EQ (server.getRequestCount (archivePath), 1);
+}
+
+struct WindowFailure
+{
+    const char* what;
+    vxmtest::HttpReply reply;
+    const char* headline;
+};
+
+TEST_F (ContentWindowTest, EveryFailureShowsWhyGivesOKBackAndLeavesTheFolderAlone)
+{
+    const auto pack = vxmtest::makeZip (vxmtest::packOfVersion (8));
+    auto withItem = [] (vxmtest::ZipItem item)
+    {
+        auto items = vxmtest::packOfVersion (8);
+        items.push_back (std::move (item));
+        return vxmtest::makeZip (items);
+    };
+    auto noVersion = vxmtest::packOfVersion (8);
+    noVersion.erase (noVersion.begin());
+
+    const char* failed = "Factory Content Download Failed";
+    const char* refused = "Factory Content Not Installed";
+
+    const WindowFailure cases[] = {
+        { "404 with a digit-leading body", { 404, "404 page not found" }, failed },
+        { "500 with a digit-leading body", { 500, "500 internal error" }, failed },
+        { "a transfer cut short", { 200, pack, true, pack.size() / 2 }, failed },
+        { "a truncated archive", { 200, pack.substr (0, pack.size() - 30) }, refused },
+        { "a body that is no zip", { 200, "502 Bad Gateway" }, refused },
+        { "an empty archive", { 200, vxmtest::makeZip ({}) }, refused },
+        { "a climbing entry", { 200, withItem ({ "../escaped.wav", "x" }) }, refused },
+        { "an absolute entry", { 200, withItem ({ "/tmp/escaped.wav", "x" }) }, refused },
+        { "a symbolic link", { 200, withItem ({ "Samples/link.wav", "/etc/passwd", 0120777 }) }, refused },
+        { "an archive over the cap", { 200, withItem ({ "Samples/Huge.wav", "tiny", 0100644, 3LL << 30 }) }, refused },
+        { "no version file", { 200, vxmtest::makeZip (noVersion) }, refused },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        server.setReply (archivePath, c.reply);
+        open (loopback());
+        showDialog ("Update Factory Content");
+
+        clickDownload();
+        ASSERT_TRUE (vxmtest::waitFor ([&] { return window->getProgress().hasEnded(); }));
+
+        const auto& progress = window->getProgress();
+        EXPECT_EQ (progress.getStatus().phase, Phase::failed);
+        EXPECT_EQ (progress.getStatusText(), c.headline);
+        EXPECT_TRUE (progress.getDetailText().isNotEmpty());
+        EXPECT_FALSE (progress.showsBar());
+        EXPECT_TRUE (okEnabled());
+        EXPECT_EQ (vxmtest::folderContents (content), before);
+        EXPECT_TRUE (temporaryFolderIsEmpty());
+    }
+}
+
+//==============================================================================
+TEST_F (ContentWindowTest, ClosingTheEditorDuringACheckADownloadOrAnUnpackCancelsTheWork)
+{
+    auto items = vxmtest::packOfVersion (8);
+    items.push_back ({ "Samples/Noise.wav", std::string (100000, 'n') });
+    const auto pack = vxmtest::makeZip (items);
+
+    auto big = vxmtest::packOfVersion (8);
+    for (int i = 0; i < 24; ++i)
+        big.push_back ({ "Samples/Big" + std::to_string (i) + ".wav", std::string (8 << 20, '\0') });
+    const auto bigPack = vxmtest::makeDeflatedZip (big);
+
+    auto closeEditor = [&]
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        window.reset();
+        editor.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
+        vxmtest::runMessageLoop (200); // calls posted before the close arrive at nothing
+        EXPECT_EQ (vxmtest::folderContents (content), before);
+        EXPECT_TRUE (temporaryFolderIsEmpty());
+    };
+
+    {
+        SCOPED_TRACE ("during the version check");
+        server.setReply (versionPath, { 200, "9", true, 0, true });
+        open (loopback()).checkForUpdate ([] { FAIL() << "offered after closing"; });
+        ASSERT_TRUE (vxmtest::waitFor ([&] { return server.isHolding(); }));
+        closeEditor();
+        server.releaseHeld();
+    }
+    {
+        SCOPED_TRACE ("during the download");
+        server.setReply (archivePath, { 200, pack, true, pack.size() / 2, true });
+        open (loopback());
+        showDialog ("Update Factory Content");
+        clickDownload();
+        ASSERT_TRUE (vxmtest::waitFor ([&] { return server.isHolding(); }));
+        closeEditor();
+        server.releaseHeld();
+    }
+    {
+        SCOPED_TRACE ("during the unpacking");
+        server.setReply (archivePath, { 200, bigPack });
+        open (loopback());
+        showDialog ("Update Factory Content");
+        clickDownload();
+        ASSERT_TRUE (vxmtest::waitFor ([&] { return window->getProgress().getStatus().phase == Phase::unpacking; }));
+        closeEditor();
+    }
+}
+
+//==============================================================================
+// A stand-in file manager early on PATH that writes down its arguments.
+struct FakeFileManager
+{
+    FakeFileManager()
+    {
+        folder.createDirectory();
+        auto script = folder.getChildFile ("xdg-open");
+        script.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                                + record.getFullPathName() + "\"\n", false, false, "\n");
+        script.setExecutePermission (true);
+        oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+        ::setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    }
+
+    ~FakeFileManager()
+    {
+        ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::StringArray waitForArguments() const
+    {
+        vxmtest::waitFor ([&] { return record.existsAsFile() && record.getSize() > 0; }, 5000);
+        juce::Thread::sleep (50);
+        juce::StringArray lines;
+        record.readLines (lines);
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("fake-bin");
+    juce::File record = folder.getChildFile ("arguments.txt");
+    juce::String oldPath;
+};
+
+TEST_F (ContentWindowTest, RevealingTheFolderStartsTheFileManagerWithThePathAsOneArgument)
+{
+    FakeFileManager fileManager;
+
+    // A home whose name a shell would act on: nothing of it may be run.
+    const auto oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const auto strangeHome = juce::File (oldHome).getChildFile ("it's \"$(touch pwned)\" `touch pwned2`; home");
+    strangeHome.createDirectory();
+    ::setenv ("HOME", strangeHome.getFullPathName().toRawUTF8(), 1);
+    const juce::ScopeGuard restoreHome { [&] { ::setenv ("HOME", oldHome.toRawUTF8(), 1); } };
+
+    const auto samples = vxm::getContentFolder().getChildFile ("Samples");
+    EXPECT_EQ (ContentWindow::revealCommand (samples), juce::StringArray (juce::String ("xdg-open"), samples.getFullPathName()));
+
+    auto& w = open (loopback());
+
+    // Neither the Samples folder nor the content folder exists yet.
+    EXPECT_FALSE (w.revealContentFolder());
+
+    samples.createDirectory();
+    w.getOpenLocationButton().triggerClick();
+
+    EXPECT_EQ (fileManager.waitForArguments(), juce::StringArray (samples.getFullPathName()));
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+    EXPECT_FALSE (strangeHome.getChildFile ("pwned").exists());
+    EXPECT_FALSE (strangeHome.getParentDirectory().getChildFile ("pwned2").exists());
+    vxm::getContentFolder().getParentDirectory().getParentDirectory().deleteRecursively();
+}
+
+//==============================================================================
+// One picture per state at every UI scale, with colour probes where the states differ.
+TEST_F (ContentWindowTest, SnapshotsOfEveryState)
+{
+    auto items = vxmtest::packOfVersion (8);
+    items.push_back ({ "Samples/Noise.wav", std::string (100000, 'n') });
+    const auto pack = vxmtest::makeZip (items);
+
+    auto snapshot = [&] (const juce::String& state, float scale)
+    {
+        return vxmtest::snapshotComponent (*editor, "content_window_" + state + "_" + juce::String (scale));
+    };
+
+    // Probe the pixel a few pixels into the bar's left end, in editor coordinates.
+    auto barProbe = [&] (const juce::Image& image)
+    {
+        const auto& progress = window->getProgress();
+        const auto bar = progress.getLocalBounds().withTrimmedTop (20).withSizeKeepingCentre (200, 20);
+        const auto point = editor->getLocalPoint (&progress, bar.getPosition() + juce::Point<int> (5, 10));
+        return image.getPixelAt (point.x, point.y);
+    };
+
+    for (const auto scale : vxmtest::uiScales)
+    {
+        SCOPED_TRACE (scale);
+
+        open (loopback(), scale);
+        showDialog ("Missing Factory Content");
+        snapshot ("missing", scale);
+
+        server.setReply (versionPath, { 200, "8" });
+        bool offered = false;
+        window->checkForUpdate ([&] { offered = true; });
+        ASSERT_TRUE (vxmtest::waitFor ([&] { return offered; }));
+        showDialog ("Update Factory Content");
+        snapshot ("update", scale);
+
+        server.setReply (archivePath, { 200, pack, true, pack.size() * 6 / 10, true });
+        clickDownload();
+        ASSERT_TRUE (vxmtest::waitFor ([&] { return server.isHolding() && window->getProgress().getStatus().fraction > 0.05f; }));
+        const auto downloading = snapshot ("downloading", scale);
+        const auto filled = barProbe (downloading);
+        EXPECT_GT (filled.getRed(), 150);
+        EXPECT_LT (filled.getGreen(), 90);
+        server.releaseHeld();
+        ASSERT_TRUE (vxmtest::waitFor ([&] { return window->getProgress().hasEnded(); }));
+        snapshot ("failed", scale);
+        EXPECT_EQ (window->getProgress().getStatusText(), "Factory Content Download Failed");
+
+        server.setReply (archivePath, { 200, pack });
+        open (loopback(), scale);
+        showDialog ("Update Factory Content");
+        clickDownload();
+        ASSERT_TRUE (vxmtest::waitFor ([&] { return window->getProgress().hasEnded(); }));
+        const auto done = snapshot ("done", scale);
+        EXPECT_EQ (window->getProgress().getStatusText(), "Factory Content Downloaded and Installed");
+        EXPECT_LT (barProbe (done).getRed(), 100) << "no bar once done";
+
+        content.getChildFile (".contentVersion").replaceWithText ("7\n");
+        content.getChildFile ("Samples/Silence.wav").replaceWithText ("old silence");
+    }
+}
+} // namespace

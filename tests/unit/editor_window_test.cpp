@@ -1,0 +1,387 @@
+// The whole editor window on a real processor: where every control sits at the
+// three UI sizes, how each parameter control is made, the knobs that follow the
+// filter type and the safety limiter (also when automation moves them from
+// another thread), the one visible list, the labelled plain panel, pictures of
+// the default state, and repeated opening and closing.
+
+#include "plugin/PluginProcessor.h"
+#include "qlw/uikit/BigKnob.h"
+#include "qlw/uikit/KnobSlider.h"
+#include "qlw/uikit/SmallKnob.h"
+#include "tests/common/MessageLoop.h"
+#include "tests/common/Snapshots.h"
+#include "ui/PluginEditor.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+
+using vxmtest::runMessageLoop;
+using vxmtest::waitFor;
+
+class EditorWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no display";
+
+        // With the pack in place no content prompt covers the window.
+        contentMarker().getParentDirectory().createDirectory();
+        contentMarker().replaceWithText ("RIFF");
+    }
+
+    static juce::File contentMarker() { return vxm::getContentFolder().getChildFile ("Samples/Silence.wav"); }
+
+    void TearDown() override { close(); }
+
+    VexmoreEditor& open (float scale)
+    {
+        processor.setUiScale (scale);
+        editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
+        runMessageLoop (30); // the deferred skin refresh
+        return *editor;
+    }
+
+    void close()
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        runMessageLoop (10);
+    }
+
+    void setParameter (const char* id, float normalised)
+    {
+        processor.getParameterState().getParameter (id)->setValueNotifyingHost (normalised);
+    }
+
+    VexmoreAudioProcessor processor;
+    std::unique_ptr<VexmoreEditor> editor;
+};
+
+//==============================================================================
+TEST_F (EditorWindowTest, SidesFollowTheUIScale)
+{
+    for (const auto& [scale, side] : { std::pair { 0.5f, 500 }, { 0.666f, 666 }, { 1.0f, 1000 } })
+    {
+        auto& window = open (scale);
+        EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (0, 0, side, side)) << scale;
+        EXPECT_FLOAT_EQ (window.getUIScale(), scale);
+        close();
+    }
+
+    auto& window = open (0.5f);
+    EXPECT_EQ (window.getAttachment ("gain").getComponent()->getBounds(), juce::Rectangle<int> (400, 33, 77, 77));
+
+    window.setUIScale (1.0f);
+    EXPECT_EQ (window.getWidth(), 1000);
+    EXPECT_EQ (window.getHeight(), 1000);
+    EXPECT_FLOAT_EQ (processor.getUiScale(), 1.0f);
+}
+
+TEST_F (EditorWindowTest, EveryPlaceMatchesTheLayoutAtTwoScales)
+{
+    using R = juce::Rectangle<int>;
+    struct Place
+    {
+        const char* what;
+        R at0666, at1;
+    };
+    const Place places[] {
+        { "addSamples", { 33, 33, 113, 29 }, { 50, 50, 170, 45 } },
+        { "gain", { 533, 44, 103, 103 }, { 800, 66, 155, 155 } },
+        { "presets", { 176, 6, 299, 42 }, { 265, 10, 450, 64 } },
+        { "options", { 484, 33, 40, 14 }, { 727, 51, 61, 22 } },
+        { "undo", { 464, 81, 86, 28 }, { 697, 123, 130, 43 } },
+        { "lfo", { 133, 219, 399, 159 }, { 200, 330, 600, 240 } },
+        { "lists", { 81, 412, 569, 254 }, { 123, 620, 852, 380 } },
+        { "viewSelector", { 4, 412, 77, 23 }, { 7, 620, 116, 35 } },
+        { "dropdown0", { 56, 99, 133, 19 }, { 85, 150, 200, 30 } },
+        { "dropdown1", { 56, 119, 133, 19 }, { 85, 180, 200, 30 } },
+        { "dropdown2", { 56, 139, 133, 19 }, { 85, 210, 200, 30 } },
+        { "dropdown3", { 56, 159, 133, 19 }, { 85, 240, 200, 30 } },
+        { "dropdown4", { 56, 179, 133, 19 }, { 85, 270, 200, 30 } },
+        // The step-editor band, and the shadow behind it: moved up by S(10), S(19) taller.
+        { "sampleEditor", { 0, 147, 666, 253 }, { 0, 222, 1000, 380 } },
+        { "editorShadow", { 0, 141, 666, 265 }, { 0, 212, 1000, 399 } },
+        { "sampleEditorExtras", { 0, 400, 666, 0 }, { 0, 602, 1000, 0 } },
+        { "plateSelector", { 9, 430, 25, 9 }, { 14, 646, 39, 15 } },
+    };
+
+    for (const auto scale : { 0.666f, 1.0f })
+    {
+        auto& window = open (scale);
+        for (const auto& place : places)
+        {
+            const auto expected = scale < 1.0f ? place.at0666 : place.at1;
+            const juce::String what (place.what);
+            const auto actual = what == "gain"    ? window.getAttachment ("gain").getComponent()->getBounds()
+                                : what == "lists" ? window.getList (0).getBounds()
+                                                  : window.getChild (what).getBounds();
+            EXPECT_EQ (actual, expected) << place.what << " at " << scale;
+        }
+
+        // Every list takes the same place; the indicators stand in a column left of it.
+        for (int view = 1; view < 5; ++view)
+            EXPECT_EQ (window.getList (view).getBounds(), window.getList (0).getBounds());
+        EXPECT_LT (window.getIndicator (0).getX(), window.getIndicator (4).getX());
+        EXPECT_EQ (window.getIndicator (4).getRight(), window.getList (0).getX());
+        EXPECT_EQ (window.getIndicator (0).getY(), window.getList (0).getY() + (int) (35 * scale));
+        close();
+    }
+}
+
+TEST_F (EditorWindowTest, ParameterControlsAreMadeAsTheirParametersAsk)
+{
+    struct Control
+    {
+        const char* id;
+        int type;
+        double start, end;
+        int markers; // 0: left at the knob's own count
+        int style;
+    };
+    const Control controls[] {
+        { "gain", 2, 585, 855, 25, 7 },          { "safety_limit", 11, 0, 0, -1, -1 },
+        { "safety_limit_hold", 0, 575, 865, 0, 0 }, { "safety_limit_release", 0, 575, 865, 0, 0 },
+        { "filter_offset", 4, 575, 865, 41, 6 },  { "filter_range", 8, 0, 0, -1, -1 },
+        { "macro_1", 0, 575, 865, 25, 5 },        { "macro_4", 0, 575, 865, 25, 5 },
+        { "delay_send", 0, 575, 865, 25, 2 },     { "reverb_send", 0, 575, 865, 25, 2 },
+        { "plate_send", 0, 575, 865, 25, 2 },     { "auto_vexmore", 11, 0, 0, -1, -1 },
+        { "filter_cutoff", 2, 575, 865, 25, 2 },  { "filter_res", 0, 575, 865, 19, 2 },
+        { "filter_drive", 0, 575, 865, 11, 2 },
+    };
+
+    auto& window = open (1.0f);
+    const qlw::UIKit::KnobSlider defaultKnob;
+
+    for (const auto& control : controls)
+    {
+        auto& attachment = window.getAttachment (control.id);
+        EXPECT_EQ (attachment.getType(), control.type) << control.id;
+        ASSERT_NE (attachment.getComponent(), nullptr);
+        EXPECT_EQ (attachment.getComponent()->getParentComponent(), &window) << control.id;
+
+        if (control.markers < 0)
+            continue;
+
+        auto* knob = dynamic_cast<qlw::UIKit::KnobSlider*> (attachment.getSlider());
+        ASSERT_NE (knob, nullptr) << control.id;
+        // The kit turns the degrees into JUCE's rotary range; compare with a knob told the same.
+        qlw::UIKit::KnobSlider reference;
+        reference.setAngleRange (control.start, control.end);
+        const auto params = knob->getRotaryParameters();
+        EXPECT_FLOAT_EQ (params.startAngleRadians, reference.getRotaryParameters().startAngleRadians) << control.id;
+        EXPECT_FLOAT_EQ (params.endAngleRadians, reference.getRotaryParameters().endAngleRadians) << control.id;
+        EXPECT_EQ (knob->getNumMarkers(), control.markers > 0 ? control.markers : defaultKnob.getNumMarkers())
+            << control.id;
+        EXPECT_EQ (knob->getMarkerStyle(), control.style) << control.id;
+    }
+
+    // Only one of the two second-send knobs shows, after the plate flag.
+    EXPECT_NE (window.getAttachment ("reverb_send").getComponent()->isVisible(),
+               window.getAttachment ("plate_send").getComponent()->isVisible());
+    EXPECT_EQ (window.getAttachment ("plate_send").getComponent()->isVisible(), processor.isEditingPlate());
+}
+
+TEST_F (EditorWindowTest, AKnobDragIsOneUndoStep)
+{
+    auto& window = open (1.0f);
+    auto* knob = dynamic_cast<qlw::UIKit::KnobSlider*> (window.getAttachment ("macro_2").getSlider());
+    ASSERT_NE (knob, nullptr);
+    auto& undo = processor.getController().getUndo();
+
+    knob->onMouseDown();
+    EXPECT_TRUE (undo.suspended.load());
+    knob->onMouseUp();
+    EXPECT_FALSE (undo.suspended.load());
+}
+
+TEST_F (EditorWindowTest, AnEditSinceTheLastLoadMarksThePresetChanged)
+{
+    open (0.666f);
+    auto& undo = processor.getController().getUndo();
+    undo.stopTimer();
+    undo.reset();
+    undo.timerCallback();
+    runMessageLoop (20);
+    EXPECT_FALSE (processor.isStateDirty());
+
+    setParameter ("macro_3", 0.8f);
+    undo.timerCallback();
+    EXPECT_TRUE (waitFor ([this] { return processor.isStateDirty(); }, 2000));
+}
+
+TEST_F (EditorWindowTest, FilterAndLimiterKnobsFollowTheirSwitchesFromAnyThread)
+{
+    setParameter ("filter_type", 0.0f);
+    setParameter ("safety_limit", 0.0f);
+    auto& window = open (0.666f);
+
+    auto enabled = [&window] (const char* id) { return window.getAttachment (id).getComponent()->isEnabled(); };
+    for (const auto* id : { "filter_cutoff", "filter_res", "filter_drive", "safety_limit_hold", "safety_limit_release" })
+        EXPECT_FALSE (enabled (id)) << id;
+
+    // As host automation does: the change arrives on a thread of its own.
+    std::thread automation ([this]
+    {
+        setParameter ("filter_type", 1.0f);
+        setParameter ("safety_limit", 1.0f);
+    });
+    automation.join();
+
+    EXPECT_TRUE (waitFor ([&] { return enabled ("filter_cutoff") && enabled ("safety_limit_hold"); }, 2000));
+    for (const auto* id : { "filter_res", "filter_drive", "safety_limit_release" })
+        EXPECT_TRUE (enabled (id)) << id;
+
+    setParameter ("filter_type", 0.0f);
+    EXPECT_TRUE (waitFor ([&] { return ! enabled ("filter_cutoff"); }, 2000));
+    EXPECT_FALSE (enabled ("filter_drive"));
+    EXPECT_TRUE (enabled ("safety_limit_hold"));
+}
+
+TEST_F (EditorWindowTest, ShowsExactlyTheListOfTheCurrentView)
+{
+    auto& window = open (0.666f);
+
+    auto shown = [&window]
+    {
+        std::vector<int> views;
+        for (int view = 0; view < 5; ++view)
+            if (window.getList (view).isVisible())
+                views.push_back (view);
+        return views;
+    };
+
+    EXPECT_EQ (shown(), std::vector<int> { 0 });
+
+    for (const auto view : { 2, 4, 1, 3 })
+    {
+        processor.setCurrentView (view);
+        window.updateListVisibility();
+        EXPECT_EQ (shown(), std::vector<int> { view });
+        for (int k = 0; k < 5; ++k)
+            EXPECT_TRUE (window.getIndicator (k).isVisible());
+    }
+
+    // A view outside the five changes nothing.
+    processor.setCurrentView (7);
+    window.updateListVisibility();
+    EXPECT_EQ (shown(), std::vector<int> { 3 });
+}
+
+TEST_F (EditorWindowTest, WithoutAPanelPictureTheLabelsAreDrawnOnAPlainPanel)
+{
+    auto& window = open (1.0f);
+    const auto& panel = window.getPanelImage();
+    ASSERT_TRUE (panel.isValid());
+    EXPECT_EQ (panel.getBounds(), window.getLocalBounds());
+
+    // Label places are panel-picture pixels (a 2000 pixel side), here at half size.
+    auto half = [] (juce::Rectangle<int> box) { return box / 2; };
+
+    juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+    const auto background = layout->getColour ("ColourBackground");
+
+    // Some pixel of a label box is lit by text; the corner stays the panel colour.
+    auto litIn = [&panel, background] (juce::Rectangle<int> box)
+    {
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                if (panel.getPixelAt (x, y).getBrightness() > background.getBrightness() + 0.4f)
+                    return true;
+        return false;
+    };
+
+    EXPECT_EQ (panel.getPixelAt (2, 2).getARGB(), background.getARGB());
+    EXPECT_TRUE (litIn (half ({ 85, 670, 240, 30 })));   // "Step filter offset"
+    EXPECT_TRUE (litIn (half ({ 1700, 440, 300, 30 }))); // "Safety Limiter"
+    EXPECT_TRUE (litIn (half ({ 70, 1330, 80, 30 })));   // "Delay"
+    EXPECT_FALSE (litIn (half ({ 1000, 1950, 40, 40 })));
+
+    // A Controller broadcast lays the window out again without decoding anew.
+    const auto* pixels = juce::Image::BitmapData (const_cast<juce::Image&> (panel), juce::Image::BitmapData::readOnly).data;
+    processor.getController().sendChangeMessage();
+    runMessageLoop (30);
+    EXPECT_EQ (juce::Image::BitmapData (const_cast<juce::Image&> (window.getPanelImage()),
+                                        juce::Image::BitmapData::readOnly).data,
+               pixels);
+}
+
+TEST_F (EditorWindowTest, DefaultStatePicturesAtEachScale)
+{
+    for (const auto scale : vxmtest::uiScales)
+    {
+        auto& window = open (scale);
+        const auto image = vxmtest::snapshotComponent (window, "editor_window_default_" + juce::String (scale));
+        ASSERT_EQ (image.getWidth(), (int) (1000 * scale));
+
+        // The default view reads "Samples" and the filter starts Off.
+        EXPECT_EQ (vxm::ViewSelector::getViewName (processor.getCurrentView()), "Samples");
+        EXPECT_FALSE (window.getAttachment ("filter_cutoff").getComponent()->isEnabled());
+
+        // The indicator column is darker than the panel beside it.
+        const auto column = window.getIndicator (2).getBounds().getCentre();
+        EXPECT_LT (image.getPixelAt (column.x, column.y).getBrightness(),
+                   image.getPixelAt (column.x, (int) (5 * scale)).getBrightness() + 0.001f);
+
+        // The limiter light is lit green while the limiter is on (its default).
+        const auto light = window.getChild ("limiterLight").getBounds().getCentre();
+        const auto lit = image.getPixelAt (light.x, light.y);
+        EXPECT_GT (lit.getGreen(), lit.getRed() + 60) << scale;
+        close();
+    }
+}
+
+TEST_F (EditorWindowTest, CreditsCarryTheVersionAndTheVst3LineOnlyInTheVst3Module)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    VexmoreAudioProcessor vst3;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    const auto vst3Credits = VexmoreEditor::getCreditsText (vst3);
+    const auto otherCredits = VexmoreEditor::getCreditsText (processor);
+    const juce::String trademark ("VST is a trademark of Steinberg Media Technologies GmbH");
+
+    EXPECT_TRUE (vst3Credits.contains (trademark));
+    EXPECT_FALSE (otherCredits.contains (trademark));
+    for (const auto& text : { vst3Credits, otherCredits })
+    {
+        EXPECT_TRUE (text.startsWith ("vexmore v1.4.1"));
+        EXPECT_FALSE (text.contains ("{{"));
+    }
+}
+
+TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedAtEveryOpening)
+{
+    contentMarker().deleteFile();
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        auto& window = open (0.666f);
+        ASSERT_TRUE (waitFor ([&window] { return window.getModal().isVisible(); }, 2000)) << opening;
+        EXPECT_TRUE (window.getModal().getBody().getTitle() == "Missing Factory Content");
+        close();
+    }
+}
+
+TEST_F (EditorWindowTest, OpensAndClosesTwentyTimesOverTwoProcessors)
+{
+    VexmoreAudioProcessor second;
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        auto& owner = cycle % 2 == 0 ? processor : second;
+        std::unique_ptr<juce::AudioProcessorEditor> window (owner.createEditorIfNeeded());
+        ASSERT_NE (window, nullptr);
+        runMessageLoop (cycle % 3 == 0 ? 0 : 5); // some close before the deferred refresh
+        owner.editorBeingDeleted (window.get());
+        window.reset();
+    }
+    runMessageLoop (20);
+}
+} // namespace

@@ -1,0 +1,172 @@
+// The factory preset catalogue: what the scan finds and in which order, which
+// files it refuses, and what text a preset hands to the loader.
+
+#include "plugin/PluginProcessor.h"
+#include "plugin/VexmoreShared.h"
+#include "engine/SampleCache.h"
+#include "tests/common/MessageLoop.h"
+#include "tests/common/SampleFiles.h"
+#include "ui/shell/PresetCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+const juce::String minimalPreset { R"(<?xml version="1.0" encoding="UTF-8"?><vexmore><SampleList follow_rule="0"/>)"
+                                   R"(<Modulation/><PitchList follow_rule="0"/><FilterList follow_rule="0"/>)"
+                                   R"(<EffectList follow_rule="0"/><AmplitudeList follow_rule="0"/></vexmore>)" };
+
+class PresetCatalogueTest : public ::testing::Test
+{
+protected:
+    PresetCatalogueTest()
+    {
+        content = root.getFile().getChildFile ("content");
+        content.createDirectory();
+    }
+
+    juce::File addPreset (const juce::String& category, const juce::String& fileName,
+                          const juce::String& text = minimalPreset)
+    {
+        auto file = content.getChildFile ("Presets").getChildFile (category).getChildFile (fileName);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+        return file;
+    }
+
+    static void link (const juce::File& target, const juce::File& linkFile)
+    {
+        linkFile.getParentDirectory().createDirectory();
+        ASSERT_EQ (0, ::symlink (target.getFullPathName().toRawUTF8(), linkFile.getFullPathName().toRawUTF8()));
+    }
+
+    juce::TemporaryFile root;
+    juce::File content;
+    vxm::PresetCatalogue catalogue;
+};
+
+TEST_F (PresetCatalogueTest, CategoriesAndPresetsComeInFileOrderWithoutReadingThem)
+{
+    addPreset ("Pads", "a.xml");
+    addPreset ("Pads", "B.xml");
+    addPreset ("Pads", "notes.txt");
+    addPreset ("Drums", "Kick.xml", "not even XML");
+    content.getChildFile ("Presets").getChildFile ("Empty").createDirectory();
+
+    catalogue.scanFactoryPresets (content);
+
+    // Full paths compare case-sensitively: upper case sorts first.
+    EXPECT_EQ (juce::StringArray ({ "Drums", "Empty", "Pads" }), catalogue.getFactoryCategories());
+    EXPECT_EQ (juce::StringArray ({ "Kick" }), catalogue.getFactoryPresetNames (0));
+    EXPECT_TRUE (catalogue.getFactoryPresetNames (1).isEmpty());
+    EXPECT_EQ (juce::StringArray ({ "B", "a" }), catalogue.getFactoryPresetNames (2));
+    EXPECT_EQ (3, catalogue.getFactoryPresetCount());
+    EXPECT_TRUE (catalogue.getFactoryPresetNames (3).isEmpty());
+
+    // A text that does not parse is handed over as it is; the loader refuses it.
+    EXPECT_EQ (juce::String ("not even XML"), catalogue.getFactoryPresetText (0, 0));
+    EXPECT_TRUE (catalogue.getFactoryPresetText (0, 1).isEmpty());
+}
+
+TEST_F (PresetCatalogueTest, MissingPresetsFolderGivesAnEmptyCatalogueAndRescanForgets)
+{
+    addPreset ("Pads", "a.xml");
+    catalogue.scanFactoryPresets (content);
+    ASSERT_EQ (1, catalogue.getFactoryPresetCount());
+
+    content.getChildFile ("Presets").deleteRecursively();
+    catalogue.scanFactoryPresets (content);
+    EXPECT_EQ (0, catalogue.getFactoryPresetCount());
+    EXPECT_TRUE (catalogue.getFactoryCategories().isEmpty());
+}
+
+TEST_F (PresetCatalogueTest, OnlyRegularFilesInsideTheContentFolderAreListed)
+{
+    auto outside = root.getFile().getChildFile ("elsewhere");
+    outside.createDirectory();
+    auto secret = outside.getChildFile ("secret.xml");
+    secret.replaceWithText (minimalPreset);
+    outside.getChildFile ("Stolen").createDirectory();
+    outside.getChildFile ("Stolen").getChildFile ("x.xml").replaceWithText (minimalPreset);
+
+    auto inside = addPreset ("Pads", "Real.xml");
+    const auto pads = content.getChildFile ("Presets").getChildFile ("Pads");
+    link (secret, pads.getChildFile ("Escape.xml"));
+    link (inside, pads.getChildFile ("Alias.xml"));
+    link (outside.getChildFile ("Stolen"), content.getChildFile ("Presets").getChildFile ("Stolen"));
+    link (pads.getChildFile ("missing.xml"), pads.getChildFile ("Dangling.xml"));
+    pads.getChildFile ("Folder.xml").createDirectory();
+
+    catalogue.scanFactoryPresets (content);
+
+    EXPECT_EQ (juce::StringArray ({ "Pads" }), catalogue.getFactoryCategories());
+    EXPECT_EQ (juce::StringArray ({ "Alias", "Real" }), catalogue.getFactoryPresetNames (0));
+
+    // A presets folder that is itself a link out of the content folder lists nothing.
+    content.getChildFile ("Presets").deleteRecursively();
+    link (outside, content.getChildFile ("Presets"));
+    catalogue.scanFactoryPresets (content);
+    EXPECT_EQ (0, catalogue.getFactoryPresetCount());
+}
+
+TEST_F (PresetCatalogueTest, SampleFolderIsFilledInAfterParsingEvenWithXmlCharactersInThePath)
+{
+    content = root.getFile().getChildFile ("Drums & Bass <\"live\">");
+    content.createDirectory();
+    addPreset ("Kits", "Break.xml",
+               R"(<?xml version="1.0" encoding="UTF-8"?><vexmore><SampleList follow_rule="0">)"
+               R"(<Row row_id="50" filename="{{sample_folder}}/kit/hat.wav" note="{{Sample_Folder}}"/></SampleList>)"
+               R"(<Modulation/><PitchList follow_rule="0"/><FilterList follow_rule="0"/>)"
+               R"(<EffectList follow_rule="0"/><AmplitudeList follow_rule="0"/></vexmore>)");
+    catalogue.scanFactoryPresets (content);
+
+    auto document = juce::parseXML (catalogue.getFactoryPresetText (0, 0));
+    ASSERT_NE (nullptr, document);
+    auto* row = document->getChildByName ("SampleList")->getChildElement (0);
+    EXPECT_EQ (content.getChildFile ("Samples").getFullPathName() + "/kit/hat.wav", row->getStringAttribute ("filename"));
+    EXPECT_EQ (juce::String ("{{Sample_Folder}}"), row->getStringAttribute ("note")); // case-sensitive
+}
+
+TEST_F (PresetCatalogueTest, InitPresetLoadsAsAnEmptyDocument)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    VexmoreAudioProcessor processor;
+    EXPECT_TRUE (processor.loadPresetText (vxm::PresetCatalogue::getInitPresetText(), true));
+    EXPECT_EQ (0, processor.getController().getSampleListState().getNumRows());
+    EXPECT_FALSE (vxm::PresetCatalogue::getInitPresetText().containsChar ('\n'));
+}
+
+TEST_F (PresetCatalogueTest, PresetFromAFolderNamedWithAnAmpersandLoadsWithItsSample)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    content = root.getFile().getChildFile ("Drums & Bass");
+    const auto sample = content.getChildFile ("Samples").getChildFile ("Kit").getChildFile ("hit.wav");
+    sample.getParentDirectory().createDirectory();
+    ASSERT_TRUE (vxmtest::writeSampleFile (sample, vxmtest::SampleFormat::wav16, vxmtest::makeNoise (1, 4410), 44100.0));
+
+    addPreset ("Kits", "Hit.xml",
+               R"(<?xml version="1.0" encoding="UTF-8"?><vexmore><SampleList follow_rule="0">)"
+               R"(<Row row_id="50" filename="{{sample_folder}}/Kit/hit.wav"/></SampleList>)"
+               R"(<Modulation/><PitchList follow_rule="0"/><FilterList follow_rule="0"/>)"
+               R"(<EffectList follow_rule="0"/><AmplitudeList follow_rule="0"/></vexmore>)");
+    catalogue.scanFactoryPresets (content);
+
+    VexmoreAudioProcessor processor;
+    ASSERT_TRUE (processor.loadPresetText (catalogue.getFactoryPresetText (0, 0), true));
+
+    auto& samples = processor.getController().getSampleListState();
+    ASSERT_EQ (1, samples.getNumRows());
+    EXPECT_EQ (sample.getFullPathName(), samples.getState().getChild (0)[vxm::IDs::filename].toString());
+
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    const auto loaded = [&]
+    {
+        const auto data = cache->getAudioData (samples.getSampleId (0));
+        return data != nullptr && data->ready.load() && data->buffer.getNumSamples() == 4410;
+    };
+    EXPECT_TRUE (vxmtest::waitFor (loaded));
+    EXPECT_FALSE (samples.getState().getChild (0).getProperty (vxm::IDs::load_error, false));
+}
+} // namespace

@@ -1,0 +1,233 @@
+// The presets bar: its list of init, factory and user presets, the menu ids,
+// stepping without wrap, the dice, the text it shows, its clamp of a stale
+// stored position, its layout at each UI scale and how it looks.
+
+#include "qlw/uikit/PresetsWidget.h"
+#include "tests/common/ShellFixture.h"
+#include "ui/shell/PresetCatalogue.h"
+
+namespace
+{
+using vxmtest::ShellTest;
+using Bar = qlw::PresetsWidget<VexmoreAudioProcessor, vxm::PresetCatalogue>;
+using Entry = Bar::Entry;
+
+juce::String presetWithOneRow (int rowId)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?><vexmore><SampleList follow_rule="0"><Row row_id=")"
+           + juce::String (rowId) + R"(" filename="/nowhere/x.wav"/></SampleList><Modulation/>)"
+           R"(<PitchList follow_rule="0"/><FilterList follow_rule="0"/><EffectList follow_rule="0"/>)"
+           R"(<AmplitudeList follow_rule="0"/></vexmore>)";
+}
+
+class PresetsBarTest : public ShellTest
+{
+protected:
+    PresetsBarTest()
+    {
+        content = folder.getFile().getChildFile ("content");
+        // Row ids tell which preset was loaded: 100 + 10 * category + index.
+        const std::vector<std::pair<juce::String, juce::StringArray>> categories {
+            { "Bass", { "Deep", "Rumble", "Sub" } }, { "Keys", { "Organ", "Piano" } } };
+        for (size_t c = 0; c < categories.size(); ++c)
+            for (int j = 0; j < categories[c].second.size(); ++j)
+                writePreset (content.getChildFile ("Presets").getChildFile (categories[c].first)
+                                 .getChildFile (categories[c].second[j] + ".xml"), 100 + 10 * (int) c + j);
+        writePreset (processor->getUserPresetsFolder().getChildFile ("Mine.xml"), 900);
+        processor->refreshUserPresets();
+        catalogue.scanFactoryPresets (content);
+    }
+
+    static void writePreset (const juce::File& file, int rowId)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (presetWithOneRow (rowId));
+    }
+
+    int loadedRowId() { return controller().getSampleListState().getRowId (0); }
+
+    std::unique_ptr<Bar> makeBar()
+    {
+        auto bar = std::make_unique<Bar> (processor.get(), &catalogue, [] {}, [] {});
+        bar->rebuildPresetList();
+        return bar;
+    }
+
+    juce::TemporaryFile folder;
+    juce::File content;
+    vxm::PresetCatalogue catalogue;
+};
+
+TEST_F (PresetsBarTest, EntriesAndMenuIdsOfTwoCategoriesAndAUserPreset)
+{
+    auto bar = makeBar();
+    EXPECT_EQ ((std::vector<Entry> { { -1, -1 }, { 0, 0 }, { 0, 1 }, { 0, 2 }, { 1, 0 }, { 1, 1 }, { -1, 0 } }),
+               bar->getEntries());
+    EXPECT_EQ (6, bar->getPresetCount());
+    EXPECT_EQ ((std::vector<int> { 3, 2 }), bar->getCategorySizes());
+
+    std::vector<int> ids;
+    juce::StringArray texts;
+    const auto menu = bar->createPresetMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        auto& item = it.getItem();
+        if (item.subMenu == nullptr)
+        {
+            ids.push_back (item.itemID);
+            EXPECT_TRUE (item.isEnabled);
+            EXPECT_FALSE (item.isTicked);
+        }
+        texts.add (item.text);
+    }
+    EXPECT_EQ ((std::vector<int> { 1, 1000, 1001, 1002, 2000, 2001, 1000000 }), ids);
+    EXPECT_EQ (juce::StringArray ({ "Default", "Bass", "Deep", "Rumble", "Sub", "Keys", "Organ", "Piano",
+                                    "User presets", "Mine" }), texts);
+}
+
+TEST_F (PresetsBarTest, EmptyCatalogueOffersOnlyTheInitPreset)
+{
+    processor->getUserPresetsFolder().getChildFile ("Mine.xml").deleteFile();
+    processor->refreshUserPresets();
+    catalogue.scanFactoryPresets (folder.getFile().getChildFile ("missing"));
+    auto bar = makeBar();
+
+    EXPECT_EQ (0, bar->getPresetCount());
+    EXPECT_EQ ((std::vector<Entry> { { -1, -1 } }), bar->getEntries());
+    EXPECT_EQ (juce::StringArray ({ "Default" }), vxmtest::menuTexts (bar->createPresetMenu()));
+
+    bar->next();
+    bar->previous();
+    EXPECT_EQ (0, bar->getPosition());
+    EXPECT_EQ (juce::String ("Default :: Init"), bar->getPresetText());
+}
+
+TEST_F (PresetsBarTest, ArrowsStepLoadAndStoreWithoutWrapping)
+{
+    auto bar = makeBar();
+    EXPECT_EQ (juce::String ("Default :: Init"), bar->getPresetText());
+
+    bar->next();
+    EXPECT_EQ (100, loadedRowId());
+    EXPECT_EQ (juce::String ("Bass :: Deep"), bar->getPresetText());
+    EXPECT_EQ (1, processor->getCurrentUserPreset());
+
+    bar->previous();
+    EXPECT_EQ (juce::String ("Init :: Default"), bar->getPresetText());
+    EXPECT_EQ (0, controller().getSampleListState().getNumRows());
+    bar->previous();
+    EXPECT_EQ (0, bar->getPosition());
+
+    for (int i = 0; i < 8; ++i)
+        bar->next();
+    EXPECT_EQ (6, bar->getPosition());
+    EXPECT_EQ (900, loadedRowId());
+    EXPECT_EQ (juce::String ("User :: Mine"), bar->getPresetText());
+    EXPECT_EQ (6, processor->getCurrentUserPreset());
+}
+
+TEST_F (PresetsBarTest, ChoosingFromTheMenuDoesNotStoreThePosition)
+{
+    auto bar = makeBar();
+    processor->setStateDirty (true);
+    bar->handlePresetMenuResult (2000);
+
+    EXPECT_EQ (4, bar->getPosition());
+    EXPECT_EQ (110, loadedRowId());
+    EXPECT_EQ (juce::String ("Keys :: Organ"), bar->getPresetText());
+    EXPECT_EQ (0, processor->getCurrentUserPreset());
+
+    bar->next();
+    EXPECT_EQ (111, loadedRowId());
+    EXPECT_EQ (5, processor->getCurrentUserPreset());
+
+    bar->handlePresetMenuResult (1000000);
+    EXPECT_EQ (juce::String ("User :: Mine"), bar->getPresetText());
+    bar->handlePresetMenuResult (0); // dismissed
+    bar->handlePresetMenuResult (999);
+    EXPECT_EQ (6, bar->getPosition());
+    bar->handlePresetMenuResult (1);
+    EXPECT_EQ (juce::String ("Init :: Default"), bar->getPresetText());
+    EXPECT_EQ (0, bar->getPosition());
+}
+
+TEST_F (PresetsBarTest, DiceNamesWithoutLoadingAndArrowsStepFromTheOldPosition)
+{
+    auto bar = makeBar();
+    bar->handlePresetMenuResult (1001);
+    const auto rows = controller().getSampleListState().getNumRows();
+
+    bar->getDiceButton().mouseUp (vxmtest::mouseEventAt (bar->getDiceButton(), { 1.0f, 1.0f }, vxmtest::leftButton()));
+    EXPECT_TRUE (bar->getPresetText().startsWith ("User :: "));
+    EXPECT_TRUE (bar->getPresetText().endsWith (" *"));
+    EXPECT_NE (juce::String ("User ::  *"), bar->getPresetText());
+    EXPECT_EQ (rows, controller().getSampleListState().getNumRows());
+    EXPECT_EQ (101, loadedRowId());
+
+    bar->next();
+    EXPECT_EQ (102, loadedRowId());
+    EXPECT_EQ (juce::String ("Bass :: Sub"), bar->getPresetText());
+
+    bar->setPresetFromFile ("Saved One");
+    EXPECT_EQ (juce::String ("User :: Saved One"), bar->getPresetText());
+}
+
+TEST_F (PresetsBarTest, StaleStoredPositionIsClampedToTheList)
+{
+    processor->setCurrentUserPreset (40); // stored before presets were removed
+    auto bar = makeBar();
+    EXPECT_EQ (6, bar->getPosition());
+
+    bar->next();
+    EXPECT_EQ (6, bar->getPosition());
+    bar->previous();
+    EXPECT_EQ (5, bar->getPosition());
+    EXPECT_EQ (111, loadedRowId());
+
+    // A catalogue that shrinks while the bar lives brings the position back too.
+    content.getChildFile ("Presets").getChildFile ("Keys").deleteRecursively();
+    catalogue.scanFactoryPresets (content);
+    bar->rebuildPresetList();
+    EXPECT_EQ (4, bar->getPresetCount());
+    EXPECT_EQ (4, bar->getPosition());
+    bar->previous();
+    EXPECT_EQ (102, loadedRowId());
+}
+
+TEST_F (PresetsBarTest, LayoutAtEachScaleAndSnapshots)
+{
+    auto bar = makeBar();
+    bar->setColours (layout->getColour ("ColourWhite"), layout->getColour ("ColourBlack"),
+                     layout->getColour ("ColourLFOBackground"));
+
+    bar->setSize (450, 64);
+    EXPECT_EQ (juce::Rectangle<int> (5, 5, 10, 22), bar->getDiceButton().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (0, 32, 32, 32), bar->getListButton().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (32, 32, 32, 32), bar->getOpenButton().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (64, 32, 32, 32), bar->getSaveButton().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (96, 32, 177, 32), bar->getPreviousButton().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (273, 32, 177, 32), bar->getNextButton().getBounds());
+    EXPECT_EQ (14, bar->getOpenButton().edgeMask);
+    EXPECT_EQ (16, bar->getListButton().edgeMask);
+    EXPECT_TRUE (bar->getPreviousButton().openLeft);
+    EXPECT_EQ (juce::String ("Factory presets"), bar->getListButton().getTooltip());
+
+    for (auto scale : vxmtest::uiScales)
+    {
+        bar->setSize ((int) (450 * scale), (int) (64 * scale));
+        const auto half = bar->getHeight() / 2;
+        EXPECT_EQ (bar->getWidth(), bar->getNextButton().getRight());
+        EXPECT_EQ (half, bar->getListButton().getY());
+        EXPECT_EQ (bar->getHeight() - half, bar->getListButton().getWidth());
+
+        auto image = vxmtest::snapshotComponent (*bar, "presets_bar_" + juce::String (scale));
+        // The text in the upper half, the arrows in the lower one.
+        EXPECT_GT (vxmtest::countBrightPixels (image, { 20, 0, bar->getWidth() - 40, half }), 20);
+        EXPECT_GT (vxmtest::countBrightPixels (image, bar->getNextButton().getBounds().reduced (2)), 4);
+    }
+
+    bar->next();
+    processor->setStateDirty (true);
+    vxmtest::snapshotComponent (*bar, "presets_bar_dirty_1");
+}
+} // namespace

@@ -1,0 +1,8 @@
+#include "ui/editors/PitchEditor.h"
+
+namespace vxm
+{
+PitchEditor::PitchEditor (Controller* c) : controller (c) {}
+
+void PitchEditor::setupSliderPopups() {}
+} // namespace vxm

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vxm
+{
+class Controller;
+
+/** Placeholder for the PitchEditor step editor: the window gives it the step-editor
+    band and shows it while the Controller reports it open. */
+class PitchEditor : public juce::Component
+{
+public:
+    explicit PitchEditor (Controller* controller);
+
+    /** Switches on its knobs' value popups (none yet). */
+    void setupSliderPopups();
+
+private:
+    Controller* controller;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchEditor)
+};
+} // namespace vxm

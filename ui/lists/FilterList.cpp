@@ -1,0 +1,6 @@
+#include "ui/lists/FilterList.h"
+
+namespace vxm
+{
+FilterList::FilterList (Controller* c) : ListBase (c) {}
+} // namespace vxm

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace vxm
+{
+/** Unpacks a downloaded factory-content archive into the content folder, or
+    leaves the folder exactly as it was.
+
+    Every entry is checked before anything is written: an absolute path, a
+    path that climbs out with "..", a symbolic link, more than the size cap in
+    total, or an archive without ".contentVersion" refuses the whole archive.
+    The entries are then written one by one into a staging folder inside the
+    content folder, each write checked, and only a complete staging is moved
+    into place; a move that fails puts back what it replaced. */
+class ContentUnpacker
+{
+public:
+    /** The most an archive may unpack to. */
+    static constexpr juce::int64 defaultSizeCap = juce::int64 (2) << 30;
+
+    struct Options
+    {
+        juce::int64 sizeCap = defaultSizeCap;
+
+        /** Called before entry `index` of `count` is written. */
+        std::function<void (int index, int count)> onEntry;
+
+        /** Polled while writing; true abandons the unpacking unchanged. */
+        std::function<bool()> shouldStop;
+    };
+
+    /** The name of the version file at the top of the pack. */
+    static constexpr const char* versionFileName = ".contentVersion";
+
+    /** Failure messages are short sentences for the content window. */
+    static juce::Result unpack (const juce::File& archive, const juce::File& contentFolder, const Options& options);
+};
+} // namespace vxm

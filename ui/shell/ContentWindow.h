@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ui/shell/ContentServer.h"
+#include "ui/shell/ContentVersionCheck.h"
+#include "ui/shell/DownloadProgress.h"
+
+#include "qlw/laf/QLWLaF.h"
+#include "qlw/layout/LayoutHelper.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class VexmoreAudioProcessor;
+
+namespace qlw::Legacy
+{
+class AudioProcessorEditorWithModals;
+}
+
+namespace vxm
+{
+/** The factory-content window, shown inside the editor's modal dialog when the
+    pack is missing or a newer one is on the server: a button that opens the
+    content folder, a button that downloads the pack, the progress display, and
+    the notice that stands in for the first button when an update is offered.
+    The editor owns one for its whole life; closing the editor cancels any
+    check, download or unpacking still running. */
+class ContentWindow : public juce::Component
+{
+public:
+    /** `editor` owns the dialog this window is shown in. A build with no
+        content server skips the version check and offers no download. */
+    explicit ContentWindow (qlw::Legacy::AudioProcessorEditorWithModals& editor,
+                            const ContentServer& server = ContentServer::configured());
+    ~ContentWindow() override;
+
+    /** True when the pack's marker, "Samples"/"Silence.wav", is in the content folder. */
+    static bool isContentInstalled();
+
+    /** Reads the installed version and asks the server for the current one on
+        a thread of its own; `onUpdateAvailable` runs on the message thread, and
+        only when the server's version is newer. The window then shows the
+        update notice in place of the open-location button. */
+    void checkForUpdate (std::function<void()> onUpdateAvailable);
+
+    /** Opens the content folder's "Samples" in the desktop's file manager, or
+        the content folder when that is missing. False when neither exists or
+        the file manager could not be started. */
+    bool revealContentFolder();
+
+    /** The file manager's command for a folder: a program and its arguments,
+        started without a shell, so no character of the path has a meaning. */
+    static juce::StringArray revealCommand (const juce::File& folder);
+
+    void resized() override;
+
+    juce::TextButton& getOpenLocationButton() noexcept { return openLocationButton; }
+    juce::TextButton& getDownloadButton() noexcept { return downloadButton; }
+    juce::Label& getNoticeLabel() noexcept { return notice; }
+    DownloadProgress& getProgress() noexcept { return progress; }
+    int getInstalledVersion() const noexcept { return installedVersion; }
+
+private:
+    void startDownload();
+    void showUpdateNotice();
+
+    juce::TextButton openLocationButton { "Open Factory Content Location" };
+    juce::TextButton downloadButton;
+    juce::Label notice { "newContent", "An updated version of the factory content is available!" };
+    qlw::Legacy::AudioProcessorEditorWithModals& editor;
+    const ContentServer server;
+    DownloadProgress progress;
+    std::function<void()> onUpdate;
+    int installedVersion = 0;
+    qlw::QLWLaF lookAndFeel;
+    juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+    std::unique_ptr<ContentVersionCheck> versionCheck;
+    std::unique_ptr<juce::ChildProcess> fileManager;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentWindow)
+};
+} // namespace vxm

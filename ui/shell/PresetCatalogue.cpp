@@ -1,0 +1,134 @@
+#include "ui/shell/PresetCatalogue.h"
+
+#include <filesystem>
+
+namespace vxm
+{
+namespace
+{
+const juce::String sampleFolderToken { "{{sample_folder}}" };
+
+/** Where a path really leads, links resolved; empty when it leads nowhere. */
+std::filesystem::path realPath (const juce::File& file)
+{
+    std::error_code error;
+    auto path = std::filesystem::canonical (file.getFullPathName().toStdString(), error);
+    return error ? std::filesystem::path() : path;
+}
+
+bool liesInside (const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    if (path.empty() || folder.empty())
+        return false;
+
+    const auto relative = path.lexically_relative (folder);
+    return ! relative.empty() && *relative.begin() != "..";
+}
+
+/** The children of a folder of one kind (a folder or a regular file, links
+    followed) that stay inside the content folder, in juce::File order. */
+juce::Array<juce::File> childrenInside (const juce::File& folder, bool folders, const juce::String& pattern,
+                                        const std::filesystem::path& contentRoot)
+{
+    juce::Array<juce::File> found;
+    for (const auto& child : folder.findChildFiles (folders ? juce::File::findDirectories : juce::File::findFiles,
+                                                    false, pattern))
+    {
+        const auto target = realPath (child);
+        if (! liesInside (target, contentRoot))
+            continue;
+
+        std::error_code error;
+        const auto kindMatches = folders ? std::filesystem::is_directory (target, error)
+                                         : std::filesystem::is_regular_file (target, error);
+        if (kindMatches && ! error)
+            found.add (child);
+    }
+
+    found.sort();
+    return found;
+}
+
+void replaceInValues (juce::XmlElement& element, const juce::String& samplesPath)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (const auto& value = element.getAttributeValue (i); value.contains (sampleFolderToken))
+            element.setAttribute (element.getAttributeName (i), value.replace (sampleFolderToken, samplesPath));
+
+    for (auto* child : element.getChildIterator())
+        replaceInValues (*child, samplesPath);
+}
+} // namespace
+
+void PresetCatalogue::scanFactoryPresets (const juce::File& folder)
+{
+    contentFolder = folder;
+    factoryPresetCount = 0;
+    factoryCategories.clear();
+    factoryPresetNames.clear();
+    factoryPresetFiles.clear();
+
+    const auto contentRoot = realPath (contentFolder);
+    const auto presetsFolder = contentFolder.getChildFile ("Presets");
+    if (! liesInside (realPath (presetsFolder), contentRoot))
+        return;
+
+    for (const auto& category : childrenInside (presetsFolder, true, "*", contentRoot))
+    {
+        std::vector<juce::String> names;
+        std::vector<juce::File> files;
+        for (const auto& file : childrenInside (category, false, "*.xml", contentRoot))
+        {
+            names.push_back (file.getFileNameWithoutExtension());
+            files.push_back (file);
+            ++factoryPresetCount;
+        }
+
+        factoryCategories.push_back (category.getFileName());
+        factoryPresetNames.push_back (std::move (names));
+        factoryPresetFiles.push_back (std::move (files));
+    }
+}
+
+juce::StringArray PresetCatalogue::getFactoryCategories() const
+{
+    juce::StringArray categories;
+    for (const auto& name : factoryCategories)
+        categories.add (name);
+    return categories;
+}
+
+juce::StringArray PresetCatalogue::getFactoryPresetNames (int category) const
+{
+    juce::StringArray names;
+    if (juce::isPositiveAndBelow (category, (int) factoryPresetNames.size()))
+        for (const auto& name : factoryPresetNames[(size_t) category])
+            names.add (name);
+    return names;
+}
+
+juce::String PresetCatalogue::getFactoryPresetText (int category, int index) const
+{
+    if (! juce::isPositiveAndBelow (category, (int) factoryPresetFiles.size())
+        || ! juce::isPositiveAndBelow (index, (int) factoryPresetFiles[(size_t) category].size()))
+        return {};
+
+    const auto& file = factoryPresetFiles[(size_t) category][(size_t) index];
+    const auto text = file.loadFileAsString();
+
+    auto document = juce::parseXML (text);
+    if (document == nullptr)
+        return text;
+
+    replaceInValues (*document, contentFolder.getChildFile ("Samples").getFullPathName());
+    return document->toString();
+}
+
+juce::String PresetCatalogue::getInitPresetText()
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?><vexmore><SampleList follow_rule="0"/><Modulation/>)"
+           R"(<PitchList follow_rule="0"/><FilterList follow_rule="0"/><EffectList follow_rule="0"/>)"
+           R"(<AmplitudeList follow_rule="0"/></vexmore>)";
+}
+
+} // namespace vxm

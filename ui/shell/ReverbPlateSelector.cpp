@@ -1,0 +1,46 @@
+#include "ui/shell/ReverbPlateSelector.h"
+
+#include "plugin/PluginProcessor.h"
+#include "qlw/utility/Fonts.h"
+
+namespace vxm
+{
+
+ReverbPlateSelector::ReverbPlateSelector (VexmoreAudioProcessor& processorToUse)
+    : processor (&processorToUse)
+{
+}
+
+juce::String ReverbPlateSelector::getText() const
+{
+    return processor->isEditingPlate() ? "Plate" : "Default";
+}
+
+void ReverbPlateSelector::placeForScale (float scale)
+{
+    layout->setBoundsFromKey (*this, "plate_select_position", scale);
+}
+
+void ReverbPlateSelector::paint (juce::Graphics& g)
+{
+    const auto r = getLocalBounds().toFloat().reduced (1.0f);
+    g.setColour (layout->getColour ("ReverbPlateSelectorBackgroundColour"));
+    g.fillRoundedRectangle (r, 3.0f);
+    g.setColour (layout->getColour ("ReverbPlateSelectorBorderColour"));
+    g.drawRoundedRectangle (r, 3.0f, 1.0f);
+
+    g.setFont (qlw::Fonts::semiBold().withHeight (0.7f * r.getHeight()));
+    g.setColour (layout->getColour ("ReverbPlateSelectorTextColour"));
+    g.drawText (getText(), r, juce::Justification::centred, true);
+}
+
+void ReverbPlateSelector::mouseUp (const juce::MouseEvent& event)
+{
+    if (! event.mods.isLeftButtonDown())
+        return;
+
+    processor->toggleEditPlate();
+    repaint();
+}
+
+} // namespace vxm

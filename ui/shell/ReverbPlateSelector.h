@@ -1,0 +1,37 @@
+#pragma once
+
+#include "qlw/layout/LayoutHelper.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class VexmoreAudioProcessor;
+
+namespace vxm
+{
+
+/** The small "Default" / "Plate" switch beside the reverb send: a left click
+    flips whether that send, its knob and its settings address the reverb or
+    the plate reverb. Message thread. */
+class ReverbPlateSelector : public juce::Component
+{
+public:
+    explicit ReverbPlateSelector (VexmoreAudioProcessor&);
+
+    /** The text it shows: "Plate" while the plate is edited, else "Default". */
+    juce::String getText() const;
+
+    /** Takes its place beside the reverb send: the skin's "plate_select_position"
+        times the UI scale, like every other child of the window. */
+    void placeForScale (float scale);
+
+    void paint (juce::Graphics&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    VexmoreAudioProcessor* processor;
+    juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbPlateSelector)
+};
+
+} // namespace vxm
