@@ -155,6 +155,27 @@ TEST_F (StepListTest, RowMenuOffersRemoveOnlyOverARowAndEnablesItWithTwoRows)
     }
 }
 
+TEST_F (StepListTest, ARightClickAnywhereOnTheTableOpensTheRowMenu)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    auto list = makeAmplitudeList (3);
+    list->addToDesktop (0);
+    list->setVisible (true);
+    auto& table = list->getTable();
+
+    list->mouseUp (mouseEventAt (table, rowPoint (*list, 1).toFloat(), rightButton()));
+    EXPECT_TRUE (waitFor ([] { return countOpenMenus() == 1; }, 2000));
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoop (20);
+
+    list->mouseUp (mouseEventAt (table, rowPoint (*list, 1).toFloat(), leftButton()));
+    runMessageLoop (20);
+    EXPECT_EQ (countOpenMenus(), 0) << "a left release opens nothing";
+    list->removeFromDesktop();
+}
+
 TEST_F (StepListTest, AddRowInsertsAtTheRowUnderThePointerOrAppends)
 {
     auto list = makeAmplitudeList (4);
