@@ -1,13 +1,14 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/lists/TableBodyLookAndFeel.h"
+#include "ui/lists/VXMTableListBox.h"
 
 namespace vxm
 {
 class Controller;
 
-/** Stands in for a step-list view until the list views are built: the window
-    places, scales and colours it through the same calls, and nothing more. */
+/** The frame every step table sits in: the table and the rows' look. The
+    window places, scales and colours each list through these calls. */
 class ListBase : public juce::Component
 {
 public:
@@ -18,28 +19,36 @@ public:
     void setScale (double scale);
     double getScale() const noexcept { return scale; }
 
-    /** Vertical scroll of the table, in pixels. */
-    int getScrollY() const noexcept { return scrollY; }
-
-    /** Called whenever the table's visible area moves. */
-    void setScrollCallback (std::function<void()> callback);
-
     void setBackgroundColour (juce::Colour colour);
     bool hasBackgroundColour() const noexcept { return backgroundSet; }
     juce::Colour getBackgroundColour() const noexcept { return background; }
+
+    /** Called after every scroll of the table, so the list indicator follows. */
+    void setOnScroll (std::function<void()> callback) { table.onScroll = std::move (callback); }
+    /** The window's name for setOnScroll. */
+    void setScrollCallback (std::function<void()> callback) { setOnScroll (std::move (callback)); }
+    /** Vertical view position of the rows in pixels, 0 at the top. */
+    int getScrollY() const { return table.getViewport() != nullptr ? table.getViewport()->getViewPositionY() : 0; }
+
+    VXMTableListBox& getTable() noexcept { return table; }
+    const VXMTableListBox& getTable() const noexcept { return table; }
+    TableBodyLookAndFeel& getBodyLookAndFeel() noexcept { return bodyLookAndFeel; }
 
     void paint (juce::Graphics&) override;
 
 protected:
     Controller* controller;
+    VXMTableListBox table;
+    TableBodyLookAndFeel bodyLookAndFeel;
+    bool rebuildRequested = false;
+    bool rebuildRunning = false;
 
 private:
     double scale = 1.0;
-    int scrollY = 0;
-    std::function<void()> scrollCallback;
     juce::Colour background;
     bool backgroundSet = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListBase)
 };
+
 } // namespace vxm

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "model/SelectionModel.h"
+#include "qlw/layout/LayoutHelper.h"
+#include "ui/lists/ListBase.h"
+#include "ui/lists/TableHeaderLookAndFeel.h"
+
+class VexmoreAudioProcessor;
+
+namespace vxm
+{
+class Controller;
+class ListStateBase;
+class StepListModel;
+
+/**
+    What every step table does alike: rows select through the Controller, the
+    row menu adds, removes and colours rows, rows are dragged to move (Shift to
+    copy), and the table follows the list state's and the Controller's
+    broadcasts. Each list gives its columns, cells and row operations.
+*/
+class StepList : public ListBase,
+                 public juce::DragAndDropContainer,
+                 public juce::DragAndDropTarget,
+                 public juce::ChangeListener
+{
+public:
+    enum MenuIds
+    {
+        addRowId = 100,
+        removeRowId = 101,
+        firstColourId = 200, // 200 Default to 208 White
+    };
+
+    ~StepList() override;
+
+    /** The row menu for row `row` (-1: the empty area below the rows). */
+    juce::PopupMenu buildRowMenu (int row) const;
+    /** Acts on a row-menu choice; 0 (dismissed) changes nothing. */
+    void handleRowMenuResult (int result, int row);
+    /** The row under a position in the list's own coordinates, -1 for none. */
+    int getRowAt (juce::Point<int> positionInList) const;
+
+    SelectionModel::ListType getListType() const noexcept { return listType; }
+    ListStateBase& getListState() noexcept { return listState; }
+    Controller& getController() noexcept { return *controller; }
+    StepListModel& getModel() noexcept { return model; }
+
+    // Row operations each list maps onto the Controller.
+    virtual void addRow (int insertIndex) = 0;
+    virtual void removeRow (int index) = 0;
+    virtual void editRow (int) {}
+    virtual bool hasPreviewStep() const { return false; }
+    virtual int getPreviewStep() const { return -1; }
+    virtual void setPreviewStep (int) {}
+    virtual juce::Colour getStepNumberColour (int row) const;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+protected:
+    StepList (Controller* controller, ListStateBase& listState, SelectionModel::ListType listType, StepListModel& model);
+
+    /** Adds a column with the frame's flags: visible only, no resizing, moving or sorting. */
+    void addColumn (int id, const juce::String& title, int width, bool centred);
+    /** Steps 4 to 7 of building a list, once the columns are in. */
+    void finishConstruction();
+
+    ListStateBase& listState;
+    const SelectionModel::ListType listType;
+    StepListModel& model;
+    std::unique_ptr<TableHeaderLookAndFeel> headerLookAndFeel;
+    juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+};
+
+} // namespace vxm

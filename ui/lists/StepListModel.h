@@ -1,0 +1,65 @@
+#pragma once
+
+#include "qlw/layout/LayoutHelper.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class VexmoreAudioProcessor;
+
+namespace vxm
+{
+class StepList;
+
+/** The table model all step lists share: rows read live through the Controller
+    and the list state, nothing cached. Lists add their cells and column widths. */
+class StepListModel : public juce::TableListBoxModel
+{
+public:
+    explicit StepListModel (StepList& owner);
+
+    int getNumRows() override;
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
+    void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
+    void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
+    void backgroundClicked (const juce::MouseEvent&) override;
+    juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
+
+    /** Stores the row under the pointer; true when it changed. */
+    bool setHoverRow (int row);
+    int getHoverRow() const noexcept { return hoverRow; }
+    int getAnchorRow() const noexcept { return anchorRow; }
+    void setAnchorRow (int row) noexcept { anchorRow = row; }
+
+    /** v -> 255 - (255 - v) / (1 + amount) per colour channel, alpha kept. */
+    static juce::Colour brightenRow (juce::Colour colour, float amount);
+
+protected:
+    /** Hands every value cell its three text colours from the skin. */
+    template <typename Cell>
+    void colourCell (Cell& cell)
+    {
+        cell.setColours (layout->getColour ("ColourWhite"), layout->getColour ("ColourWhiteHover"),
+                         layout->getColour ("ColourUILines"));
+    }
+
+    /** The column's cell: the existing one when it is of the class, else a new one. */
+    template <typename Cell, typename... Args>
+    static Cell* reuseOrMake (juce::Component* existing, Args&&... args)
+    {
+        if (auto* cell = dynamic_cast<Cell*> (existing))
+            return cell;
+        delete existing;
+        return new Cell (std::forward<Args> (args)...);
+    }
+
+    /** The follow-rule cell of every list, bound to its row and showing its rule. */
+    juce::Component* followRuleCell (int row, juce::Component* existing);
+
+    StepList& owner;
+    int hoverRow = -1;
+    int anchorRow = -1;
+    juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+};
+
+} // namespace vxm
