@@ -1,0 +1,256 @@
+#include "qlw/uikit/ScrubbableInput.h"
+
+#include "qlw/utility/Fonts.h"
+#include "qlw/utility/QlwShared.h"
+
+namespace qlw
+{
+namespace
+{
+constexpr int boxHeight = 15;
+constexpr int textBandHeight = 12;
+constexpr int freeEntryWidth = 60;
+constexpr int entryHeight = 13;
+}
+
+ScrubbableInput::ScrubbableInput (bool fixedSizeToUse, int fixedWidthToUse, bool centredText)
+    : font (Fonts::regular()), fixedSize (fixedSizeToUse), fixedWidth (fixedWidthToUse), centred (centredText)
+{
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+
+    textEntry.setFont (font);
+    textEntry.setJustification (centred ? juce::Justification::centred : juce::Justification::centredLeft);
+    textEntry.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    textEntry.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    textEntry.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    textEntry.setVisible (false);
+    addChildComponent (textEntry);
+
+    textEntry.onReturnKey = [this] { applyTypedText(); };
+    textEntry.onFocusLost = [this] { applyTypedText(); };
+    textEntry.onEscapeKey = [this]
+    {
+        closeTextEntry();
+        reloadValue();
+    };
+
+    if (fixedSize)
+        setSize (fixedWidth, boxHeight);
+
+    resized();
+}
+
+ScrubbableInput::~ScrubbableInput()
+{
+    stopTimer();
+}
+
+void ScrubbableInput::setRange (float newMinimum, float newMaximum)
+{
+    minimum = newMinimum;
+    maximum = newMaximum;
+}
+
+void ScrubbableInput::setDefaultValue (float newDefault)
+{
+    defaultValue = newDefault;
+    hasDefault = true;
+}
+
+void ScrubbableInput::setColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled)
+{
+    normalColour = normal;
+    highlightedColour = highlighted;
+    disabledColour = disabled;
+    repaint();
+}
+
+void ScrubbableInput::reloadValue()
+{
+    if (getValue)
+        value = getValue();
+}
+
+void ScrubbableInput::refresh()
+{
+    reloadValue();
+    sizeToText();
+    repaint();
+}
+
+juce::String ScrubbableInput::getDisplayedText() const
+{
+    if (! getValue || ! textFromValue)
+        return {};
+    return textFromValue (getValue());
+}
+
+juce::Colour ScrubbableInput::getCurrentTextColour() const
+{
+    if (! isEnabled())
+        return disabledColour;
+    if (isMouseOver (false) || mouseHeld)
+        return highlightedColour;
+    return normalColour;
+}
+
+void ScrubbableInput::sizeToText()
+{
+    if (fixedSize)
+        return;
+
+    const int wanted = Utils::getTextWidthInt (getDisplayedText(), font) + 3;
+    if (getWidth() != wanted || getHeight() != boxHeight)
+        setSize (wanted, boxHeight);
+}
+
+void ScrubbableInput::paint (juce::Graphics& g)
+{
+    if (editing)
+        return;
+
+    const auto text = getDisplayedText();
+    // A value that changed behind the box (undo, another cell) still gets room.
+    if (! fixedSize && getWidth() != Utils::getTextWidthInt (text, font) + 3)
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ScrubbableInput> (this)]
+                                         { if (safe != nullptr) safe->sizeToText(); });
+
+    g.setFont (font);
+    g.setColour (getCurrentTextColour());
+    g.drawText (text, juce::Rectangle<int> (0, 0, getWidth(), textBandHeight),
+                centred ? juce::Justification::centred : juce::Justification::centredLeft, false);
+}
+
+void ScrubbableInput::resized()
+{
+    // An owner that places the box gives it a width; the text decides it.
+    sizeToText();
+    textEntry.setBounds (centred ? -2 : -4, centred ? -1 : 0, fixedSize ? fixedWidth : freeEntryWidth, entryHeight);
+}
+
+void ScrubbableInput::enablementChanged()
+{
+    setMouseCursor (isEnabled() ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void ScrubbableInput::mouseEnter (const juce::MouseEvent&) { repaint(); }
+void ScrubbableInput::mouseExit (const juce::MouseEvent&) { repaint(); }
+
+void ScrubbableInput::mouseDown (const juce::MouseEvent& e)
+{
+    if (! isEnabled() || ! e.mods.isLeftButtonDown())
+        return;
+
+    if (e.mods.isAltDown() && hasDefault)
+    {
+        value = defaultValue;
+        if (setValue)
+            setValue (value);
+        repaint();
+    }
+    else
+    {
+        lastDragPosition = e.position.y;
+        reloadValue();
+        startTimerHz (20);
+    }
+
+    mouseHeld = true;
+    if (onDragStart)
+        onDragStart();
+}
+
+void ScrubbableInput::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! isEnabled() || ! isTimerRunning() || ! e.mods.isLeftButtonDown())
+        return;
+
+    // The accumulator keeps its fraction and stops at the ends, so turning back
+    // from past the maximum moves the value at once.
+    value = clampToRange (value + (lastDragPosition - e.position.y) / dragSensitivity);
+    lastDragPosition = e.position.y;
+
+    if (setValue)
+        setValue (e.mods.isShiftDown() ? (float) std::round (value) : value);
+}
+
+void ScrubbableInput::mouseUp (const juce::MouseEvent& e)
+{
+    if (isEnabled() && e.mods.isLeftButtonDown() && e.getNumberOfClicks() == 2)
+        openTextEntry();
+
+    if (isTimerRunning())
+        stopTimer();
+
+    mouseHeld = false;
+    if (onDragEnd)
+        onDragEnd();
+    repaint();
+}
+
+void ScrubbableInput::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    reloadValue();
+
+    if (e.mods.isShiftDown())
+        value += wheel.deltaX;
+    else if (wheel.deltaY > 0.0f)
+        value += interval;
+    else if (wheel.deltaY < 0.0f)
+        value -= interval;
+
+    value = clampToRange (value);
+    if (setValue)
+        setValue (value);
+    repaint();
+}
+
+void ScrubbableInput::timerCallback()
+{
+    if (mouseHeld)
+        repaint();
+}
+
+void ScrubbableInput::openTextEntry()
+{
+    editing = true;
+    textEntry.setVisible (true);
+
+    juce::String text;
+    if (getValue)
+        text = textFromValue ? textFromValue (getValue()) : juce::String (getValue(), 2);
+
+    textEntry.setText (text, juce::sendNotification);
+    textEntry.grabKeyboardFocus();
+    textEntry.selectAll();
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void ScrubbableInput::applyTypedText()
+{
+    if (editing)
+    {
+        const auto text = textEntry.getText();
+        const float typed = valueFromText ? valueFromText (text) : text.getFloatValue();
+        const float clamped = clampToRange (typed);
+
+        // Closed before writing: the write broadcasts, and a refresh must find the box shut.
+        closeTextEntry();
+        if (setValue)
+            setValue (clamped);
+    }
+
+    reloadValue();
+}
+
+void ScrubbableInput::closeTextEntry()
+{
+    editing = false;
+    textEntry.setVisible (false);
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    repaint();
+}
+
+} // namespace qlw

@@ -1,0 +1,51 @@
+#include "ui/editors/PitchCell.h"
+
+#include "model/Controller.h"
+#include "ui/lists/ValueCellLayout.h"
+
+namespace vxm
+{
+PitchCell::PitchCell (Controller* controllerToUse) : controller (controllerToUse)
+{
+    input.setRange (1.0f, 127.0f);
+    input.setDefaultValue (60.0f);
+    input.setInterval (1.0f);
+    input.getValue = [this] { return (float) controller->getPitch (boundRow); };
+    input.setValue = [this] (float noteNumber)
+    {
+        if (boundRow == -1)
+            controller->setPitchForSelectedOrAll ((double) noteNumber);
+        else
+            controller->setPitch (boundRow, (double) noteNumber);
+    };
+    input.textFromValue = textFromPitch;
+    input.valueFromText = pitchFromText;
+    // No snapshot may catch a half-finished gesture.
+    input.onDragStart = [this] { controller->getUndo().suspended = true; };
+    input.onDragEnd = [this] { controller->getUndo().suspended = false; };
+    addAndMakeVisible (input);
+    input.refresh();
+}
+
+void PitchCell::setColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled)
+{
+    input.setColours (normal, highlighted, disabled);
+}
+
+juce::String PitchCell::textFromPitch (float noteNumber)
+{
+    const auto semitones = juce::String (noteNumber - 60.0f, 2);
+    return noteNumber > 60.0f ? "+" + semitones : semitones;
+}
+
+float PitchCell::pitchFromText (const juce::String& text)
+{
+    return text.getFloatValue() + 60.0f;
+}
+
+void PitchCell::resized()
+{
+    placeScaledInput (input, getLocalBounds(), controller->getUIScale(), 20);
+}
+
+} // namespace vxm
