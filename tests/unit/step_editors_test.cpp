@@ -127,6 +127,29 @@ protected:
     }
 };
 
+// A loaded preset can hold a free-time row whose four stages are all zero:
+// the editor draws it as an instant envelope (full at once, sustain to the
+// end) instead of dividing by zero.
+TEST_F (StepEditorTest, AnAllZeroFreeRowIsDrawnAsAnInstantEnvelope)
+{
+    auto editor = makeEditor<vxm::AmplitudeEditor>();
+    auto row = controller().getAmplitudeListState().getState().getChild (0);
+    row.setProperty ("fixed_length", false, nullptr);
+    for (const char* stage : { "amp_attack", "amp_hold", "amp_decay", "amp_release" })
+        row.setProperty (stage, 0.0, nullptr);
+    row.setProperty ("amp_sustain", 1.0, nullptr);
+    select (List::amplitude, { 0 });
+    refresh (*editor);
+    ASSERT_FALSE (controller().getSelectedAmplitudeRow().fixedLength);
+    ASSERT_EQ (controller().getSelectedAmplitudeRow().decay, 0.0);
+
+    const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    // The envelope area of a 1000 x 380 editor at scale 1 is (260, 10) to (740, 180).
+    const auto background = picture.getPixelAt (500, 2);
+    for (const auto& probe : { juce::Point<int> (264, 14), juce::Point<int> (500, 100), juce::Point<int> (736, 176) })
+        EXPECT_NE (picture.getPixelAt (probe.x, probe.y), background) << probe.toString();
+}
+
 //==============================================================================
 // The preview box and the slot protocol
 TEST_F (StepEditorTest, PreviewBoxWithoutASingleRowTicksButLeavesTheSlotEmpty)
