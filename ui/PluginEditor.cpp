@@ -171,6 +171,7 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     filterEditor.setupSliderPopups();
     addChildComponent (pitchEditor);
     pitchEditor.setupSliderPopups();
+    showOpenStepEditor();
     addChildComponent (editorShadow);
     addAndMakeVisible (optionsMenu);
     addChildComponent (fileDropOverlay);
@@ -479,6 +480,9 @@ juce::Component& VexmoreEditor::getChild (const juce::String& name)
         { "reverbEdit", reverbEditButton.get() },
         { "plateSelector", &reverbPlateSelector },
         { "sampleEditor", &sampleEditor },
+        { "amplitudeEditor", &amplitudeEditor },
+        { "filterEditor", &filterEditor },
+        { "pitchEditor", &pitchEditor },
         { "sampleEditorExtras", &sampleEditorExtras },
         { "editorShadow", &editorShadow },
         { "dropdown0", listRuleDropdowns[0].get() },
@@ -859,6 +863,21 @@ void VexmoreEditor::updateSliderPopups()
     lfoControls->updateSliderPopups();
 }
 
+void VexmoreEditor::showOpenStepEditor()
+{
+    const std::pair<vxm::EditorBase*, bool> editors[] { { &amplitudeEditor, controller.isEditingAmplitude() },
+                                                        { &filterEditor, controller.isEditingFilter() },
+                                                        { &pitchEditor, controller.isEditingPitch() } };
+    for (const auto& [editor, open] : editors)
+    {
+        const auto wasVisible = editor->isVisible();
+        editor->setVisible (open);
+        // The editor ignored this broadcast while hidden: bring it up to date now.
+        if (open && ! wasVisible)
+            dynamic_cast<juce::ChangeListener*> (editor)->changeListenerCallback (&controller);
+    }
+}
+
 void VexmoreEditor::updateListVisibility()
 {
     const auto view = processor.getCurrentView();
@@ -962,6 +981,7 @@ void VexmoreEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == &controller)
     {
         updateListVisibility();
+        showOpenStepEditor();
         resized();
         repaint();
     }

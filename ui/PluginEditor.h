@@ -78,6 +78,8 @@ public:
     float getUIScale() const noexcept { return uiScale; }
     void updateSliderPopups();
     void updateListVisibility();
+    /** Shows the step editor the Controller has open, hides the others. */
+    void showOpenStepEditor();
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -1,8 +1,271 @@
 #include "ui/editors/AmplitudeEditor.h"
 
+#include "model/Controller.h"
+#include "qlw/uikit/SliderValuePopup.h"
+
 namespace vxm
 {
-AmplitudeEditor::AmplitudeEditor (Controller* c) : controller (c) {}
+namespace
+{
+constexpr auto amplitudeList = SelectionModel::amplitude;
 
-void AmplitudeEditor::setupSliderPopups() {}
+juce::Rectangle<int> scaledBox (float x, float y, int w, int h)
+{
+    return { (int) x, (int) y, w, h };
+}
+} // namespace
+
+AmplitudeEditor::AmplitudeEditor (Controller* c)
+    : controller (c),
+      previewStep (c)
+{
+    auto stageText = [this] (double v) { return this->stageText (v); };
+
+    for (auto* knob : { &attack, &hold, &decay, &sustain, &release })
+        addAndMakeVisible (knob);
+
+    configureKnob (attack, 0.0, 1.0, 0.0, 19, 2, stageText);
+    configureKnob (hold, 0.0, 1.0, 0.0, 19, 2, stageText);
+    configureKnob (decay, 0.01, 1.0, 0.01, 19, 2, stageText);
+    configureKnob (sustain, 0.0, 1.0, 1.0, 19, 2, percentToText);
+    configureKnob (release, 0.01, 1.0, 0.01, 19, 2, stageText);
+    configureKnob (pan, -1.0, 1.0, 0.0, 19, 6, panToText);
+    configureKnob (gain, -24.0, 6.0, 0.0, 21, 7, gainToText);
+
+    attack.onValueChange = [this] { limitStage (attack); controller->setSelectedAmplitudeAttack (attack.getValue()); };
+    hold.onValueChange = [this] { limitStage (hold); controller->setSelectedAmplitudeHold (hold.getValue()); };
+    decay.onValueChange = [this] { limitStage (decay); controller->setSelectedAmplitudeDecay (decay.getValue()); };
+    release.onValueChange = [this] { limitStage (release); controller->setSelectedAmplitudeRelease (release.getValue()); };
+    sustain.onValueChange = [this] { controller->setSelectedAmplitudeSustain (sustain.getValue()); };
+    pan.onValueChange = [this] { controller->setSelectedPan (pan.getValue()); };
+    gain.onValueChange = [this] { controller->setSelectedGain (2, gain.getValue()); };
+
+    addAndMakeVisible (pan);
+    addAndMakeVisible (gain);
+    addAndMakeVisible (typeSwitch);
+    typeSwitch.onClick = [this] { controller->setSelectedAmplitudeFixedLength (typeSwitch.getToggleState()); };
+
+    followRule = std::make_unique<FollowRuleDropdown> (controller, &controller->getAmplitudeListState(), 1);
+    addAndMakeVisible (*followRule);
+    followRule->setRowId (-1);
+    followRule->rowMode = false;
+    followRule->listMode = false;
+    followRule->selectionMode = true;
+
+    addAndMakeVisible (closeButton);
+    closeButton.onClick = [this] { controller->closeEditor(); };
+    addAndMakeVisible (previewStep);
+    previewStep.onClick = [this] {
+        controller->setAmplitudePreviewStep (previewStep.isActive() ? controller->getSingleSelected (amplitudeList) : -1);
+    };
+
+    controller->addChangeListener (this);
+    controller->getAmplitudeListState().addListenerAndNotify (this);
+
+    // A snapshot in the middle of a drag would make undo land on a half-turned knob.
+    for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &pan, &gain })
+    {
+        knob->onMouseDown = [this] { controller->getUndo().suspended = true; };
+        knob->onMouseUp = [this] { controller->getUndo().suspended = false; };
+    }
+}
+
+AmplitudeEditor::~AmplitudeEditor()
+{
+    controller->removeChangeListener (this);
+    controller->getAmplitudeListState().removeChangeListener (this);
+}
+
+void AmplitudeEditor::setupSliderPopups()
+{
+    for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &pan, &gain })
+        qlw::UIKit::setPopupDisplayEnabled (*knob, true, true, getParentComponent(), 2000, 0, 0);
+}
+
+juce::String AmplitudeEditor::percentToText (double fraction)
+{
+    return juce::String (fraction * 100.0, 1) + "%";
+}
+
+juce::String AmplitudeEditor::panToText (double value)
+{
+    if (value < 0.0)
+        return juce::String (-value * 100.0, 1).dropLastCharacters (2) + "L";
+    if (value > 0.0)
+        return juce::String (value * 100.0, 1).dropLastCharacters (2) + "R";
+    return "C";
+}
+
+juce::String AmplitudeEditor::gainToText (double decibels)
+{
+    return (decibels > 0.0 ? "+" : "") + juce::String (decibels, 1) + "dB";
+}
+
+bool AmplitudeEditor::rowIsFixedLength() const
+{
+    // No row shown alone yet: count it as fixed, the stricter of the two.
+    return row < 0 || controller->getAmplitudeListState().getFixedLength (row);
+}
+
+juce::String AmplitudeEditor::stageText (double value) const
+{
+    return rowIsFixedLength() ? percentToText (value) : timeToText (value);
+}
+
+void AmplitudeEditor::limitStage (juce::Slider& changed)
+{
+    if (! rowIsFixedLength())
+        return;
+
+    auto limit = 1.0;
+    for (auto* stage : { &attack, &hold, &decay, &release })
+        if (stage != &changed)
+            limit -= stage->getValue();
+
+    if (changed.getValue() > limit)
+        changed.setValue (limit, juce::sendNotificationAsync);
+}
+
+void AmplitudeEditor::setControlsVisible (bool shouldBeVisible)
+{
+    for (juce::Component* control : std::initializer_list<juce::Component*> {
+             &attack, &hold, &decay, &sustain, &release, &pan, &gain, &typeSwitch, followRule.get(), &previewStep })
+        control->setVisible (shouldBeVisible);
+}
+
+void AmplitudeEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (! isVisible())
+        return;
+
+    if (controller->hasSingleSelection (amplitudeList))
+    {
+        const auto data = controller->getSelectedAmplitudeRow();
+        row = controller->getSingleSelected (amplitudeList);
+        attack.setValue (data.attack, juce::dontSendNotification);
+        hold.setValue (data.hold, juce::dontSendNotification);
+        decay.setValue (data.decay, juce::dontSendNotification);
+        sustain.setValue (data.sustain, juce::dontSendNotification);
+        release.setValue (data.release, juce::dontSendNotification);
+        pan.setValue (data.pan, juce::dontSendNotification);
+        gain.setValue (data.gain, juce::dontSendNotification);
+        typeSwitch.setToggleState (data.fixedLength, juce::dontSendNotification);
+
+        followRule->setRowId (row);
+        followRule->selectionMode = false;
+        followRule->rowMode = true;
+        followRule->setFollowRule (controller->getAmplitudeListState().getFollowRule (row));
+
+        setControlsVisible (true);
+        previewStep.setActive (controller->getAmplitudePreviewStep() != -1);
+    }
+    else if (controller->hasMultipleSelection (amplitudeList))
+    {
+        setControlsVisible (true);
+        followRule->setVisible (false);
+    }
+    else
+    {
+        setControlsVisible (false);
+    }
+
+    resized();
+    repaint();
+}
+
+void AmplitudeEditor::paint (juce::Graphics& g)
+{
+    const auto s = (double) controller->getUIScale();
+    const auto W = getWidth(), H = getHeight();
+
+    g.fillAll (layout->getColour ("ColourWaveformBG"));
+
+    const auto& panel = getPanelImage (controller->getSkinName());
+    if (panel.isValid())
+        g.drawImage (panel, 0, (int) (H * 0.5), (int) (panel.getWidth() * s), (int) (H * 0.5),
+                     0, 0, panel.getWidth(), panel.getHeight());
+
+    const auto p = layout->getPosition ("preview_step_position", { 10, 195, -30, 10 });
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.setFont ((float) (44 * s));
+    g.drawText ("Amplitude",
+                juce::Rectangle<int> (0, (int) (H * 0.5), (int) (W * 0.3), H - (int) (H * 0.5))
+                    .translated ((int) (p.getWidth() * s), (int) (p.getHeight() * s)),
+                juce::Justification::centred, true);
+
+    const auto single = controller->hasSingleSelection (amplitudeList);
+    const auto several = controller->hasMultipleSelection (amplitudeList);
+
+    if (single)
+    {
+        const auto data = controller->getSelectedAmplitudeRow();
+        drawEnvelopeView (g, s, data.fixedLength, data.attack, data.hold, data.decay, data.sustain, data.release);
+    }
+    else
+    {
+        g.setColour (layout->getColour ("ColourWhite"));
+        g.setFont ((float) (23 * s));
+        g.drawText (several ? "Multiple amplitude rows selected" : "No amplitude row selected",
+                    getLocalBounds().removeFromTop (H / 2), juce::Justification::centred, true);
+    }
+
+    if (! (single || several))
+        return;
+
+    g.setColour (layout->getColour ("ColourWhite"));
+    g.setFont ((float) (18 * s));
+    const std::pair<juce::Component*, std::pair<const char*, int>> labels[] {
+        { &attack, { "Attack", 19 } }, { &hold, { "Hold", 25 } },     { &decay, { "Decay", 20 } },
+        { &sustain, { "Sustain", 18 } }, { &release, { "Release", 18 } }, { &pan, { "Pan", 29 } },
+        { &gain, { "Gain", 24 } },
+    };
+    for (const auto& [control, label] : labels)
+        g.drawText (label.first,
+                    scaledBox ((float) (control->getX() + label.second * s), (float) (control->getBottom() - 7 * s), 60, 20),
+                    juce::Justification::topLeft, true);
+
+    g.drawText ("Type", scaledBox ((float) (typeSwitch.getX() - 7 * s), (float) (typeSwitch.getBottom() - 7 * s + 25 * s), 60, 20),
+                juce::Justification::topLeft, true);
+
+    if (followRule->isVisible())
+        g.drawText ("Follow Rule",
+                    scaledBox ((float) (followRule->getX() + 40 * s), (float) (followRule->getBottom() + 17 * s), 150, 20),
+                    juce::Justification::topLeft, true);
+
+    g.setFont ((float) (15 * s));
+    const auto fixedY = (float) (typeSwitch.getBottom() - 31 * s);
+    g.drawText ("Fixed (%)", scaledBox ((float) (typeSwitch.getX() - 52 * s), fixedY, 100, 20), juce::Justification::topLeft, true);
+    g.drawText ("Free (ms)", scaledBox ((float) (typeSwitch.getX() - 52 * s), fixedY + (float) (24 * s), 100, 20),
+                juce::Justification::topLeft, true);
+}
+
+void AmplitudeEditor::resized()
+{
+    const auto s = (double) controller->getUIScale();
+    const auto W = (double) getWidth(), H = (double) getHeight();
+    const auto k = 80 * s, g = 10 * s;
+    auto place = [] (juce::Component& c, double x, double y, double w, double h) {
+        c.setBounds ((int) x, (int) y, (int) w, (int) h);
+    };
+
+    place (closeButton, W - 20 * s, 200 * s, 15 * s, 15 * s);
+
+    auto x = 250 * s;
+    const auto y = H * 0.5;
+    for (auto* knob : { &attack, &hold, &decay, &sustain, &release })
+    {
+        place (*knob, x, y, k, k);
+        x = knob->getRight() + g;
+    }
+
+    const auto y2 = k + g + H * 0.5;
+    const auto sw = (int) (k / 5), sh = (int) (k / 3);
+    typeSwitch.setBounds ((int) (250 * s + k / 2) - sw / 2, (int) (y2 + k / 2) - sh / 2, sw, sh);
+    place (pan, typeSwitch.getRight() + 2 * g, y2, k, k);
+    place (gain, pan.getRight() + g, y2, k, k);
+    place (*followRule, gain.getRight() + g, y2 + k / 3, 200 * s, 30 * s);
+
+    const auto p = layout->getPosition ("preview_step_position", { 10, 195, -30, 10 });
+    place (previewStep, p.getX() * s, p.getY() * s, 120 * s, 25 * s);
+}
 } // namespace vxm

@@ -1,0 +1,575 @@
+// The amplitude, filter and pitch editors on a real processor: the envelope
+// picture and time texts they share, the preview-step box and the slot it
+// writes (heard in a render), each editor's display states, value texts,
+// fixed-length limit, undo gestures and multi-row edits, and pictures of
+// each editor inside the window at the three UI scales.
+
+#include "engine/SampleCache.h"
+#include "tests/common/SampleFiles.h"
+#include "tests/common/ShellFixture.h"
+#include "ui/PluginEditor.h"
+#include "ui/editors/AmplitudeEditor.h"
+#include "ui/editors/FilterEditor.h"
+#include "ui/editors/PitchEditor.h"
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+
+using namespace vxmtest;
+using vxm::EditorBase;
+using List = vxm::SelectionModel::ListType;
+
+//==============================================================================
+TEST (EditorBaseTexts, TimeToTextSwitchesFromMillisecondsToSecondsAtOneFifth)
+{
+    const std::pair<double, const char*> cases[] {
+        { 0.0, "0.0ms" }, { 0.05, "50.0ms" }, { 0.15, "150.0ms" }, { 0.199, "199.0ms" },
+        { 0.2, "0.20s" }, { 0.25, "0.25s" },  { 0.5, "0.50s" },    { 1.0, "1.00s" },
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ (EditorBase::timeToText (seconds), text) << seconds;
+}
+
+TEST (EditorBaseShapes, StageWidthsFollowTheRowsTiming)
+{
+    struct Case
+    {
+        const char* what;
+        bool fixed;
+        double a, h, d, r;
+        EditorBase::EnvelopeWidths expected;
+    };
+    const Case cases[] {
+        { "free: in proportion, no flat sustain", false, 0.1, 0.1, 0.2, 0.2, { 100, 100, 200, 0 } },
+        { "fixed: fractions of the step", true, 0.1, 0.0, 0.2, 0.1, { 60, 0, 120, 360 } },
+        { "fixed: all zero is all sustain", true, 0.0, 0.0, 0.0, 0.0, { 0, 0, 0, 600 } },
+        { "free: all zero is an instant envelope", false, 0.0, 0.0, 0.0, 0.0, { 0, 0, 0, 600 } },
+        { "free: only a release", false, 0.0, 0.0, 0.0, 3.0, { 0, 0, 0, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto w = EditorBase::getEnvelopeWidths (c.fixed, c.a, c.h, c.d, c.r, 600);
+        EXPECT_EQ (w.attack, c.expected.attack) << c.what;
+        EXPECT_EQ (w.hold, c.expected.hold) << c.what;
+        EXPECT_EQ (w.decay, c.expected.decay) << c.what;
+        EXPECT_NEAR (w.sustain, c.expected.sustain, 1) << c.what;
+    }
+}
+
+TEST (EditorBaseShapes, FixedAndFreeRowsHaveDifferentColours)
+{
+    EXPECT_EQ (EditorBase::getEnvelopeColour (true), juce::Colour (239, 165, 33).withAlpha (0.5f));
+    EXPECT_NE (EditorBase::getEnvelopeColour (false).getHue(), EditorBase::getEnvelopeColour (true).getHue());
+    EXPECT_EQ (EditorBase::getEnvelopeColour (false).getAlpha(), EditorBase::getEnvelopeColour (true).getAlpha());
+}
+
+//==============================================================================
+class StepEditorTest : public ShellTest
+{
+protected:
+    StepEditorTest()
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            if (controller().getAmplitudeListState().getNumRows() <= i)
+                controller().addAmplitudeRow (-1);
+            if (controller().getFilterListState().getNumRows() <= i)
+                controller().addFilterRow (-1);
+            if (controller().getPitchListState().getNumRows() <= i)
+                controller().addPitchRow (-1);
+        }
+        runMessageLoop (10);
+    }
+
+    template <typename Editor>
+    std::unique_ptr<Editor> makeEditor()
+    {
+        auto editor = std::make_unique<Editor> (&controller());
+        editor->setBounds (0, 0, 1000, 380);
+        editor->setVisible (true);
+        refresh (*editor);
+        return editor;
+    }
+
+    vxm::AmplitudeRowData amplitudeRow (int index)
+    {
+        vxm::AmplitudeRowData data;
+        controller().getAmplitudeListState().getRowData (index, data);
+        return data;
+    }
+
+    static void refresh (juce::ChangeListener& editor)
+    {
+        runMessageLoop (5);
+        editor.changeListenerCallback (nullptr);
+    }
+
+    void select (List list, std::initializer_list<int> rows)
+    {
+        controller().clearSelection();
+        for (auto row : rows)
+            controller().selectRow (row, list, false);
+        runMessageLoop (5);
+    }
+
+    static void press (juce::Component& c, juce::ModifierKeys mods = leftButton())
+    {
+        c.mouseDown (mouseEventAt (c, c.getLocalBounds().getCentre().toFloat(), mods));
+    }
+
+    static void release (juce::Component& c, juce::ModifierKeys mods = leftButton())
+    {
+        c.mouseUp (mouseEventAt (c, c.getLocalBounds().getCentre().toFloat(), mods));
+    }
+};
+
+// A loaded preset can hold a free-time row whose four stages are all zero:
+// the editor draws it as an instant envelope (full at once, sustain to the
+// end) instead of dividing by zero.
+TEST_F (StepEditorTest, AnAllZeroFreeRowIsDrawnAsAnInstantEnvelope)
+{
+    auto editor = makeEditor<vxm::AmplitudeEditor>();
+    auto row = controller().getAmplitudeListState().getState().getChild (0);
+    row.setProperty ("fixed_length", false, nullptr);
+    for (const char* stage : { "amp_attack", "amp_hold", "amp_decay", "amp_release" })
+        row.setProperty (stage, 0.0, nullptr);
+    row.setProperty ("amp_sustain", 1.0, nullptr);
+    select (List::amplitude, { 0 });
+    refresh (*editor);
+    ASSERT_FALSE (controller().getSelectedAmplitudeRow().fixedLength);
+    ASSERT_EQ (controller().getSelectedAmplitudeRow().decay, 0.0);
+
+    const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    // The envelope area of a 1000 x 380 editor at scale 1 is (260, 10) to (740, 180).
+    const auto background = picture.getPixelAt (500, 2);
+    for (const auto& probe : { juce::Point<int> (264, 14), juce::Point<int> (500, 100), juce::Point<int> (736, 176) })
+        EXPECT_NE (picture.getPixelAt (probe.x, probe.y), background) << probe.toString();
+}
+
+//==============================================================================
+// The preview box and the slot protocol
+TEST_F (StepEditorTest, PreviewBoxWithoutASingleRowTicksButLeavesTheSlotEmpty)
+{
+    auto editor = makeEditor<vxm::AmplitudeEditor>();
+    auto& box = editor->getPreviewStep();
+    select (List::amplitude, {});
+
+    release (box);
+    EXPECT_TRUE (box.isActive());
+    EXPECT_EQ (controller().getAmplitudePreviewStep(), -1);
+}
+
+TEST_F (StepEditorTest, PreviewBoxPinsTheSelectedRowOfItsOwnList)
+{
+    auto amplitude = makeEditor<vxm::AmplitudeEditor>();
+    auto filter = makeEditor<vxm::FilterEditor>();
+    auto pitch = makeEditor<vxm::PitchEditor>();
+
+    struct Case
+    {
+        List list;
+        vxm::EditorBase* editor;
+        vxm::PreviewStep* box;
+        std::function<int()> slot;
+    };
+    const Case cases[] {
+        { List::amplitude, amplitude.get(), &amplitude->getPreviewStep(), [this] { return controller().getAmplitudePreviewStep(); } },
+        { List::filter, filter.get(), &filter->getPreviewStep(), [this] { return controller().getFilterPreviewStep(); } },
+        { List::pitch, pitch.get(), &pitch->getPreviewStep(), [this] { return controller().getPitchPreviewStep(); } },
+    };
+    for (const auto& c : cases)
+    {
+        select (c.list, { 2 });
+        refresh (*dynamic_cast<juce::ChangeListener*> (c.editor));
+        EXPECT_FALSE (c.box->isActive());
+
+        release (*c.box, rightButton()); // any button toggles
+        EXPECT_TRUE (c.box->isActive());
+        EXPECT_EQ (c.slot(), 2);
+
+        // A refresh with one row selected shows the slot, whichever row it names.
+        select (c.list, { 1 });
+        refresh (*dynamic_cast<juce::ChangeListener*> (c.editor));
+        EXPECT_TRUE (c.box->isActive());
+        EXPECT_EQ (c.slot(), 2);
+
+        release (*c.box);
+        EXPECT_FALSE (c.box->isActive());
+        EXPECT_EQ (c.slot(), -1);
+    }
+}
+
+struct PlayingHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+// Two amplitude rows, loud and 24 dB down, alternate while a note is held.
+// Pinning the quiet row makes every step quiet; unpinning brings the
+// alternation back.
+TEST_F (StepEditorTest, APinnedRowIsHeardAtEveryStep)
+{
+    ScratchFolder folder;
+    const auto file = folder.file ("noise.wav");
+    ASSERT_TRUE (writeSampleFile (file, SampleFormat::wav16, makeNoise (1, 480000), 48000.0));
+    controller().addSamples ({ file });
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    for (int i = 0; i < 500 && cache->isLoading(); ++i)
+        runMessageLoop (10);
+
+    auto& amplitudeRows = controller().getAmplitudeListState();
+    while (amplitudeRows.getNumRows() > 2)
+        amplitudeRows.removeRow (amplitudeRows.getNumRows() - 1);
+    controller().setGain (0, 2, 0.0);
+    controller().setGain (1, 2, -24.0);
+    runMessageLoop (50);
+
+    auto editor = makeEditor<vxm::AmplitudeEditor>();
+
+    constexpr int blockSize = 256;
+    processor->prepareToPlay (48000.0, blockSize);
+    PlayingHead playHead;
+    playHead.info.setIsPlaying (true);
+    playHead.info.setBpm (120.0);
+    processor->setPlayHead (&playHead);
+    juce::int64 position = 0;
+
+    const auto levelOfAHeldNote = [&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        double sum = 0.0;
+        for (int block = 0; block < 400; ++block) // about two seconds: many steps
+        {
+            playHead.info.setTimeInSamples (position);
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            midi.clear();
+            sum += buffer.getRMSLevel (0, 0, blockSize);
+            position += blockSize;
+        }
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        for (int block = 0; block < 200; ++block)
+        {
+            playHead.info.setTimeInSamples (position);
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            midi.clear();
+            position += blockSize;
+        }
+        return sum;
+    };
+
+    const auto alternating = levelOfAHeldNote();
+    ASSERT_GT (alternating, 0.0);
+
+    select (List::amplitude, { 1 });
+    refresh (*editor);
+    release (editor->getPreviewStep());
+    ASSERT_EQ (controller().getAmplitudePreviewStep(), 1);
+    const auto pinned = levelOfAHeldNote();
+
+    release (editor->getPreviewStep());
+    ASSERT_EQ (controller().getAmplitudePreviewStep(), -1);
+    const auto again = levelOfAHeldNote();
+
+    EXPECT_LT (pinned, alternating * 0.3);
+    EXPECT_NEAR (again / alternating, 1.0, 0.15);
+
+    processor->setPlayHead (nullptr);
+    processor->releaseResources();
+}
+
+//==============================================================================
+// Display states
+TEST_F (StepEditorTest, EachEditorShowsItsThreeStates)
+{
+    auto amplitude = makeEditor<vxm::AmplitudeEditor>();
+    auto filter = makeEditor<vxm::FilterEditor>();
+    auto pitch = makeEditor<vxm::PitchEditor>();
+
+    struct Case
+    {
+        List list;
+        juce::ChangeListener* editor;
+        juce::Component* knob;
+        vxm::FollowRuleDropdown* dropdown;
+        bool dropdownWithSeveral;
+    };
+    const Case cases[] {
+        { List::amplitude, amplitude.get(), &amplitude->getAttack(), &amplitude->getFollowRuleDropdown(), false },
+        { List::filter, filter.get(), &filter->getAttack(), &filter->getFollowRuleDropdown(), false },
+        { List::pitch, pitch.get(), &pitch->getAttack(), &pitch->getFollowRuleDropdown(), true },
+    };
+    for (const auto& c : cases)
+    {
+        select (c.list, {});
+        refresh (*c.editor);
+        EXPECT_FALSE (c.knob->isVisible());
+        EXPECT_FALSE (c.dropdown->isVisible());
+
+        select (c.list, { 1 });
+        refresh (*c.editor);
+        EXPECT_TRUE (c.knob->isVisible());
+        EXPECT_TRUE (c.dropdown->isVisible());
+        EXPECT_EQ (c.dropdown->getRowId(), 1);
+
+        select (c.list, { 1, 2 });
+        refresh (*c.editor);
+        EXPECT_TRUE (c.knob->isVisible());
+        EXPECT_EQ (c.dropdown->isVisible(), c.dropdownWithSeveral) << (int) c.list;
+    }
+}
+
+//==============================================================================
+// Amplitude editor
+TEST_F (StepEditorTest, AmplitudeValueTexts)
+{
+    const std::pair<double, const char*> pans[] { { -0.999, "99L" }, { -0.5, "50L" }, { 0.0, "C" }, { 0.25, "25R" } };
+    for (const auto& [value, text] : pans)
+        EXPECT_EQ (vxm::AmplitudeEditor::panToText (value), text);
+
+    const std::pair<double, const char*> gains[] { { 0.0, "0.0dB" }, { 6.0, "+6.0dB" }, { 3.0, "+3.0dB" }, { -12.5, "-12.5dB" } };
+    for (const auto& [value, text] : gains)
+        EXPECT_EQ (vxm::AmplitudeEditor::gainToText (value), text);
+
+    auto editor = makeEditor<vxm::AmplitudeEditor>();
+    auto& attack = editor->getAttack();
+    select (List::amplitude, { 0 });
+
+    controller().setAmplitudeFixedLength (0, false);
+    refresh (*editor);
+    EXPECT_EQ (attack.getTextFromValue (0.15), "150.0ms");
+    EXPECT_EQ (attack.getTextFromValue (0.5), "0.50s");
+
+    controller().setAmplitudeFixedLength (0, true);
+    refresh (*editor);
+    EXPECT_EQ (attack.getTextFromValue (0.15), "15.0%");
+    EXPECT_EQ (editor->getSustain().getTextFromValue (0.5), "50.0%");
+}
+
+TEST_F (StepEditorTest, AFixedLengthRowKeepsItsStagesWithinTheStep)
+{
+    auto editor = makeEditor<vxm::AmplitudeEditor>();
+    auto& rows = controller().getAmplitudeListState();
+    select (List::amplitude, { 0 });
+    controller().setAmplitudeFixedLength (0, true);
+    rows.setAttack (0, 0.0);
+    rows.setHold (0, 0.2);
+    rows.setDecay (0, 0.2);
+    rows.setRelease (0, 0.2);
+    refresh (*editor);
+
+    editor->getAttack().setValue (0.5, juce::sendNotificationSync);
+    EXPECT_NEAR (editor->getAttack().getValue(), 0.4, 1.0e-9);
+    EXPECT_NEAR (amplitudeRow (0).attack, 0.4, 1.0e-9);
+    runMessageLoop (10);
+    EXPECT_NEAR (amplitudeRow (0).attack, 0.4, 1.0e-9);
+
+    // A free-time row has no such limit.
+    controller().setAmplitudeFixedLength (0, false);
+    refresh (*editor);
+    editor->getAttack().setValue (0.9, juce::sendNotificationSync);
+    EXPECT_NEAR (amplitudeRow (0).attack, 0.9, 1.0e-9);
+}
+
+TEST_F (StepEditorTest, AmplitudeEditsReachEverySelectedRow)
+{
+    auto editor = makeEditor<vxm::AmplitudeEditor>();
+    select (List::amplitude, { 1, 3 });
+    refresh (*editor);
+
+    editor->getGain().setValue (-6.0, juce::sendNotificationSync);
+    editor->getPan().setValue (-0.5, juce::sendNotificationSync);
+    release (editor->getTypeSwitch());
+    const auto fixed = editor->getTypeSwitch().getToggleState();
+
+    for (int row : { 1, 3 })
+    {
+        EXPECT_NEAR (controller().getGain (row, 2), -6.0, 1.0e-9);
+        EXPECT_EQ (controller().getAmplitudeFixedLength (row), fixed);
+    }
+    EXPECT_NEAR (controller().getGain (0, 2), 0.0, 1.0e-9);
+    EXPECT_NEAR (controller().getGain (2, 2), 0.0, 1.0e-9);
+}
+
+// A drag of an amplitude knob is one undo step; a filter knob's is not held
+// back, so a snapshot can land in the middle of its drag.
+TEST_F (StepEditorTest, OnlyAmplitudeKnobGesturesAreOneUndoStep)
+{
+    auto amplitude = makeEditor<vxm::AmplitudeEditor>();
+    auto filter = makeEditor<vxm::FilterEditor>();
+    auto pitch = makeEditor<vxm::PitchEditor>();
+
+    select (List::amplitude, { 0 });
+    refresh (*amplitude);
+    takeUndoSnapshot();
+    auto& gain = amplitude->getGain();
+    press (gain);
+    EXPECT_TRUE (controller().getUndo().suspended.load());
+    gain.setValue (-3.0, juce::sendNotificationSync);
+    takeUndoSnapshot();
+    gain.setValue (-9.0, juce::sendNotificationSync);
+    release (gain);
+    EXPECT_FALSE (controller().getUndo().suspended.load());
+    takeUndoSnapshot();
+    controller().getUndo().undo();
+    runMessageLoop (20);
+    EXPECT_NEAR (controller().getGain (0, 2), 0.0, 1.0e-9);
+
+    for (juce::Component* knob : { static_cast<juce::Component*> (&filter->getCutoff()), static_cast<juce::Component*> (&pitch->getAmount()) })
+    {
+        press (*knob);
+        EXPECT_FALSE (controller().getUndo().suspended.load());
+        release (*knob);
+    }
+}
+
+//==============================================================================
+// Filter editor
+TEST_F (StepEditorTest, FilterValueTexts)
+{
+    const std::pair<double, const char*> cutoffs[] { { 0.0, "20Hz" }, { 70.0, "665Hz" }, { 100.0, "2981Hz" }, { 140.0, "22000Hz" } };
+    for (const auto& [value, text] : cutoffs)
+        EXPECT_EQ (vxm::FilterEditor::cutoffToText (value), text) << value;
+
+    EXPECT_EQ (vxm::FilterEditor::wholePercentToText (0.999), "99%");
+    EXPECT_EQ (vxm::FilterEditor::wholePercentToText (0.5), "50%");
+    EXPECT_EQ (vxm::FilterEditor::signedPercentToText (1.0), "+100.0%");
+    EXPECT_EQ (vxm::FilterEditor::signedPercentToText (-0.25), "-25.0%");
+    EXPECT_EQ (vxm::FilterEditor::signedPercentToText (0.0), "0.0%");
+}
+
+TEST_F (StepEditorTest, TheFilterTypeSwitchRoundTrips)
+{
+    auto editor = makeEditor<vxm::FilterEditor>();
+    auto& rows = controller().getFilterListState();
+    rows.setFilterType (1, 3); // high-pass
+    select (List::filter, { 1 });
+    refresh (*editor);
+    auto& type = editor->getFilterTypeSwitch();
+    EXPECT_EQ ((int) type.getValue(), 3);
+    EXPECT_EQ (editor->filterTypeNames[3 - (int) type.getValue()], "HP");
+
+    select (List::filter, { 1, 2 });
+    refresh (*editor);
+    type.setValue (0.0, juce::sendNotificationSync);
+    EXPECT_EQ (rows.getFilterType (1), 0);
+    EXPECT_EQ (rows.getFilterType (2), 0);
+
+    type.setValue (2.0, juce::sendNotificationSync);
+    select (List::filter, { 2 });
+    refresh (*editor);
+    EXPECT_EQ ((int) type.getValue(), 2);
+}
+
+//==============================================================================
+// Pitch editor
+TEST_F (StepEditorTest, ThePitchEditorActsOnASelectionOfRows)
+{
+    auto editor = makeEditor<vxm::PitchEditor>();
+    auto& rows = controller().getPitchListState();
+    select (List::pitch, { 0, 2 });
+    refresh (*editor);
+
+    auto& dropdown = editor->getFollowRuleDropdown();
+    EXPECT_TRUE (dropdown.isVisible());
+    EXPECT_EQ (dropdown.getRowId(), -1);
+    EXPECT_TRUE (dropdown.selectionMode);
+    EXPECT_FALSE (dropdown.rowMode);
+
+    editor->getAmount().setValue (0.5, juce::sendNotificationSync);
+    editor->getPitchCell().getInput().setValue (67.0f);
+    for (int row : { 0, 2 })
+    {
+        EXPECT_NEAR (controller().getPitchEnvAmount (row), 0.5, 1.0e-9);
+        EXPECT_NEAR (controller().getPitch (row), 67.0, 1.0e-9);
+    }
+    EXPECT_NEAR (controller().getPitch (1), 60.0, 1.0e-9);
+
+    select (List::pitch, { 1 });
+    refresh (*editor);
+    editor->getPitchCell().getInput().setValue (55.0f);
+    EXPECT_NEAR (controller().getPitch (1), 55.0, 1.0e-9);
+    EXPECT_NEAR (controller().getPitch (0), 67.0, 1.0e-9);
+    juce::ignoreUnused (rows);
+}
+
+//==============================================================================
+// Pictures inside the window
+class StepEditorWindowTest : public StepEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no display";
+        marker().getParentDirectory().createDirectory();
+        marker().replaceWithText ("RIFF");
+    }
+
+    static juce::File marker() { return vxm::getContentFolder().getChildFile ("Samples/Silence.wav"); }
+};
+
+TEST_F (StepEditorWindowTest, EachEditorOpensInTheWindowAtEveryScale)
+{
+    struct Case
+    {
+        const char* name;
+        List list;
+        int view;
+    };
+    const Case cases[] { { "amplitudeEditor", List::amplitude, 1 }, { "filterEditor", List::filter, 2 },
+                         { "pitchEditor", List::pitch, 3 } };
+
+    for (auto scale : uiScales)
+    {
+        setScale (scale);
+        std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
+        runMessageLoop (30);
+
+        for (const auto& c : cases)
+        {
+            select (c.list, { 1 });
+            runMessageLoop (20);
+            auto& editor = window->getChild (c.name);
+            ASSERT_TRUE (editor.isVisible()) << c.name;
+            for (const auto& other : cases)
+                if (other.name != c.name)
+                    EXPECT_FALSE (window->getChild (other.name).isVisible()) << other.name;
+
+            // The envelope area of one selected row is filled.
+            auto picture = snapshotComponent (*window, juce::String (c.name) + "-window-" + juce::String (scale));
+            const auto editorPicture = editor.createComponentSnapshot (editor.getLocalBounds());
+            EXPECT_NE (editorPicture.getPixelAt (editor.getWidth() / 2, (int) (editor.getHeight() * 0.45)),
+                       editorPicture.getPixelAt (editor.getWidth() / 2, 2))
+                << c.name << " " << scale;
+            juce::ignoreUnused (picture);
+
+            if (juce::approximatelyEqual (scale, 1.0f))
+            {
+                for (const auto& [state, rows] : { std::pair<const char*, std::initializer_list<int>> { "none", {} },
+                                                   { "one", { 1 } },
+                                                   { "several", { 1, 2 } } })
+                {
+                    select (c.list, rows);
+                    editor.setVisible (true); // an empty selection may close it in the window
+                    dynamic_cast<juce::ChangeListener&> (editor).changeListenerCallback (nullptr);
+                    writeSnapshot (editor.createComponentSnapshot (editor.getLocalBounds()),
+                                   juce::String (c.name) + "-" + state);
+                }
+            }
+        }
+
+        processor->editorBeingDeleted (window.get());
+        window.reset();
+        runMessageLoop (10);
+    }
+}
+} // namespace

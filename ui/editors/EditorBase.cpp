@@ -1,0 +1,139 @@
+#include "ui/editors/EditorBase.h"
+
+#include "plugin/PluginProcessor.h"
+#include "qlw/uikit/KnobSlider.h"
+
+#include <cmath>
+
+namespace vxm
+{
+EditorBase::EditorBase() = default;
+EditorBase::~EditorBase() = default;
+
+juce::Rectangle<int> EditorBase::drawEnvelopeFrame (juce::Graphics& g, double scale)
+{
+    auto area = getLocalBounds();
+    area.removeFromBottom ((int) (area.getHeight() * 0.5));
+    const auto side = (int) (area.getWidth() / 4);
+    area.removeFromLeft (side);
+    area.removeFromRight (side);
+    area = area.reduced ((int) (10 * scale));
+
+    g.setColour (layout->getColour ("ColourUILines"));
+    const auto x = (float) area.getX(), y = (float) area.getY();
+    const auto w = (float) area.getWidth(), h = (float) area.getHeight();
+    const auto t = (float) (5 * scale);
+    g.drawLine (x, y, x, y + h + t, 1.0f);
+    g.drawLine (x - t, y + h, x + w, y + h, 1.0f);
+    g.drawLine (x - t, y, x, y, 1.0f);
+    g.drawLine (x + w, y + h, x + w, y + h + t, 1.0f);
+    return area;
+}
+
+void EditorBase::drawEnvelope (juce::Graphics& g, juce::Rectangle<int> area, int attackWidth, int holdWidth,
+                               int decayWidth, double sustainLevel, int sustainWidth)
+{
+    const auto x = (float) area.getX(), y = (float) area.getY();
+    const auto h = (float) area.getHeight();
+    const auto sustainY = y + h * (float) (1.0 - sustainLevel);
+    const auto attackX = x + (float) attackWidth;
+    const auto holdX = attackX + (float) holdWidth;
+    const auto decayX = holdX + (float) decayWidth;
+    const auto sustainX = decayX + (float) sustainWidth;
+
+    juce::Path shape;
+    shape.startNewSubPath (x, y + h);
+    shape.lineTo (attackX, y);
+    shape.lineTo (holdX, y);
+    shape.lineTo (decayX, sustainY);
+    shape.lineTo (sustainX, sustainY);
+    shape.lineTo ((float) area.getRight(), y + h);
+    shape.closeSubPath();
+    g.fillPath (shape);
+
+    g.setColour (layout->getColour ("ColourUILines"));
+    const float dashes[] { 2.0f, 5.0f };
+    g.drawDashedLine ({ attackX, y, attackX, y + h }, dashes, 2, 1.0f);
+    g.drawDashedLine ({ holdX, y, holdX, y + h }, dashes, 2, 1.0f);
+    g.drawDashedLine ({ decayX, sustainY, decayX, y + h }, dashes, 2, 1.0f);
+    g.drawDashedLine ({ sustainX, sustainY, sustainX, y + h }, dashes, 2, 1.0f);
+}
+
+EditorBase::EnvelopeWidths EditorBase::getEnvelopeWidths (bool fixedLength, double attack, double hold,
+                                                          double decay, double release, int width)
+{
+    const auto w = (double) width;
+    double a = 0, h = 0, d = 0, r = 0;
+
+    if (fixedLength)
+    {
+        a = attack * w;
+        h = hold * w;
+        d = decay * w;
+        r = release * w;
+    }
+    else
+    {
+        const auto sum = attack + hold + decay + release;
+        // All four stages at zero: nothing to divide, the envelope is instant.
+        if (sum > 0.0 && std::isfinite (sum))
+        {
+            a = attack / sum * w;
+            h = hold / sum * w;
+            d = decay / sum * w;
+            r = release / sum * w;
+        }
+    }
+
+    auto toPixels = [w] (double v) { return std::isfinite (v) ? (int) juce::jlimit (-w, w, v) : 0; };
+    return { toPixels (a), toPixels (h), toPixels (d), toPixels (w - a - h - d - r) };
+}
+
+juce::Colour EditorBase::getEnvelopeColour (bool fixedLength)
+{
+    const auto orange = juce::Colour (239, 165, 33);
+    return (fixedLength ? orange : orange.withRotatedHue (0.3f)).withAlpha (0.5f);
+}
+
+void EditorBase::drawEnvelopeView (juce::Graphics& g, double scale, bool fixedLength, double attack, double hold,
+                                   double decay, double sustain, double release)
+{
+    const auto area = drawEnvelopeFrame (g, scale);
+    const auto widths = getEnvelopeWidths (fixedLength, attack, hold, decay, release, area.getWidth());
+    g.setColour (getEnvelopeColour (fixedLength));
+    drawEnvelope (g, area, widths.attack, widths.hold, widths.decay, sustain, widths.sustain);
+}
+
+juce::String EditorBase::timeToText (double seconds)
+{
+    if (seconds < 0.2)
+        return juce::String (seconds * 1000.0, 1) + "ms";
+    return juce::String (seconds, 2) + "s";
+}
+
+void EditorBase::configureKnob (juce::Slider& knob, double minimum, double maximum, double defaultValue,
+                                int markers, int markerStyle, std::function<juce::String (double)> valueText)
+{
+    knob.setRange (minimum, maximum, 0.0);
+    knob.setValue (defaultValue, juce::dontSendNotification);
+    knob.setDoubleClickReturnValue (true, defaultValue, juce::ModifierKeys::altModifier);
+    knob.textFromValueFunction = std::move (valueText);
+    if (auto* kit = dynamic_cast<qlw::UIKit::KnobSlider*> (&knob))
+    {
+        kit->setNumMarkers (markers);
+        kit->setMarkerStyle (markerStyle);
+    }
+}
+
+const juce::Image& EditorBase::getPanelImage (const juce::String& skinName)
+{
+    if (! panelRead || skinName != panelSkin)
+    {
+        panelRead = true;
+        panelSkin = skinName;
+        const auto file = getContentFolder().getChildFile ("Skins").getChildFile (skinName).getChildFile ("lower_panel.png");
+        panelImage = file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
+    }
+    return panelImage;
+}
+} // namespace vxm

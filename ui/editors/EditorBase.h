@@ -1,0 +1,77 @@
+#pragma once
+
+#include "qlw/layout/LayoutHelper.h"
+
+#include <functional>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class VexmoreAudioProcessor;
+
+namespace vxm
+{
+/** What the amplitude, filter and pitch editors share: the skin layout store,
+    the envelope picture of a row and the time text of the envelope knobs.
+    Message thread only. */
+class EditorBase : public juce::Component
+{
+public:
+    EditorBase();
+    ~EditorBase() override;
+
+    /** Switches on the value popups of the editor's knobs; the window calls it
+        once, right after adding the editor. */
+    virtual void setupSliderPopups() = 0;
+
+    /** Draws the axes of the envelope view and returns the area inside them. */
+    juce::Rectangle<int> drawEnvelopeFrame (juce::Graphics& g, double scale);
+
+    /** Fills the envelope shape with the colour the caller has set, then marks
+        the stage edges with dashed lines. */
+    void drawEnvelope (juce::Graphics& g, juce::Rectangle<int> area, int attackWidth, int holdWidth,
+                       int decayWidth, double sustainLevel, int sustainWidth);
+
+    /** Stage widths of an envelope inside an area of the given width. */
+    struct EnvelopeWidths
+    {
+        int attack = 0, hold = 0, decay = 0, sustain = 0;
+    };
+
+    /** A fixed-length row's stages are fractions of the step; a free-time row's
+        are times, shown in proportion to their sum. A free row whose stages are
+        all zero (a loaded preset can hold one) is an instant envelope. */
+    static EnvelopeWidths getEnvelopeWidths (bool fixedLength, double attack, double hold, double decay,
+                                             double release, int width);
+
+    /** The fill colour of the envelope: orange for fixed-length rows, its hue
+        turned for free-time rows. */
+    static juce::Colour getEnvelopeColour (bool fixedLength);
+
+    /** Frame and shape of one row's envelope, as every step editor shows it. */
+    void drawEnvelopeView (juce::Graphics& g, double scale, bool fixedLength, double attack, double hold,
+                           double decay, double sustain, double release);
+
+    /** 50.0ms below 0.2 seconds, 0.25s from there on. */
+    static juce::String timeToText (double seconds);
+
+protected:
+    /** A continuous knob of the step editors: range, default for a double click
+        or an Alt-click, ring of dots and value text. Not bound to a parameter. */
+    static void configureKnob (juce::Slider& knob, double minimum, double maximum, double defaultValue,
+                               int markers, int markerStyle, std::function<juce::String (double)> valueText);
+
+
+    /** The skin's "lower_panel.png", read once per skin: the editors lay out at
+        every Controller broadcast, and decoding there would stall every edit. */
+    const juce::Image& getPanelImage (const juce::String& skinName);
+
+    juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+
+private:
+    juce::Image panelImage;
+    juce::String panelSkin;
+    bool panelRead = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorBase)
+};
+} // namespace vxm

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "qlw/layout/LayoutHelper.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+
+class VexmoreAudioProcessor;
+
+namespace vxm
+{
+class Controller;
+
+/** The "Preview step" check box of a step editor: while on, every step the
+    instrument plays uses one row of the editor's list. The owning editor
+    writes the list's preview slot in onClick; the tick only shows the slot
+    when the editor last refreshed with one row selected. Message thread only. */
+class PreviewStep : public juce::Component
+{
+public:
+    explicit PreviewStep (Controller* controller);
+    ~PreviewStep() override;
+
+    /** Called after every toggle. */
+    std::function<void()> onClick;
+
+    void setActive (bool shouldBeActive);
+    bool isActive() const noexcept { return active; }
+
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    bool active = false;
+    Controller* controller;
+    juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewStep)
+};
+} // namespace vxm
