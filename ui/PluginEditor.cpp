@@ -368,7 +368,9 @@ void VexmoreEditor::buildParameterControls()
                 text->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
             }
         };
-        label.onEditorHide = [this, k, &label] { processor.setMacroName (k, label.getText()); };
+        // JUCE tells of the closing editor before the label takes its text; the
+        // edit arrives as a text change once the editor has closed.
+        label.onTextChange = [this, k, &label] { processor.setMacroName (k, label.getText()); };
         addAndMakeVisible (label);
     }
     setMacros();
