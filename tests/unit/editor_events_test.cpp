@@ -5,6 +5,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "tests/common/MessageLoop.h"
+#include "engine/SampleCache.h"
 #include "tests/common/SampleFiles.h"
 #include "ui/PluginEditor.h"
 
@@ -31,6 +32,7 @@ protected:
         marker.getParentDirectory().createDirectory();
         marker.replaceWithText ("RIFF");
 
+        folder.getFile().createDirectory();
         processor.setUiScale (1.0f);
         editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
         runMessageLoop (30);
@@ -203,6 +205,55 @@ TEST_F (EditorEventsTest, IndicatorsShowNoRowWhileNothingPlays)
     runMessageLoop (100);
     for (int view = 0; view < 5; ++view)
         EXPECT_EQ (editor->getIndicator (view).getCurrentRow(), -1) << view;
+}
+
+TEST_F (EditorEventsTest, IndicatorsFollowThePlayerAndARepeatedRowFlashesAgain)
+{
+    constexpr int blockSize = 256;
+    auto file = folder.getFile().getChildFile ("long.wav");
+    ASSERT_TRUE (vxmtest::writeSampleFile (file, vxmtest::SampleFormat::wav16, vxmtest::makeNoise (1, 96000), 48000.0));
+    controller().addSamples ({ file });
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    for (int i = 0; i < 500 && cache->isLoading(); ++i)
+        runMessageLoop (10);
+    runMessageLoop();
+
+    struct HostPosition : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    } playHead;
+    playHead.info.setIsPlaying (true);
+    playHead.info.setBpm (120.0);
+    processor.prepareToPlay (48000.0, blockSize);
+    processor.setPlayHead (&playHead);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    for (int block = 0; block < 4; ++block)
+    {
+        playHead.info.setTimeInSamples (block * blockSize);
+        processor.processBlock (buffer, midi);
+        midi.clear();
+    }
+    auto& player = processor.getPlayer();
+    ASSERT_TRUE (player.isPlaying());
+    processor.setPlayHead (nullptr);
+
+    editor->timerCallback();
+    auto& samples = editor->getIndicator (0);
+    EXPECT_EQ (samples.getCurrentRow(), 0);
+    EXPECT_FALSE (player.stepTriggered.load()) << "the tick takes the step flag";
+
+    // Let the flash fade, then play the same row again: it flashes at full strength.
+    runMessageLoop (250);
+    const auto faded = samples.getLevel (0);
+    EXPECT_LT (faded, 1.0f);
+    player.stepTriggered = true;
+    editor->timerCallback();
+    EXPECT_EQ (samples.getCurrentRow(), 0);
+    EXPECT_GT (samples.getLevel (0), faded);
 }
 
 } // namespace
