@@ -6,6 +6,7 @@
 #include "plugin/PluginProcessor.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
+#include "tests/common/Snapshots.h"
 #include "ui/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,29 @@ TEST_F (EditorMenusTest, OptionsMenuListsSkinsSizesAndAbout)
     }
     EXPECT_TRUE (sizes[3].separator);
     EXPECT_EQ (sizes[4].text, "Save current size as default");
+}
+
+TEST_F (EditorMenusTest, OptionsButtonIsADarkBoxWithItsWordAtEverySize)
+{
+    for (auto scale : vxmtest::uiScales)
+    {
+        processor->setUiScale (scale);
+        open();
+        auto& button = optionsMenu();
+        EXPECT_EQ (button.getWidth(), (int) (61 * scale));
+        EXPECT_EQ (button.getHeight(), (int) (22 * scale));
+
+        const auto image = vxmtest::snapshotComponent (button, "options_button_" + juce::String (scale));
+        EXPECT_EQ (image.getPixelAt (2, 2).getARGB(), 0xff1c1c1cu) << "the box";
+        EXPECT_EQ (image.getPixelAt (0, 0).getARGB(), 0xff000000u) << "the outline";
+
+        // Some white text in the middle band.
+        bool lit = false;
+        for (int x = 0; x < image.getWidth(); ++x)
+            lit = lit || image.getPixelAt (x, image.getHeight() / 2).getBrightness() > 0.6f;
+        EXPECT_TRUE (lit) << scale;
+        close();
+    }
 }
 
 TEST_F (EditorMenusTest, ThemesWithoutSkinsIsEmptyAndChoosingASkinLoadsIt)
