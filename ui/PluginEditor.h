@@ -5,7 +5,7 @@
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/uikit/AudioProcessorEditorWithModals.h"
 #include "qlw/uikit/ControlParameterAttachment.h"
-#include "qlw/uikit/Options.h"
+#include "qlw/uikit/OptionsMenu.h"
 #include "qlw/uikit/ParamListener.h"
 #include "qlw/uikit/PresetsWidget.h"
 #include "qlw/uikit/ResizedImageCache.h"
@@ -91,6 +91,37 @@ public:
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    using qlw::Legacy::AudioProcessorEditorWithModals::keyPressed;
+    /** Closes the settings popup when the click lands on the overlay around it. */
+    void mouseUp (const juce::MouseEvent&) override;
+
+    /** Shows the four macro names under their knobs. */
+    void setMacros();
+
+    /** The window's own options items: clearing the preview steps and the skins. */
+    void addOptionsItems (juce::PopupMenu& menu);
+    /** Saves the current preset as a plain file, or with its samples as a bundle. */
+    void savePreset (bool exportWithSamples);
+    /** The presets bar's two menu-and-file actions. */
+    void openPresetAction();
+    void savePresetAction();
+    juce::PopupMenu getSaveMenu();
+
+    enum OptionsItemIds
+    {
+        clearPreviewStepsId = 100,
+        setDefaultSkinId,
+        firstThemeId = 200
+    };
+    void handleOptionsChoice (int id);
+
+    /** The chooser in flight, for tests that finish it through its own completion. */
+    juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
+    /** What the open and save choosers do with the file the user chose (empty: cancelled). */
+    void presetOpened (const juce::File& file);
+    void presetSaveChosen (const juce::File& file, bool exportWithSamples);
+    /** The file the save chooser proposes: the preset name, made legal, in the user presets folder. */
+    juce::File getProposedPresetFile() const;
 
     /** Change listener that forwards to a function (the undo history's dirty flag). */
     class OnListener : public juce::ChangeListener
@@ -117,15 +148,6 @@ private:
         void handleAsyncUpdate() override;
     };
 
-    struct OptionsOwner : qlw::Options::Owner
-    {
-        explicit OptionsOwner (VexmoreEditor& e) : editor (e) {}
-        void showAbout() override;
-        void addMenuItems (juce::PopupMenu&) override {}
-        void addMoreMenuItems (juce::PopupMenu&) override {}
-        VexmoreEditor& editor;
-    };
-
     /** Shows the factory-content window in the dialog once the constructor has returned. */
     void postContentPrompt (const juce::String& title);
     void buildParameterControls();
@@ -139,6 +161,9 @@ private:
     std::vector<juce::Slider*> popupKnobs (bool leftPopups) const;
     std::array<vxm::ListBase*, 5> lists();
     std::array<vxm::ListIndicator*, 5> indicators();
+    std::array<vxm::ListStateBase*, 5> listStates();
+    void showSettingsPopup (juce::Component& popup, int width, int height);
+    void closeSettings();
     int scaled (double value) const noexcept { return (int) (value * uiScale); }
 
     int factoryPresetCount = 0;
@@ -159,8 +184,7 @@ private:
     std::array<std::unique_ptr<qlw::UIKit::ControlParameterAttachment>, 4> macroAttachments;
     std::unique_ptr<qlw::UIKit::ControlParameterAttachment> delaySendAttachment, reverbSendAttachment,
         plateSendAttachment;
-    OptionsOwner optionsOwner { *this };
-    qlw::Options optionsMenu;
+    qlw::Legacy::OptionsMenu<VexmoreAudioProcessor, VexmoreEditor> optionsMenu;
     std::unique_ptr<qlw::PresetsWidget<VexmoreAudioProcessor, vxm::PresetCatalogue>> presetsWidget;
     std::unique_ptr<vxm::EditButton> delayEditButton, reverbEditButton;
     vxm::ReverbPlateSelector reverbPlateSelector;
@@ -213,6 +237,8 @@ private:
     // The panel picture as read from disk, and the skin and scale it was read for.
     juce::Image panelSource;
     juce::String panelSkin;
+    // The skin folder names the last options menu offered, in item order.
+    juce::StringArray themeNames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexmoreEditor)
 };

@@ -39,6 +39,8 @@ public:
     void timerCallback() override;
 
     float getLevel (int row) const;
+    int getCurrentRow() const noexcept { return currentRow; }
+    int getNumRows() const noexcept { return numRows; }
 
 private:
     int getNumShownRows() const;

@@ -1,0 +1,259 @@
+// How the window reacts to what happens around it: the settings popups opened
+// and closed through the Controller's events and by a click around them, the
+// step editors that follow the Controller, audio files dragged onto it, keys
+// handed to the Controller, and the list indicators driven by the Player.
+
+#include "plugin/PluginProcessor.h"
+#include "tests/common/MessageLoop.h"
+#include "engine/SampleCache.h"
+#include "tests/common/SampleFiles.h"
+#include "ui/PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+
+using vxmtest::runMessageLoop;
+using vxmtest::waitFor;
+using ListType = vxm::Controller::ListType;
+
+class EditorEventsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no display";
+
+        // With the pack in place no content prompt covers the window.
+        auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
+        marker.getParentDirectory().createDirectory();
+        marker.replaceWithText ("RIFF");
+
+        folder.getFile().createDirectory();
+        processor.setUiScale (1.0f);
+        editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
+        runMessageLoop (30);
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        runMessageLoop (10);
+    }
+
+    vxm::Controller& controller() { return processor.getController(); }
+    juce::Component& overlay() { return editor->getChild ("settingsOverlay"); }
+
+    juce::File makeSample (const juce::String& name)
+    {
+        auto file = folder.getFile().getChildFile (name);
+        vxmtest::writeSampleFile (file, vxmtest::SampleFormat::wav16, vxmtest::makeNoise (1, 480), 48000.0);
+        return file;
+    }
+
+    juce::TemporaryFile folder;
+    VexmoreAudioProcessor processor;
+    std::unique_ptr<VexmoreEditor> editor;
+};
+
+//==============================================================================
+TEST_F (EditorEventsTest, SettingsEventsShowTheirPopupCentredAndCloseClearsTheOverlay)
+{
+    struct Case
+    {
+        void (vxm::Controller::*show)();
+        int width, height;
+    };
+    // Popups are centred in the 1000 x 1000 window at UI scale 1.
+    const Case cases[] { { &vxm::Controller::showReverbSettings, 400, 300 },
+                         { &vxm::Controller::showPlateSettings, 600, 200 },
+                         { &vxm::Controller::showDelaySettings, 400, 300 } };
+
+    for (const auto& c : cases)
+    {
+        (controller().*c.show)();
+        runMessageLoop (30);
+        ASSERT_TRUE (overlay().isVisible());
+        ASSERT_EQ (overlay().getNumChildComponents(), 1);
+        auto* popup = overlay().getChildComponent (0);
+        EXPECT_TRUE (popup->isVisible());
+        EXPECT_EQ (popup->getBounds(), juce::Rectangle<int> (500 - c.width / 2, 500 - c.height / 2, c.width, c.height));
+        EXPECT_EQ (controller().getUIEvent(), 0) << "the taker clears the event";
+
+        controller().closeSettings();
+        runMessageLoop (30);
+        EXPECT_FALSE (overlay().isVisible());
+        EXPECT_EQ (overlay().getNumChildComponents(), 0);
+    }
+}
+
+TEST_F (EditorEventsTest, AClickOnTheOverlayClosesThePopupButAClickInsideDoesNot)
+{
+    controller().showDelaySettings();
+    runMessageLoop (30);
+    ASSERT_TRUE (overlay().isVisible());
+    auto* popup = overlay().getChildComponent (0);
+
+    auto release = [] (juce::Component& target)
+    {
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
+                                      0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, juce::Time::getCurrentTime(), {},
+                                      juce::Time::getCurrentTime(), 1, false);
+        return event;
+    };
+
+    editor->mouseUp (release (*popup));
+    EXPECT_TRUE (overlay().isVisible());
+    EXPECT_EQ (overlay().getNumChildComponents(), 1);
+
+    editor->mouseUp (release (overlay()));
+    EXPECT_FALSE (overlay().isVisible());
+    EXPECT_EQ (overlay().getNumChildComponents(), 0);
+}
+
+TEST_F (EditorEventsTest, StepEditorsAndTheirShadowFollowTheControllersOpenEditor)
+{
+    controller().addSamples ({ makeSample ("kick.wav") });
+    runMessageLoop (30);
+
+    auto& samples = editor->getChild ("sampleEditor");
+    auto& amplitude = editor->getChild ("amplitudeEditor");
+    auto& shadow = editor->getChild ("editorShadow");
+
+    controller().editSampleRow (0);
+    runMessageLoop (30);
+    EXPECT_TRUE (samples.isVisible());
+    EXPECT_FALSE (amplitude.isVisible());
+    EXPECT_TRUE (shadow.isVisible());
+
+    controller().editAmplitudeRow (0);
+    runMessageLoop (30);
+    EXPECT_FALSE (samples.isVisible());
+    EXPECT_TRUE (amplitude.isVisible());
+
+    controller().closeEditor();
+    runMessageLoop (30);
+    EXPECT_FALSE (amplitude.isVisible());
+    EXPECT_FALSE (shadow.isVisible());
+}
+
+TEST_F (EditorEventsTest, DropsAreTakenWholeAndOnlyForLowerCaseAudioPatterns)
+{
+    const auto wav = makeSample ("Drum.wav").getFullPathName();
+    const auto aiff = folder.getFile().getChildFile ("Pad.aiff").getFullPathName();
+    const struct
+    {
+        juce::StringArray paths;
+        bool accepted;
+    } cases[] {
+        { { wav }, true },
+        { { folder.getFile().getChildFile ("Drum.WAV").getFullPathName() }, false },
+        { { wav, folder.getFile().getChildFile ("notes.txt").getFullPathName() }, false },
+        { { ".hidden.wav" }, false },
+        { {}, true },
+        { { wav, aiff }, true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (editor->isInterestedInFileDrag (c.paths), c.accepted) << c.paths.joinIntoString (",");
+
+    auto& dropOverlay = editor->getChild ("fileDropOverlay");
+    editor->fileDragEnter ({ wav, "notes.txt" }, 0, 0);
+    EXPECT_FALSE (dropOverlay.isVisible());
+    editor->fileDragEnter ({ wav }, 0, 0);
+    EXPECT_TRUE (dropOverlay.isVisible());
+    editor->fileDragExit ({ wav });
+    EXPECT_FALSE (dropOverlay.isVisible());
+
+    auto& rows = controller().getSampleListState();
+    editor->filesDropped ({ wav, folder.getFile().getChildFile ("Drum.WAV").getFullPathName() }, 0, 0);
+    EXPECT_EQ (rows.getNumRows(), 0) << "a mixed drop adds nothing";
+
+    editor->fileDragEnter ({ wav, aiff }, 0, 0);
+    editor->filesDropped ({ wav, aiff }, 0, 0);
+    EXPECT_FALSE (dropOverlay.isVisible());
+    EXPECT_EQ (rows.getNumRows(), 2) << "one sample row per accepted file";
+    runMessageLoop (30);
+    EXPECT_EQ (editor->getIndicator (0).getNumRows(), 2);
+}
+
+TEST_F (EditorEventsTest, KeysReachTheControllerThroughTheWindow)
+{
+    controller().addSamples ({ makeSample ("a.wav"), makeSample ("b.wav"), makeSample ("c.wav") });
+    runMessageLoop (30);
+    controller().selectRow (0, ListType::samples, true);
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::downKey), editor.get()));
+    EXPECT_EQ (controller().getSingleSelected (ListType::samples), 1);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::upKey), editor.get()));
+    EXPECT_EQ (controller().getSingleSelected (ListType::samples), 0);
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), editor.get()));
+    EXPECT_EQ (controller().getSampleListState().getNumRows(), 2);
+
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('q'), editor.get())) << "unused keys go back to the host";
+}
+
+TEST_F (EditorEventsTest, IndicatorsShowNoRowWhileNothingPlays)
+{
+    controller().addSamples ({ makeSample ("a.wav") });
+    runMessageLoop (100);
+    for (int view = 0; view < 5; ++view)
+        EXPECT_EQ (editor->getIndicator (view).getCurrentRow(), -1) << view;
+}
+
+TEST_F (EditorEventsTest, IndicatorsFollowThePlayerAndARepeatedRowFlashesAgain)
+{
+    constexpr int blockSize = 256;
+    auto file = folder.getFile().getChildFile ("long.wav");
+    ASSERT_TRUE (vxmtest::writeSampleFile (file, vxmtest::SampleFormat::wav16, vxmtest::makeNoise (1, 96000), 48000.0));
+    controller().addSamples ({ file });
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    for (int i = 0; i < 500 && cache->isLoading(); ++i)
+        runMessageLoop (10);
+    runMessageLoop();
+
+    struct HostPosition : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    } playHead;
+    playHead.info.setIsPlaying (true);
+    playHead.info.setBpm (120.0);
+    processor.prepareToPlay (48000.0, blockSize);
+    processor.setPlayHead (&playHead);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    for (int block = 0; block < 4; ++block)
+    {
+        playHead.info.setTimeInSamples (block * blockSize);
+        processor.processBlock (buffer, midi);
+        midi.clear();
+    }
+    auto& player = processor.getPlayer();
+    ASSERT_TRUE (player.isPlaying());
+    processor.setPlayHead (nullptr);
+
+    editor->timerCallback();
+    auto& samples = editor->getIndicator (0);
+    EXPECT_EQ (samples.getCurrentRow(), 0);
+    EXPECT_FALSE (player.stepTriggered.load()) << "the tick takes the step flag";
+
+    // Let the flash fade, then play the same row again: it flashes at full strength.
+    runMessageLoop (250);
+    const auto faded = samples.getLevel (0);
+    EXPECT_LT (faded, 1.0f);
+    player.stepTriggered = true;
+    editor->timerCallback();
+    EXPECT_EQ (samples.getCurrentRow(), 0);
+    EXPECT_GT (samples.getLevel (0), faded);
+}
+
+} // namespace
