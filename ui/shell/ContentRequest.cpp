@@ -51,13 +51,28 @@ int ContentRequest::read (void* destination, int maxBytes)
     if (stream == nullptr || cancelled.load())
         return -1;
 
-    if (stream->isExhausted())
-        return stream->isError() ? -1 : 0;
+    // JUCE's stream reads its connection handle without its own lock in these
+    // checks, while cancel() clears the handle from the message thread: ask them
+    // under ours. The blocking read itself stays outside, so cancel can break in.
+    {
+        const juce::ScopedLock sl (streamLock);
+
+        if (stream->isExhausted())
+            return stream->isError() ? -1 : 0;
+    }
 
     const auto count = stream->read (destination, maxBytes);
 
-    if (count < 0 || cancelled.load() || (count == 0 && stream->isError()))
+    if (count < 0 || cancelled.load())
         return -1;
+
+    if (count == 0)
+    {
+        const juce::ScopedLock sl (streamLock);
+
+        if (stream->isError())
+            return -1;
+    }
 
     return count;
 }
