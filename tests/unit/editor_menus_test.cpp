@@ -186,7 +186,8 @@ TEST_F (EditorMenusTest, ClearingPreviewStepsClearsAllFiveLists)
     controller.setEffectPreviewStep (4);
     open();
 
-    juce::PopupMenu::MenuItemIterator it (optionsMenu().getMenu());
+    const auto menu = optionsMenu().getMenu();
+    juce::PopupMenu::MenuItemIterator it (menu);
     ASSERT_TRUE (it.next());
     it.getItem().action();
     for (int step : { controller.getSamplePreviewStep(), controller.getAmplitudePreviewStep(),

@@ -42,6 +42,9 @@ void StepList::finishConstruction()
 
 StepList::~StepList()
 {
+    // Dropping the model moves the viewport; the owner's scroll callback may
+    // name components that are already gone.
+    table.onScroll = nullptr;
     listState.removeChangeListener (this);
     controller->navigationBroadcaster.removeChangeListener (this);
     controller->removeChangeListener (this);
