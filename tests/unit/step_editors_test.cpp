@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -108,7 +109,7 @@ protected:
         editor.changeListenerCallback (nullptr);
     }
 
-    void select (List list, std::initializer_list<int> rows)
+    void select (List list, const std::vector<int>& rows)
     {
         controller().clearSelection();
         for (auto row : rows)
@@ -554,7 +555,7 @@ TEST_F (StepEditorWindowTest, EachEditorOpensInTheWindowAtEveryScale)
 
             if (juce::approximatelyEqual (scale, 1.0f))
             {
-                for (const auto& [state, rows] : { std::pair<const char*, std::initializer_list<int>> { "none", {} },
+                for (const auto& [state, rows] : { std::pair<const char*, std::vector<int>> { "none", {} },
                                                    { "one", { 1 } },
                                                    { "several", { 1, 2 } } })
                 {
