@@ -28,7 +28,8 @@ void PreviewStep::paint (juce::Graphics& g)
 
     g.setColour (layout->getColour ("ColourWhite"));
     g.setFont ((float) h * 0.8f);
-    g.drawText ("Preview step", bounds, juce::Justification::centred, true);
+    // Squeeze the label a little rather than cut it at the middle UI size.
+    g.drawFittedText ("Preview step", bounds, juce::Justification::centred, 1, 0.8f);
     g.drawRect (box, 1.0f);
 
     if (active)
