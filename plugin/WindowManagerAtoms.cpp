@@ -19,26 +19,26 @@ void internWindowManagerAtoms()
     using juce::XWindowSystemUtilities::Atoms;
     auto& atoms = const_cast<Atoms&> (windowSystem->getAtoms());
 
-    // The atoms JUCE looks up without creating them, each with the slot of JUCE's
-    // table that holds it. JUCE read its table when it opened the connection,
-    // before anything here could make them, so the table is filled in too.
-    const std::pair<const char*, Atom*> lookedUp[] {
-        { "WM_PROTOCOLS", &atoms.protocols },
-        { "WM_TAKE_FOCUS", &atoms.protocolList[Atoms::TAKE_FOCUS] },
-        { "WM_DELETE_WINDOW", &atoms.protocolList[Atoms::DELETE_WINDOW] },
-        { "_NET_WM_PING", &atoms.protocolList[Atoms::PING] },
-        { "WM_CHANGE_STATE", &atoms.changeState },
-        { "WM_STATE", &atoms.state },
-        { "_NET_WM_WINDOW_TYPE", &atoms.windowType },
-        { "_NET_WM_STATE", &atoms.windowState },
-        { "_NET_WM_STATE_HIDDEN", &atoms.windowStateHidden },
+    // The slot of JUCE's table that holds each atom, in the order of the names.
+    // JUCE read its table when it opened the connection, before anything here
+    // could make them, so the table is filled in too.
+    const std::array<Atom*, windowManagerAtomNames.size()> slots {
+        &atoms.protocols,
+        &atoms.protocolList[Atoms::TAKE_FOCUS],
+        &atoms.protocolList[Atoms::DELETE_WINDOW],
+        &atoms.protocolList[Atoms::PING],
+        &atoms.changeState,
+        &atoms.state,
+        &atoms.windowType,
+        &atoms.windowState,
+        &atoms.windowStateHidden,
     };
 
     const juce::XWindowSystemUtilities::ScopedXLock lock;
 
-    for (const auto& [name, slot] : lookedUp)
-        if (const auto atom = juce::X11Symbols::getInstance()->xInternAtom (display, name, False); atom != None)
-            *slot = atom;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (const auto atom = juce::X11Symbols::getInstance()->xInternAtom (display, windowManagerAtomNames[i], False); atom != None)
+            *slots[i] = atom;
    #endif
 }
 } // namespace vxm

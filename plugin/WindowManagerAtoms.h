@@ -1,7 +1,15 @@
 #pragma once
 
+#include <array>
+
 namespace vxm
 {
+/** The window-manager atoms JUCE's X11 windows use but only look up. */
+inline constexpr std::array<const char*, 9> windowManagerAtomNames {
+    "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+    "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"
+};
+
 /** Makes sure the window-manager atoms that JUCE's X11 windows use exist on the
     X server, and that JUCE holds their real values.
 
