@@ -114,16 +114,7 @@ juce::String AmplitudeEditor::stageText (double value) const
 
 void AmplitudeEditor::limitStage (juce::Slider& changed)
 {
-    if (! rowIsFixedLength())
-        return;
-
-    auto limit = 1.0;
-    for (auto* stage : { &attack, &hold, &decay, &release })
-        if (stage != &changed)
-            limit -= stage->getValue();
-
-    if (changed.getValue() > limit)
-        changed.setValue (limit, juce::sendNotificationAsync);
+    limitFixedLengthStage (changed, { &attack, &hold, &decay, &release }, rowIsFixedLength());
 }
 
 void AmplitudeEditor::setControlsVisible (bool shouldBeVisible)
@@ -176,37 +167,15 @@ void AmplitudeEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 void AmplitudeEditor::paint (juce::Graphics& g)
 {
     const auto s = (double) controller->getUIScale();
-    const auto W = getWidth(), H = getHeight();
-
-    g.fillAll (layout->getColour ("ColourWaveformBG"));
-
-    const auto& panel = getPanelImage (controller->getSkinName());
-    if (panel.isValid())
-        g.drawImage (panel, 0, (int) (H * 0.5), (int) (panel.getWidth() * s), (int) (H * 0.5),
-                     0, 0, panel.getWidth(), panel.getHeight());
-
-    const auto p = layout->getPosition ("preview_step_position", { 10, 195, -30, 10 });
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.setFont ((float) (44 * s));
-    g.drawText ("Amplitude",
-                juce::Rectangle<int> (0, (int) (H * 0.5), (int) (W * 0.3), H - (int) (H * 0.5))
-                    .translated ((int) (p.getWidth() * s), (int) (p.getHeight() * s)),
-                juce::Justification::centred, true);
 
     const auto single = controller->hasSingleSelection (amplitudeList);
     const auto several = controller->hasMultipleSelection (amplitudeList);
+    paintFrame (g, s, controller->getSkinName(), "Amplitude", "amplitude", single, several, true);
 
     if (single)
     {
         const auto data = controller->getSelectedAmplitudeRow();
         drawEnvelopeView (g, s, data.fixedLength, data.attack, data.hold, data.decay, data.sustain, data.release);
-    }
-    else
-    {
-        g.setColour (layout->getColour ("ColourWhite"));
-        g.setFont ((float) (23 * s));
-        g.drawText (several ? "Multiple amplitude rows selected" : "No amplitude row selected",
-                    getLocalBounds().removeFromTop (H / 2), juce::Justification::centred, true);
     }
 
     if (! (single || several))

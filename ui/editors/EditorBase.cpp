@@ -125,6 +125,50 @@ void EditorBase::configureKnob (juce::Slider& knob, double minimum, double maxim
     }
 }
 
+void EditorBase::paintFrame (juce::Graphics& g, double s, const juce::String& skinName, const juce::String& heading,
+                             const juce::String& rowNoun, bool singleRow, bool severalRows, bool stretchPanelToHalf)
+{
+    const auto W = getWidth(), H = getHeight();
+
+    g.fillAll (layout->getColour ("ColourWaveformBG"));
+
+    if (const auto& panel = getPanelImage (skinName); panel.isValid())
+        g.drawImage (panel, 0, (int) (H * 0.5), (int) (panel.getWidth() * s),
+                     stretchPanelToHalf ? (int) (H * 0.5) : (int) (panel.getHeight() * s),
+                     0, 0, panel.getWidth(), panel.getHeight());
+
+    const auto p = layout->getPosition ("preview_step_position", { 10, 195, -30, 10 });
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.setFont ((float) (44 * s));
+    g.drawText (heading,
+                juce::Rectangle<int> (0, (int) (H * 0.5), (int) (W * 0.3), H - (int) (H * 0.5))
+                    .translated ((int) (p.getWidth() * s), (int) (p.getHeight() * s)),
+                juce::Justification::centred, true);
+
+    if (singleRow)
+        return;
+
+    g.setColour (layout->getColour ("ColourWhite"));
+    g.setFont ((float) (23 * s));
+    g.drawText (severalRows ? "Multiple " + rowNoun + " rows selected" : "No " + rowNoun + " row selected",
+                getLocalBounds().removeFromTop (H / 2), juce::Justification::centred, true);
+}
+
+void EditorBase::limitFixedLengthStage (juce::Slider& changed, std::initializer_list<juce::Slider*> timedStages,
+                                        bool fixedLength)
+{
+    if (! fixedLength)
+        return;
+
+    auto limit = 1.0;
+    for (auto* stage : timedStages)
+        if (stage != &changed)
+            limit -= stage->getValue();
+
+    if (changed.getValue() > limit)
+        changed.setValue (limit, juce::sendNotificationAsync);
+}
+
 const juce::Image& EditorBase::getPanelImage (const juce::String& skinName)
 {
     if (! panelRead || skinName != panelSkin)

@@ -3,6 +3,7 @@
 #include "qlw/layout/LayoutHelper.h"
 
 #include <functional>
+#include <initializer_list>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,6 +61,20 @@ protected:
     static void configureKnob (juce::Slider& knob, double minimum, double maximum, double defaultValue,
                                int markers, int markerStyle, std::function<juce::String (double)> valueText);
 
+
+    /** What every step editor paints under its controls: the background, the
+        skin's panel picture and the heading in the lower half and, unless exactly
+        one row is selected, "No <noun> row selected" or "Multiple <noun> rows
+        selected" in the upper half. The amplitude editor stretches the picture
+        to the lower half; the others draw it at its own size. */
+    void paintFrame (juce::Graphics& g, double scale, const juce::String& skinName, const juce::String& heading,
+                     const juce::String& rowNoun, bool singleRow, bool severalRows, bool stretchPanelToHalf);
+
+    /** The timed stages of a fixed-length row share the step: a stage turned up
+        past what the other three leave is set back to the rest. Free-time rows
+        have no limit. */
+    static void limitFixedLengthStage (juce::Slider& changed, std::initializer_list<juce::Slider*> timedStages,
+                                       bool fixedLength);
 
     /** The skin's "lower_panel.png", read once per skin: the editors lay out at
         every Controller broadcast, and decoding there would stall every edit. */

@@ -80,16 +80,7 @@ bool PitchEditor::rowIsFixedLength() const
 
 void PitchEditor::limitStage (juce::Slider& changed)
 {
-    if (! rowIsFixedLength())
-        return;
-
-    auto limit = 1.0;
-    for (auto* stage : { &attack, &hold, &decay, &release })
-        if (stage != &changed)
-            limit -= stage->getValue();
-
-    if (changed.getValue() > limit)
-        changed.setValue (limit, juce::sendNotificationAsync);
+    limitFixedLengthStage (changed, { &attack, &hold, &decay, &release }, rowIsFixedLength());
 }
 
 void PitchEditor::setControlsVisible (bool shouldBeVisible)
@@ -149,38 +140,16 @@ void PitchEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 void PitchEditor::paint (juce::Graphics& g)
 {
     const auto s = (double) controller->getUIScale();
-    const auto W = getWidth(), H = getHeight();
     auto at = [] (double x, double y, int w, int h) { return juce::Rectangle<int> ((int) x, (int) y, w, h); };
-
-    g.fillAll (layout->getColour ("ColourWaveformBG"));
-
-    const auto& panel = getPanelImage (controller->getSkinName());
-    if (panel.isValid())
-        g.drawImage (panel, 0, H / 2, (int) (panel.getWidth() * s), (int) (panel.getHeight() * s),
-                     0, 0, panel.getWidth(), panel.getHeight());
-
-    const auto p = layout->getPosition ("preview_step_position", { 10, 195, -30, 10 });
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.setFont ((float) (44 * s));
-    g.drawText ("Pitch",
-                juce::Rectangle<int> (0, (int) (H * 0.5), (int) (W * 0.3), H - (int) (H * 0.5))
-                    .translated ((int) (p.getWidth() * s), (int) (p.getHeight() * s)),
-                juce::Justification::centred, true);
 
     const auto single = controller->hasSingleSelection (pitchList);
     const auto several = controller->hasMultipleSelection (pitchList);
+    paintFrame (g, s, controller->getSkinName(), "Pitch", "pitch", single, several, false);
 
     if (single)
     {
         const auto data = controller->getSelectedPitchRow();
         drawEnvelopeView (g, s, data.fixedLength, data.attack, data.hold, data.decay, data.sustain, data.release);
-    }
-    else
-    {
-        g.setColour (layout->getColour ("ColourWhite"));
-        g.setFont ((float) (23 * s));
-        g.drawText (several ? "Multiple pitch rows selected" : "No pitch row selected",
-                    getLocalBounds().removeFromTop (H / 2), juce::Justification::centred, true);
     }
 
     if (! (single || several))
