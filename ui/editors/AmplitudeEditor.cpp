@@ -24,19 +24,16 @@ AmplitudeEditor::AmplitudeEditor (Controller* c)
     for (auto* knob : { &attack, &hold, &decay, &sustain, &release })
         addAndMakeVisible (knob);
 
-    configureKnob (attack, 0.0, 1.0, 0.0, 19, 2, stageText);
-    configureKnob (hold, 0.0, 1.0, 0.0, 19, 2, stageText);
-    configureKnob (decay, 0.01, 1.0, 0.01, 19, 2, stageText);
-    configureKnob (sustain, 0.0, 1.0, 1.0, 19, 2, percentToText);
-    configureKnob (release, 0.01, 1.0, 0.01, 19, 2, stageText);
+    envelope.configure (stageText, percentToText);
     configureKnob (pan, -1.0, 1.0, 0.0, 19, 6, panToText);
     configureKnob (gain, -24.0, 6.0, 0.0, 21, 7, gainToText);
 
-    attack.onValueChange = [this] { limitStage (attack); controller->setSelectedAmplitudeAttack (attack.getValue()); };
-    hold.onValueChange = [this] { limitStage (hold); controller->setSelectedAmplitudeHold (hold.getValue()); };
-    decay.onValueChange = [this] { limitStage (decay); controller->setSelectedAmplitudeDecay (decay.getValue()); };
-    release.onValueChange = [this] { limitStage (release); controller->setSelectedAmplitudeRelease (release.getValue()); };
-    sustain.onValueChange = [this] { controller->setSelectedAmplitudeSustain (sustain.getValue()); };
+    envelope.onChange ([this] { return rowIsFixedLength(); },
+                       [this] (double v) { controller->setSelectedAmplitudeAttack (v); },
+                       [this] (double v) { controller->setSelectedAmplitudeHold (v); },
+                       [this] (double v) { controller->setSelectedAmplitudeDecay (v); },
+                       [this] (double v) { controller->setSelectedAmplitudeSustain (v); },
+                       [this] (double v) { controller->setSelectedAmplitudeRelease (v); });
     pan.onValueChange = [this] { controller->setSelectedPan (pan.getValue()); };
     gain.onValueChange = [this] { controller->setSelectedGain (2, gain.getValue()); };
 
@@ -47,10 +44,7 @@ AmplitudeEditor::AmplitudeEditor (Controller* c)
 
     followRule = std::make_unique<FollowRuleDropdown> (controller, &controller->getAmplitudeListState(), 1);
     addAndMakeVisible (*followRule);
-    followRule->setRowId (-1);
-    followRule->rowMode = false;
-    followRule->listMode = false;
-    followRule->selectionMode = true;
+    followRule->bindToSelection();
 
     addAndMakeVisible (closeButton);
     closeButton.onClick = [this] { controller->closeEditor(); };
@@ -112,11 +106,6 @@ juce::String AmplitudeEditor::stageText (double value) const
     return rowIsFixedLength() ? percentToText (value) : timeToText (value);
 }
 
-void AmplitudeEditor::limitStage (juce::Slider& changed)
-{
-    limitFixedLengthStage (changed, { &attack, &hold, &decay, &release }, rowIsFixedLength());
-}
-
 void AmplitudeEditor::setControlsVisible (bool shouldBeVisible)
 {
     for (juce::Component* control : std::initializer_list<juce::Component*> {
@@ -133,19 +122,12 @@ void AmplitudeEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     {
         const auto data = controller->getSelectedAmplitudeRow();
         row = controller->getSingleSelected (amplitudeList);
-        attack.setValue (data.attack, juce::dontSendNotification);
-        hold.setValue (data.hold, juce::dontSendNotification);
-        decay.setValue (data.decay, juce::dontSendNotification);
-        sustain.setValue (data.sustain, juce::dontSendNotification);
-        release.setValue (data.release, juce::dontSendNotification);
+        envelope.show (data);
         pan.setValue (data.pan, juce::dontSendNotification);
         gain.setValue (data.gain, juce::dontSendNotification);
         typeSwitch.setToggleState (data.fixedLength, juce::dontSendNotification);
 
-        followRule->setRowId (row);
-        followRule->selectionMode = false;
-        followRule->rowMode = true;
-        followRule->setFollowRule (controller->getAmplitudeListState().getFollowRule (row));
+        followRule->bindToRow (row);
 
         setControlsVisible (true);
         previewStep.setActive (controller->getAmplitudePreviewStep() != -1);

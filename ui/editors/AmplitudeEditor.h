@@ -45,8 +45,6 @@ public:
 
 private:
     void setControlsVisible (bool shouldBeVisible);
-    /** Keeps the stage fractions of a fixed-length row within the step. */
-    void limitStage (juce::Slider& changed);
     bool rowIsFixedLength() const;
     juce::String stageText (double value) const;
 
@@ -55,6 +53,7 @@ private:
     XButton closeButton;
     qlw::UIKit::SmallKnob attack { false }, hold { false }, decay { false }, sustain { false },
         release { false }, pan { false }, gain { false };
+    EnvelopeKnobs envelope { attack, hold, decay, sustain, release };
     qlw::UIKit::VerticalSwitch typeSwitch;
     std::unique_ptr<FollowRuleDropdown> followRule;
     PreviewStep previewStep;

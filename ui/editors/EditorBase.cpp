@@ -154,19 +154,44 @@ void EditorBase::paintFrame (juce::Graphics& g, double s, const juce::String& sk
                 getLocalBounds().removeFromTop (H / 2), juce::Justification::centred, true);
 }
 
-void EditorBase::limitFixedLengthStage (juce::Slider& changed, std::initializer_list<juce::Slider*> timedStages,
-                                        bool fixedLength)
+void EditorBase::EnvelopeKnobs::configure (const std::function<juce::String (double)>& stageText,
+                                           const std::function<juce::String (double)>& sustainText) const
 {
-    if (! fixedLength)
-        return;
+    configureKnob (attack, 0.0, 1.0, 0.0, 19, 2, stageText);
+    configureKnob (hold, 0.0, 1.0, 0.0, 19, 2, stageText);
+    configureKnob (decay, 0.01, 1.0, 0.01, 19, 2, stageText);
+    configureKnob (sustain, 0.0, 1.0, 1.0, 19, 2, sustainText);
+    configureKnob (release, 0.01, 1.0, 0.01, 19, 2, stageText);
+}
 
-    auto limit = 1.0;
-    for (auto* stage : timedStages)
+void EditorBase::EnvelopeKnobs::onChange (std::function<bool()> rowIsFixedLength, std::function<void (double)> setAttack,
+                                          std::function<void (double)> setHold, std::function<void (double)> setDecay,
+                                          std::function<void (double)> setSustain,
+                                          std::function<void (double)> setRelease) const
+{
+    const auto timed = [this, rowIsFixedLength] (juce::Slider& stage, std::function<void (double)> write) {
+        stage.onValueChange = [this, &stage, rowIsFixedLength, write] {
+            if (rowIsFixedLength())
+                limit (stage);
+            write (stage.getValue());
+        };
+    };
+    timed (attack, std::move (setAttack));
+    timed (hold, std::move (setHold));
+    timed (decay, std::move (setDecay));
+    timed (release, std::move (setRelease));
+    sustain.onValueChange = [this, write = std::move (setSustain)] { write (sustain.getValue()); };
+}
+
+void EditorBase::EnvelopeKnobs::limit (juce::Slider& changed) const
+{
+    auto rest = 1.0;
+    for (auto* stage : { &attack, &hold, &decay, &release })
         if (stage != &changed)
-            limit -= stage->getValue();
+            rest -= stage->getValue();
 
-    if (changed.getValue() > limit)
-        changed.setValue (limit, juce::sendNotificationAsync);
+    if (changed.getValue() > rest)
+        changed.setValue (rest, juce::sendNotificationAsync);
 }
 
 const juce::Image& EditorBase::getPanelImage (const juce::String& skinName)

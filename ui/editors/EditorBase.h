@@ -3,7 +3,6 @@
 #include "qlw/layout/LayoutHelper.h"
 
 #include <functional>
-#include <initializer_list>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -70,11 +69,41 @@ protected:
     void paintFrame (juce::Graphics& g, double scale, const juce::String& skinName, const juce::String& heading,
                      const juce::String& rowNoun, bool singleRow, bool severalRows, bool stretchPanelToHalf);
 
-    /** The timed stages of a fixed-length row share the step: a stage turned up
-        past what the other three leave is set back to the rest. Free-time rows
-        have no limit. */
-    static void limitFixedLengthStage (juce::Slider& changed, std::initializer_list<juce::Slider*> timedStages,
-                                       bool fixedLength);
+    /** The five envelope knobs every step editor has. */
+    struct EnvelopeKnobs
+    {
+        juce::Slider& attack;
+        juce::Slider& hold;
+        juce::Slider& decay;
+        juce::Slider& sustain;
+        juce::Slider& release;
+
+        /** Ranges and defaults of the stages; the timed stages show stageText
+            (a fraction of the step or a time, after the row's type). */
+        void configure (const std::function<juce::String (double)>& stageText,
+                        const std::function<juce::String (double)>& sustainText) const;
+
+        /** Each knob writes through its setter; a timed stage first keeps a
+            fixed-length row within the step. */
+        void onChange (std::function<bool()> rowIsFixedLength, std::function<void (double)> setAttack,
+                       std::function<void (double)> setHold, std::function<void (double)> setDecay,
+                       std::function<void (double)> setSustain, std::function<void (double)> setRelease) const;
+
+        /** The stages of a shown row, set without writing them back. */
+        template <typename Row>
+        void show (const Row& row) const
+        {
+            attack.setValue (row.attack, juce::dontSendNotification);
+            hold.setValue (row.hold, juce::dontSendNotification);
+            decay.setValue (row.decay, juce::dontSendNotification);
+            sustain.setValue (row.sustain, juce::dontSendNotification);
+            release.setValue (row.release, juce::dontSendNotification);
+        }
+
+        /** The timed stages of a fixed-length row share the step: a stage turned
+            up past what the other three leave is set back to the rest. */
+        void limit (juce::Slider& changed) const;
+    };
 
     /** The skin's "lower_panel.png", read once per skin: the editors lay out at
         every Controller broadcast, and decoding there would stall every edit. */

@@ -22,21 +22,18 @@ FilterEditor::FilterEditor (Controller* c)
     for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &amount })
         addAndMakeVisible (knob);
 
-    configureKnob (attack, 0.0, 1.0, 0.0, 19, 2, stageText);
-    configureKnob (hold, 0.0, 1.0, 0.0, 19, 2, stageText);
-    configureKnob (decay, 0.01, 1.0, 0.01, 19, 2, stageText);
-    configureKnob (sustain, 0.0, 1.0, 1.0, 19, 2, AmplitudeEditor::percentToText);
-    configureKnob (release, 0.01, 1.0, 0.01, 19, 2, stageText);
+    envelope.configure (stageText, AmplitudeEditor::percentToText);
     configureKnob (amount, -1.0, 1.0, 0.0, 19, 5, signedPercentToText);
     configureKnob (cutoff, 0.0, 140.0, 70.0, 19, 2, cutoffToText);
     cutoff.setValue (0.0, juce::dontSendNotification);
     configureKnob (res, 0.0, 1.0, 0.0, 19, 2, wholePercentToText);
 
-    attack.onValueChange = [this] { limitStage (attack); controller->setSelectedFilterAttack (attack.getValue()); };
-    hold.onValueChange = [this] { limitStage (hold); controller->setSelectedFilterHold (hold.getValue()); };
-    decay.onValueChange = [this] { limitStage (decay); controller->setSelectedFilterDecay (decay.getValue()); };
-    release.onValueChange = [this] { limitStage (release); controller->setSelectedFilterRelease (release.getValue()); };
-    sustain.onValueChange = [this] { controller->setSelectedFilterSustain (sustain.getValue()); };
+    envelope.onChange ([this] { return rowIsFixedLength(); },
+                       [this] (double v) { controller->setSelectedFilterAttack (v); },
+                       [this] (double v) { controller->setSelectedFilterHold (v); },
+                       [this] (double v) { controller->setSelectedFilterDecay (v); },
+                       [this] (double v) { controller->setSelectedFilterSustain (v); },
+                       [this] (double v) { controller->setSelectedFilterRelease (v); });
     amount.onValueChange = [this] { controller->setSelectedFilterEnvAmount (amount.getValue()); };
     cutoff.onValueChange = [this] { controller->setSelectedFilterCutoff (cutoff.getValue()); };
     res.onValueChange = [this] { controller->setSelectedFilterResonance (res.getValue()); };
@@ -53,10 +50,7 @@ FilterEditor::FilterEditor (Controller* c)
 
     followRule = std::make_unique<FollowRuleDropdown> (controller, &controller->getFilterListState(), 2);
     addAndMakeVisible (*followRule);
-    followRule->setRowId (-1);
-    followRule->rowMode = false;
-    followRule->listMode = false;
-    followRule->selectionMode = true;
+    followRule->bindToSelection();
 
     addAndMakeVisible (closeButton);
     closeButton.onClick = [this] { controller->closeEditor(); };
@@ -102,11 +96,6 @@ bool FilterEditor::rowIsFixedLength() const
     return row < 0 || controller->getFilterListState().getFixedLength (row);
 }
 
-void FilterEditor::limitStage (juce::Slider& changed)
-{
-    limitFixedLengthStage (changed, { &attack, &hold, &decay, &release }, rowIsFixedLength());
-}
-
 void FilterEditor::setControlsVisible (bool shouldBeVisible)
 {
     for (juce::Component* control : std::initializer_list<juce::Component*> {
@@ -124,21 +113,14 @@ void FilterEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     {
         const auto data = controller->getSelectedFilterRow();
         row = controller->getSingleSelected (filterList);
-        attack.setValue (data.attack, juce::dontSendNotification);
-        hold.setValue (data.hold, juce::dontSendNotification);
-        decay.setValue (data.decay, juce::dontSendNotification);
-        sustain.setValue (data.sustain, juce::dontSendNotification);
-        release.setValue (data.release, juce::dontSendNotification);
+        envelope.show (data);
         amount.setValue (data.envAmount, juce::dontSendNotification);
         cutoff.setValue (data.cutoff, juce::dontSendNotification);
         res.setValue (data.res, juce::dontSendNotification);
         typeSwitch.setToggleState (data.fixedLength, juce::dontSendNotification);
         filterType.setValue (data.type, juce::dontSendNotification);
 
-        followRule->setRowId (row);
-        followRule->selectionMode = false;
-        followRule->rowMode = true;
-        followRule->setFollowRule (controller->getFilterListState().getFollowRule (row));
+        followRule->bindToRow (row);
 
         setControlsVisible (true);
         previewStep.setActive (controller->getFilterPreviewStep() != -1);

@@ -45,7 +45,6 @@ public:
 
 private:
     void setControlsVisible (bool shouldBeVisible);
-    void limitStage (juce::Slider& changed);
     bool rowIsFixedLength() const;
 
     Controller* controller;
@@ -53,6 +52,7 @@ private:
     XButton closeButton;
     qlw::UIKit::SmallKnob attack { false }, hold { false }, decay { false }, sustain { false }, release { false },
         amount { false }, cutoff { false }, res { false };
+    EnvelopeKnobs envelope { attack, hold, decay, sustain, release };
     qlw::UIKit::VerticalMultiSwitch filterType;
     qlw::UIKit::VerticalSwitch typeSwitch;
     std::unique_ptr<FollowRuleDropdown> followRule;

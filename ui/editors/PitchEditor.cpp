@@ -24,18 +24,15 @@ PitchEditor::PitchEditor (Controller* c)
     for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &amount })
         addAndMakeVisible (knob);
 
-    configureKnob (attack, 0.0, 1.0, 0.0, 19, 2, stageText);
-    configureKnob (hold, 0.0, 1.0, 0.0, 19, 2, stageText);
-    configureKnob (decay, 0.01, 1.0, 0.01, 19, 2, stageText);
-    configureKnob (sustain, 0.0, 1.0, 1.0, 19, 2, AmplitudeEditor::percentToText);
-    configureKnob (release, 0.01, 1.0, 0.01, 19, 2, stageText);
+    envelope.configure (stageText, AmplitudeEditor::percentToText);
     configureKnob (amount, -1.0, 1.0, 0.0, 19, 5, FilterEditor::signedPercentToText);
 
-    attack.onValueChange = [this] { limitStage (attack); controller->setSelectedPitchAttack (attack.getValue()); };
-    hold.onValueChange = [this] { limitStage (hold); controller->setSelectedPitchHold (hold.getValue()); };
-    decay.onValueChange = [this] { limitStage (decay); controller->setSelectedPitchDecay (decay.getValue()); };
-    release.onValueChange = [this] { limitStage (release); controller->setSelectedPitchRelease (release.getValue()); };
-    sustain.onValueChange = [this] { controller->setSelectedPitchSustain (sustain.getValue()); };
+    envelope.onChange ([this] { return rowIsFixedLength(); },
+                       [this] (double v) { controller->setSelectedPitchAttack (v); },
+                       [this] (double v) { controller->setSelectedPitchHold (v); },
+                       [this] (double v) { controller->setSelectedPitchDecay (v); },
+                       [this] (double v) { controller->setSelectedPitchSustain (v); },
+                       [this] (double v) { controller->setSelectedPitchRelease (v); });
     amount.onValueChange = [this] { controller->setSelectedPitchEnvAmount (amount.getValue()); };
 
     addAndMakeVisible (typeSwitch);
@@ -43,10 +40,7 @@ PitchEditor::PitchEditor (Controller* c)
 
     followRule = std::make_unique<FollowRuleDropdown> (controller, &controller->getPitchListState(), 3);
     addAndMakeVisible (*followRule);
-    followRule->setRowId (-1);
-    followRule->rowMode = false;
-    followRule->listMode = false;
-    followRule->selectionMode = true;
+    followRule->bindToSelection();
 
     addAndMakeVisible (closeButton);
     closeButton.onClick = [this] { controller->closeEditor(); };
@@ -78,11 +72,6 @@ bool PitchEditor::rowIsFixedLength() const
     return row < 0 || controller->getPitchListState().getFixedLength (row);
 }
 
-void PitchEditor::limitStage (juce::Slider& changed)
-{
-    limitFixedLengthStage (changed, { &attack, &hold, &decay, &release }, rowIsFixedLength());
-}
-
 void PitchEditor::setControlsVisible (bool shouldBeVisible)
 {
     for (juce::Component* control : std::initializer_list<juce::Component*> {
@@ -101,18 +90,11 @@ void PitchEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     {
         const auto data = controller->getSelectedPitchRow();
         row = controller->getSingleSelected (pitchList);
-        attack.setValue (data.attack, juce::dontSendNotification);
-        hold.setValue (data.hold, juce::dontSendNotification);
-        decay.setValue (data.decay, juce::dontSendNotification);
-        sustain.setValue (data.sustain, juce::dontSendNotification);
-        release.setValue (data.release, juce::dontSendNotification);
+        envelope.show (data);
         amount.setValue (data.envAmount, juce::dontSendNotification);
         typeSwitch.setToggleState (data.fixedLength, juce::dontSendNotification);
 
-        followRule->setRowId (row);
-        followRule->selectionMode = false;
-        followRule->rowMode = true;
-        followRule->setFollowRule (listState.getFollowRule (row));
+        followRule->bindToRow (row);
         pitchCell.setRowId (row);
 
         setControlsVisible (true);
@@ -121,10 +103,8 @@ void PitchEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     else if (controller->hasMultipleSelection (pitchList))
     {
         setControlsVisible (true);
-        followRule->setRowId (-1);
+        followRule->bindToSelection();
         followRule->setFollowRule (listState.getFollowRule (row));
-        followRule->rowMode = false;
-        followRule->selectionMode = true;
         pitchCell.setRowId (-1);
     }
     else

@@ -37,7 +37,6 @@ public:
 
 private:
     void setControlsVisible (bool shouldBeVisible);
-    void limitStage (juce::Slider& changed);
     bool rowIsFixedLength() const;
 
     Controller* controller;
@@ -45,6 +44,7 @@ private:
     XButton closeButton;
     qlw::UIKit::SmallKnob attack { false }, hold { false }, decay { false }, sustain { false }, release { false },
         amount { false };
+    EnvelopeKnobs envelope { attack, hold, decay, sustain, release };
     qlw::UIKit::VerticalSwitch typeSwitch;
     std::unique_ptr<FollowRuleDropdown> followRule;
     PitchCell pitchCell;

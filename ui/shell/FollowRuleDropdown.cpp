@@ -47,6 +47,23 @@ void FollowRuleDropdown::setRowId (int index)
     rowIndex = index;
 }
 
+void FollowRuleDropdown::bindToRow (int newRow)
+{
+    setRowId (newRow);
+    listMode = false;
+    selectionMode = false;
+    rowMode = true;
+    setFollowRule (listState->getFollowRule (newRow));
+}
+
+void FollowRuleDropdown::bindToSelection()
+{
+    setRowId (-1);
+    listMode = false;
+    rowMode = false;
+    selectionMode = true;
+}
+
 void FollowRuleDropdown::setFollowRule (int newRule)
 {
     rule = newRule;

@@ -50,6 +50,11 @@ public:
     void setRowId (int rowIndex);
     int getRowId() const noexcept { return rowIndex; }
 
+    /** A step editor showing one row: bound to it, showing its rule. */
+    void bindToRow (int rowIndex);
+    /** A step editor showing several rows: acts on the selection. */
+    void bindToSelection();
+
     /** The rule to show, as the owner read it from the list state. */
     void setFollowRule (int rule);
     int getFollowRule() const noexcept { return rule; }
