@@ -3,6 +3,8 @@
 // drags and undo of the amplitude, effect, filter and pitch lists, and pictures.
 
 #include "engine/SampleCache.h"
+#include "qlw/utility/Fonts.h"
+#include "qlw/utility/QlwShared.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/editors/PitchCell.h"
@@ -732,6 +734,44 @@ TEST_F (StepListTest, NewFilterAndPitchRowsShowTheirDefaults)
     ASSERT_NE (cellAt<vxm::FollowRuleDropdown> (*pitchList, 4, 1), nullptr);
     EXPECT_EQ (cellAt<vxm::FollowRuleDropdown> (*pitchList, 4, 1)->getShown().label, "Next");
     EXPECT_EQ (pitchList->getTable().getCellComponent (5, 1), nullptr) << "the pitch list has no fifth column";
+}
+
+// A fixed-width value box keeps its width at every UI scale, so the longest
+// texts of the cutoff, gain and pan columns are never cut, and it stays inside
+// its column.
+TEST_F (StepListTest, FixedWidthValueTextsFitTheirColumnAtEveryScale)
+{
+    for (const float scale : uiScales)
+    {
+        SCOPED_TRACE (scale);
+        auto filterList = makeFilterList (1, scale);
+        auto amplitudeList = makeAmplitudeList (1, scale);
+        controller().getFilterListState().setCutoff (0, 140.0);
+        controller().setGain (0, 2, -24.0);
+        controller().setPan (0, -1.0);
+        runMessageLoop (20);
+
+        struct Case
+        {
+            juce::Component* cell;
+            qlw::ScrubbableInput* input;
+            juce::String text;
+        };
+
+        auto* cutoff = cellAt<vxm::CutoffCell> (*filterList, 2, 0);
+        auto* gain = cellAt<vxm::GainCell> (*amplitudeList, 2, 0);
+        auto* pan = cellAt<vxm::PanCell> (*amplitudeList, 3, 0);
+        ASSERT_TRUE (cutoff != nullptr && gain != nullptr && pan != nullptr);
+
+        for (const auto& c : { Case { cutoff, &cutoff->getInput(), "22.0kHz" }, Case { cutoff, &cutoff->getInput(), "665.1Hz" },
+                               Case { gain, &gain->getInput(), "-24.0dB" }, Case { pan, &pan->getInput(), "100L" } })
+        {
+            EXPECT_LE (qlw::Utils::getTextWidth (c.text, qlw::Fonts::regular()), (float) c.input->getWidth()) << c.text;
+            const auto onScreen = c.input->getBoundsInParent().toFloat().transformedBy (c.input->getTransform());
+            EXPECT_LE (onScreen.getRight(), (float) c.cell->getWidth() + 0.5f) << c.text;
+        }
+        EXPECT_EQ (cutoff->getInput().getDisplayedText(), "22.0kHz");
+    }
 }
 
 TEST_F (StepListTest, TheTypeMenuTicksTheCurrentTypeAndStoresTheChosenOne)
