@@ -522,28 +522,34 @@ struct PlayingHead : juce::AudioPlayHead
     PositionInfo info;
 };
 
-// A gain dragged in the table is heard: the same note, rendered through the
-// processor before and after a 6 dB cut, comes out at half the level.
-TEST_F (StepListTest, AGainEditIsHeardInTheProcessorsOutput)
+/** The processor playing one noise sample on a running host transport, so an
+    edit made in a table can be measured in what the instrument puts out. */
+class RenderedNoteTest : public StepListTest
 {
-    ScratchFolder folder;
-    const auto file = folder.file ("noise.wav");
-    ASSERT_TRUE (writeSampleFile (file, SampleFormat::wav16, makeNoise (1, 96000), 48000.0));
-    controller().addSamples ({ file });
-    juce::SharedResourcePointer<vxm::SampleCache> cache;
-    for (int i = 0; i < 500 && cache->isLoading(); ++i)
-        runMessageLoop (10);
+protected:
+    void loadNoiseAndPlay()
+    {
+        const auto file = folder.file ("noise.wav");
+        ASSERT_TRUE (writeSampleFile (file, SampleFormat::wav16, makeNoise (1, 96000), 48000.0));
+        controller().addSamples ({ file });
+        juce::SharedResourcePointer<vxm::SampleCache> cache;
+        for (int i = 0; i < 500 && cache->isLoading(); ++i)
+            runMessageLoop (10);
 
-    auto list = makeAmplitudeList (1);
-    constexpr int blockSize = 256;
-    processor->prepareToPlay (48000.0, blockSize);
-    PlayingHead playHead;
-    playHead.info.setIsPlaying (true);
-    playHead.info.setBpm (120.0);
-    processor->setPlayHead (&playHead);
-    juce::int64 position = 0;
+        processor->prepareToPlay (48000.0, blockSize);
+        playHead.info.setIsPlaying (true);
+        playHead.info.setBpm (120.0);
+        processor->setPlayHead (&playHead);
+    }
 
-    const auto levelOfANote = [&]
+    void TearDown() override
+    {
+        processor->setPlayHead (nullptr);
+        processor->releaseResources();
+    }
+
+    /** The summed RMS of one held note after its onset; the note then rings out. */
+    double levelOfANote()
     {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
@@ -551,26 +557,40 @@ TEST_F (StepListTest, AGainEditIsHeardInTheProcessorsOutput)
         double sum = 0.0;
         for (int block = 0; block < 8; ++block)
         {
-            playHead.info.setTimeInSamples (position);
-            buffer.clear();
-            processor->processBlock (buffer, midi);
-            midi.clear();
+            render (buffer, midi);
             if (block >= 2)
                 sum += buffer.getRMSLevel (0, 0, blockSize);
-            position += blockSize;
         }
 
         midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
         for (int block = 0; block < 200; ++block) // let it ring out
-        {
-            playHead.info.setTimeInSamples (position);
-            buffer.clear();
-            processor->processBlock (buffer, midi);
-            midi.clear();
-            position += blockSize;
-        }
+            render (buffer, midi);
         return sum;
-    };
+    }
+
+    static constexpr int blockSize = 256;
+
+private:
+    void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        playHead.info.setTimeInSamples (position);
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        midi.clear();
+        position += blockSize;
+    }
+
+    ScratchFolder folder;
+    PlayingHead playHead;
+    juce::int64 position = 0;
+};
+
+// A gain dragged in the table is heard: the same note, rendered through the
+// processor before and after a 6 dB cut, comes out at half the level.
+TEST_F (RenderedNoteTest, AGainEditIsHeardInTheProcessorsOutput)
+{
+    loadNoiseAndPlay();
+    auto list = makeAmplitudeList (1);
 
     const double before = levelOfANote();
     ASSERT_GT (before, 0.0);
@@ -584,8 +604,34 @@ TEST_F (StepListTest, AGainEditIsHeardInTheProcessorsOutput)
 
     const double after = levelOfANote();
     EXPECT_NEAR (after / before, std::pow (10.0, -6.0 / 20.0), 0.05);
-    processor->setPlayHead (nullptr);
-    processor->releaseResources();
+}
+
+// A low pass chosen in the type cell and a cutoff dragged down in its neighbour
+// darken white noise: far less of it comes through at 20 Hz than wide open.
+TEST_F (RenderedNoteTest, AFilterChosenAndSweptInTheTableIsHeard)
+{
+    loadNoiseAndPlay();
+    auto list = makeFilterList (1);
+    controller().setFilterEnvAmount (0, 0.0);
+    cellAt<vxm::FilterTypeCell> (*list, 3, 0)->handleMenuResult (vxm::FilterTypeCell::lowPassId);
+    auto& cutoff = cellAt<vxm::CutoffCell> (*list, 2, 0)->getInput();
+    typeInto (cutoff, "140");
+    runMessageLoop (50);
+    ASSERT_EQ (controller().getFilterType (0), 1);
+
+    const double open = levelOfANote();
+    ASSERT_GT (open, 0.0);
+
+    dragInput (cutoff, -25.0f * 140.0f);
+    ASSERT_DOUBLE_EQ (controller().getFilterCutoff (0), 0.0);
+    EXPECT_EQ (cutoff.getDisplayedText(), "20.1Hz");
+    runMessageLoop (50);
+
+    // A reused voice keeps its filter's state, so the first note still glides
+    // down from the open cutoff; the next plays the new one throughout.
+    levelOfANote();
+    const double closed = levelOfANote();
+    EXPECT_LT (closed, open * 0.2);
 }
 
 //==============================================================================
