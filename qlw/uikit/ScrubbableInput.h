@@ -41,6 +41,10 @@ public:
     bool isEditing() const noexcept { return editing; }
     juce::TextEditor& getTextEntry() noexcept { return textEntry; }
 
+    /** True for a box of a fixed width, which keeps it whatever its bounds' owner gives. */
+    bool hasFixedSize() const noexcept { return fixedSize; }
+    int getFixedWidth() const noexcept { return fixedWidth; }
+
     juce::String getDisplayedText() const;
     juce::Colour getCurrentTextColour() const;
     float getWorkingValue() const noexcept { return value; }

@@ -1,15 +1,23 @@
-// The amplitude and effect step tables on a real processor: the shared frame
-// (sizes, row menu, selection clicks, drops, following the Controller), the
-// value cells' texts, drags and undo, and pictures of both lists.
+// The step tables on a real processor: the shared frame (sizes, row menu,
+// selection clicks, drops, following the Controller), the value cells' texts,
+// drags and undo of the amplitude, effect, filter and pitch lists, and pictures.
 
 #include "engine/SampleCache.h"
+#include "qlw/utility/Fonts.h"
+#include "qlw/utility/QlwShared.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
+#include "ui/editors/PitchCell.h"
+#include "ui/lists/ADSRCell.h"
 #include "ui/lists/AmplitudeList.h"
+#include "ui/lists/CutoffCell.h"
 #include "ui/lists/EffectList.h"
 #include "ui/lists/EnvTypeCell.h"
+#include "ui/lists/FilterList.h"
+#include "ui/lists/FilterTypeCell.h"
 #include "ui/lists/GainCell.h"
 #include "ui/lists/PanCell.h"
+#include "ui/lists/PitchList.h"
 #include "ui/lists/SendCell.h"
 #include "ui/shell/FollowRuleDropdown.h"
 
@@ -24,6 +32,8 @@ using vxm::SelectionModel;
 
 constexpr auto amplitude = SelectionModel::amplitude;
 constexpr auto effects = SelectionModel::effects;
+constexpr auto filter = SelectionModel::filter;
+constexpr auto pitch = SelectionModel::pitch;
 
 juce::MouseEvent clickWith (juce::Component& c, int extraModifiers, int clicks = 1)
 {
@@ -58,6 +68,24 @@ protected:
         setRows (controller().getEffectListState(), rows, [this] (int i) { controller().addEffectRow (i); });
         controller().clearSelection();
         auto list = std::make_unique<vxm::EffectList> (&controller());
+        place (*list, scale);
+        return list;
+    }
+
+    std::unique_ptr<vxm::FilterList> makeFilterList (int rows, float scale = 1.0f)
+    {
+        setRows (controller().getFilterListState(), rows, [this] (int i) { controller().addFilterRow (i); });
+        controller().clearSelection();
+        auto list = std::make_unique<vxm::FilterList> (&controller());
+        place (*list, scale);
+        return list;
+    }
+
+    std::unique_ptr<vxm::PitchList> makePitchList (int rows, float scale = 1.0f)
+    {
+        setRows (controller().getPitchListState(), rows, [this] (int i) { controller().addPitchRow (i); });
+        controller().clearSelection();
+        auto list = std::make_unique<vxm::PitchList> (&controller());
         place (*list, scale);
         return list;
     }
@@ -105,6 +133,21 @@ protected:
     }
 
     vxm::ListStateBase& amplitudes() { return controller().getAmplitudeListState(); }
+
+    static void dragInput (qlw::ScrubbableInput& input, float pixelsUp)
+    {
+        input.mouseDown (mouseEventAt (input, { 2.0f, 500.0f }, leftButton()));
+        input.mouseDrag (mouseEventAt (input, { 2.0f, 500.0f - pixelsUp }, leftButton(), { 2.0f, 500.0f }, true));
+        input.mouseUp (mouseEventAt (input, { 2.0f, 500.0f - pixelsUp }, leftButton()));
+    }
+
+    static void typeInto (qlw::ScrubbableInput& input, const juce::String& text)
+    {
+        input.openTextEntry();
+        input.getTextEntry().setText (text, false);
+        input.getTextEntry().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        runMessageLoop (10);
+    }
 };
 
 //==============================================================================
@@ -479,28 +522,34 @@ struct PlayingHead : juce::AudioPlayHead
     PositionInfo info;
 };
 
-// A gain dragged in the table is heard: the same note, rendered through the
-// processor before and after a 6 dB cut, comes out at half the level.
-TEST_F (StepListTest, AGainEditIsHeardInTheProcessorsOutput)
+/** The processor playing one noise sample on a running host transport, so an
+    edit made in a table can be measured in what the instrument puts out. */
+class RenderedNoteTest : public StepListTest
 {
-    ScratchFolder folder;
-    const auto file = folder.file ("noise.wav");
-    ASSERT_TRUE (writeSampleFile (file, SampleFormat::wav16, makeNoise (1, 96000), 48000.0));
-    controller().addSamples ({ file });
-    juce::SharedResourcePointer<vxm::SampleCache> cache;
-    for (int i = 0; i < 500 && cache->isLoading(); ++i)
-        runMessageLoop (10);
+protected:
+    void loadNoiseAndPlay()
+    {
+        const auto file = folder.file ("noise.wav");
+        ASSERT_TRUE (writeSampleFile (file, SampleFormat::wav16, makeNoise (1, 96000), 48000.0));
+        controller().addSamples ({ file });
+        juce::SharedResourcePointer<vxm::SampleCache> cache;
+        for (int i = 0; i < 500 && cache->isLoading(); ++i)
+            runMessageLoop (10);
 
-    auto list = makeAmplitudeList (1);
-    constexpr int blockSize = 256;
-    processor->prepareToPlay (48000.0, blockSize);
-    PlayingHead playHead;
-    playHead.info.setIsPlaying (true);
-    playHead.info.setBpm (120.0);
-    processor->setPlayHead (&playHead);
-    juce::int64 position = 0;
+        processor->prepareToPlay (48000.0, blockSize);
+        playHead.info.setIsPlaying (true);
+        playHead.info.setBpm (120.0);
+        processor->setPlayHead (&playHead);
+    }
 
-    const auto levelOfANote = [&]
+    void TearDown() override
+    {
+        processor->setPlayHead (nullptr);
+        processor->releaseResources();
+    }
+
+    /** The summed RMS of one held note after its onset; the note then rings out. */
+    double levelOfANote()
     {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
@@ -508,26 +557,40 @@ TEST_F (StepListTest, AGainEditIsHeardInTheProcessorsOutput)
         double sum = 0.0;
         for (int block = 0; block < 8; ++block)
         {
-            playHead.info.setTimeInSamples (position);
-            buffer.clear();
-            processor->processBlock (buffer, midi);
-            midi.clear();
+            render (buffer, midi);
             if (block >= 2)
                 sum += buffer.getRMSLevel (0, 0, blockSize);
-            position += blockSize;
         }
 
         midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
         for (int block = 0; block < 200; ++block) // let it ring out
-        {
-            playHead.info.setTimeInSamples (position);
-            buffer.clear();
-            processor->processBlock (buffer, midi);
-            midi.clear();
-            position += blockSize;
-        }
+            render (buffer, midi);
         return sum;
-    };
+    }
+
+    static constexpr int blockSize = 256;
+
+private:
+    void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        playHead.info.setTimeInSamples (position);
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        midi.clear();
+        position += blockSize;
+    }
+
+    ScratchFolder folder;
+    PlayingHead playHead;
+    juce::int64 position = 0;
+};
+
+// A gain dragged in the table is heard: the same note, rendered through the
+// processor before and after a 6 dB cut, comes out at half the level.
+TEST_F (RenderedNoteTest, AGainEditIsHeardInTheProcessorsOutput)
+{
+    loadNoiseAndPlay();
+    auto list = makeAmplitudeList (1);
 
     const double before = levelOfANote();
     ASSERT_GT (before, 0.0);
@@ -541,8 +604,34 @@ TEST_F (StepListTest, AGainEditIsHeardInTheProcessorsOutput)
 
     const double after = levelOfANote();
     EXPECT_NEAR (after / before, std::pow (10.0, -6.0 / 20.0), 0.05);
-    processor->setPlayHead (nullptr);
-    processor->releaseResources();
+}
+
+// A low pass chosen in the type cell and a cutoff dragged down in its neighbour
+// darken white noise: far less of it comes through at 20 Hz than wide open.
+TEST_F (RenderedNoteTest, AFilterChosenAndSweptInTheTableIsHeard)
+{
+    loadNoiseAndPlay();
+    auto list = makeFilterList (1);
+    controller().setFilterEnvAmount (0, 0.0);
+    cellAt<vxm::FilterTypeCell> (*list, 3, 0)->handleMenuResult (vxm::FilterTypeCell::lowPassId);
+    auto& cutoff = cellAt<vxm::CutoffCell> (*list, 2, 0)->getInput();
+    typeInto (cutoff, "140");
+    runMessageLoop (50);
+    ASSERT_EQ (controller().getFilterType (0), 1);
+
+    const double open = levelOfANote();
+    ASSERT_GT (open, 0.0);
+
+    dragInput (cutoff, -25.0f * 140.0f);
+    ASSERT_DOUBLE_EQ (controller().getFilterCutoff (0), 0.0);
+    EXPECT_EQ (cutoff.getDisplayedText(), "20.1Hz");
+    runMessageLoop (50);
+
+    // A reused voice keeps its filter's state, so the first note still glides
+    // down from the open cutoff; the next plays the new one throughout.
+    levelOfANote();
+    const double closed = levelOfANote();
+    EXPECT_LT (closed, open * 0.2);
 }
 
 //==============================================================================
@@ -614,6 +703,357 @@ TEST_F (StepListTest, EffectRowsSelectWithoutAnEditorAndKeepWhiteNumbers)
 
     list->handleRowMenuResult (vxm::StepList::addRowId, -1);
     EXPECT_EQ (controller().getEffectListState().getNumRows(), 4);
+}
+
+//==============================================================================
+// Filter and pitch lists
+
+TEST_F (StepListTest, FilterAndPitchColumnsFollowTheUiScale)
+{
+    struct Column
+    {
+        int id;
+        const char* title;
+        int width; // at scale 1
+    };
+    const std::vector<Column> filterColumns { { 1, "#", 40 }, { 2, "Cutoff", 70 }, { 3, "Type", 70 }, { 4, "Env.", 60 }, { 5, "Follow rule", 190 } };
+    const std::vector<Column> pitchColumns { { 1, "#", 40 }, { 2, "Pitch", 70 }, { 3, "Env.", 60 }, { 4, "Follow rule", 190 } };
+
+    for (const float scale : uiScales)
+    {
+        auto filterList = makeFilterList (2, scale);
+        auto pitchList = makePitchList (2, scale);
+
+        for (const auto& [list, columns] : { std::pair<vxm::StepList*, const std::vector<Column>*> { filterList.get(), &filterColumns },
+                                             std::pair<vxm::StepList*, const std::vector<Column>*> { pitchList.get(), &pitchColumns } })
+        {
+            auto& header = list->getTable().getHeader();
+            ASSERT_EQ (header.getNumColumns (true), (int) columns->size());
+            for (const auto& column : *columns)
+            {
+                EXPECT_EQ (header.getColumnName (column.id), column.title) << scale;
+                EXPECT_EQ (header.getColumnWidth (column.id), (int) ((float) column.width * scale)) << column.title << " " << scale;
+            }
+            EXPECT_EQ (list->getTable().getRowHeight(), (int) (30 * scale));
+        }
+    }
+}
+
+TEST_F (StepListTest, CutoffTextsAreHertzAndTypedNumbersAreTheStoredScale)
+{
+    for (const auto& [cutoff, text] : std::vector<std::pair<float, juce::String>> {
+             { 0.0f, "20.1Hz" }, { 70.0f, "665.1Hz" }, { 78.0f, "992.3Hz" }, { 79.0f, "1.0kHz" }, { 140.0f, "22.0kHz" } })
+        EXPECT_EQ (vxm::CutoffCell::textFromCutoff (cutoff), text) << cutoff;
+
+    for (const auto& [typed, cutoff] : std::vector<std::pair<juce::String, float>> {
+             { "78", 78.0f }, { "1.5kHz", 1.5f }, { "-40", 40.0f }, { "cutoff", 0.0f } })
+        EXPECT_FLOAT_EQ (vxm::CutoffCell::cutoffFromText (typed), cutoff) << typed;
+}
+
+TEST_F (StepListTest, EnvelopeAmountTextsAreWholePercent)
+{
+    for (const auto& [amount, text] : std::vector<std::pair<float, juce::String>> {
+             { 0.0f, "0%" }, { 0.5f, "50%" }, { -1.0f, "-100%" }, { 0.127f, "12%" }, { 0.1296f, "13%" } })
+        EXPECT_EQ (vxm::ADSRCell::textFromAmount (amount), text) << amount;
+
+    for (const auto& [typed, amount] : std::vector<std::pair<juce::String, float>> {
+             { "50", 0.5f }, { "50%", 0.5f }, { "-25%", -0.25f }, { "none", 0.0f } })
+        EXPECT_FLOAT_EQ (vxm::ADSRCell::amountFromText (typed), amount) << typed;
+}
+
+TEST_F (StepListTest, NewFilterAndPitchRowsShowTheirDefaults)
+{
+    auto filterList = makeFilterList (1);
+    auto pitchList = makePitchList (1);
+    controller().addFilterRow (-1);
+    controller().addPitchRow (-1);
+    runMessageLoop (20);
+
+    EXPECT_EQ (cellAt<vxm::CutoffCell> (*filterList, 2, 1)->getInput().getDisplayedText(), "665.1Hz");
+    EXPECT_EQ (cellAt<vxm::FilterTypeCell> (*filterList, 3, 1)->getText(), "None");
+    EXPECT_EQ (cellAt<vxm::ADSRCell> (*filterList, 4, 1)->getInput().getDisplayedText(), "0%");
+    ASSERT_NE (cellAt<vxm::FollowRuleDropdown> (*filterList, 5, 1), nullptr);
+    EXPECT_EQ (cellAt<vxm::FollowRuleDropdown> (*filterList, 5, 1)->getShown().label, "Next");
+
+    EXPECT_EQ (cellAt<vxm::PitchCell> (*pitchList, 2, 1)->getInput().getDisplayedText(), "0.00");
+    EXPECT_EQ (cellAt<vxm::ADSRCell> (*pitchList, 3, 1)->getInput().getDisplayedText(), "0%");
+    ASSERT_NE (cellAt<vxm::FollowRuleDropdown> (*pitchList, 4, 1), nullptr);
+    EXPECT_EQ (cellAt<vxm::FollowRuleDropdown> (*pitchList, 4, 1)->getShown().label, "Next");
+    EXPECT_EQ (pitchList->getTable().getCellComponent (5, 1), nullptr) << "the pitch list has no fifth column";
+}
+
+// A fixed-width value box keeps its width at every UI scale, so the longest
+// texts of the cutoff, gain and pan columns are never cut, and it stays inside
+// its column.
+TEST_F (StepListTest, FixedWidthValueTextsFitTheirColumnAtEveryScale)
+{
+    for (const float scale : uiScales)
+    {
+        SCOPED_TRACE (scale);
+        auto filterList = makeFilterList (1, scale);
+        auto amplitudeList = makeAmplitudeList (1, scale);
+        controller().getFilterListState().setCutoff (0, 140.0);
+        controller().setGain (0, 2, -24.0);
+        controller().setPan (0, -1.0);
+        runMessageLoop (20);
+
+        struct Case
+        {
+            juce::Component* cell;
+            qlw::ScrubbableInput* input;
+            juce::String text;
+        };
+
+        auto* cutoff = cellAt<vxm::CutoffCell> (*filterList, 2, 0);
+        auto* gain = cellAt<vxm::GainCell> (*amplitudeList, 2, 0);
+        auto* pan = cellAt<vxm::PanCell> (*amplitudeList, 3, 0);
+        ASSERT_TRUE (cutoff != nullptr && gain != nullptr && pan != nullptr);
+
+        for (const auto& c : { Case { cutoff, &cutoff->getInput(), "22.0kHz" }, Case { cutoff, &cutoff->getInput(), "665.1Hz" },
+                               Case { gain, &gain->getInput(), "-24.0dB" }, Case { pan, &pan->getInput(), "100L" } })
+        {
+            EXPECT_LE (qlw::Utils::getTextWidth (c.text, qlw::Fonts::regular()), (float) c.input->getWidth()) << c.text;
+            const auto onScreen = c.input->getBoundsInParent().toFloat().transformedBy (c.input->getTransform());
+            EXPECT_LE (onScreen.getRight(), (float) c.cell->getWidth() + 0.5f) << c.text;
+        }
+        EXPECT_EQ (cutoff->getInput().getDisplayedText(), "22.0kHz");
+    }
+}
+
+TEST_F (StepListTest, TheTypeMenuTicksTheCurrentTypeAndStoresTheChosenOne)
+{
+    auto list = makeFilterList (3);
+    controller().getFilterListState().setFilterType (1, 2);
+    runMessageLoop (20);
+
+    auto* cell = cellAt<vxm::FilterTypeCell> (*list, 3, 1);
+    ASSERT_NE (cell, nullptr);
+    EXPECT_EQ (cell->getText(), "BP");
+
+    const auto menu = cell->buildMenu();
+    EXPECT_EQ (menuTexts (menu), (juce::StringArray { "None", "Low Pass", "Band Pass", "High Pass" }));
+    for (int type = 0; type < 4; ++type)
+    {
+        const auto* item = findMenuItem (menu, vxm::FilterTypeCell::noneId + type);
+        ASSERT_NE (item, nullptr);
+        EXPECT_EQ (item->isTicked, type == 2) << type;
+        EXPECT_EQ (item->isEnabled, type != 2) << type;
+    }
+
+    cell->handleMenuResult (vxm::FilterTypeCell::highPassId);
+    runMessageLoop (20);
+    EXPECT_EQ (controller().getFilterType (1), 3);
+    EXPECT_EQ (cellAt<vxm::FilterTypeCell> (*list, 3, 1)->getText(), "HP");
+    EXPECT_EQ (controller().getFilterType (0), 0) << "other rows untouched";
+
+    cell->handleMenuResult (0);
+    EXPECT_EQ (controller().getFilterType (1), 3) << "a dismissed menu changes nothing";
+
+    for (const auto& [type, text] : std::vector<std::pair<int, juce::String>> {
+             { 0, "None" }, { 1, "LP" }, { 2, "BP" }, { 3, "HP" }, { 4, "" }, { -1, "" } })
+        EXPECT_EQ (vxm::FilterTypeCell::textForType (type), text) << type;
+}
+
+TEST_F (StepListTest, TheTypeMenuOpensOnlyForTheLeftButton)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    auto list = makeFilterList (2);
+    list->addToDesktop (0);
+    list->setVisible (true);
+    auto* cell = cellAt<vxm::FilterTypeCell> (*list, 3, 0);
+    ASSERT_NE (cell, nullptr);
+
+    cell->mouseUp (mouseEventAt (*cell, { 5.0f, 5.0f }, rightButton()));
+    runMessageLoop (20);
+    EXPECT_EQ (countOpenMenus(), 0);
+
+    cell->mouseUp (mouseEventAt (*cell, { 5.0f, 5.0f }, leftButton()));
+    EXPECT_TRUE (waitFor ([] { return countOpenMenus() == 1; }, 2000));
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoop (20);
+    list->removeFromDesktop();
+}
+
+TEST_F (StepListTest, CutoffCellsDragWheelAndTypeOnTheirRow)
+{
+    auto list = makeFilterList (3);
+    auto& cutoff = cellAt<vxm::CutoffCell> (*list, 2, 1)->getInput();
+
+    dragInput (cutoff, 25.0f);
+    EXPECT_NEAR (controller().getFilterCutoff (1), 71.0, 1.0e-4);
+    EXPECT_FALSE (controller().getUndo().suspended.load());
+
+    juce::MouseWheelDetails notch {};
+    notch.deltaY = 0.1f;
+    cutoff.mouseWheelMove (mouseEventAt (cutoff, { 2.0f, 2.0f }, juce::ModifierKeys()), notch);
+    EXPECT_NEAR (controller().getFilterCutoff (1), 72.0, 1.0e-4);
+    notch.deltaY = -0.1f;
+    cutoff.mouseWheelMove (mouseEventAt (cutoff, { 2.0f, 2.0f }, juce::ModifierKeys()), notch);
+    cutoff.mouseWheelMove (mouseEventAt (cutoff, { 2.0f, 2.0f }, juce::ModifierKeys()), notch);
+    EXPECT_NEAR (controller().getFilterCutoff (1), 70.0, 1.0e-4);
+
+    struct Case
+    {
+        juce::String typed;
+        double stored;
+        juce::String shown;
+    };
+
+    for (const auto& c : { Case { "1000", 140.0, "22.0kHz" }, Case { "79", 79.0, "1.0kHz" }, Case { "1.5kHz", 1.5, "21.6Hz" },
+                           Case { "none", 0.0, "20.1Hz" } })
+    {
+        typeInto (cutoff, c.typed);
+        EXPECT_NEAR (controller().getFilterCutoff (1), c.stored, 1.0e-4) << c.typed;
+        EXPECT_EQ (cellAt<vxm::CutoffCell> (*list, 2, 1)->getInput().getDisplayedText(), c.shown) << c.typed;
+    }
+
+    cutoff.mouseDown (mouseEventAt (cutoff, { 2.0f, 2.0f }, leftButton (juce::ModifierKeys::altModifier)));
+    cutoff.mouseUp (mouseEventAt (cutoff, { 2.0f, 2.0f }, leftButton()));
+    EXPECT_DOUBLE_EQ (controller().getFilterCutoff (1), 70.0) << "Alt-click restores the default";
+    EXPECT_DOUBLE_EQ (controller().getFilterCutoff (0), 70.0);
+    EXPECT_DOUBLE_EQ (controller().getFilterCutoff (2), 70.0);
+}
+
+// The filter list sets its envelope cells to 150 pixels per full sweep at every
+// refresh; the pitch list keeps the cell's own 66.
+TEST_F (StepListTest, EnvelopeAmountDragsAtEachListsOwnRate)
+{
+    auto filterList = makeFilterList (2);
+    auto pitchList = makePitchList (2);
+
+    struct Case
+    {
+        const char* name;
+        vxm::StepList* list;
+        int column;
+        float pixelsForFullSweep;
+        std::function<double()> read;
+    };
+
+    for (const auto& c : { Case { "filter", filterList.get(), 4, 150.0f, [this] { return controller().getFilterEnvAmount (1); } },
+                           Case { "pitch", pitchList.get(), 3, 66.0f, [this] { return controller().getPitchEnvAmount (1); } } })
+    {
+        SCOPED_TRACE (c.name);
+        c.list->getTable().updateContent(); // a refresh in between must keep the rate
+        auto& input = cellAt<vxm::ADSRCell> (*c.list, c.column, 1)->getInput();
+
+        dragInput (input, c.pixelsForFullSweep / 2.0f);
+        EXPECT_NEAR (c.read(), 0.5, 1.0e-3);
+        dragInput (input, c.pixelsForFullSweep / 2.0f);
+        EXPECT_NEAR (c.read(), 1.0, 1.0e-3);
+        EXPECT_EQ (input.getDisplayedText(), "100%");
+        dragInput (input, -4.0f * c.pixelsForFullSweep);
+        EXPECT_NEAR (c.read(), -1.0, 1.0e-6) << "clamped at -100%";
+
+        typeInto (input, "25%");
+        EXPECT_NEAR (c.read(), 0.25, 1.0e-6);
+        typeInto (input, "400");
+        EXPECT_NEAR (c.read(), 1.0, 1.0e-6);
+
+        input.mouseDown (mouseEventAt (input, { 2.0f, 2.0f }, leftButton (juce::ModifierKeys::altModifier)));
+        input.mouseUp (mouseEventAt (input, { 2.0f, 2.0f }, leftButton()));
+        EXPECT_DOUBLE_EQ (c.read(), 0.0) << "Alt-click sets 0";
+    }
+
+    EXPECT_DOUBLE_EQ (controller().getFilterEnvAmount (0), 0.0) << "other rows untouched";
+    EXPECT_DOUBLE_EQ (controller().getPitchEnvAmount (0), 0.0);
+}
+
+TEST_F (StepListTest, APitchEditIsUndoneInOneStep)
+{
+    auto list = makePitchList (2);
+    takeUndoSnapshot();
+    auto& input = cellAt<vxm::PitchCell> (*list, 2, 1)->getInput();
+
+    input.mouseDown (mouseEventAt (input, { 2.0f, 100.0f }, leftButton()));
+    for (float y = 90.0f; y >= 0.0f; y -= 10.0f)
+    {
+        input.mouseDrag (mouseEventAt (input, { 2.0f, y }, leftButton(), { 2.0f, 100.0f }, true));
+        takeUndoSnapshot();
+    }
+    input.mouseUp (mouseEventAt (input, { 2.0f, 0.0f }, leftButton()));
+    EXPECT_NEAR (controller().getPitch (1), 64.0, 1.0e-4);
+    EXPECT_EQ (input.getDisplayedText(), "+4.00");
+
+    takeUndoSnapshot();
+    controller().getUndo().undo();
+    runMessageLoop (20);
+    EXPECT_DOUBLE_EQ (controller().getPitch (1), 60.0);
+    EXPECT_DOUBLE_EQ (controller().getPitch (0), 60.0);
+}
+
+// Only a plain click moves an active preview step; Ctrl and Shift clicks edit
+// the selection and leave it where it was, and no click sets one.
+TEST_F (StepListTest, OnlyAPlainClickMovesAnActivePreviewStep)
+{
+    auto filterList = makeFilterList (5);
+    auto pitchList = makePitchList (5);
+
+    struct ListCase
+    {
+        const char* name;
+        vxm::StepList* list;
+        std::function<int()> preview;
+        std::function<void (int)> setPreview;
+    };
+
+    struct ClickCase
+    {
+        int modifiers;
+        int previewAfter; // preview set at row 0, anchor at row 1, click on row 3
+    };
+
+    for (const auto& l : { ListCase { "filter", filterList.get(), [this] { return controller().getFilterPreviewStep(); },
+                                      [this] (int row) { controller().setFilterPreviewStep (row); } },
+                           ListCase { "pitch", pitchList.get(), [this] { return controller().getPitchPreviewStep(); },
+                                      [this] (int row) { controller().setPitchPreviewStep (row); } } })
+        for (const auto& c : { ClickCase { 0, 3 }, ClickCase { juce::ModifierKeys::commandModifier, 0 },
+                               ClickCase { juce::ModifierKeys::shiftModifier, 0 } })
+        {
+            SCOPED_TRACE (juce::String (l.name) + " modifiers " + juce::String (c.modifiers));
+            auto& model = l.list->getModel();
+            l.setPreview (-1);
+            model.cellClicked (1, 1, clickWith (*l.list, 0));
+            EXPECT_EQ (l.preview(), -1) << "an unset preview stays unset";
+
+            l.setPreview (0);
+            model.cellClicked (3, 1, clickWith (*l.list, c.modifiers));
+            EXPECT_EQ (l.preview(), c.previewAfter);
+            EXPECT_TRUE (controller().isRowSelected (3, l.list->getListType()));
+        }
+
+    EXPECT_EQ (controller().getFilterPreviewStep(), 0) << "each list moves its own preview step";
+}
+
+TEST_F (StepListTest, ADoubleClickOpensTheListsStepEditorOnTheRow)
+{
+    auto filterList = makeFilterList (3);
+    auto pitchList = makePitchList (3);
+
+    struct Case
+    {
+        vxm::StepList* list;
+        std::function<bool()> editing;
+        vxm::ListStateBase& state;
+    };
+
+    for (const auto& c : { Case { filterList.get(), [this] { return controller().isEditingFilter(); }, controller().getFilterListState() },
+                           Case { pitchList.get(), [this] { return controller().isEditingPitch(); }, controller().getPitchListState() } })
+    {
+        auto& model = c.list->getModel();
+        model.cellClicked (2, 1, clickWith (*c.list, 0));
+        model.cellDoubleClicked (2, 1, clickWith (*c.list, 0, 2));
+        EXPECT_TRUE (c.editing());
+        EXPECT_EQ (selectedRows (c.list->getListType(), 3), (std::set<int> { 2 }));
+        EXPECT_EQ (c.list->getStepNumberColour (2), layout->getColour ("ColourWhite")) << "selected numbers stay white";
+
+        model.backgroundClicked (clickWith (*c.list, 0, 2));
+        EXPECT_EQ (c.state.getNumRows(), 4);
+        c.list->handleRowMenuResult (vxm::StepList::removeRowId, 0);
+        EXPECT_EQ (c.state.getNumRows(), 3);
+    }
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
-// The amplitude and effect tables inside the editor window: five rows with one
-// selected, at each UI scale, where the window shows the list of the view.
+// The amplitude, pitch, filter and effect tables inside the editor window: five
+// rows with one selected, at each UI scale, where the window shows the list of
+// the view.
 
 #include "tests/common/ShellFixture.h"
 #include "ui/PluginEditor.h"
@@ -29,10 +30,23 @@ protected:
             controller().addAmplitudeRow (-1);
         while (controller().getEffectListState().getNumRows() < 5)
             controller().addEffectRow (-1);
+        while (controller().getPitchListState().getNumRows() < 5)
+            controller().addPitchRow (-1);
+        while (controller().getFilterListState().getNumRows() < 5)
+            controller().addFilterRow (-1);
         controller().setGain (1, 2, -6.0);
         controller().setPan (3, 0.25);
         controller().setDelaySend (0, 30.0);
         controller().setReverbSend (4, 65.0);
+        controller().setPitch (1, 67.0);
+        controller().setPitch (3, 48.0);
+        controller().setPitchEnvAmount (4, -0.35);
+        auto& filters = controller().getFilterListState();
+        filters.setCutoff (0, 140.0);
+        filters.setCutoff (3, 20.0);
+        for (int row = 1; row < 4; ++row)
+            filters.setFilterType (row, row);
+        controller().setFilterEnvAmount (2, 0.5);
     }
 
     void TearDown() override
@@ -55,7 +69,7 @@ protected:
     std::unique_ptr<VexmoreEditor> editor;
 };
 
-TEST_F (StepListsWindowTest, BothListsWithOneSelectedRowAtEachScale)
+TEST_F (StepListsWindowTest, EachListWithOneSelectedRowAtEachScale)
 {
     struct Case
     {
@@ -65,7 +79,8 @@ TEST_F (StepListsWindowTest, BothListsWithOneSelectedRowAtEachScale)
     };
 
     for (const float scale : uiScales)
-        for (const auto& c : { Case { 1, SelectionModel::amplitude, "amplitude" }, Case { 4, SelectionModel::effects, "effects" } })
+        for (const auto& c : { Case { 1, SelectionModel::amplitude, "amplitude" }, Case { 2, SelectionModel::pitch, "pitch" },
+                               Case { 3, SelectionModel::filter, "filter" }, Case { 4, SelectionModel::effects, "effects" } })
         {
             SCOPED_TRACE (juce::String (c.name) + " " + juce::String (scale));
             processor->setCurrentView (c.view);

@@ -1,13 +1,45 @@
 #pragma once
 
-#include "ui/lists/ListBase.h"
+#include "ui/lists/StepList.h"
+#include "ui/lists/StepListModel.h"
 
 namespace vxm
 {
-/** Placeholder for the FilterList view: placed and scaled by the window, no rows yet. */
-class FilterList : public ListBase
+/** The filter steps: number, cutoff, filter type, envelope amount and follow rule. */
+class FilterList : public StepList
 {
 public:
+    enum Columns
+    {
+        numberColumn = 1,
+        cutoffColumn,
+        typeColumn,
+        envelopeColumn,
+        followRuleColumn,
+    };
+
+    class FilterListModel : public StepListModel
+    {
+    public:
+        using StepListModel::StepListModel;
+
+        juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
+        int getColumnAutoSizeWidth (int columnId) override;
+    };
+
     explicit FilterList (Controller* controller);
+    ~FilterList() override;
+
+    void addRow (int insertIndex) override;
+    void removeRow (int index) override;
+    void editRow (int index) override;
+    bool hasPreviewStep() const override { return true; }
+    int getPreviewStep() const override;
+    void setPreviewStep (int row) override;
+    juce::Colour getStepNumberColour (int row) const override;
+
+private:
+    FilterListModel filterModel { *this };
 };
+
 } // namespace vxm

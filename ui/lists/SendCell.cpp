@@ -1,6 +1,7 @@
 #include "ui/lists/SendCell.h"
 
 #include "model/Controller.h"
+#include "ui/lists/PercentText.h"
 #include "ui/lists/ValueCellLayout.h"
 
 namespace vxm
@@ -48,7 +49,7 @@ void SendCell::setColours (juce::Colour normal, juce::Colour highlighted, juce::
 
 juce::String SendCell::textFromPercent (float percent)
 {
-    return juce::String (percent, 1).dropLastCharacters (2) + "%";
+    return wholePercentText (percent);
 }
 
 void SendCell::resized()
