@@ -581,6 +581,36 @@ TEST_F (ModulationViewTest, ARowDroppedMidDragLeavesUndoRunning)
     EXPECT_FALSE (controller().getUndo().suspended.load());
 }
 
+// Routes have no ids: with a route above removed mid-drag, the dragged row
+// now shows the next route, which must keep its depth.
+TEST_F (ModulationViewTest, ADragNeverMovesOnToTheNextRoute)
+{
+    auto matrix = makeMatrix (1.0f, 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        route (*matrix, i, lfo1, vxm::Modulation::globalPan);
+        routes().setDepth (i, 0.25f * (float) i);
+    }
+    runMessageLoop (30);
+
+    auto* row = rowOf (*matrix, 1);
+    auto& depth = row->getDepthInput();
+    const juce::Point<float> from { 5.0f, 5.0f };
+    depth.mouseDown (mouseEventAt (depth, from, leftButton()));
+    depth.mouseDrag (mouseEventAt (depth, { 5.0f, -45.0f }, leftButton(), from, true));
+    EXPECT_NEAR (routes().getDepth (1), 0.35f, 1.0e-5f);
+
+    routes().removeDestination (0);
+    runMessageLoop (30);
+    ASSERT_EQ (rowOf (*matrix, 1), row);
+    depth.mouseDrag (mouseEventAt (depth, { 5.0f, -95.0f }, leftButton(), from, true));
+    depth.mouseUp (mouseEventAt (depth, { 5.0f, -95.0f }, leftButton(), from, true));
+
+    EXPECT_NEAR (routes().getDepth (0), 0.35f, 1.0e-5f) << "the dragged route, now first";
+    EXPECT_NEAR (routes().getDepth (1), 0.5f, 1.0e-5f) << "the route that moved under the mouse";
+    EXPECT_FALSE (controller().getUndo().suspended.load());
+}
+
 //==============================================================================
 // The table
 TEST_F (ModulationViewTest, TheEmptyTableAsksForADoubleClickUntilItHasRoutes)

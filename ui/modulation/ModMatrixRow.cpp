@@ -34,7 +34,11 @@ ModMatrixRow::ModMatrixRow (Controller* controllerToUse)
 
     configureInput (depthInput, -1.0f, 1.0f, 0.0f, 500.0f);
     depthInput.getValue = [this, &routes] { return routes.getDepth (boundIndex); };
-    depthInput.setValue = [this, &routes] (float depth) { routes.setDepth (boundIndex, depth); };
+    depthInput.setValue = [this, &routes] (float depth)
+    {
+        if (writesToBoundRoute())
+            routes.setDepth (boundIndex, depth);
+    };
     depthInput.textFromValue = depthToText;
     depthInput.valueFromText = [] (const juce::String& text) { return juce::jlimit (-1.0f, 1.0f, text.getFloatValue() / 100.0f); };
 
@@ -42,13 +46,21 @@ ModMatrixRow::ModMatrixRow (Controller* controllerToUse)
 
     configureInput (pitchMinInput, -24.0f, 0.0f, -12.0f, 100.0f);
     pitchMinInput.getValue = [this, &routes] { return routes.getRangeMin (boundIndex); };
-    pitchMinInput.setValue = [this, &routes] (float semitones) { routes.setRangeMin (boundIndex, semitones); };
+    pitchMinInput.setValue = [this, &routes] (float semitones)
+    {
+        if (writesToBoundRoute())
+            routes.setRangeMin (boundIndex, semitones);
+    };
     pitchMinInput.textFromValue = twoDecimals;
     pitchMinInput.valueFromText = [] (const juce::String& text) { return juce::jlimit (-24.0f, 0.0f, text.getFloatValue()); };
 
     configureInput (pitchMaxInput, 0.0f, 24.0f, 12.0f, 100.0f);
     pitchMaxInput.getValue = [this, &routes] { return routes.getRangeMax (boundIndex); };
-    pitchMaxInput.setValue = [this, &routes] (float semitones) { routes.setRangeMax (boundIndex, semitones); };
+    pitchMaxInput.setValue = [this, &routes] (float semitones)
+    {
+        if (writesToBoundRoute())
+            routes.setRangeMax (boundIndex, semitones);
+    };
     pitchMaxInput.textFromValue = twoDecimals;
     pitchMaxInput.valueFromText = [] (const juce::String& text) { return juce::jlimit (0.0f, 24.0f, text.getFloatValue()); };
 
@@ -60,6 +72,8 @@ ModMatrixRow::ModMatrixRow (Controller* controllerToUse)
     startMinInput.getValue = [this, &routes] { return startOffsetSpan (routes.getDestination (boundIndex)).getStart(); };
     startMinInput.setValue = [this, &routes] (float start)
     {
+        if (! writesToBoundRoute())
+            return;
         const float end = routes.getRangeMax (boundIndex);
         routes.setRangeMin (boundIndex, start >= end ? juce::jmax (end - 0.01f, 0.0f) : start);
     };
@@ -70,6 +84,8 @@ ModMatrixRow::ModMatrixRow (Controller* controllerToUse)
     startMaxInput.getValue = [this, &routes] { return startOffsetSpan (routes.getDestination (boundIndex)).getEnd(); };
     startMaxInput.setValue = [this, &routes] (float end)
     {
+        if (! writesToBoundRoute())
+            return;
         const float start = routes.getRangeMin (boundIndex);
         routes.setRangeMax (boundIndex, end <= start ? juce::jmin (start + 0.01f, 1.0f) : end);
     };
@@ -101,8 +117,20 @@ void ModMatrixRow::configureInput (qlw::ScrubbableInput& input, float minimum, f
     input.setInterval (0.01f);
     input.setDragSensitivity (dragSensitivity);
     // No undo snapshot may catch a half-finished gesture.
-    input.onDragStart = [this] { controller->getUndo().suspended = true; };
+    input.onDragStart = [this]
+    {
+        gestureRoute = controller->getModulationState().getState().getChild (boundIndex);
+        controller->getUndo().suspended = true;
+    };
     input.onDragEnd = [this] { controller->getUndo().suspended = false; };
+}
+
+bool ModMatrixRow::writesToBoundRoute() const
+{
+    // Routes have no ids: when one above is removed mid-drag, the table binds
+    // this row to the route that moved up into its place, which the drag must
+    // leave alone. Only the route's own node tells them apart.
+    return ! isGestureUnderWay() || gestureRoute == controller->getModulationState().getState().getChild (boundIndex);
 }
 
 bool ModMatrixRow::isGestureUnderWay() const

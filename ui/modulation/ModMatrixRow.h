@@ -64,6 +64,7 @@ private:
                          float dragSensitivity);
     bool opensSourceMenuAt (int x) const;
     bool isGestureUnderWay() const;
+    bool writesToBoundRoute() const;
 
     DestinationChoice destinationChoice;
     qlw::ScrubbableInput pitchMinInput { false, 0, false };
@@ -74,6 +75,7 @@ private:
     qlw::ScrubbableInput startMaxInput { false, 0, false };
     Controller* controller;
     int boundIndex = -1;
+    juce::ValueTree gestureRoute; // the route the current drag began on
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModMatrixRow)
