@@ -470,12 +470,12 @@ TEST_F (ModulationViewTest, AStartOffsetRouteShowsTheSpanTheEnginePlays)
     EXPECT_FALSE (shows (fresh, fresh.getPitchMinInput()));
     EXPECT_FALSE (shows (fresh, fresh.getStepChoice()));
 
-    // A disabled box ignores the mouse.
-    auto& startMin = fresh.getStartMinInput();
-    startMin.mouseDown (mouseEventAt (startMin, { 2.0f, 2.0f }, leftButton()));
-    EXPECT_FALSE (controller().getUndo().suspended.load());
-    startMin.mouseUp (mouseEventAt (startMin, { 2.0f, 2.0f }, leftButton()));
-    EXPECT_FALSE (startMin.isEditing());
+    // The mouse, wheel included, passes through the pair to the row.
+    for (auto* shownOnly : { &fresh.getStartMinInput(), &fresh.getStartMaxInput() })
+    {
+        const auto centre = shownOnly->getBoundsInParent().getCentre();
+        EXPECT_EQ (fresh.getComponentAt (centre), &fresh);
+    }
 
     // A pitch route turned into a start offset keeps its stored -12 ... 12,
     // which the engine ignores: the row still shows what plays.
