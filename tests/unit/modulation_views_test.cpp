@@ -6,6 +6,7 @@
 
 #include "engine/SampleCache.h"
 #include "model/ModulationState.h"
+#include "qlw/laf/SharedLookAndFeel.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/modulation/DestinationCatalogue.h"
@@ -259,6 +260,9 @@ TEST (DestinationCatalogueTable, TheMenuKeepsItsOrderAndTicksOnlyTheCurrentId)
 class ModulationViewTest : public ShellTest
 {
 protected:
+    // As in the editor: the kit's look, so texts are drawn in the product's typeface.
+    qlw::SharedLookAndFeel lookAndFeel;
+
     vxm::ModulationState& routes() { return controller().getModulationState(); }
 
     std::unique_ptr<ModMatrixEdit> makeMatrix (float scale = 1.0f, int routeCount = 0)
@@ -634,6 +638,7 @@ TEST_F (ModulationViewTest, TheEmptyTableAsksForADoubleClickUntilItHasRoutes)
     };
 
     EXPECT_GT (hintPixels(), 50);
+    snapshotComponent (*matrix, "modulation-matrix-empty");
     EXPECT_EQ (juce::String (ModMatrixEdit::emptyHint), "Double click to add modulation");
 
     auto& table = matrix->getTable();
