@@ -242,4 +242,36 @@ TEST_F (InsertSelectorTest, OnlyTheCrushButtonDrawsARightBorder)
         EXPECT_NE (picture.getPixelAt (0, button->getHeight() / 2), inside);
     }
 }
+
+TEST_F (InsertSelectorTest, PicturesOfTheStripWithEachButtonLit)
+{
+    juce::Component* buttons[] { &strip.none, &strip.filter, &strip.phaser, &strip.reverb, &strip.delay, &strip.bitCrush };
+    select ({ 0 });
+
+    for (auto scale : uiScales)
+    {
+        setScale (scale);
+        strip.setBounds (0, 0, (int) (600 * scale), (int) (30 * scale));
+
+        for (int type = 0; type < 6; ++type)
+        {
+            samples().setInsertType (0, type);
+            paintStrip(); // the lit state is taken at paint time
+            // On the sample editor's own background, as the buttons are seen.
+            juce::Image picture (juce::Image::ARGB, strip.getWidth(), strip.getHeight(), true);
+            {
+                juce::Graphics g (picture);
+                g.fillAll (layout->getColour ("ColourWaveformBG"));
+                g.drawImageAt (paintStrip(), 0, 0);
+            }
+            writeSnapshot (picture, "insert-selector-" + juce::String (type) + "-" + juce::String (scale));
+
+            // The lit button is clearly brighter than its quiet neighbour.
+            const auto lit = picture.getPixelAt (buttons[type]->getX() + 3, 3);
+            const auto quiet = picture.getPixelAt (buttons[(type + 1) % 6]->getX() + 3, 3);
+            EXPECT_GT (lit.getBrightness() + lit.getAlpha() / 255.0f, quiet.getBrightness() + quiet.getAlpha() / 255.0f)
+                << type << " at " << scale;
+        }
+    }
+}
 } // namespace
