@@ -468,4 +468,40 @@ TEST_F (InsertPanelWindowTest, EachPanelShowsUnderTheSampleEditorAtEveryScale)
         runMessageLoop (10);
     }
 }
+
+// The skin's lower panel picture fills the strip from its top down to the
+// sample list's height, so the strip continues the picture behind the list.
+TEST_F (InsertPanelWindowTest, TheSkinsLowerPanelPictureFillsTheStripFromItsTop)
+{
+    const auto file = vxm::getContentFolder().getChildFile ("Skins/Default/lower_panel.png");
+    file.getParentDirectory().createDirectory();
+    {
+        juce::Image picture (juce::Image::RGB, 40, 4000, false);
+        juce::Graphics g (picture);
+        g.fillAll (juce::Colours::darkred);
+        g.setColour (juce::Colours::darkblue);
+        g.fillRect (0, 2000, 40, 2000);
+        juce::FileOutputStream out (file);
+        out.setPosition (0);
+        out.truncate();
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    }
+
+    setScale (1.0f);
+    samples().setInsertType (0, 3);
+    std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
+    select ({ 0 });
+    controller().updateInsertPanel (0);
+    runMessageLoop (30);
+
+    auto& strip = window->getChild ("sampleEditorExtras");
+    ASSERT_GT (window->getChild ("sampleList").getHeight(), 0);
+    const auto picture = strip.createComponentSnapshot (strip.getLocalBounds(), true, 1.0f);
+    for (const auto& at : { juce::Point<int> (strip.getWidth() - 4, 4), juce::Point<int> (strip.getWidth() - 4, strip.getHeight() - 4) })
+        EXPECT_EQ (picture.getPixelAt (at.x, at.y).withAlpha (1.0f), juce::Colours::darkred) << at.toString();
+
+    processor->editorBeingDeleted (window.get());
+    window.reset();
+    file.deleteFile();
+}
 } // namespace
