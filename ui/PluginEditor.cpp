@@ -495,6 +495,7 @@ juce::Component& VexmoreEditor::getChild (const juce::String& name)
         { "filterEditor", &filterEditor },
         { "pitchEditor", &pitchEditor },
         { "sampleEditorExtras", &sampleEditorExtras },
+        { "sampleList", &sampleList },
         { "editorShadow", &editorShadow },
         { "dropdown0", listRuleDropdowns[0].get() },
         { "dropdown1", listRuleDropdowns[1].get() },

@@ -1,13 +1,235 @@
 #include "ui/sample/SampleEditorExtras.h"
 
+#include "model/Controller.h"
+#include "plugin/PluginProcessor.h"
+#include "qlw/utility/QlwShared.h"
+#include "ui/PluginEditor.h"
+
 namespace vxm
 {
-SampleEditorExtras::SampleEditorExtras (Controller* c) : controller (c) {}
+namespace
+{
+constexpr auto sampleList = SelectionModel::samples;
+} // namespace
 
-void SampleEditorExtras::setupSliderPopups() {}
+SampleEditorExtras::SampleEditorExtras (Controller* c) : controller (c)
+{
+    readBackground();
+    controller->addChangeListener (this);
+
+    for (juce::Component* panel : std::initializer_list<juce::Component*> { &filterParams, &phaserParams, &reverbParams,
+                                                                            &delayParams, &crushParams })
+        addChildComponent (panel);
+    addAndMakeVisible (upButton);
+    addAndMakeVisible (downButton);
+
+    upButton.onClick = [this] { controller->selectPreviousRow(); };
+    downButton.onClick = [this] { controller->selectNextRow(); };
+    connectControls();
+}
+
+SampleEditorExtras::~SampleEditorExtras()
+{
+    controller->removeChangeListener (this);
+}
 
 void SampleEditorExtras::setLightKnobs (bool light)
 {
-    lightKnobs = light;
+    filterParams.setLightKnobs (light);
+    phaserParams.setLightKnobs (light);
+    reverbParams.setLightKnobs (light);
+    delayParams.setLightKnobs (light);
+    crushParams.setLightKnobs (light);
+}
+
+void SampleEditorExtras::readBackground()
+{
+    const auto file = getContentFolder().getChildFile ("Skins").getChildFile (controller->getSkinName())
+                          .getChildFile ("lower_panel.png");
+    background = file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
+}
+
+void SampleEditorExtras::paint (juce::Graphics& g)
+{
+    const auto s = controller->getUIScale();
+
+    // The picture's top, down to the sample list's height, fills the strip.
+    // Without it (the factory content may be missing) the panel is plain, so
+    // its labels and knobs never sit on the lists behind it.
+    if (background.isValid() && sampleListHeight > 0)
+        g.drawImage (background, 0, 0, getWidth(), getHeight(), 0, 0, background.getWidth(), sampleListHeight);
+    else
+        g.fillAll (layout->getColour ("ColourBackground"));
+
+    g.setColour (layout->getColour ("ColourWhite"));
+    g.setFont (qlw::Fonts::regular().withHeight (13.0f * s));
+    const auto x = (int) (30 * s), y = (int) (34 * s);
+    g.drawText ("Sample", juce::Rectangle<int> (x, y, 100, 20), juce::Justification::topLeft, true);
+    g.drawText ("Select", juce::Rectangle<int> (x + (int) (4 * s), y + (int) (16 * s), 100, 20),
+                juce::Justification::topLeft, true);
+}
+
+void SampleEditorExtras::resized()
+{
+    // A new skin's picture is taken up at the next layout.
+    readBackground();
+    repaint();
+
+    for (juce::Component* panel : std::initializer_list<juce::Component*> { &filterParams, &phaserParams, &reverbParams,
+                                                                            &delayParams, &crushParams })
+        panel->setBounds (getLocalBounds());
+
+    const auto s = (double) controller->getUIScale();
+    const auto side = (int) (25 * s);
+    upButton.setBounds ((int) (75 * s), (int) (20 * s), side, side);
+    downButton.setBounds ((int) (75 * s), (int) (20 * s) + (int) (30 * s), side, side);
+}
+
+void SampleEditorExtras::showPanelFor (int insertType)
+{
+    juce::Component* panels[] { &filterParams, &phaserParams, &reverbParams, &delayParams, &crushParams };
+    for (int i = 0; i < 5; ++i)
+        panels[i]->setVisible (insertType == i + 1);
+}
+
+void SampleEditorExtras::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (auto* processor = dynamic_cast<juce::AudioProcessor*> (controller->getProcessor()))
+        if (auto* window = dynamic_cast<VexmoreEditor*> (processor->getActiveEditor()))
+            sampleListHeight = window->getChild ("sampleList").getHeight();
+
+    const auto row = controller->getSingleSelected (sampleList);
+    if (row == -1)
+        return;
+
+    auto& samples = controller->getSampleListState();
+    const auto insertType = samples.getInsertType (row);
+    if (insertType < 0 || insertType > 5)
+        return;
+
+    showPanelFor (insertType);
+    if (insertType == 0)
+        return;
+
+    shownRow = samples.getState().getChild (row);
+
+    // A value the knob must clamp or snap comes back once through its change
+    // callback and is written to this row as the knob shows it.
+    constexpr auto async = juce::sendNotificationAsync;
+    switch (insertType)
+    {
+        case 1:
+        {
+            const auto f = samples.getInsertFilter (row);
+            filterParams.typeSwitch.setValue (f.type, async);
+            filterParams.freqKnob.setValue (f.freq, async);
+            filterParams.resKnob.setValue (f.res, async);
+            filterParams.driveKnob.setValue (f.drive, async);
+            break;
+        }
+        case 2:
+        {
+            const auto p = samples.getInsertPhaser (row);
+            phaserParams.polesKnob.setValue (p.poles, async);
+            phaserParams.depthKnob.setValue (p.depth, async);
+            phaserParams.feedbackKnob.setValue (p.fback, async);
+            phaserParams.minFreqKnob.setValue (p.freqMin, async);
+            phaserParams.maxFreqKnob.setValue (p.freqMax, async);
+            phaserParams.positionKnob.setValue (p.position, async);
+            break;
+        }
+        case 3:
+        {
+            const auto r = samples.getInsertReverb (row);
+            reverbParams.sizeKnob.setValue (r.size, async);
+            reverbParams.widthKnob.setValue (r.width, async);
+            reverbParams.dampKnob.setValue (r.damp, async);
+            reverbParams.mixKnob.setValue (r.mix, async);
+            break;
+        }
+        case 4:
+        {
+            const auto d = samples.getInsertDelay (row);
+            delayParams.timeKnob.setValue (d.time, async);
+            delayParams.feedbackKnob.setValue (d.feedback, async);
+            delayParams.mixKnob.setValue (d.mix, async);
+            delayParams.pingPongSwitch.setToggleState (d.pingpong, juce::dontSendNotification);
+            break;
+        }
+        case 5:
+            crushParams.rateKnob.setValue (samples.getInsertCrush (row).rate, async);
+            break;
+        default:
+            break;
+    }
+}
+
+int SampleEditorExtras::rowToWrite() const
+{
+    if (! shownRow.isValid() || controller->getSingleSelected (sampleList) == -1)
+        return -1;
+
+    return controller->getSampleListState().getState().indexOf (shownRow);
+}
+
+namespace
+{
+/** Writes one field of one insert record: read the row's record, replace the
+    field, write it back whole. A value the row already holds is not written
+    again, so refreshing onto a row costs no undo step. */
+template <typename Record, typename Field, typename Value>
+void writeField (int row, Record (SampleListState::*get) (int) const,
+                 void (SampleListState::*set) (int, const Record&), Field Record::*field, Value value,
+                 SampleListState& samples)
+{
+    if (row < 0)
+        return;
+
+    auto record = (samples.*get) (row);
+    if (record.*field == (Field) value)
+        return;
+
+    record.*field = (Field) value;
+    (samples.*set) (row, record);
+}
+} // namespace
+
+void SampleEditorExtras::connectControls()
+{
+    auto& s = controller->getSampleListState();
+
+    auto bind = [this, &s] (juce::Slider& control, auto get, auto set, auto field) {
+        control.onValueChange = [this, &s, &control, get, set, field] {
+            writeField (rowToWrite(), get, set, field, control.getValue(), s);
+        };
+    };
+
+    using S = SampleListState;
+    bind (filterParams.typeSwitch, &S::getInsertFilter, &S::setInsertFilter, &InsertFilterSettings::type);
+    bind (filterParams.freqKnob, &S::getInsertFilter, &S::setInsertFilter, &InsertFilterSettings::freq);
+    bind (filterParams.resKnob, &S::getInsertFilter, &S::setInsertFilter, &InsertFilterSettings::res);
+    bind (filterParams.driveKnob, &S::getInsertFilter, &S::setInsertFilter, &InsertFilterSettings::drive);
+
+    bind (phaserParams.polesKnob, &S::getInsertPhaser, &S::setInsertPhaser, &InsertPhaserSettings::poles);
+    bind (phaserParams.depthKnob, &S::getInsertPhaser, &S::setInsertPhaser, &InsertPhaserSettings::depth);
+    bind (phaserParams.feedbackKnob, &S::getInsertPhaser, &S::setInsertPhaser, &InsertPhaserSettings::fback);
+    bind (phaserParams.minFreqKnob, &S::getInsertPhaser, &S::setInsertPhaser, &InsertPhaserSettings::freqMin);
+    bind (phaserParams.maxFreqKnob, &S::getInsertPhaser, &S::setInsertPhaser, &InsertPhaserSettings::freqMax);
+    bind (phaserParams.positionKnob, &S::getInsertPhaser, &S::setInsertPhaser, &InsertPhaserSettings::position);
+
+    bind (reverbParams.sizeKnob, &S::getInsertReverb, &S::setInsertReverb, &InsertReverbSettings::size);
+    bind (reverbParams.widthKnob, &S::getInsertReverb, &S::setInsertReverb, &InsertReverbSettings::width);
+    bind (reverbParams.dampKnob, &S::getInsertReverb, &S::setInsertReverb, &InsertReverbSettings::damp);
+    bind (reverbParams.mixKnob, &S::getInsertReverb, &S::setInsertReverb, &InsertReverbSettings::mix);
+
+    bind (delayParams.timeKnob, &S::getInsertDelay, &S::setInsertDelay, &InsertDelaySettings::time);
+    bind (delayParams.feedbackKnob, &S::getInsertDelay, &S::setInsertDelay, &InsertDelaySettings::feedback);
+    bind (delayParams.mixKnob, &S::getInsertDelay, &S::setInsertDelay, &InsertDelaySettings::mix);
+    delayParams.pingPongSwitch.onClick = [this, &s] {
+        writeField (rowToWrite(), &S::getInsertDelay, &S::setInsertDelay, &InsertDelaySettings::pingpong,
+                    delayParams.pingPongSwitch.getToggleState(), s);
+    };
+
+    bind (crushParams.rateKnob, &S::getInsertCrush, &S::setInsertCrush, &InsertCrushSettings::rate);
 }
 } // namespace vxm

@@ -1,0 +1,507 @@
+// The insert panel under the sample editor on a real processor: the five
+// effect panels' value texts and typed readings, which panel a row shows,
+// how control edits reach the row (and only the row the panel shows), the
+// clamped values written back once, the chevrons, the layout at each UI
+// scale, and pictures of every panel inside the window.
+
+#include "tests/common/SampleFiles.h"
+#include "tests/common/ShellFixture.h"
+#include "ui/PluginEditor.h"
+#include "ui/sample/InsertValueText.h"
+#include "ui/sample/SampleEditorExtras.h"
+
+#include <vector>
+
+namespace
+{
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+
+using namespace vxmtest;
+using List = vxm::SelectionModel::ListType;
+
+struct Counter : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    int take()
+    {
+        runMessageLoop (20);
+        return std::exchange (count, 0);
+    }
+    int count = 0;
+};
+
+//==============================================================================
+TEST (InsertPanelTexts, KnobsShowTheirValuesInTheirOwnUnits)
+{
+    vxm::FilterParams filter;
+    vxm::PhaserParams phaser;
+    vxm::ReverbParams reverb;
+    vxm::DelayParams delay;
+    vxm::CrushParams crush;
+
+    struct Case
+    {
+        juce::Slider& knob;
+        double value;
+        const char* text;
+    };
+    const Case cases[] {
+        { filter.freqKnob, 70.0, "665.1Hz" },   { filter.freqKnob, 140.0, "22.0kHz" },
+        { filter.freqKnob, 0.0, "20.1Hz" },     { filter.resKnob, 0.999, "99%" },
+        { filter.resKnob, 0.0, "0%" },          { filter.driveKnob, 0.0, "1" },
+        { filter.driveKnob, 1.0, "11" },        { filter.driveKnob, 0.55, "6" },
+        { crush.rateKnob, 154.0, "44.1kHz" },   { crush.rateKnob, 32.0, "99.5Hz" },
+        { phaser.polesKnob, 4.0, "4" },         { phaser.polesKnob, 18.0, "18" },
+        { phaser.minFreqKnob, 30.0, "90.0Hz" }, { phaser.maxFreqKnob, 100.0, "3.0kHz" },
+        { phaser.positionKnob, 0.0, "0.0" },    { phaser.positionKnob, -0.5, "-0.5" },
+        { delay.timeKnob, 50.0, "50.0ms" },     { delay.feedbackKnob, 0.6, "60%" },
+        { reverb.sizeKnob, 0.29, "29%" },       { reverb.mixKnob, 0.57, "57%" },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.knob.setValue (c.value, juce::dontSendNotification);
+        EXPECT_EQ (c.knob.getTextFromValue (c.knob.getValue()), c.text) << c.value;
+    }
+
+    // At exactly 1 kHz the text stays in hertz.
+    EXPECT_EQ (vxm::InsertValueText::frequency ((std::log (1000.0) - 3.0) / 0.05), "1000.0Hz");
+}
+
+TEST (InsertPanelTexts, TypedValuesAreReadBackOntoTheKnobsScale)
+{
+    vxm::FilterParams filter;
+    vxm::DelayParams delay;
+    vxm::CrushParams crush;
+
+    struct Case
+    {
+        juce::Slider& knob;
+        const char* text;
+        double value;
+    };
+    const Case cases[] {
+        { filter.freqKnob, "665.1Hz", 70.0 }, { filter.freqKnob, "22 kHz", 140.0 },
+        { filter.freqKnob, "2.2KHZ", 93.9 },  { filter.freqKnob, "none", 0.0 },
+        { filter.resKnob, "45%", 0.45 },      { filter.driveKnob, "11", 1.0 },
+        { filter.driveKnob, "6", 0.5 },       { delay.timeKnob, "120ms", 120.0 },
+        { delay.mixKnob, "abc", 0.0 },        { crush.rateKnob, "44.1kHz", 153.9 },
+        { crush.rateKnob, "5Hz", 32.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.knob.setValue (c.knob.getValueFromText (c.text), juce::dontSendNotification);
+        EXPECT_NEAR (c.knob.getValue(), c.value, 0.051) << c.text;
+    }
+}
+
+//==============================================================================
+class InsertPanelTest : public ShellTest
+{
+protected:
+    InsertPanelTest()
+    {
+        juce::Array<juce::File> files;
+        for (auto name : { "kick.wav", "snare.wav", "hat.wav", "clap.wav" })
+        {
+            files.add (folder.file (name));
+            writeSampleFile (files.getLast(), SampleFormat::wav16, makeNoise (1, 2000), 44100.0);
+        }
+        controller().addSamples (files);
+        waitFor ([this] { return ! cache->isLoading(); });
+        runMessageLoop (20);
+
+        extras.setBounds (0, 0, 1000, 150);
+        samples().addChangeListener (&rowWrites);
+    }
+
+    ~InsertPanelTest() override { samples().removeChangeListener (&rowWrites); }
+
+    vxm::SampleListState& samples() { return controller().getSampleListState(); }
+    juce::ValueTree row (int index) { return samples().getState().getChild (index); }
+
+    void select (const std::vector<int>& rows)
+    {
+        controller().clearSelection();
+        for (auto r : rows)
+            controller().selectRow (r, List::samples, false);
+        runMessageLoop (20);
+    }
+
+    std::vector<juce::Component*> visiblePanels()
+    {
+        std::vector<juce::Component*> shown;
+        for (juce::Component* panel : panels())
+            if (panel->isVisible())
+                shown.push_back (panel);
+        return shown;
+    }
+
+    std::vector<juce::Component*> panels()
+    {
+        return { &extras.getFilterParams(), &extras.getPhaserParams(), &extras.getReverbParams(),
+                 &extras.getDelayParams(), &extras.getCrushParams() };
+    }
+
+    ScratchFolder folder;
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    vxm::SampleEditorExtras extras { &controller() };
+    Counter rowWrites;
+};
+
+TEST_F (InsertPanelTest, TheRowsInsertTypeDecidesWhichPanelShows)
+{
+    samples().setInsertType (0, 2);
+    samples().setInsertPhaser (0, { 12, 0.25f, 0.5f, 40.0f, 110.0f, -0.5f });
+    samples().setInsertType (1, 0);
+    samples().setInsertType (2, 9); // not a type this version knows
+    samples().setInsertType (3, 4);
+    rowWrites.take();
+
+    auto& phaser = extras.getPhaserParams();
+    select ({ 0 });
+    ASSERT_EQ (visiblePanels(), std::vector<juce::Component*> { &phaser });
+    EXPECT_EQ (phaser.polesKnob.getValue(), 12.0);
+    EXPECT_DOUBLE_EQ (phaser.depthKnob.getValue(), 0.25);
+    EXPECT_DOUBLE_EQ (phaser.feedbackKnob.getValue(), 0.5);
+    EXPECT_DOUBLE_EQ (phaser.minFreqKnob.getValue(), 40.0);
+    EXPECT_DOUBLE_EQ (phaser.maxFreqKnob.getValue(), 110.0);
+    EXPECT_DOUBLE_EQ (phaser.positionKnob.getValue(), -0.5);
+    EXPECT_EQ (rowWrites.take(), 0) << "showing a row's own values writes nothing";
+
+    // Several rows, or a type this version does not know, leave the panel as it was.
+    for (const auto& selection : { std::vector<int> { 0, 1 }, std::vector<int> { 2 }, std::vector<int> {} })
+    {
+        select (selection);
+        EXPECT_EQ (visiblePanels(), std::vector<juce::Component*> { &phaser });
+        EXPECT_EQ (phaser.polesKnob.getValue(), 12.0);
+    }
+
+    // A row without any delay settings shows the new-row defaults.
+    select ({ 3 });
+    auto& delay = extras.getDelayParams();
+    EXPECT_EQ (visiblePanels(), std::vector<juce::Component*> { &delay });
+    EXPECT_DOUBLE_EQ (delay.timeKnob.getValue(), 50.0);
+    EXPECT_DOUBLE_EQ (delay.feedbackKnob.getValue(), 0.6);
+    EXPECT_FALSE (delay.pingPongSwitch.getToggleState());
+    EXPECT_EQ (rowWrites.take(), 0);
+
+    select ({ 1 });
+    EXPECT_TRUE (visiblePanels().empty());
+}
+
+TEST_F (InsertPanelTest, AStoredValueOutsideTheKnobIsWrittenBackOnceAsTheKnobShowsIt)
+{
+    samples().setInsertType (0, 1);
+    samples().setInsertType (1, 1);
+    samples().setInsertFilter (0, { 2, 200.0f, 0.3f, 0.0f });
+    samples().setInsertFilter (1, { 2, 50.0f, 0.3f, 0.0f });
+    select ({ 1 });
+    rowWrites.take();
+
+    select ({ 0 });
+    EXPECT_EQ (rowWrites.take(), 1);
+    EXPECT_FLOAT_EQ (samples().getInsertFilter (0).freq, 140.0f);
+    EXPECT_EQ (samples().getInsertFilter (0).type, 2);
+    EXPECT_FLOAT_EQ (samples().getInsertFilter (0).res, 0.3f);
+    EXPECT_FLOAT_EQ (samples().getInsertFilter (1).freq, 50.0f);
+
+    // Selecting the row again, or another with in-range values, writes nothing.
+    select ({ 1 });
+    select ({ 0 });
+    EXPECT_EQ (rowWrites.take(), 0);
+
+    // A value off the knob's step is snapped once.
+    samples().setInsertFilter (1, { 2, 50.04f, 0.3f, 0.0f });
+    select ({ 1 });
+    EXPECT_EQ (rowWrites.take(), 2);
+    EXPECT_FLOAT_EQ (samples().getInsertFilter (1).freq, 50.0f);
+}
+
+// A refresh that clamps a value hands the knob's change over asynchronously; if
+// the user picks another row before it arrives, the write still belongs to the
+// row the panel was showing, not to the one now selected.
+TEST_F (InsertPanelTest, AChangeOnItsWayFromARefreshReachesTheRowItCameFrom)
+{
+    samples().setInsertType (0, 1);
+    samples().setInsertType (1, 1);
+    samples().setInsertFilter (0, { 1, 100.0f, 0.0f, 0.0f });
+    samples().setInsertFilter (1, { 1, 50.0f, 0.0f, 0.0f });
+    select ({ 0 });
+
+    samples().setInsertFilter (0, { 1, 200.0f, 0.0f, 0.0f });
+    extras.changeListenerCallback (&controller()); // the knob's clamped 140 is now on its way
+    controller().selectRow (1, List::samples, true);
+    runMessageLoop (30);
+
+    EXPECT_FLOAT_EQ (samples().getInsertFilter (0).freq, 140.0f);
+    EXPECT_FLOAT_EQ (samples().getInsertFilter (1).freq, 50.0f);
+    EXPECT_DOUBLE_EQ (extras.getFilterParams().freqKnob.getValue(), 50.0);
+}
+
+TEST_F (InsertPanelTest, AnEditChangesOnlyItsOwnFieldOfTheSelectedRow)
+{
+    samples().setInsertType (1, 4);
+    samples().setInsertType (2, 4);
+    samples().setInsertDelay (1, { 80.0f, 0.2f, 0.3f, true });
+    samples().setInsertDelay (2, { 20.0f, 0.9f, 0.9f, false });
+    select ({ 1 });
+    rowWrites.take();
+
+    auto& delay = extras.getDelayParams();
+    delay.feedbackKnob.setValue (0.75, juce::sendNotificationSync);
+    EXPECT_EQ (rowWrites.take(), 1);
+    const auto edited = samples().getInsertDelay (1);
+    EXPECT_FLOAT_EQ (edited.feedback, 0.75f);
+    EXPECT_FLOAT_EQ (edited.time, 80.0f);
+    EXPECT_FLOAT_EQ (edited.mix, 0.3f);
+    EXPECT_TRUE (edited.pingpong);
+    EXPECT_FLOAT_EQ (samples().getInsertDelay (2).feedback, 0.9f);
+    EXPECT_EQ (samples().getInsertType (1), 4);
+
+    // The switch flips on release of the left button and writes its own field.
+    const auto centre = delay.pingPongSwitch.getLocalBounds().getCentre().toFloat();
+    delay.pingPongSwitch.mouseUp (mouseEventAt (delay.pingPongSwitch, centre, leftButton()));
+    EXPECT_FALSE (samples().getInsertDelay (1).pingpong);
+    EXPECT_FLOAT_EQ (samples().getInsertDelay (1).feedback, 0.75f);
+
+    // Without a single selected row an edit writes nothing.
+    for (const auto& selection : { std::vector<int> { 1, 2 }, std::vector<int> {} })
+    {
+        select (selection);
+        rowWrites.take();
+        delay.mixKnob.setValue (0.1, juce::sendNotificationSync);
+        EXPECT_EQ (rowWrites.take(), 0);
+        EXPECT_FLOAT_EQ (samples().getInsertDelay (1).mix, 0.3f);
+    }
+}
+
+TEST_F (InsertPanelTest, EveryControlWritesTheFieldItOwns)
+{
+    struct Case
+    {
+        int type;
+        juce::Slider* control;
+        double value;
+        std::function<double()> field;
+    };
+    auto& f = extras.getFilterParams();
+    auto& p = extras.getPhaserParams();
+    auto& r = extras.getReverbParams();
+    auto& c = extras.getCrushParams();
+    const Case cases[] {
+        { 1, &f.typeSwitch, 5.0, [&] { return samples().getInsertFilter (0).type; } },
+        { 1, &f.freqKnob, 33.3, [&] { return samples().getInsertFilter (0).freq; } },
+        { 1, &f.resKnob, 0.42, [&] { return samples().getInsertFilter (0).res; } },
+        { 1, &f.driveKnob, 0.9, [&] { return samples().getInsertFilter (0).drive; } },
+        { 2, &p.polesKnob, 16.0, [&] { return samples().getInsertPhaser (0).poles; } },
+        { 2, &p.depthKnob, 0.33, [&] { return samples().getInsertPhaser (0).depth; } },
+        { 2, &p.feedbackKnob, 0.11, [&] { return samples().getInsertPhaser (0).fback; } },
+        { 2, &p.minFreqKnob, 12.5, [&] { return samples().getInsertPhaser (0).freqMin; } },
+        { 2, &p.maxFreqKnob, 99.5, [&] { return samples().getInsertPhaser (0).freqMax; } },
+        { 2, &p.positionKnob, -0.75, [&] { return samples().getInsertPhaser (0).position; } },
+        { 3, &r.sizeKnob, 0.81, [&] { return samples().getInsertReverb (0).size; } },
+        { 3, &r.widthKnob, 0.12, [&] { return samples().getInsertReverb (0).width; } },
+        { 3, &r.dampKnob, 0.23, [&] { return samples().getInsertReverb (0).damp; } },
+        { 3, &r.mixKnob, 0.34, [&] { return samples().getInsertReverb (0).mix; } },
+        { 4, &extras.getDelayParams().timeKnob, 123.4, [&] { return samples().getInsertDelay (0).time; } },
+        { 5, &c.rateKnob, 99.9, [&] { return samples().getInsertCrush (0).rate; } },
+    };
+
+    for (const auto& k : cases)
+    {
+        samples().setInsertType (0, k.type);
+        controller().clearSelection();
+        select ({ 0 });
+        rowWrites.take();
+        k.control->setValue (k.value, juce::sendNotificationSync);
+        EXPECT_EQ (rowWrites.take(), 1) << k.value;
+        EXPECT_NEAR (k.field(), k.value, 1.0e-5) << k.value;
+    }
+}
+
+TEST_F (InsertPanelTest, ChevronsStepTheSampleSelectionOnALeftRelease)
+{
+    struct Case
+    {
+        const char* what;
+        int from;
+        bool up;
+        juce::ModifierKeys mods;
+        int to;
+    };
+    const Case cases[] {
+        { "down", 1, false, leftButton(), 2 },
+        { "up", 1, true, leftButton(), 0 },
+        { "up at the first row", 0, true, leftButton(), 0 },
+        { "down at the last row", 3, false, leftButton(), 3 },
+        { "a right click", 1, false, rightButton(), 1 },
+        { "a middle click", 1, true, juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier), 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        select ({ c.from });
+        auto& button = c.up ? extras.getUpButton() : extras.getDownButton();
+        const auto centre = button.getLocalBounds().getCentre().toFloat();
+        button.mouseDown (mouseEventAt (button, centre, c.mods));
+        EXPECT_EQ (controller().getSingleSelected (List::samples), c.from) << c.what << ": acts on release";
+        button.mouseUp (mouseEventAt (button, centre, c.mods));
+        runMessageLoop (10);
+        EXPECT_EQ (controller().getSingleSelected (List::samples), c.to) << c.what;
+    }
+}
+
+TEST_F (InsertPanelTest, TheStripAndItsPanelsFollowTheUIScale)
+{
+    for (auto scale : uiScales)
+    {
+        setScale (scale);
+        const auto h = (int) (150 * scale);
+        extras.setBounds (0, 0, (int) (1000 * scale), h);
+
+        // The chevrons: 25 pixels square at (75, 20) and (75, 50), scaled and truncated.
+        const auto side = (int) (25 * scale);
+        EXPECT_EQ (extras.getUpButton().getBounds(), juce::Rectangle<int> ((int) (75 * scale), (int) (20 * scale), side, side));
+        EXPECT_EQ (extras.getDownButton().getBounds(),
+                   juce::Rectangle<int> ((int) (75 * scale), (int) (20 * scale) + (int) (30 * scale), side, side));
+
+        for (auto* panel : panels())
+            EXPECT_EQ (panel->getBounds(), extras.getLocalBounds());
+
+        // Knobs k = h / 1.5 square, u = h / 8 apart, from 9u, centred on the height.
+        const auto u = (float) h / 8.0f, k = (float) h / 1.5f;
+        auto& phaser = extras.getPhaserParams();
+        juce::Component* knobs[] { &phaser.polesKnob, &phaser.depthKnob, &phaser.feedbackKnob,
+                                   &phaser.minFreqKnob, &phaser.maxFreqKnob, &phaser.positionKnob };
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ (knobs[i]->getBounds(),
+                       juce::Rectangle<int> ((int) (9 * u + (float) i * (k + u)), (int) ((float) h / 2 - k / 2), (int) k, (int) k))
+                << i << " at " << scale;
+
+        auto& filter = extras.getFilterParams();
+        EXPECT_EQ (filter.typeSwitch.getBounds(),
+                   juce::Rectangle<int> ((int) (9 * u), (int) ((float) h / 2 - u / 2), (int) (6 * u), (int) u));
+        EXPECT_EQ (filter.freqKnob.getX(), (int) ((float) filter.typeSwitch.getRight() + 3 * u));
+
+        // The ping-pong switch keeps its size and height at every scale.
+        const auto& pingPong = extras.getDelayParams().pingPongSwitch;
+        EXPECT_EQ (pingPong.getBounds(), juce::Rectangle<int> ((int) (9 * u + 3 * (k + u) + 10), 40, 30, 16));
+    }
+
+    setScale (0.5f);
+    extras.setBounds (0, 0, 500, 75);
+    EXPECT_EQ (extras.getUpButton().getBounds(), juce::Rectangle<int> (37, 10, 12, 12));
+    EXPECT_EQ (extras.getDownButton().getBounds(), juce::Rectangle<int> (37, 25, 12, 12));
+}
+
+//==============================================================================
+class InsertPanelWindowTest : public InsertPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no display";
+        // Factory content in place, so no missing-content dialog covers the window.
+        const auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
+        marker.getParentDirectory().createDirectory();
+        marker.replaceWithText ("RIFF");
+    }
+
+    static std::vector<juce::Component*> visiblePanelsOf (vxm::SampleEditorExtras& strip)
+    {
+        std::vector<juce::Component*> shown;
+        for (juce::Component* panel : { (juce::Component*) &strip.getFilterParams(), (juce::Component*) &strip.getPhaserParams(),
+                                        (juce::Component*) &strip.getReverbParams(), (juce::Component*) &strip.getDelayParams(),
+                                        (juce::Component*) &strip.getCrushParams() })
+            if (panel->isVisible())
+                shown.push_back (panel);
+        return shown;
+    }
+};
+
+TEST_F (InsertPanelWindowTest, EachPanelShowsUnderTheSampleEditorAtEveryScale)
+{
+    const char* names[] { "filter", "phaser", "reverb", "delay", "crush" };
+    samples().setInsertDelay (3, { 50.0f, 0.6f, 0.5f, true });
+    for (int type = 1; type <= 4; ++type)
+        samples().setInsertType (type - 1, type);
+
+    for (auto scale : uiScales)
+    {
+        setScale (scale);
+        std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
+        runMessageLoop (30);
+        auto& strip = dynamic_cast<vxm::SampleEditorExtras&> (window->getChild ("sampleEditorExtras"));
+
+        for (int type = 1; type <= 5; ++type)
+        {
+            const auto rowIndex = type == 5 ? 0 : type - 1;
+            if (type == 5)
+                samples().setInsertType (0, 5);
+            select ({ rowIndex });
+            controller().updateInsertPanel (rowIndex);
+            runMessageLoop (30);
+
+            ASSERT_TRUE (strip.isVisible()) << names[type - 1];
+            EXPECT_EQ (strip.getHeight(), (int) (150 * scale));
+            EXPECT_EQ (strip.getY(), window->getChild ("sampleEditor").getBottom());
+
+            const auto shown = visiblePanelsOf (strip);
+            ASSERT_EQ (shown.size(), 1u);
+            const auto picture = snapshotComponent (*window, juce::String ("insert-") + names[type - 1] + "-window-"
+                                                                 + juce::String (scale));
+
+            // The first knob (or the filter's switch) is drawn where the panel placed it.
+            auto* first = shown.front()->getChildComponent (type == 1 ? 3 : 0);
+            const auto centre = first->getBounds().getCentre() + strip.getPosition();
+            const auto corner = strip.getPosition() + juce::Point<int> (strip.getWidth() - 3, strip.getHeight() - 3);
+            EXPECT_NE (picture.getPixelAt (centre.x, centre.y), picture.getPixelAt (corner.x, corner.y))
+                << names[type - 1] << " " << scale;
+        }
+
+        samples().setInsertType (0, 1);
+        processor->editorBeingDeleted (window.get());
+        window.reset();
+        runMessageLoop (10);
+    }
+}
+
+// The skin's lower panel picture fills the strip from its top down to the
+// sample list's height, so the strip continues the picture behind the list.
+TEST_F (InsertPanelWindowTest, TheSkinsLowerPanelPictureFillsTheStripFromItsTop)
+{
+    const auto file = vxm::getContentFolder().getChildFile ("Skins/Default/lower_panel.png");
+    file.getParentDirectory().createDirectory();
+    {
+        juce::Image picture (juce::Image::RGB, 40, 4000, false);
+        juce::Graphics g (picture);
+        g.fillAll (juce::Colours::darkred);
+        g.setColour (juce::Colours::darkblue);
+        g.fillRect (0, 2000, 40, 2000);
+        juce::FileOutputStream out (file);
+        out.setPosition (0);
+        out.truncate();
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    }
+
+    setScale (1.0f);
+    samples().setInsertType (0, 3);
+    std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
+    select ({ 0 });
+    controller().updateInsertPanel (0);
+    runMessageLoop (30);
+
+    auto& strip = window->getChild ("sampleEditorExtras");
+    ASSERT_GT (window->getChild ("sampleList").getHeight(), 0);
+    const auto picture = strip.createComponentSnapshot (strip.getLocalBounds(), true, 1.0f);
+    for (const auto& at : { juce::Point<int> (strip.getWidth() - 4, 4), juce::Point<int> (strip.getWidth() - 4, strip.getHeight() - 4) })
+        EXPECT_EQ (picture.getPixelAt (at.x, at.y).withAlpha (1.0f), juce::Colours::darkred) << at.toString();
+
+    processor->editorBeingDeleted (window.get());
+    window.reset();
+    file.deleteFile();
+}
+} // namespace
