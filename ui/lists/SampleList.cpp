@@ -84,7 +84,10 @@ void SampleList::followLoading()
 
 void SampleList::timerCallback()
 {
-    repaint();
+    // Only the names show how loading goes (red once a file fails); the rest
+    // of the table repaints with the state's broadcasts.
+    const auto names = table.getHeader().getColumnPosition (table.getHeader().getIndexOfColumnId (nameColumn, true));
+    repaint (table.getBounds().withX (table.getX() + names.getX()).withWidth (names.getWidth()));
 
     if (! isShowing() || ! sampleCache->isLoading())
         stopTimer();
