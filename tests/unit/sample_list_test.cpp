@@ -294,10 +294,30 @@ TEST_F (SampleListTest, ALeftClickOnUseSelectsTheRowAndMovesThePreview)
     auto list = makeList();
     controller().setSamplePreviewStep (0);
 
+    const bool display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+    if (display)
+    {
+        vxm::internWindowManagerAtoms();
+        list->addToDesktop (0);
+        list->setVisible (true);
+    }
+
     auto& table = list->getTable();
     list->getModel().cellClicked (2, SampleList::useColumn, mouseEventAt (table, rowPoint (*list, 2).toFloat(), leftButton()));
-    runMessageLoop (20);
+    if (display)
+        EXPECT_TRUE (waitFor ([] { return countOpenMenus() == 1; }, 2000)) << "the Use menu opens";
     juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoop (20);
+
+    // Another column selects without a menu.
+    list->getModel().cellClicked (1, SampleList::insertColumn, mouseEventAt (table, rowPoint (*list, 1).toFloat(), leftButton()));
+    runMessageLoop (20);
+    EXPECT_EQ (countOpenMenus(), 0);
+    EXPECT_TRUE (controller().isRowSelected (1, samplesList));
+    EXPECT_EQ (controller().getSamplePreviewStep(), 1);
+    controller().selectRow (2, samplesList, true);
+    controller().setSamplePreviewStep (2);
+    list->removeFromDesktop();
 
     EXPECT_TRUE (controller().isRowSelected (2, samplesList));
     EXPECT_EQ (controller().getSamplePreviewStep(), 2);
