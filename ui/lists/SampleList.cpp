@@ -1,6 +1,432 @@
 #include "ui/lists/SampleList.h"
 
+#include "model/Controller.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/VexmoreShared.h"
+#include "qlw/utility/Fonts.h"
+#include "ui/lists/GainCell.h"
+#include "ui/sample/BPMCell.h"
+#include "ui/sample/LengthDropdown.h"
+#include "ui/sample/PlayModeDropdown.h"
+#include "ui/shell/EditorWindow.h"
+
+#include <filesystem>
+
 namespace vxm
 {
-SampleList::SampleList (Controller* c) : ListBase (c) {}
+namespace
+{
+constexpr int loadingRepaintMs = 15;
+const juce::Colour failedNameColour { 0xFFDE1919 };
+const juce::Identifier skinGenerationProperty { "skinGeneration" };
+} // namespace
+
+SampleList::SampleList (Controller* controllerToUse)
+    : StepList (controllerToUse, controllerToUse->getSampleListState(), SelectionModel::samples, sampleModel)
+{
+    addColumn (numberColumn, "#", 50, true);
+    addColumn (nameColumn, "Sample name", 150, false);
+    addColumn (useColumn, "Use", 50, true);
+    addColumn (bpmColumn, "BPM", 50, true);
+    addColumn (lengthColumn, "Length", 50, true);
+    addColumn (insertColumn, "Insert", 50, true);
+    addColumn (modeColumn, "Mode", 50, true);
+    addColumn (gainColumn, "Gain", 50, true);
+    addColumn (followRuleColumn, "Follow rule", 200, false);
+
+    // Selection and colour changes reach this list through its own clicks and
+    // the state's broadcasts; the cache tells it when files arrive or fail.
+    finishConstruction (false);
+    sampleCache->addChangeListener (this);
+}
+
+SampleList::~SampleList()
+{
+    stopTimer();
+    sampleCache->removeChangeListener (this);
+}
+
+int SampleList::getSplitCount (int itemId)
+{
+    return juce::isPositiveAndBelow (itemId - firstSplitId, numSplits) ? 2 << (itemId - firstSplitId) : 0;
+}
+
+void SampleList::removeRow (int index) { controller->removeSampleRow (index); }
+void SampleList::editRow (int index) { controller->editSampleRow (index); }
+int SampleList::getPreviewStep() const { return controller->getSamplePreviewStep(); }
+void SampleList::setPreviewStep (int row) { controller->setSamplePreviewStep (row); }
+
+juce::Colour SampleList::getStepNumberColour (int) const
+{
+    return layout->getColour ("ColourWhite");
+}
+
+//==============================================================================
+void SampleList::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    StepList::changeListenerCallback (source);
+    followLoading();
+}
+
+void SampleList::visibilityChanged()
+{
+    followLoading();
+}
+
+void SampleList::followLoading()
+{
+    // Names only change colour on screen; a hidden list catches up when shown.
+    if (isShowing() && sampleCache->isLoading())
+        startTimer (loadingRepaintMs);
+    else
+        stopTimer();
+}
+
+void SampleList::timerCallback()
+{
+    // Only the names show how loading goes (red once a file fails); the rest
+    // of the table repaints with the state's broadcasts.
+    const auto names = table.getHeader().getColumnPosition (table.getHeader().getIndexOfColumnId (nameColumn, true));
+    repaint (table.getBounds().withX (table.getX() + names.getX()).withWidth (names.getWidth()));
+
+    if (! isShowing() || ! sampleCache->isLoading())
+        stopTimer();
+}
+
+//==============================================================================
+bool SampleList::isSampleReady (int row) const
+{
+    auto& samples = controller->getSampleListState();
+
+    if (! juce::isPositiveAndBelow (row, samples.getNumRows()) || samples.getLoadError (row))
+        return false;
+
+    const auto data = sampleCache->getAudioData (samples.getSampleId (row));
+    return data != nullptr && data->ready.load (std::memory_order_acquire) && data->buffer.getNumSamples() > 0;
+}
+
+juce::PopupMenu SampleList::buildRowMenu (int row) const
+{
+    juce::PopupMenu menu;
+
+    if (row == -1)
+        return menu;
+
+    menu.addItem (duplicateRowId, "Duplicate row");
+    menu.addItem (removeSampleId, "Remove sample");
+
+    if (controller->getSampleListState().getLoadError (row))
+        menu.addItem (locateSampleId, "Locate sample");
+
+    // Slices are parts of the decoded sample: without its length every slice would be empty.
+    const bool ready = isSampleReady (row);
+    juce::PopupMenu split;
+    for (int i = 0; i < numSplits; ++i)
+        split.addItem (firstSplitId + i, "Into " + juce::String (getSplitCount (firstSplitId + i)), ready);
+    menu.addSubMenu ("Split", split, ready);
+
+    menu.addSubMenu ("Colours", buildColourMenu());
+    return menu;
+}
+
+void SampleList::handleRowMenuResult (int result, int row)
+{
+    if (result <= 0 || ! juce::isPositiveAndBelow (row, listState.getNumRows()))
+        return;
+
+    if (result == duplicateRowId)
+        listState.duplicateRow (row, row + 1);
+    else if (result == removeSampleId)
+    {
+        controller->removeSampleRow (row);
+        model.setAnchorRow (-1);
+        table.updateContent();
+    }
+    else if (result == locateSampleId)
+        locateSample (row);
+    else if (const int slices = getSplitCount (result); slices > 0)
+        splitRow (row, slices);
+    else if (result >= firstColourId && result < firstColourId + numRowColours)
+    {
+        const int colour = result - firstColourId;
+        if (controller->hasMultipleSelection (SelectionModel::samples))
+            controller->setColourForSelectedOrAll (colour, SelectionModel::samples);
+        else
+            controller->setRowColour (row, SelectionModel::samples, colour);
+    }
+}
+
+void SampleList::splitRow (int row, int slices)
+{
+    if (slices < 2 || ! isSampleReady (row))
+        return;
+
+    for (int copy = 1; copy < slices; ++copy)
+        listState.duplicateRow (row, row + copy);
+
+    // Fractions of the whole file, whatever part the row played before.
+    const double step = 1.0 / slices;
+    for (int j = 0; j < slices; ++j)
+    {
+        controller->setSampleStart (row + j, j * step);
+        controller->setSampleEnd (row + j, (j + 1) * step);
+    }
+}
+
+//==============================================================================
+juce::PopupMenu SampleList::buildUseMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (estimateTempoId, "Enable and estimate");
+    menu.addItem (enableTempoId, "Enable");
+    menu.addItem (disableTempoId, "Disable");
+    return menu;
+}
+
+void SampleList::handleUseMenuResult (int result, int row)
+{
+    switch (result)
+    {
+        case estimateTempoId:
+            controller->setBpmEnabled (row, true);
+            // Takes no tempo from a sample that has not loaded or has no frames.
+            controller->detectBpm (row);
+            break;
+        case enableTempoId: controller->setBpmEnabled (row, true); break;
+        case disableTempoId: controller->setBpmEnabled (row, false); break;
+        default: break;
+    }
+}
+
+//==============================================================================
+juce::File SampleList::getLocateStartFolder() const
+{
+    // Never a folder named by the document: the chooser runs with it as the
+    // host's working folder.
+    const auto last = controller->getLastSampleFolder();
+    return last.isDirectory() ? last : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+bool SampleList::isReadableSampleFile (const juce::File& file)
+{
+    std::error_code error;
+    return file != juce::File() && std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+}
+
+void SampleList::locateSample (int row)
+{
+    const juce::File missing (controller->getSampleListState().getFilePath (row));
+
+    locateChooser = std::make_unique<juce::FileChooser> ("Locate sample", getLocateStartFolder(),
+                                                         "*.wav;*.aif;*.aiff;*.ogg;*.flac;*.mp3", true, false, nullptr);
+    locateChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [safeThis = juce::Component::SafePointer<SampleList> (this), missing] (const juce::FileChooser& chooser)
+                                {
+                                    if (safeThis != nullptr)
+                                        safeThis->locateChosen (missing, chooser.getResult());
+                                });
+}
+
+bool SampleList::locateChosen (const juce::File& missing, const juce::File& chosen)
+{
+    if (! isReadableSampleFile (chosen))
+        return false;
+
+    auto& samples = controller->getSampleListState();
+    const auto chosenPath = chosen.getFullPathName();
+
+    samples.replaceFilePath (missing.getFullPathName(), chosenPath);
+    // Asking again also makes the cache forget an earlier failure of this path,
+    // so a file put back where it was loads without a restart.
+    sampleCache->loadFile (chosenPath);
+    samples.setLoadErrors (sampleCache->takeFailedIds());
+
+    // Other missing files often sit beside the one just found.
+    const auto folder = chosen.getParentDirectory();
+    for (int i = 0; i < samples.getNumRows(); ++i)
+    {
+        const juce::File file (samples.getFilePath (i));
+        if (file == chosen || ! samples.getLoadError (i))
+            continue;
+
+        const auto candidate = folder.getChildFile (file.getFileName());
+        if (isReadableSampleFile (candidate))
+        {
+            samples.replaceFilePath (file.getFullPathName(), candidate.getFullPathName());
+            sampleCache->loadFile (candidate.getFullPathName());
+        }
+    }
+
+    samples.setLoadErrors (sampleCache->takeFailedIds());
+    return true;
+}
+
+//==============================================================================
+SampleList& SampleList::SampleListModel::sampleList() const
+{
+    return static_cast<SampleList&> (owner);
+}
+
+float SampleList::SampleListModel::getRowBrightening (int row) const
+{
+    if (row % 2 == 0)
+        return row == hoverRow ? 0.15f : 0.05f;
+    return row == hoverRow ? 0.1f : 0.0f;
+}
+
+void SampleList::SampleListModel::paintCell (juce::Graphics& g, int row, int columnId, int width, int height,
+                                             bool selected)
+{
+    if (row >= getNumRows())
+        return;
+
+    if (columnId == numberColumn)
+    {
+        StepListModel::paintCell (g, row, columnId, width, height, selected);
+        return;
+    }
+
+    const auto& samples = owner.getController().getSampleListState();
+    const float s = owner.getController().getUIScale();
+    g.setColour (layout->getColour ("ColourWhite"));
+
+    switch (columnId)
+    {
+        case nameColumn:
+            g.setFont (qlw::Fonts::regular().withHeight (15.0f * s));
+            if (samples.getLoadError (row))
+                g.setColour (failedNameColour);
+            g.drawText (samples.getDisplayName (row), juce::Rectangle<int> ((int) (5.0f * s), 0, width, height),
+                        juce::Justification::centredLeft, true);
+            break;
+        case useColumn:
+            g.setFont (qlw::Fonts::regular().withHeight (14.0f * s));
+            g.drawText (samples.getBpmEnabled (row) ? "Yes" : "-", 0, 0, width, height, juce::Justification::centred, true);
+            break;
+        case insertColumn:
+            g.setFont (qlw::Fonts::regular().withHeight (14.0f * s));
+            g.drawText (insertNames[samples.getInsertType (row)], 0, 0, width, height, juce::Justification::centred, true);
+            break;
+        default: break;
+    }
+}
+
+juce::Component* SampleList::SampleListModel::modeCell (int row, juce::Component* existing)
+{
+    // A skin change (the frame's background colour set anew) asks for new Mode
+    // cells: their icons take the skin's colour only once. The request is
+    // taken by the first Mode cell refreshed after it, and every cell made
+    // under an older skin is replaced once, wherever the table is scrolled.
+    auto& list = sampleList();
+    if (list.rebuildRequested)
+    {
+        list.rebuildRequested = false;
+        ++skinGeneration;
+    }
+
+    auto* dropdown = dynamic_cast<PlayModeDropdown*> (existing);
+    if (dropdown != nullptr && (int) dropdown->getProperties()[skinGenerationProperty] != skinGeneration)
+        dropdown = nullptr;
+
+    if (dropdown == nullptr)
+    {
+        delete existing;
+        dropdown = new PlayModeDropdown (&owner.getController());
+        dropdown->getProperties().set (skinGenerationProperty, skinGeneration);
+    }
+
+    dropdown->setRowId (row);
+    dropdown->setPlayMode (owner.getController().getSampleListState().getPlayMode (row));
+    return dropdown;
+}
+
+juce::Component* SampleList::SampleListModel::refreshComponentForCell (int row, int columnId, bool,
+                                                                      juce::Component* existing)
+{
+    auto* controller = &owner.getController();
+    auto& samples = controller->getSampleListState();
+
+    switch (columnId)
+    {
+        case followRuleColumn: return followRuleCell (row, existing);
+        case modeColumn: return modeCell (row, existing);
+        case lengthColumn:
+        {
+            auto* dropdown = reuseOrMake<LengthDropdown> (existing, controller);
+            dropdown->setRowId (row);
+            dropdown->setLength (samples.getLength (row));
+            dropdown->repaint();
+            return dropdown;
+        }
+        case gainColumn:
+        {
+            auto* cell = reuseOrMake<GainCell> (existing, controller);
+            cell->setRowId (row);
+            cell->setSource (1);
+            colourCell (*cell);
+            return cell;
+        }
+        case bpmColumn:
+        {
+            auto* cell = reuseOrMake<BPMCell> (existing, controller);
+            cell->setRowId (row);
+            colourCell (*cell);
+            return cell;
+        }
+        default:
+            delete existing;
+            return nullptr;
+    }
+}
+
+void SampleList::SampleListModel::cellClicked (int row, int columnId, const juce::MouseEvent& e)
+{
+    if (columnId == useColumn && e.mods.isLeftButtonDown())
+    {
+        auto& list = sampleList();
+        const auto atPointer = juce::Rectangle<int> (1, 1).withPosition (e.getScreenPosition());
+
+        buildUseMenu().showMenuAsync (juce::PopupMenu::Options()
+                                          .withDeletionCheck (list)
+                                          .withTargetComponent (&list)
+                                          .withParentComponent (getEditorWindow (list.getController()))
+                                          .withTargetScreenArea (atPointer),
+                                      [safe = juce::Component::SafePointer<SampleList> (&list), row] (int result)
+                                      {
+                                          if (safe != nullptr)
+                                              safe->handleUseMenuResult (result, row);
+                                      });
+    }
+
+    StepListModel::cellClicked (row, columnId, e);
+}
+
+void SampleList::SampleListModel::backgroundClicked (const juce::MouseEvent& e)
+{
+    // A double click below the rows copies the last row to the end.
+    const int numRows = getNumRows();
+    if (e.getNumberOfClicks() == 2 && numRows > 0)
+        owner.getListState().duplicateRow (numRows - 1, numRows);
+}
+
+int SampleList::SampleListModel::getColumnAutoSizeWidth (int columnId)
+{
+    const double s = owner.getController().getUIScale();
+
+    switch (columnId)
+    {
+        case numberColumn:
+        case useColumn: return (int) (40 * s);
+        // The name takes what the other columns leave.
+        case nameColumn: return (int) (owner.getWidth() - 620 * s - 5);
+        case bpmColumn:
+        case lengthColumn:
+        case insertColumn:
+        case modeColumn:
+        case gainColumn: return (int) (70 * s);
+        case followRuleColumn: return (int) (190 * s);
+        default: return 0;
+    }
+}
+
 } // namespace vxm

@@ -23,7 +23,7 @@ StepList::StepList (Controller* controllerToUse, ListStateBase& state, Selection
     headerLookAndFeel = std::make_unique<TableHeaderLookAndFeel> (controller, (int) listType);
 }
 
-void StepList::finishConstruction()
+void StepList::finishConstruction (bool followController)
 {
     // The model is the derived list's member, complete only from here on.
     table.setModel (&model);
@@ -37,7 +37,8 @@ void StepList::finishConstruction()
 
     listState.addListenerAndNotify (this);
     controller->navigationBroadcaster.addChangeListener (this);
-    controller->addChangeListener (this);
+    if (followController)
+        controller->addChangeListener (this);
 }
 
 StepList::~StepList()
@@ -118,7 +119,11 @@ void StepList::mouseUp (const juce::MouseEvent& e)
     const int row = getRowAt (inList);
     const auto atPointer = juce::Rectangle<int> (1, 1).withPosition (localPointToGlobal (inList));
 
-    buildRowMenu (row).showMenuAsync (
+    auto menu = buildRowMenu (row);
+    if (menu.getNumItems() == 0)
+        return;
+
+    menu.showMenuAsync (
         juce::PopupMenu::Options()
             .withDeletionCheck (*this)
             .withTargetComponent (this)
@@ -138,11 +143,17 @@ juce::PopupMenu StepList::buildRowMenu (int row) const
     if (row != -1)
         menu.addItem (removeRowId, "Remove row", listState.getNumRows() > 1);
 
-    juce::PopupMenu colours;
-    for (int i = 0; i < (int) std::size (colourNames); ++i)
-        colours.addItem (firstColourId + i, colourNames[i]);
-    menu.addSubMenu ("Colours", colours);
+    menu.addSubMenu ("Colours", buildColourMenu());
     return menu;
+}
+
+juce::PopupMenu StepList::buildColourMenu()
+{
+    static_assert (std::size (colourNames) == numRowColours);
+    juce::PopupMenu colours;
+    for (int i = 0; i < numRowColours; ++i)
+        colours.addItem (firstColourId + i, colourNames[i]);
+    return colours;
 }
 
 void StepList::handleRowMenuResult (int result, int row)

@@ -34,10 +34,14 @@ public:
 
     ~StepList() override;
 
-    /** The row menu for row `row` (-1: the empty area below the rows). */
-    juce::PopupMenu buildRowMenu (int row) const;
+    /** The row menu for row `row` (-1: the empty area below the rows); a menu
+        without items is not shown. */
+    virtual juce::PopupMenu buildRowMenu (int row) const;
     /** Acts on a row-menu choice; 0 (dismissed) changes nothing. */
-    void handleRowMenuResult (int result, int row);
+    virtual void handleRowMenuResult (int result, int row);
+    /** The "Colours" submenu of every row menu: ids firstColourId (Default) to firstColourId + 8 (White). */
+    static juce::PopupMenu buildColourMenu();
+    static constexpr int numRowColours = 9;
     /** The row under a position in the list's own coordinates, -1 for none. */
     int getRowAt (juce::Point<int> positionInList) const;
 
@@ -70,8 +74,10 @@ protected:
 
     /** Adds a column with the frame's flags: visible only, no resizing, moving or sorting. */
     void addColumn (int id, const juce::String& title, int width, bool centred);
-    /** Steps 4 to 7 of building a list, once the columns are in. */
-    void finishConstruction();
+    /** The last steps of building a list, once the columns are in. A list that
+        shows nothing of the selection, view or colours may leave the
+        Controller's main broadcaster out. */
+    void finishConstruction (bool followController = true);
 
     ListStateBase& listState;
     const SelectionModel::ListType listType;

@@ -22,18 +22,20 @@ juce::Colour StepListModel::brightenRow (juce::Colour colour, float amount)
     return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), colour.getAlpha());
 }
 
+float StepListModel::getRowBrightening (int row) const
+{
+    if (row == hoverRow)
+        return 0.1f;
+    return row % 2 == 1 ? 0.0f : 0.05f;
+}
+
 void StepListModel::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool)
 {
     auto& controller = owner.getController();
     const auto listType = owner.getListType();
     const auto colour = controller.getRowColour (row, listType);
 
-    if (row == hoverRow)
-        g.fillAll (brightenRow (colour, 0.1f));
-    else if (row % 2 == 1)
-        g.fillAll (colour);
-    else
-        g.fillAll (brightenRow (colour, 0.05f));
+    g.fillAll (brightenRow (colour, getRowBrightening (row)));
 
     juce::ignoreUnused (width);
 

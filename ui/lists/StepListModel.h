@@ -31,6 +31,10 @@ public:
     int getAnchorRow() const noexcept { return anchorRow; }
     void setAnchorRow (int row) noexcept { anchorRow = row; }
 
+    /** How much a row's colour is brightened: alternate rows stand apart, the
+        row under the pointer lights up. */
+    virtual float getRowBrightening (int row) const;
+
     /** v -> 255 - (255 - v) / (1 + amount) per colour channel, alpha kept. */
     static juce::Colour brightenRow (juce::Colour colour, float amount);
 
