@@ -548,6 +548,7 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
 
     returnFinishedVoices();
     publishNotePositions();
+    publishLfoOutputs();
 }
 
 //==============================================================================
@@ -1292,6 +1293,17 @@ void Player::publishNotePositions() noexcept
     snapshot.numNotes = numNotes;
     writingSnapshot = waitingSnapshot.exchange (writingSnapshot | snapshotFreshBit) & snapshotIndexMask;
     voicesSounding.store (! activeVoices.empty());
+}
+
+void Player::publishLfoOutputs() noexcept
+{
+    for (int lfo = 0; lfo < 5; ++lfo)
+        lfoOutputs[(size_t) lfo].store (parameters.getLfo (lfo).lfo.getValue(), std::memory_order_relaxed);
+}
+
+double Player::getLfoOutput (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, 5) ? lfoOutputs[(size_t) index].load (std::memory_order_relaxed) : 0.0;
 }
 
 std::vector<NotePosition> Player::getNotePositions()

@@ -111,6 +111,11 @@ public:
     /** The voices that sounded at the end of the last block, in start order. */
     std::vector<NotePosition> getNotePositions();
 
+    /** LFO 1 to 5 (index 0 to 4) as it stood at the end of the last block,
+        -1 ... 1; 0 for any other index. The LFO page draws from this, since
+        the LFO objects themselves belong to the audio thread. */
+    double getLfoOutput (int index) const noexcept;
+
     /** Set when a step fires; the editor exchanges it with false to flash the list indicators. */
     std::atomic<bool> stepTriggered { false };
 
@@ -200,6 +205,8 @@ private:
 
     /** Publishes the sounding voices for getNotePositions and isPlaying. */
     void publishNotePositions() noexcept;
+    /** Publishes each LFO's output for getLfoOutput. */
+    void publishLfoOutputs() noexcept;
 
     /** Where a list begins by its list rule; may name no row. */
     static int startPosition (const ListRule& listRule, juce::Random& random) noexcept;
@@ -386,6 +393,10 @@ private:
     std::atomic<int> waitingSnapshot { 1 };   // index, plus snapshotFreshBit when not yet read
     int readingSnapshot = 2;                  // message thread
     std::atomic<bool> voicesSounding { false };
+
+    // Each LFO's output at the end of the last block: written by the audio
+    // thread, read by the LFO page on the message thread.
+    std::array<std::atomic<double>, 5> lfoOutputs {};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Player)
     JUCE_DECLARE_NON_COPYABLE (Player)

@@ -266,3 +266,53 @@ TEST_F (PlayerHandover, HandoverStressWithEditsWhileBlocksRun)
 }
 
 } // namespace
+
+TEST_F (PlayerHandover, LfoOutputsAreThoseOfTheLastBlockEnd)
+{
+    double first = rig->player.getLfoOutput (4);
+    bool moved = false;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        rig->runBlock();
+
+        for (int lfo = 0; lfo < 5; ++lfo)
+            ASSERT_DOUBLE_EQ (rig->player.getLfoOutput (lfo), rig->player.getParameters().getLfo (lfo).lfo.getValue()) << lfo;
+
+        moved = moved || rig->player.getLfoOutput (4) != first;
+    }
+
+    EXPECT_TRUE (moved) << "LFO 5 runs at 5 Hz by default and must have moved in 0.27 s";
+
+    for (int outside : { -1, 5, 100 })
+        EXPECT_EQ (rig->player.getLfoOutput (outside), 0.0) << outside;
+}
+
+TEST_F (PlayerHandover, LfoOutputHandoverWhileBlocksRun)
+{
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, PlayerRig::blockSize);
+        juce::MidiBuffer midi;
+        juce::int64 position = 0;
+
+        while (! done.load())
+        {
+            buffer.clear();
+            rig->player.process (buffer, midi, position, true);
+            position += PlayerRig::blockSize;
+        }
+    });
+
+    int outOfRange = 0;
+    const auto end = std::chrono::steady_clock::now() + stressTime;
+
+    while (std::chrono::steady_clock::now() < end)
+        for (int lfo = 0; lfo < 5; ++lfo)
+            outOfRange += std::abs (rig->player.getLfoOutput (lfo)) <= 1.0 ? 0 : 1;
+
+    done.store (true);
+    audio.join();
+    EXPECT_EQ (outOfRange, 0);
+}
