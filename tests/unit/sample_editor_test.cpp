@@ -602,6 +602,17 @@ TEST_F (SampleEditorTest, TheFreeLengthShowsTheFreeTimeBox)
     controller().setFreeTime (0, 120.0);
     editor->getFreeTimeBox().refresh();
     EXPECT_EQ (editor->getFreeTimeBox().getDisplayedText(), "120.00ms");
+
+    // Several rows: the box follows the length the dropdown shows, the last row shown alone.
+    addSample ("more", makeNoise (2, 4800, 2));
+    samples.setLength (0, 8);
+    samples.setLength (1, 0);
+    select ({ 0 });
+    select ({ 0, 1 });
+    EXPECT_FALSE (editor->getFreeTimeBox().isVisible());
+    samples.setLength (0, 0);
+    refresh();
+    EXPECT_TRUE (editor->getFreeTimeBox().isVisible());
 }
 
 TEST_F (SampleEditorTest, StretchModesShowSpeedAndFluxAndLockLoopingWithoutWritingIt)
@@ -664,9 +675,13 @@ TEST_F (SampleEditorTest, SeveralRowsShowTheirTextHideRowControlsAndWriteNothing
     EXPECT_EQ (controller().getStateAsText(), text);
     EXPECT_EQ (editor->getDisplayedRow(), 1) << "the last row shown alone stays";
     for (juce::Component* hidden : std::initializer_list<juce::Component*> {
-             &editor->getLoopSwitch(), &editor->getLoopLengthKnob(), &editor->getCrossKnob(), &editor->getBpmSwitch() })
+             &editor->getLoopSwitch(), &editor->getLoopLengthKnob(), &editor->getCrossKnob(), &editor->getBpmSwitch(),
+             &editor->getBpmCell(), &editor->getInsertButtons() })
         EXPECT_FALSE (hidden->isVisible());
     EXPECT_TRUE (editor->getGainKnob().isVisible());
+    EXPECT_TRUE (editor->getTuneCell().isVisible());
+    EXPECT_EQ (editor->getTuneCell().getRowId(), 1) << "row controls stay bound to the last row shown alone";
+    EXPECT_EQ (editor->getLengthDropdown().getRowId(), 1);
     EXPECT_FALSE (controller().isInsertPanelShown());
 
     // A knob turned now reaches every selected row.
@@ -743,6 +758,7 @@ TEST_F (SampleEditorTest, KnobTextsAndRanges)
 TEST_F (SampleEditorTest, Snapshots)
 {
     addSample ("tones", makeTones (2, 48000, 48000.0));
+    addSample ("noise", makeNoise (2, 4800));
     auto& samples = controller().getSampleListState();
     samples.setBpm (0, 120.0);
     samples.setBpmEnabled (0, true);
@@ -763,6 +779,8 @@ TEST_F (SampleEditorTest, Snapshots)
         EXPECT_LT (editor->getFluxKnob().getBottom(), editor->getHeight());
         EXPECT_GT (editor->getGainKnob().getY(), half);
 
+        select ({ 0, 1 });
+        snapshotComponent (*editor, "sample-editor-several-" + juce::String (scale));
         select ({});
         snapshotComponent (*editor, "sample-editor-none-" + juce::String (scale));
         editor.reset();

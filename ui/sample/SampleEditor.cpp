@@ -29,7 +29,10 @@ SampleEditor::SampleEditor (Controller* c)
       endMarker (false, c),
       playhead (c),
       display (c),
-      previewStep (c)
+      previewStep (c),
+      bpmCell (c),
+      tuneCell (c),
+      insertButtons (c)
 {
     errorLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFDE1919));
     errorLabel.setJustificationType (juce::Justification::centred);
@@ -45,6 +48,8 @@ SampleEditor::SampleEditor (Controller* c)
     followRule->rowMode = false;
     followRule->listMode = false;
     followRule->selectionMode = true;
+    playMode = std::make_unique<PlayModeDropdown> (controller);
+    lengthDropdown = std::make_unique<LengthDropdown> (controller);
 
     loopSwitch.onClick = [this] { controller->setSelectedLoopEnabled (loopSwitch.getToggleState()); };
 
@@ -70,7 +75,12 @@ SampleEditor::SampleEditor (Controller* c)
         knob->onMouseUp = [this] { controller->getUndo().suspended = false; };
     }
 
-    bpmSwitch.onClick = [this] { controller->setSelectedBpmEnabled (bpmSwitch.getToggleState()); };
+    bpmSwitch.onClick = [this]
+    {
+        controller->setSelectedBpmEnabled (bpmSwitch.getToggleState());
+        bpmCell.setEnabled (bpmSwitch.getToggleState());
+    };
+    insertButtons.assignClickHandlers();
 
     freeTime.setRange (5.0f, 2500.0f);
     freeTime.setDefaultValue (50.0f);
@@ -95,11 +105,16 @@ SampleEditor::SampleEditor (Controller* c)
     addChildComponent (overlay);
     addAndMakeVisible (playhead);
     addAndMakeVisible (*followRule);
+    addAndMakeVisible (*playMode);
+    addAndMakeVisible (*lengthDropdown);
     addAndMakeVisible (closeButton);
     addAndMakeVisible (loopSwitch);
     for (auto* knob : { &loopLength, &cross, &speed, &flux })
         addAndMakeVisible (knob);
+    addAndMakeVisible (tuneCell);
+    addAndMakeVisible (insertButtons);
     addAndMakeVisible (bpmSwitch);
+    addAndMakeVisible (bpmCell);
     addAndMakeVisible (gain);
     addAndMakeVisible (freeTime);
     addAndMakeVisible (previewStep);
@@ -561,19 +576,37 @@ void SampleEditor::resized()
 
 void SampleEditor::placeRowControls()
 {
-    // The length and play-mode dropdowns, the tune and tempo cells and the
-    // insert-effect buttons take lengthArea, playModeArea, tuneArea,
-    // bpmCellArea and insertArea once the panel holds them.
+    lengthDropdown->setBounds (lengthArea);
+    playMode->setBounds (playModeArea);
+    tuneCell.setBounds (tuneArea);
+    bpmCell.setBounds (bpmCellArea);
+    insertButtons.setBounds (insertArea);
 }
 
-void SampleEditor::setRowControlColours (juce::Colour, juce::Colour, juce::Colour) {}
-
-void SampleEditor::bindRowControls (SampleListState&) {}
-
-void SampleEditor::setRowControlsVisible (bool tune, bool bpmCell, bool insertButtons)
+void SampleEditor::setRowControlColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled)
 {
-    juce::ignoreUnused (tune, bpmCell);
-    insertButtonsShown = insertButtons;
+    tuneCell.setColours (normal, highlighted, disabled);
+}
+
+void SampleEditor::bindRowControls (SampleListState& samples)
+{
+    lengthDropdown->setRowId (displayedRow);
+    lengthDropdown->setLength (samples.getLength (displayedRow));
+    lengthDropdown->setVisible (controlsShown);
+    lengthDropdown->repaint();
+    playMode->setRowId (displayedRow);
+    playMode->setPlayMode (samples.getPlayMode (displayedRow));
+    playMode->setVisible (controlsShown);
+    tuneCell.setRowId (displayedRow);
+    bpmCell.setRowId (displayedRow);
+    bpmCell.setEnabled (samples.getBpmEnabled (displayedRow));
+}
+
+void SampleEditor::setRowControlsVisible (bool tune, bool tempoCell, bool insert)
+{
+    tuneCell.setVisible (tune);
+    bpmCell.setVisible (tempoCell);
+    insertButtons.setVisible (insert);
 }
 
 //==============================================================================
@@ -668,7 +701,7 @@ void SampleEditor::paint (juce::Graphics& g)
     }
     if (stretchMode)
         label ("Flux", flux.getPosition() + offset ("flux_label_offset", false));
-    if (insertButtonsShown)
+    if (insertButtons.isVisible())
     {
         const auto insertLabel = layout->getPosition ("insert_label_position", { 574, 329, 100, 100 });
         label ("Insert", { (int) (insertLabel.getX() * s), (int) (insertLabel.getY() * s) });
@@ -688,7 +721,7 @@ void SampleEditor::hideRowControls()
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              &previewStep, &display, &playhead, &startMarker, &endMarker, &startDimmer, &endDimmer, &scrollBar,
-             followRule.get(), &speed, &loopSwitch, &loopLength, &cross, &flux, &gain, &bpmSwitch, &freeTime,
+             followRule.get(), playMode.get(), lengthDropdown.get(), &speed, &loopSwitch, &loopLength, &cross, &flux, &gain, &bpmSwitch, &freeTime,
              &errorLabel, &overlay })
         c->setVisible (false);
     setRowControlsVisible (false, false, false);
@@ -775,6 +808,7 @@ void SampleEditor::changeListenerCallback (juce::ChangeBroadcaster*)
         zoomWhenReady = false;
         zoomToMarkers();
     }
+    display.refreshGrid();
     playhead.updateTimer();
 
     previewStep.setVisible (controlsShown);
@@ -788,7 +822,9 @@ void SampleEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     followRule->setFollowRule (samples.getFollowRule (displayedRow));
     followRule->setVisible (controlsShown);
 
-    freeTime.setVisible (controlsShown && record.length == 0);
+    // The box belongs to the length the length dropdown shows.
+    const int shownLength = displayedRow != -1 ? samples.getLength (displayedRow) : record.length;
+    freeTime.setVisible (controlsShown && shownLength == 0);
     freeTime.refresh();
 
     stretchMode = isStretchPlayMode (record.playMode);

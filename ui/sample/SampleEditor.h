@@ -7,10 +7,15 @@
 #include "qlw/uikit/SmallKnob.h"
 #include "ui/editors/EditorBase.h"
 #include "ui/editors/PreviewStep.h"
+#include "ui/sample/BPMCell.h"
 #include "ui/sample/Dimmer.h"
+#include "ui/sample/InsertEffectButtonContainer.h"
+#include "ui/sample/LengthDropdown.h"
 #include "ui/sample/Marker.h"
 #include "ui/sample/Overlay.h"
+#include "ui/sample/PlayModeDropdown.h"
 #include "ui/sample/Playhead.h"
+#include "ui/sample/TuneCell.h"
 #include "ui/sample/WaveScrollBar.h"
 #include "ui/sample/WaveformDisplay.h"
 #include "ui/shell/FollowRuleDropdown.h"
@@ -36,6 +41,8 @@ class SampleEditor : public EditorBase,
                      public juce::ChangeListener
 {
 public:
+    using InsertEffectButtonContainer = vxm::InsertEffectButtonContainer;
+
     explicit SampleEditor (Controller* controller);
     ~SampleEditor() override;
 
@@ -118,6 +125,11 @@ public:
     qlw::UIKit::SmallKnob& getFluxKnob() noexcept { return flux; }
     qlw::UIKit::SmallKnob& getGainKnob() noexcept { return gain; }
     qlw::ScrubbableInput& getFreeTimeBox() noexcept { return freeTime; }
+    PlayModeDropdown& getPlayModeDropdown() noexcept { return *playMode; }
+    LengthDropdown& getLengthDropdown() noexcept { return *lengthDropdown; }
+    TuneCell& getTuneCell() noexcept { return tuneCell; }
+    BPMCell& getBpmCell() noexcept { return bpmCell; }
+    InsertEffectButtonContainer& getInsertButtons() noexcept { return insertButtons; }
 
 private:
     bool isWaveformEvent (const juce::MouseEvent& e) const;
@@ -132,8 +144,6 @@ private:
     void refreshLoopControls (const SampleRowData& record, bool several);
     float getFreeTimeValue() const;
 
-    // The row controls that live in classes of their own: the length and
-    // play-mode dropdowns, the tune and tempo cells and the insert-effect buttons.
     void placeRowControls();
     void setRowControlColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled);
     /** Binds them to the displayed row (-1: the selection) and shows its values. */
@@ -168,15 +178,19 @@ private:
     XButton closeButton;
     PreviewStep previewStep;
     std::unique_ptr<FollowRuleDropdown> followRule;
+    std::unique_ptr<PlayModeDropdown> playMode;
+    std::unique_ptr<LengthDropdown> lengthDropdown;
     qlw::UIKit::HorizontalSwitch loopSwitch;
     qlw::UIKit::SmallKnob loopLength { false }, cross { false }, speed { false }, flux { false };
     qlw::UIKit::HorizontalSwitch bpmSwitch;
+    BPMCell bpmCell;
+    TuneCell tuneCell;
     qlw::UIKit::SmallKnob gain { false };
     qlw::ScrubbableInput freeTime { false, 0, false };
+    InsertEffectButtonContainer insertButtons;
 
     // Places of the row controls, kept for the labels painted beside them.
     juce::Rectangle<int> lengthArea, playModeArea, tuneArea, bpmCellArea, followRuleArea, insertArea;
-    bool insertButtonsShown = false;
 
     bool stretchMode = false;
     bool controlsShown = false;

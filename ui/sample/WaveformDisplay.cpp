@@ -118,17 +118,30 @@ void WaveformDisplay::paint (juce::Graphics& g)
     drawGrid (g, visible);
 }
 
-void WaveformDisplay::drawGrid (juce::Graphics& g, double visibleFrames)
+double WaveformDisplay::currentGridTempo() const
 {
     const int row = controller->getSingleSelected (SelectionModel::samples);
     if (row < 0)
-        return;
+        return 0.0;
 
     auto& samples = controller->getSampleListState();
     const double bpm = samples.getBpm (row);
+    return samples.getBpmEnabled (row) && bpm > 0.0 && std::isfinite (bpm) ? bpm : 0.0;
+}
+
+void WaveformDisplay::refreshGrid()
+{
+    if (currentGridTempo() != drawnGridTempo)
+        repaint();
+}
+
+void WaveformDisplay::drawGrid (juce::Graphics& g, double visibleFrames)
+{
+    const double bpm = currentGridTempo();
+    drawnGridTempo = bpm;
     const double rate = audioData->sampleRate;
 
-    if (! samples.getBpmEnabled (row) || ! (rate > 0.0) || ! (visibleFrames > 0.0))
+    if (! (bpm > 0.0) || ! (rate > 0.0) || ! (visibleFrames > 0.0))
         return;
 
     const double width = getWidth();

@@ -41,6 +41,10 @@ public:
     double getViewStart() const noexcept { return viewStart; }
     double getViewWidth() const noexcept { return viewWidth; }
 
+    /** Repaints when the tempo the grid follows has changed (another row, the
+        row's tempo or its tempo switch); a cached waveform is kept otherwise. */
+    void refreshGrid();
+
     /** The grid unit of the last grid drawn (0 bar, 1 beat, 2 quarter beat),
         -1 before any. */
     int getGridMode() const noexcept { return gridMode; }
@@ -56,6 +60,8 @@ public:
 
 private:
     void drawGrid (juce::Graphics& g, double visibleFrames);
+    /** The tempo a grid would be drawn at now; 0 for none. */
+    double currentGridTempo() const;
 
     Controller* controller;
     double viewStart = 0.0;
@@ -64,6 +70,7 @@ private:
     WaveformPeaks peaks;
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
     int gridMode = -1;
+    double drawnGridTempo = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformDisplay)
 };
