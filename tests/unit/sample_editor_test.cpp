@@ -502,6 +502,20 @@ TEST_F (SampleEditorTest, ASampleStillLoadingShowsNothingAndAppearsOnceReady)
     EXPECT_NE (picture.getPixelAt (500, display.getHeight() / 4 + 10), layout->getColour ("ColourWaveformBG"));
 }
 
+TEST_F (SampleEditorTest, ARowPointedAtAnotherFileShowsThatFilesWaveform)
+{
+    addSample ("first", makeNoise (2, 4800));
+    addSample ("second", makeNoise (2, 9600, 2));
+    makeEditor();
+    select ({ 0 });
+    ASSERT_EQ (editor->getDisplay().getNumFrames(), 4800);
+
+    auto& samples = controller().getSampleListState();
+    samples.replaceFilePath (samples.getFilePath (0), samples.getFilePath (1));
+    refresh();
+    EXPECT_EQ (editor->getDisplay().getNumFrames(), 9600);
+}
+
 TEST_F (SampleEditorTest, AnEmptySampleShowsNoWaveformAndNoMarkers)
 {
     addSample ("empty", juce::AudioBuffer<float> (1, 0));

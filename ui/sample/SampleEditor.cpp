@@ -733,6 +733,7 @@ void SampleEditor::showDataOf (int row, const SampleRowData& record)
     display.setAudioData (sampleData);
     playhead.setAudioData (sampleData);
     displayedRow = row;
+    displayedSampleId = record.sampleId;
     playhead.setRowId (controller->getSampleListState().getRowId (row));
     viewStart = 0.0;
     viewWidth = 1.0;
@@ -801,7 +802,9 @@ void SampleEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     controlsShown = ! (single && record.loadError) || several;
 
     const int selectedRow = controller->getSingleSelected (samplesList);
-    if (single && displayedRow != selectedRow && controlsShown && sampleCache->contains (record.sampleId))
+    // Another row, or the same row pointed at another file.
+    const bool otherSample = displayedRow != selectedRow || displayedSampleId != record.sampleId;
+    if (single && otherSample && controlsShown && sampleCache->contains (record.sampleId))
         showDataOf (selectedRow, record);
     else if (zoomWhenReady && display.updateReadiness())
     {

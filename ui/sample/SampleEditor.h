@@ -164,6 +164,7 @@ private:
     bool zoomWhenReady = false;
 
     int displayedRow = -1;
+    int displayedSampleId = 0;
 
     Marker startMarker;
     Dimmer startDimmer;
