@@ -425,6 +425,8 @@ TEST_F (SampleEditorTest, PlayheadsColourNotesOfTheRowAndOfOtherRowsAndSkipOther
         { sampleId, 12000.0, rowId },      // this row, at x 250
         { sampleId, 24000.0, rowId + 1 },  // another row on this sample, at 500
         { otherId, 36000.0, rowId },       // another sample: not drawn
+        { sampleId, std::nan (""), rowId }, // a broken position: not drawn
+        { sampleId, 96000.0, rowId },      // past the end: not drawn
     };
     playhead.setNoteSource ([&notes] { return notes; });
     playhead.tick();
@@ -711,12 +713,16 @@ TEST_F (SampleEditorTest, SeveralRowsShowTheirTextHideRowControlsAndWriteNothing
 
 TEST_F (SampleEditorTest, ASampleThatFailedToLoadShowsTheRedLabelInsteadOfControls)
 {
+    addSample ("good", makeNoise (2, 4800));
+    controller().getSampleListState().setInsertType (0, 1);
     const auto file = folder.file ("broken.wav");
     ASSERT_TRUE (file.replaceWithText ("not a sound"));
     controller().addSamples ({ file });
-    ASSERT_TRUE (waitFor ([this] { return controller().getSampleListState().getLoadError (0); }));
+    ASSERT_TRUE (waitFor ([this] { return controller().getSampleListState().getLoadError (1); }));
     makeEditor();
     select ({ 0 });
+    ASSERT_TRUE (controller().isInsertPanelShown());
+    select ({ 1 });
 
     auto& label = editor->getErrorLabel();
     EXPECT_TRUE (label.isVisible());
@@ -725,6 +731,7 @@ TEST_F (SampleEditorTest, ASampleThatFailedToLoadShowsTheRedLabelInsteadOfContro
     EXPECT_FALSE (editor->areControlsShown());
     EXPECT_FALSE (editor->getGainKnob().isVisible());
     EXPECT_FALSE (editor->getStartMarker().isVisible());
+    EXPECT_FALSE (controller().isInsertPanelShown()) << "the good row's insert panel goes with its controls";
 }
 
 TEST_F (SampleEditorTest, KnobTextsAndRanges)

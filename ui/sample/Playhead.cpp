@@ -124,7 +124,7 @@ void Playhead::tick()
                 continue;
 
             const double f = note.position / (double) frames;
-            if (f < viewStart || f > viewStart + viewWidth)
+            if (! (f >= viewStart && f <= viewStart + viewWidth)) // also skips a position that is not a number
                 continue;
 
             g.setColour (note.rowId == boundRowId ? own : other);

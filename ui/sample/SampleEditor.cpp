@@ -850,7 +850,8 @@ void SampleEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     else
     {
         setRowControlsVisible (controlsShown, ! several && controlsShown, ! several && controlsShown);
-        if (several)
+        // A row whose sample failed shows no controls, nor the insert panel of the row shown before it.
+        if (several || ! controlsShown)
             controller->hideInsertPanel();
         else
             controller->updateInsertPanel (displayedRow);
