@@ -131,6 +131,9 @@ Player::Player (Controller* controllerToUse)
     for (auto& position : positions)
         position.store (-1);
 
+    for (auto& output : lfoOutputs)
+        output.store (0.0f);
+
     repeatCounters.fill (-1);
 
     standardPool.reserve (voicesPerPool);
@@ -548,6 +551,9 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
 
     returnFinishedVoices();
     publishNotePositions();
+
+    for (int lfo = 0; lfo < 5; ++lfo)
+        lfoOutputs[(size_t) lfo].store ((float) parameters.getLfo (lfo).lfo.getValue(), std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -1276,6 +1282,12 @@ void Player::returnFinishedVoices() noexcept
 }
 
 //==============================================================================
+float Player::getLfoOutput (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) lfoOutputs.size()) ? lfoOutputs[(size_t) index].load (std::memory_order_relaxed)
+                                                                     : 0.0f;
+}
+
 void Player::publishNotePositions() noexcept
 {
     auto& snapshot = noteSnapshots[(size_t) writingSnapshot];

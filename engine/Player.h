@@ -108,6 +108,10 @@ public:
 
     bool getAndClearLimiting() noexcept { return limiter.getAndClearLimiting(); }
 
+    /** What LFO `index` (0 ... 4) put out at the end of the last block, -1 ... 1;
+        0 before the first block. Anything else than 0 ... 4 reads 0. */
+    float getLfoOutput (int index) const noexcept;
+
     /** The voices that sounded at the end of the last block, in start order. */
     std::vector<NotePosition> getNotePositions();
 
@@ -260,6 +264,11 @@ private:
 
     /** Row of each list, -1 while not started; written by the audio thread only. */
     std::array<std::atomic<int>, numLists> positions;
+
+    /** Each LFO's output after the last block, for the editor's level bars: the
+        LFOs themselves belong to the audio thread, so their readings are copied
+        here (relaxed; the bars only need a recent value). */
+    std::array<std::atomic<float>, 5> lfoOutputs;
 
     int ticksLeft = 0;
 
