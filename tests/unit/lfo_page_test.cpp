@@ -5,6 +5,7 @@
 // read the Player while the audio thread plays), and pictures of every kind of
 // tab at the three UI scales.
 
+#include "engine/ModulationDestinations.h"
 #include "plugin/WindowManagerAtoms.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/PluginEditor.h"
@@ -275,6 +276,27 @@ TEST_F (LFOPageTest, AddStopsAtTenRowsAndComesBackWhenOneGoes)
     EXPECT_TRUE (waitFor ([&] { return add.isEnabled(); }, 2000));
 }
 
+// No undo snapshot may land in the middle of a knob turn or a shape drag.
+TEST_F (LFOPageTest, GesturesHoldTheUndoSnapshotsUntilTheyEnd)
+{
+    auto page = makePage();
+    page->getTab (3).triggerClick();
+    runMessageLoop (10);
+    auto& undo = controller().getUndo();
+
+    for (auto* control : { &page->getSpeed (4), &page->getAmount (4), &page->getSlew (4), &page->getOffset (4),
+                           &page->getShape (4) })
+    {
+        auto& slider = *control->getSlider();
+        const auto centre = slider.getLocalBounds().getCentre().toFloat();
+        slider.mouseDown (mouseEventAt (slider, centre, leftButton()));
+        EXPECT_TRUE (undo.suspended.load()) << slider.getName();
+        // JUCE's release event still carries the button it releases.
+        slider.mouseUp (mouseEventAt (slider, centre, leftButton(), centre));
+        EXPECT_FALSE (undo.suspended.load()) << slider.getName();
+    }
+}
+
 // The marks at the ends of the bipolar amount knob's travel include one straight
 // up from its centre; its length follows the marker size and the scale.
 TEST_F (LFOPageTest, RangeMarksReachEighteenOrThirtyTwoPixels)
@@ -435,6 +457,17 @@ TEST_F (LFOPageTest, PicturesOfEachKindOfTab)
     setParameter ("lfo3_sync", 1.0f);
     setParameter ("lfo3_shape", 3.0f);
 
+    // Three routes for the matrix tab: LFO 1, LFO 2 and velocity.
+    auto& routes = controller().getModulationState();
+    const std::pair<int, int> routeCases[] { { 1, vxm::Modulation::globalPitch }, { 2, vxm::Modulation::globalPan },
+                                             { 10, vxm::Modulation::startOffsetGlobal } };
+    for (const auto& [source, destination] : routeCases)
+    {
+        routes.addDestination();
+        routes.setSource (routes.getNumDestinations() - 1, source);
+        routes.setDestination (routes.getNumDestinations() - 1, destination);
+    }
+
     for (const auto scale : uiScales)
     {
         setScale (scale);
@@ -445,7 +478,7 @@ TEST_F (LFOPageTest, PicturesOfEachKindOfTab)
         for (const auto& c : cases)
         {
             page.getTab (c.tab).triggerClick();
-            runMessageLoop (30);
+            runMessageLoop (150); // past the click's flash
             const auto bounds = page.getBoundsInParent();
             const auto picture = window->createComponentSnapshot (bounds);
             writeSnapshot (picture, "lfo-page-" + juce::String (c.name) + "-" + juce::String (scale));

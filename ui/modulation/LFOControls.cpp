@@ -69,7 +69,7 @@ LFOControls::LFOControls (juce::AudioProcessorValueTreeState& parameterState, Co
         addChildComponent (*set.display);
     }
 
-    modulationMatrix = makeModulationMatrix();
+    modulationMatrix = std::make_unique<ModMatrixEdit> (controller);
     addChildComponent (*modulationMatrix);
 
     showPage (1);
@@ -160,11 +160,6 @@ std::function<float()> LFOControls::lfoOutputSource (int lfo) const
         return [&player = processor->getPlayer(), index = lfo - 1] { return player.getLfoOutput (index); };
 
     return [] { return 0.0f; };
-}
-
-std::unique_ptr<juce::Component> LFOControls::makeModulationMatrix()
-{
-    return std::make_unique<juce::Component>();
 }
 
 float LFOControls::getScale() const

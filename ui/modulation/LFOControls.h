@@ -7,6 +7,7 @@
 #include "ui/modulation/AddButton.h"
 #include "ui/modulation/LFOSelect.h"
 #include "ui/modulation/LFOvisualisation.h"
+#include "ui/modulation/ModMatrixEdit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -73,7 +74,7 @@ public:
     // What the window and the tests look at.
     LFOSelect& getTab (int index) { return *tabs[index]; }
     AddButton& getAddButton() noexcept { return addButton; }
-    juce::Component& getModulationMatrix() noexcept { return *modulationMatrix; }
+    ModMatrixEdit& getModulationMatrix() noexcept { return *modulationMatrix; }
     LFOvisualisation& getVerticalDisplay (int lfo) { return *verticalDisplays[(size_t) lfo - 1]; }
     LFOvisualisation& getHorizontalDisplay (int lfo) { return *lfos[(size_t) lfo - 1].display; }
     qlw::UIKit::ControlParameterAttachment& getSpeed (int lfo) { return *lfos[(size_t) lfo - 1].speed; }
@@ -101,7 +102,6 @@ private:
     };
 
     std::function<float()> lfoOutputSource (int lfo) const;
-    std::unique_ptr<juce::Component> makeModulationMatrix();
     float getScale() const;
     juce::Point<int> skinPoint (const juce::String& key, bool second) const;
 
@@ -110,7 +110,7 @@ private:
     Controller* controller;
     juce::OwnedArray<LFOSelect> tabs;
     AddButton addButton;
-    std::unique_ptr<juce::Component> modulationMatrix;
+    std::unique_ptr<ModMatrixEdit> modulationMatrix;
     std::array<std::unique_ptr<LFOvisualisation>, numLfos> verticalDisplays;
     std::array<LfoControlSet, numLfos> lfos;
     int currentPage = 0;
