@@ -7,6 +7,7 @@
 
 #include "engine/ModulationDestinations.h"
 #include "plugin/WindowManagerAtoms.h"
+#include "qlw/uikit/SliderValuePopup.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/PluginEditor.h"
 #include "ui/modulation/LFOControls.h"
@@ -294,6 +295,54 @@ TEST_F (LFOPageTest, GesturesHoldTheUndoSnapshotsUntilTheyEnd)
         // JUCE's release event still carries the button it releases.
         slider.mouseUp (mouseEventAt (slider, centre, leftButton(), centre));
         EXPECT_FALSE (undo.suspended.load()) << slider.getName();
+    }
+}
+
+// The knobs' value bubbles sit at the knob's corner on the page plus the
+// scaled offsets, in the window, to the left of that spot.
+TEST_F (LFOPageTest, KnobPopupsSitAtTheirScaledOffsets)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display (export DISPLAY=:99)";
+
+    vxm::internWindowManagerAtoms();
+
+    for (const auto scale : { 0.5f, 1.0f })
+    {
+        auto page = makePage (scale);
+        juce::Component window;
+        window.setBounds (50, 50, (int) (900 * scale), (int) (700 * scale));
+        window.addToDesktop (0);
+        window.setVisible (true);
+        window.addAndMakeVisible (*page);
+        page->setTopLeftPosition ((int) (200 * scale), (int) (330 * scale));
+        page->updateSliderPopups();
+
+        auto& knob = *page->getSpeed (1).getSlider();
+        const auto at = window.getLocalPoint (&knob, knob.getLocalBounds().getCentre());
+        for (const auto point : { at + juce::Point<int> (1, 1), at })
+        {
+            juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (window.localPointToGlobal (point).toFloat());
+            window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, point.toFloat(), {},
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        }
+
+        auto* bubble = qlw::UIKit::getCurrentPopupDisplay (knob);
+        ASSERT_NE (bubble, nullptr) << scale;
+        EXPECT_EQ (bubble->getParentComponent(), &window);
+
+        const auto anchor = knob.getPosition() + juce::Point<int> ((int) (208 * scale), (int) (370 * scale));
+        const auto bounds = bubble->getBounds();
+        EXPECT_LT (bounds.getCentreX(), anchor.x) << "left of the spot";
+        EXPECT_NEAR (bounds.getRight(), anchor.x, 1) << scale;
+        EXPECT_NEAR (bounds.getCentreY(), anchor.y, 1) << scale;
+
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 0, 0 });
+        window.removeChildComponent (page.get());
+        window.removeFromDesktop();
+        page.reset();
+        runMessageLoop (10);
     }
 }
 
