@@ -6,6 +6,7 @@
 
 #include "engine/SampleCache.h"
 #include "model/ModulationState.h"
+#include "qlw/laf/SharedLookAndFeel.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/modulation/DestinationCatalogue.h"
@@ -259,6 +260,9 @@ TEST (DestinationCatalogueTable, TheMenuKeepsItsOrderAndTicksOnlyTheCurrentId)
 class ModulationViewTest : public ShellTest
 {
 protected:
+    // As in the editor: the kit's look, so texts are drawn in the product's typeface.
+    qlw::SharedLookAndFeel lookAndFeel;
+
     vxm::ModulationState& routes() { return controller().getModulationState(); }
 
     std::unique_ptr<ModMatrixEdit> makeMatrix (float scale = 1.0f, int routeCount = 0)
@@ -470,12 +474,12 @@ TEST_F (ModulationViewTest, AStartOffsetRouteShowsTheSpanTheEnginePlays)
     EXPECT_FALSE (shows (fresh, fresh.getPitchMinInput()));
     EXPECT_FALSE (shows (fresh, fresh.getStepChoice()));
 
-    // A disabled box ignores the mouse.
-    auto& startMin = fresh.getStartMinInput();
-    startMin.mouseDown (mouseEventAt (startMin, { 2.0f, 2.0f }, leftButton()));
-    EXPECT_FALSE (controller().getUndo().suspended.load());
-    startMin.mouseUp (mouseEventAt (startMin, { 2.0f, 2.0f }, leftButton()));
-    EXPECT_FALSE (startMin.isEditing());
+    // The mouse, wheel included, passes through the pair to the row.
+    for (auto* shownOnly : { &fresh.getStartMinInput(), &fresh.getStartMaxInput() })
+    {
+        const auto centre = shownOnly->getBoundsInParent().getCentre();
+        EXPECT_EQ (fresh.getComponentAt (centre), &fresh);
+    }
 
     // A pitch route turned into a start offset keeps its stored -12 ... 12,
     // which the engine ignores: the row still shows what plays.
@@ -634,6 +638,7 @@ TEST_F (ModulationViewTest, TheEmptyTableAsksForADoubleClickUntilItHasRoutes)
     };
 
     EXPECT_GT (hintPixels(), 50);
+    snapshotComponent (*matrix, "modulation-matrix-empty");
     EXPECT_EQ (juce::String (ModMatrixEdit::emptyHint), "Double click to add modulation");
 
     auto& table = matrix->getTable();

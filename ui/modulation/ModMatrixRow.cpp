@@ -91,8 +91,12 @@ ModMatrixRow::ModMatrixRow (Controller* controllerToUse)
     };
     startMaxInput.textFromValue = wholePercentText;
     startMaxInput.valueFromText = [] (const juce::String& text) { return juce::jlimit (0.01f, 1.0f, text.getFloatValue() / 100.0f); };
-    startMinInput.setEnabled (false);
-    startMaxInput.setEnabled (false);
+    for (auto* shownOnly : { &startMinInput, &startMaxInput })
+    {
+        shownOnly->setEnabled (false);
+        // A disabled box still takes the wheel; this one must not change anything.
+        shownOnly->setInterceptsMouseClicks (false, false);
+    }
 
     destinationChoice.onClick = [this, &routes] { showDestinationChoiceMenu (routes.getDestination (boundIndex)); };
     stepChoice.onClick = [this]
