@@ -95,39 +95,57 @@ TEST (LFOLevelBar, GrowsFromTheCentreInTheColourOfItsSign)
     }
 }
 
-TEST (LFOLevelBar, AHiddenBarNeitherTicksNorRepaints)
+// A bar that counts how often it is painted.
+struct CountingBar : vxm::LFOvisualisation
+{
+    using vxm::LFOvisualisation::LFOvisualisation;
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        vxm::LFOvisualisation::paint (g);
+    }
+    int paints = 0;
+};
+
+TEST (LFOLevelBar, OnlyAVisibleMovingBarRepaints)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display (export DISPLAY=:99)";
 
     vxm::internWindowManagerAtoms();
 
-    std::atomic<int> shownReads { 0 }, hiddenReads { 0 };
+    float phase = 0.0f;
+    const auto moving = [&phase] { return std::sin (phase += 0.3f); };
     juce::Component window;
-    vxm::LFOvisualisation shown ([&] { ++shownReads; return 0.5f; }, true);
-    vxm::LFOvisualisation hidden ([&] { ++hiddenReads; return 0.5f; }, true);
-    window.addAndMakeVisible (shown);
-    window.addChildComponent (hidden);
-    shown.setBounds (10, 10, 100, 8);
-    hidden.setBounds (10, 30, 100, 8);
-    window.setBounds (100, 100, 200, 60);
+    CountingBar shownMoving (moving, true), hiddenMoving (moving, true), shownStill ([] { return 0.5f; }, true);
+    window.addAndMakeVisible (shownMoving);
+    window.addChildComponent (hiddenMoving);
+    window.addAndMakeVisible (shownStill);
+    shownMoving.setBounds (10, 10, 100, 8);
+    hiddenMoving.setBounds (10, 30, 100, 8);
+    shownStill.setBounds (10, 50, 100, 8);
+    window.setBounds (100, 100, 200, 70);
     window.addToDesktop (0);
     window.setVisible (true);
 
-    EXPECT_TRUE (shown.isTimerRunning());
-    EXPECT_FALSE (hidden.isTimerRunning());
+    EXPECT_TRUE (shownMoving.isTimerRunning());
+    EXPECT_FALSE (hiddenMoving.isTimerRunning());
 
+    runMessageLoop (100); // the window's first paint
+    const auto stillPaints = shownStill.paints;
+    const auto movingPaints = shownMoving.paints;
     runMessageLoop (400);
-    EXPECT_GT (shownReads.load(), 1);
-    EXPECT_EQ (hiddenReads.load(), 0);
+    EXPECT_GT (shownMoving.paints - movingPaints, 3);
+    EXPECT_EQ (shownStill.paints, stillPaints) << "a still LFO is not redrawn";
+    EXPECT_EQ (hiddenMoving.paints, 0);
 
     // Showing it starts the bar; hiding it again stops it.
-    hidden.setVisible (true);
-    EXPECT_TRUE (hidden.isTimerRunning());
+    hiddenMoving.setVisible (true);
+    EXPECT_TRUE (hiddenMoving.isTimerRunning());
     runMessageLoop (200);
-    EXPECT_GT (hiddenReads.load(), 0);
-    hidden.setVisible (false);
-    EXPECT_FALSE (hidden.isTimerRunning());
+    EXPECT_GT (hiddenMoving.paints, 0);
+    hiddenMoving.setVisible (false);
+    EXPECT_FALSE (hiddenMoving.isTimerRunning());
 
     window.removeFromDesktop();
 }

@@ -30,14 +30,25 @@ void LFOvisualisation::visibilityChanged()
 
 void LFOvisualisation::timerCallback()
 {
-    if (isVisible())
+    if (! isVisible())
+        return;
+
+    if (const auto v = readValue(); v != lastPolledValue)
+    {
+        lastPolledValue = v;
         repaint();
+    }
+}
+
+float LFOvisualisation::readValue() const
+{
+    const auto v = valueSource != nullptr ? valueSource() : 0.0f;
+    return std::isfinite (v) ? juce::jlimit (-1.0f, 1.0f, v) : 0.0f;
 }
 
 void LFOvisualisation::paint (juce::Graphics& g)
 {
-    auto v = valueSource != nullptr ? valueSource() : 0.0f;
-    v = std::isfinite (v) ? juce::jlimit (-1.0f, 1.0f, v) : 0.0f;
+    const auto v = readValue();
 
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
