@@ -116,27 +116,35 @@ TEST (LFOLevelBar, OnlyAVisibleMovingBarRepaints)
 
     float phase = 0.0f;
     const auto moving = [&phase] { return std::sin (phase += 0.3f); };
-    juce::Component window;
+    // The still bar has a window of its own: a window may redraw a neighbour
+    // of a moving bar along with it.
+    juce::Component window, stillWindow;
     CountingBar shownMoving (moving, true), hiddenMoving (moving, true), shownStill ([] { return 0.5f; }, true);
     window.addAndMakeVisible (shownMoving);
     window.addChildComponent (hiddenMoving);
-    window.addAndMakeVisible (shownStill);
+    stillWindow.addAndMakeVisible (shownStill);
     shownMoving.setBounds (10, 10, 100, 8);
     hiddenMoving.setBounds (10, 30, 100, 8);
-    shownStill.setBounds (10, 50, 100, 8);
-    window.setBounds (100, 100, 200, 70);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    shownStill.setBounds (10, 10, 100, 8);
+    window.setBounds (100, 100, 200, 50);
+    stillWindow.setBounds (100, 300, 200, 30);
+    for (auto* w : { &window, &stillWindow })
+    {
+        w->addToDesktop (0);
+        w->setVisible (true);
+    }
 
     EXPECT_TRUE (shownMoving.isTimerRunning());
     EXPECT_FALSE (hiddenMoving.isTimerRunning());
 
-    runMessageLoop (100); // the window's first paint
+    runMessageLoop (250); // the windows' first paints
     const auto stillPaints = shownStill.paints;
     const auto movingPaints = shownMoving.paints;
     runMessageLoop (400);
     EXPECT_GT (shownMoving.paints - movingPaints, 3);
-    EXPECT_EQ (shownStill.paints, stillPaints) << "a still LFO is not redrawn";
+    // At 20 Hz a bar redrawn at every tick would paint eight times; the window
+    // system may still ask for one late paint of its own.
+    EXPECT_LE (shownStill.paints - stillPaints, 1) << "a still LFO is not redrawn";
     EXPECT_EQ (hiddenMoving.paints, 0);
 
     // Showing it starts the bar; hiding it again stops it.
@@ -148,6 +156,7 @@ TEST (LFOLevelBar, OnlyAVisibleMovingBarRepaints)
     EXPECT_FALSE (hiddenMoving.isTimerRunning());
 
     window.removeFromDesktop();
+    stillWindow.removeFromDesktop();
 }
 
 //==============================================================================

@@ -22,8 +22,12 @@ LFOvisualisation::~LFOvisualisation()
 
 void LFOvisualisation::visibilityChanged()
 {
+    // Being shown paints the bar anyway; the ticks only follow changes from here.
     if (isVisible())
+    {
+        lastPolledValue = readValue();
         startTimerHz (20);
+    }
     else
         stopTimer();
 }
