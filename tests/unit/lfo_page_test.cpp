@@ -527,9 +527,8 @@ TEST_F (LFOPageTest, PicturesOfEachKindOfTab)
     {
         const char* name;
         int tab;
-        bool synced;
     };
-    const Case cases[] { { "lfo1", 0, false }, { "lfo3-synced", 2, true }, { "matrix", 5, false } };
+    const Case cases[] { { "lfo1", 0 }, { "lfo3-synced", 2 }, { "matrix", 5 } };
     setParameter ("lfo3_sync", 1.0f);
     setParameter ("lfo3_shape", 3.0f);
 
@@ -563,7 +562,6 @@ TEST_F (LFOPageTest, PicturesOfEachKindOfTab)
             const auto tab = page.getTab (c.tab).getBounds().getCentre().translated (0, page.getTab (c.tab).getHeight() / 3);
             const auto tabColour = picture.getPixelAt (tab.x, tab.y);
             EXPECT_GT (tabColour.getRed(), tabColour.getBlue() + 60) << c.name << " " << scale;
-            juce::ignoreUnused (c.synced);
         }
 
         processor->editorBeingDeleted (window.get());
