@@ -120,7 +120,7 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     addAndMakeVisible (undoButton);
     arpMode = std::make_unique<vxm::ArpMode> (state, "arp_mode", &controller);
     arpOctave = std::make_unique<vxm::ArpOctave> (state, "arp_oct", &controller);
-    lfoControls = std::make_unique<vxm::LFOControls> (state, controller);
+    lfoControls = std::make_unique<vxm::LFOControls> (state, &controller);
     addAndMakeVisible (*arpMode);
     addAndMakeVisible (*arpOctave);
     addAndMakeVisible (*lfoControls);

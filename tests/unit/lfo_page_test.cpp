@@ -1,0 +1,572 @@
+// The LFO page on a real processor: its tabs and what each shows, the shape
+// icons that pick a shape through the parameter attachment, the "Add" button's
+// limit of ten modulation rows, the range marks and sync decoration it draws,
+// the level bars (their colours, that a hidden one costs nothing, and that they
+// read the Player while the audio thread plays), and pictures of every kind of
+// tab at the three UI scales.
+
+#include "engine/ModulationDestinations.h"
+#include "plugin/WindowManagerAtoms.h"
+#include "qlw/uikit/SliderValuePopup.h"
+#include "tests/common/ShellFixture.h"
+#include "ui/PluginEditor.h"
+#include "ui/modulation/LFOControls.h"
+#include "ui/modulation/LFOvisualisation.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+
+using namespace vxmtest;
+
+bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+/** Only what the component draws itself, children left out, on transparent black. */
+juce::Image paintOwnLayer (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.paint (g);
+    return image;
+}
+
+struct PlayingHead : juce::AudioPlayHead
+{
+    PlayingHead()
+    {
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+    }
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+bool isLit (const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt (x, y).getAlpha() > 80;
+}
+
+//==============================================================================
+// The bars on their own, with a value source the test controls.
+
+TEST (LFOLevelBar, GrowsFromTheCentreInTheColourOfItsSign)
+{
+    LayoutStore layout;
+    layout->getLayoutHelper().load (juce::File());
+    layout->loadFromText ("LFOVisualisationPosCol colour 75 151 0 255\nLFOVisualisationNegCol colour 160 0 0 255\n");
+    const auto positive = juce::Colour (75, 151, 0);
+    const auto negative = juce::Colour (160, 0, 0);
+    const auto black = juce::Colours::black;
+
+    struct Case
+    {
+        bool horizontal;
+        float value;
+        juce::Point<int> nearEnd, farEnd; // each side of the centre line, away from the edges
+        juce::Colour nearColour, farColour;
+    };
+    // Horizontal bars are 100 x 8: left half at x 10, right half at x 90.
+    // Upright bars are 6 x 100: upper half at y 10, lower half at y 90.
+    const Case cases[] {
+        { true, 0.0f, { 10, 4 }, { 90, 4 }, black, black },
+        { true, 1.0f, { 10, 4 }, { 90, 4 }, black, positive },
+        { true, -1.0f, { 10, 4 }, { 90, 4 }, negative, black },
+        { true, 0.5f, { 70, 4 }, { 80, 4 }, positive, black }, // ends at 75
+        { false, 0.0f, { 3, 10 }, { 3, 90 }, black, black },
+        { false, 1.0f, { 3, 10 }, { 3, 90 }, positive, black },
+        { false, -1.0f, { 3, 10 }, { 3, 90 }, black, negative },
+        { false, std::nanf (""), { 3, 10 }, { 3, 90 }, black, black },
+    };
+
+    for (const auto& c : cases)
+    {
+        vxm::LFOvisualisation bar ([v = c.value] { return v; }, c.horizontal);
+        bar.setSize (c.horizontal ? 100 : 6, c.horizontal ? 8 : 100);
+        const auto image = bar.createComponentSnapshot (bar.getLocalBounds());
+        EXPECT_EQ (image.getPixelAt (c.nearEnd.x, c.nearEnd.y), c.nearColour) << c.horizontal << " " << c.value;
+        EXPECT_EQ (image.getPixelAt (c.farEnd.x, c.farEnd.y), c.farColour) << c.horizontal << " " << c.value;
+    }
+}
+
+// A bar that counts how often it is painted.
+struct CountingBar : vxm::LFOvisualisation
+{
+    using vxm::LFOvisualisation::LFOvisualisation;
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        vxm::LFOvisualisation::paint (g);
+    }
+    int paints = 0;
+};
+
+TEST (LFOLevelBar, OnlyAVisibleMovingBarRepaints)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display (export DISPLAY=:99)";
+
+    vxm::internWindowManagerAtoms();
+
+    float phase = 0.0f;
+    const auto moving = [&phase] { return std::sin (phase += 0.3f); };
+    // The still bar has a window of its own: a window may redraw a neighbour
+    // of a moving bar along with it.
+    juce::Component window, stillWindow;
+    CountingBar shownMoving (moving, true), hiddenMoving (moving, true), shownStill ([] { return 0.5f; }, true);
+    window.addAndMakeVisible (shownMoving);
+    window.addChildComponent (hiddenMoving);
+    stillWindow.addAndMakeVisible (shownStill);
+    shownMoving.setBounds (10, 10, 100, 8);
+    hiddenMoving.setBounds (10, 30, 100, 8);
+    shownStill.setBounds (10, 10, 100, 8);
+    window.setBounds (100, 100, 200, 50);
+    stillWindow.setBounds (100, 300, 200, 30);
+    for (auto* w : { &window, &stillWindow })
+    {
+        w->addToDesktop (0);
+        w->setVisible (true);
+    }
+
+    EXPECT_TRUE (shownMoving.isTimerRunning());
+    EXPECT_FALSE (hiddenMoving.isTimerRunning());
+
+    runMessageLoop (250); // the windows' first paints
+    const auto stillPaints = shownStill.paints;
+    const auto movingPaints = shownMoving.paints;
+    runMessageLoop (400);
+    EXPECT_GT (shownMoving.paints - movingPaints, 3);
+    // At 20 Hz a bar redrawn at every tick would paint eight times; the window
+    // system may still ask for one late paint of its own.
+    EXPECT_LE (shownStill.paints - stillPaints, 1) << "a still LFO is not redrawn";
+    EXPECT_EQ (hiddenMoving.paints, 0);
+
+    // Showing it starts the bar; hiding it again stops it.
+    hiddenMoving.setVisible (true);
+    EXPECT_TRUE (hiddenMoving.isTimerRunning());
+    runMessageLoop (200);
+    EXPECT_GT (hiddenMoving.paints, 0);
+    hiddenMoving.setVisible (false);
+    EXPECT_FALSE (hiddenMoving.isTimerRunning());
+
+    window.removeFromDesktop();
+    stillWindow.removeFromDesktop();
+}
+
+//==============================================================================
+class LFOPageTest : public ShellTest
+{
+protected:
+    std::unique_ptr<vxm::LFOControls> makePage (float scale = 1.0f)
+    {
+        setScale (scale);
+        auto page = std::make_unique<vxm::LFOControls> (parameters(), &controller());
+        page->setSize ((int) (600 * scale), (int) (240 * scale));
+        page->setVisible (true);
+        runMessageLoop (20);
+        return page;
+    }
+
+    float parameter (const juce::String& id) { return parameters().getRawParameterValue (id)->load(); }
+
+    void setParameter (const juce::String& id, float plainValue)
+    {
+        auto* p = parameters().getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+    }
+
+    void clickAt (juce::Component& component, juce::Point<int> at)
+    {
+        component.mouseUp (mouseEventAt (component, at.toFloat(), leftButton()));
+    }
+
+    static std::vector<juce::Component*> controlsOf (vxm::LFOControls& page, int lfo)
+    {
+        return { page.getSpeed (lfo).getComponent(), page.getAmount (lfo).getComponent(),
+                 page.getSync (lfo).getComponent(),  page.getShape (lfo).getComponent(),
+                 page.getReset (lfo).getComponent(), page.getSlew (lfo).getComponent(),
+                 page.getUnipolar (lfo).getComponent(), page.getOffset (lfo).getComponent(),
+                 &page.getHorizontalDisplay (lfo) };
+    }
+
+    void expectPage (vxm::LFOControls& page, int shown)
+    {
+        EXPECT_EQ (page.getCurrentPage(), shown);
+        for (int tab = 0; tab < 6; ++tab)
+            EXPECT_EQ (page.getTab (tab).getToggleState(), tab == (shown == 0 ? 5 : shown - 1)) << "tab " << tab;
+
+        for (int lfo = 1; lfo <= vxm::LFOControls::numLfos; ++lfo)
+        {
+            for (auto* control : controlsOf (page, lfo))
+                EXPECT_EQ (control->isVisible(), lfo == shown) << "lfo " << lfo << " on page " << shown;
+            EXPECT_EQ (page.getVerticalDisplay (lfo).isVisible(), shown != 0) << "upright bar " << lfo;
+        }
+
+        EXPECT_EQ (page.getModulationMatrix().isVisible(), shown == 0);
+        EXPECT_EQ (page.getAddButton().isVisible(), shown == 0);
+    }
+};
+
+TEST_F (LFOPageTest, OpensOnLfoOneWithItsBarsAndNoMatrix)
+{
+    auto page = makePage();
+    expectPage (*page, 1);
+    EXPECT_EQ (page->getTab (5).getButtonText(), "Mod. Matrix");
+}
+
+TEST_F (LFOPageTest, TabsShowTheirLfoOrTheMatrix)
+{
+    auto page = makePage();
+
+    for (const int tab : { 2, 5, 4, 0 })
+    {
+        page->getTab (tab).triggerClick();
+        runMessageLoop (20);
+        expectPage (*page, tab == 5 ? 0 : tab + 1);
+    }
+
+    // The matrix tab draws nothing of the page's own.
+    page->getTab (5).triggerClick();
+    runMessageLoop (20);
+    const auto image = paintOwnLayer (*page);
+    for (int y = 0; y < image.getHeight(); y += 3)
+        for (int x = 0; x < image.getWidth(); x += 3)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
+}
+
+TEST_F (LFOPageTest, AShapeIconSetsTheShapeOfTheShownLfo)
+{
+    auto page = makePage();
+
+    struct Case
+    {
+        int lfo, icon;
+    };
+    const Case cases[] { { 1, 2 }, { 1, 0 }, { 3, 4 }, { 5, 3 } };
+
+    for (const auto& c : cases)
+    {
+        page->getTab (c.lfo - 1).triggerClick();
+        runMessageLoop (10);
+        clickAt (*page, page->getShapeIconArea (c.icon).getCentre());
+
+        const auto id = "lfo" + juce::String (c.lfo) + "_shape";
+        EXPECT_TRUE (waitFor ([&] { return juce::roundToInt (parameter (id)) == c.icon; }, 2000)) << id;
+        EXPECT_EQ (juce::roundToInt (page->getShape (c.lfo).getSlider()->getValue()), c.icon);
+    }
+
+    // Outside the icons, and on the matrix tab, a click changes nothing.
+    page->getTab (0).triggerClick();
+    runMessageLoop (10);
+    const auto before = parameter ("lfo1_shape");
+    clickAt (*page, page->getShapeIconArea (4).getBottomRight() + juce::Point<int> (20, 0));
+    page->getTab (5).triggerClick();
+    runMessageLoop (10);
+    clickAt (*page, page->getShapeIconArea (2).getCentre());
+    runMessageLoop (50);
+    EXPECT_EQ (parameter ("lfo1_shape"), before);
+}
+
+TEST_F (LFOPageTest, AddStopsAtTenRowsAndComesBackWhenOneGoes)
+{
+    auto page = makePage();
+    page->getTab (5).triggerClick();
+    auto& modulation = controller().getModulationState();
+    auto& add = page->getAddButton();
+
+    while (modulation.getNumDestinations() < 9)
+        add.onClick();
+    runMessageLoop (30);
+    EXPECT_TRUE (add.isEnabled());
+
+    add.onClick();
+    ASSERT_EQ (modulation.getNumDestinations(), 10);
+    EXPECT_TRUE (waitFor ([&] { return ! add.isEnabled(); }, 2000));
+
+    // Even before the broadcast arrives a tenth row blocks the button's own adds.
+    add.onClick();
+    EXPECT_EQ (modulation.getNumDestinations(), 10);
+
+    // Rows added elsewhere are not limited, and the button stays off.
+    controller().addModulationDestination();
+    runMessageLoop (30);
+    EXPECT_EQ (modulation.getNumDestinations(), 11);
+    EXPECT_FALSE (add.isEnabled());
+
+    modulation.removeDestination (0);
+    modulation.removeDestination (0);
+    EXPECT_TRUE (waitFor ([&] { return add.isEnabled(); }, 2000));
+}
+
+// No undo snapshot may land in the middle of a knob turn or a shape drag.
+TEST_F (LFOPageTest, GesturesHoldTheUndoSnapshotsUntilTheyEnd)
+{
+    auto page = makePage();
+    page->getTab (3).triggerClick();
+    runMessageLoop (10);
+    auto& undo = controller().getUndo();
+
+    for (auto* control : { &page->getSpeed (4), &page->getAmount (4), &page->getSlew (4), &page->getOffset (4),
+                           &page->getShape (4) })
+    {
+        auto& slider = *control->getSlider();
+        const auto centre = slider.getLocalBounds().getCentre().toFloat();
+        slider.mouseDown (mouseEventAt (slider, centre, leftButton()));
+        EXPECT_TRUE (undo.suspended.load()) << slider.getName();
+        // JUCE's release event still carries the button it releases.
+        slider.mouseUp (mouseEventAt (slider, centre, leftButton(), centre));
+        EXPECT_FALSE (undo.suspended.load()) << slider.getName();
+    }
+}
+
+// The knobs' value bubbles sit at the knob's corner on the page plus the
+// scaled offsets, in the window, to the left of that spot.
+TEST_F (LFOPageTest, KnobPopupsSitAtTheirScaledOffsets)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display (export DISPLAY=:99)";
+
+    vxm::internWindowManagerAtoms();
+
+    for (const auto scale : { 0.5f, 1.0f })
+    {
+        auto page = makePage (scale);
+        juce::Component window;
+        window.setBounds (50, 50, (int) (900 * scale), (int) (700 * scale));
+        window.addToDesktop (0);
+        window.setVisible (true);
+        window.addAndMakeVisible (*page);
+        page->setTopLeftPosition ((int) (200 * scale), (int) (330 * scale));
+        page->updateSliderPopups();
+
+        auto& knob = *page->getSpeed (1).getSlider();
+        const auto at = window.getLocalPoint (&knob, knob.getLocalBounds().getCentre());
+        for (const auto point : { at + juce::Point<int> (1, 1), at })
+        {
+            juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (window.localPointToGlobal (point).toFloat());
+            window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, point.toFloat(), {},
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        }
+
+        auto* bubble = qlw::UIKit::getCurrentPopupDisplay (knob);
+        ASSERT_NE (bubble, nullptr) << scale;
+        EXPECT_EQ (bubble->getParentComponent(), &window);
+
+        const auto anchor = knob.getPosition() + juce::Point<int> ((int) (208 * scale), (int) (370 * scale));
+        const auto bounds = bubble->getBounds();
+        EXPECT_LT (bounds.getCentreX(), anchor.x) << "left of the spot";
+        EXPECT_NEAR (bounds.getRight(), anchor.x, 1) << scale;
+        EXPECT_NEAR (bounds.getCentreY(), anchor.y, 1) << scale;
+
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 0, 0 });
+        window.removeChildComponent (page.get());
+        window.removeFromDesktop();
+        page.reset();
+        runMessageLoop (10);
+    }
+}
+
+// The marks at the ends of the bipolar amount knob's travel include one straight
+// up from its centre; its length follows the marker size and the scale.
+TEST_F (LFOPageTest, RangeMarksReachEighteenOrThirtyTwoPixels)
+{
+    const std::pair<float, int> cases[] { { 0.5f, 18 }, { 1.0f, 32 } };
+
+    for (const auto& [scale, expected] : cases)
+    {
+        auto page = makePage (scale);
+        const auto centre = layout->getPosition ("LFOSpeedAmountMarkersPos", {}).getPosition().toFloat() * scale;
+        const auto image = paintOwnLayer (*page);
+        const int x = (int) centre.x;
+        int length = 0;
+        while (isLit (image, x, (int) centre.y - length - 1))
+            ++length;
+
+        EXPECT_NEAR (length, expected, 1) << scale;
+        EXPECT_EQ (vxm::LFOControls::markerSize (32.0f, scale) * scale, expected);
+    }
+}
+
+// Synced, the speed knob counts in note values: a mark at the upper left of the
+// knob that the free-running speed never shows.
+TEST_F (LFOPageTest, SyncDrawsTheDivisionMarksAroundTheSpeedKnob)
+{
+    auto page = makePage();
+    const auto centre = [this]
+    {
+        const auto markers = layout->getPosition ("LFOSpeedAmountMarkersPos", {});
+        return juce::Point<float> ((float) markers.getWidth(), (float) markers.getHeight()); // the second point
+    }();
+    const auto m = vxm::LFOControls::markerSize (32.0f, 1.0);
+    const auto onMark = centre + juce::Point<float> (std::sin (-2.25123f), std::cos (-2.25123f)) * (float) (0.6 * m);
+
+    EXPECT_FALSE (isLit (paintOwnLayer (*page), (int) onMark.x, (int) onMark.y));
+
+    setParameter ("lfo1_sync", 1.0f);
+    ASSERT_TRUE (waitFor ([&] { return page->getSync (1).getButton()->getToggleState(); }, 2000));
+    const auto synced = paintOwnLayer (*page);
+    writeSnapshot (synced, "lfo-page-synced-own-layer");
+    EXPECT_TRUE (isLit (synced, (int) onMark.x, (int) onMark.y)) << onMark.toString();
+}
+
+// The engine publishes each LFO's output after every block; the bars read that.
+TEST_F (LFOPageTest, TheBarsFollowTheLfoOutputsTheEnginePublishes)
+{
+    setParameter ("lfo2_speed", 30.0f);
+    setParameter ("lfo2_amount", 100.0f);
+    auto page = makePage();
+    page->getTab (1).triggerClick();
+
+    constexpr int blockSize = 128;
+    processor->prepareToPlay (48000.0, blockSize);
+    PlayingHead playHead;
+    processor->setPlayHead (&playHead);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    auto& player = processor->getPlayer();
+    auto& bar = page->getHorizontalDisplay (2);
+    const auto positive = layout->getColour ("LFOVisualisationPosCol");
+    const auto negative = layout->getColour ("LFOVisualisationNegCol");
+    bool sawPositive = false, sawNegative = false;
+
+    for (int block = 0; block < 200 && ! (sawPositive && sawNegative); ++block)
+    {
+        playHead.info.setTimeInSamples (block * blockSize);
+        processor->processBlock (buffer, midi);
+        const auto v = player.getLfoOutput (1);
+        ASSERT_TRUE (v >= -1.0f && v <= 1.0f) << v;
+
+        const auto image = bar.createComponentSnapshot (bar.getLocalBounds());
+        const auto right = image.getPixelAt (bar.getWidth() * 3 / 4, bar.getHeight() / 2);
+        const auto left = image.getPixelAt (bar.getWidth() / 4, bar.getHeight() / 2);
+        if (v > 0.6f)
+        {
+            EXPECT_EQ (right, positive);
+            sawPositive = true;
+        }
+        if (v < -0.6f)
+        {
+            EXPECT_EQ (left, negative);
+            sawNegative = true;
+        }
+    }
+
+    EXPECT_TRUE (sawPositive && sawNegative);
+    EXPECT_EQ (player.getLfoOutput (-1), 0.0f);
+    EXPECT_EQ (player.getLfoOutput (5), 0.0f);
+    processor->releaseResources();
+    processor->setPlayHead (nullptr);
+}
+
+// Run under ThreadSanitizer: the bars read while the audio thread renders.
+TEST_F (LFOPageTest, TheBarsReadWhileTheAudioThreadPlays)
+{
+    for (int lfo = 1; lfo <= 5; ++lfo)
+        setParameter ("lfo" + juce::String (lfo) + "_speed", 10.0f);
+
+    auto page = makePage (0.666f);
+    constexpr int blockSize = 64;
+    processor->prepareToPlay (48000.0, blockSize);
+    PlayingHead playHead; // read by the audio thread only, once it runs
+    processor->setPlayHead (&playHead);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        for (juce::int64 position = 0; ! stop.load(); position += blockSize)
+        {
+            playHead.info.setTimeInSamples (position);
+            processor->processBlock (buffer, midi);
+            midi.clear();
+        }
+    });
+
+    std::set<juce::uint32> seen;
+    auto& bar = page->getVerticalDisplay (1);
+    const auto deadline = juce::Time::getMillisecondCounter() + 400;
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        auto image = page->createComponentSnapshot (bar.getBounds());
+        int lit = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            lit += image.getPixelAt (image.getWidth() / 2, y) != juce::Colours::black ? 1 : 0;
+        seen.insert ((juce::uint32) lit);
+        runMessageLoop (5);
+    }
+
+    stop.store (true);
+    audio.join();
+    processor->releaseResources();
+    processor->setPlayHead (nullptr);
+
+    EXPECT_GT (seen.size(), 2u); // the bar moved while it was read
+}
+
+TEST_F (LFOPageTest, PicturesOfEachKindOfTab)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display (export DISPLAY=:99)";
+
+    // With the factory content in place the window opens without its prompt.
+    const auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
+    marker.getParentDirectory().createDirectory();
+    marker.replaceWithText ("RIFF");
+
+    struct Case
+    {
+        const char* name;
+        int tab;
+    };
+    const Case cases[] { { "lfo1", 0 }, { "lfo3-synced", 2 }, { "matrix", 5 } };
+    setParameter ("lfo3_sync", 1.0f);
+    setParameter ("lfo3_shape", 3.0f);
+
+    // Three routes for the matrix tab: LFO 1, LFO 2 and velocity.
+    auto& routes = controller().getModulationState();
+    const std::pair<int, int> routeCases[] { { 1, vxm::Modulation::globalPitch }, { 2, vxm::Modulation::globalPan },
+                                             { 10, vxm::Modulation::startOffsetGlobal } };
+    for (const auto& [source, destination] : routeCases)
+    {
+        routes.addDestination();
+        routes.setSource (routes.getNumDestinations() - 1, source);
+        routes.setDestination (routes.getNumDestinations() - 1, destination);
+    }
+
+    for (const auto scale : uiScales)
+    {
+        setScale (scale);
+        std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
+        runMessageLoop (30);
+        auto& page = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
+
+        for (const auto& c : cases)
+        {
+            page.getTab (c.tab).triggerClick();
+            runMessageLoop (150); // past the click's flash
+            const auto bounds = page.getBoundsInParent();
+            const auto picture = window->createComponentSnapshot (bounds);
+            writeSnapshot (picture, "lfo-page-" + juce::String (c.name) + "-" + juce::String (scale));
+
+            // The shown tab is orange.
+            const auto tab = page.getTab (c.tab).getBounds().getCentre().translated (0, page.getTab (c.tab).getHeight() / 3);
+            const auto tabColour = picture.getPixelAt (tab.x, tab.y);
+            EXPECT_GT (tabColour.getRed(), tabColour.getBlue() + 60) << c.name << " " << scale;
+        }
+
+        processor->editorBeingDeleted (window.get());
+        window.reset();
+        runMessageLoop (10);
+    }
+}
+} // namespace

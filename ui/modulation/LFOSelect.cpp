@@ -1,0 +1,34 @@
+#include "ui/modulation/LFOSelect.h"
+
+#include "model/Controller.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/VexmoreShared.h"
+#include "qlw/utility/Fonts.h"
+
+namespace vxm
+{
+
+LFOSelect::LFOSelect (const juce::String& text) : juce::ToggleButton (text)
+{
+    setRadioGroupId (radioGroup);
+    setClickingTogglesState (true);
+}
+
+void LFOSelect::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool)
+{
+    const auto s = controller != nullptr ? controller->getUIScale() : 1.0f;
+    const bool on = getToggleState();
+
+    auto fill = on ? Colours::accent : layout->getColour ("ColourLFOBackground");
+    if (! on && shouldDrawButtonAsHighlighted)
+        fill = fill.brighter (0.4f);
+
+    g.setColour (fill.withMultipliedAlpha (0.7f));
+    g.fillRect (getLocalBounds());
+
+    g.setColour (layout->getColour (on ? "ColourBlack" : "ColourWhite"));
+    g.setFont (qlw::Fonts::regular().withHeight (13.0f * s));
+    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
+}
+
+} // namespace vxm

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "qlw/layout/LayoutHelper.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class VexmoreAudioProcessor;
+
+namespace vxm
+{
+
+/** A small level bar showing one LFO's current output, -1 to 1: black, with the
+    value drawn from the centre line (rightwards or upwards in the positive skin
+    colour, leftwards or downwards in the negative one). It polls its source at
+    20 Hz, and only while it is visible: the LFO page keeps the bars of the LFOs
+    it does not show hidden, and those must cost nothing. A bar whose LFO holds
+    still is not repainted. Message thread. */
+class LFOvisualisation : public juce::Component,
+                         public juce::Timer
+{
+public:
+    /** `valueSource` returns the LFO's output, -1 ... 1. */
+    LFOvisualisation (std::function<float()> valueSource, bool horizontal);
+    ~LFOvisualisation() override;
+
+    bool isHorizontal() const noexcept { return horizontal; }
+
+    void paint (juce::Graphics&) override;
+    void visibilityChanged() override;
+    void timerCallback() override;
+
+private:
+    float readValue() const;
+
+    std::function<float()> valueSource;
+    bool horizontal;
+    float lastPolledValue = 0.0f; // what the last tick saw, to skip repaints of a still LFO
+    juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LFOvisualisation)
+};
+
+} // namespace vxm
