@@ -485,6 +485,13 @@ bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
 
     controller.getUndo().reset();
 
+    // An open editor marks the preset changed or not from the undo history when
+    // the history broadcasts; the reset's broadcast must arrive before the
+    // project's own mark is read below, or a project saved with changes would
+    // come back marked unchanged whenever its window is open.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        controller.getUndo().dispatchPendingMessages();
+
     presetName = document->getStringAttribute ("preset_name");
     presetCategory = document->getStringAttribute ("preset_category");
     stateDirty = document->getBoolAttribute ("state_dirty", false);
