@@ -81,6 +81,15 @@ double heapBytes()
     return (double) info.uordblks + (double) info.hblkhd;
 }
 
+/** Lies over the whole window, drawing nothing: any repaint of the window
+    paints it too, so it counts the window's repaints. */
+struct RepaintCounter : juce::Component
+{
+    RepaintCounter() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
 /** A processor with its editor open on the desktop, as a host shows it. */
 struct OpenWindow
 {
@@ -92,6 +101,15 @@ struct OpenWindow
         editor->addToDesktop (0);
         editor->setVisible (true);
         settle();
+
+        // Without the factory content every opening asks for it; the musician
+        // answers, and the window idles without the dialog.
+        if (editor->getModal().isVisible())
+        {
+            editor->getModal().close();
+            deliver (600);
+            paintNow();
+        }
     }
 
     ~OpenWindow()
@@ -277,6 +295,11 @@ void EditorIdleMessageThread (benchmark::State& state)
     }
 
     window.settle();
+    RepaintCounter counter;
+    window.editor->addAndMakeVisible (counter);
+    counter.setBounds (window.editor->getLocalBounds());
+    window.paintNow();
+    counter.paints = 0;
     double cpu = 0.0;
 
     for (auto _ : state)
@@ -286,13 +309,17 @@ void EditorIdleMessageThread (benchmark::State& state)
         cpu = threadCpuSeconds() - start;
     }
 
+    window.editor->removeChildComponent (&counter);
+
     const auto voices = audio != nullptr ? audio->mostVoices() : 0;
     audio.reset();
     sample.deleteFile();
 
     state.counters["cpu_percent"] = cpu / 10.0 * 100.0;
     state.counters["voices"] = voices;
+    state.counters["repaints"] = counter.paints;
     figures()[playing ? "idle playing" : "idle stopped"] = cpu / 10.0 * 100.0;
+    figures()[playing ? "repaints playing" : "repaints stopped"] = counter.paints;
     figures()["voices"] = voices;
 }
 
@@ -426,11 +453,12 @@ const vxmbench::Table editorTable ([]
         }
 
     if (has ("idle stopped"))
-        std::printf ("idle window, host stopped: message thread %.2f %% of a core\n", f.at ("idle stopped"));
+        std::printf ("idle window, host stopped: message thread %.2f %% of a core, %d repaints in 10 s\n",
+                     f.at ("idle stopped"), (int) f.at ("repaints stopped"));
 
     if (has ("idle playing"))
-        std::printf ("idle window, %d voices playing: message thread %.2f %% of a core\n", (int) f.at ("voices"),
-                     f.at ("idle playing"));
+        std::printf ("idle window, %d voices playing: message thread %.2f %% of a core, %d repaints in 10 s\n",
+                     (int) f.at ("voices"), f.at ("idle playing"), (int) f.at ("repaints playing"));
 
     if (has ("click wall"))
         std::printf ("row click to painted, 64-row list: %.2f ms mean, %.2f ms slowest, %.2f ms of CPU "
