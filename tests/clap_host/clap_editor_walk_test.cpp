@@ -42,6 +42,16 @@ bool hasPointerInjection()
     return hostDisplay() != nullptr && XTestQueryExtension (hostDisplay(), &event, &error, &major, &minor);
 }
 
+/** With the factory content in place, no dialog asks for it over the window. */
+void installContentMarker()
+{
+    const char* home = std::getenv ("HOME");
+    ASSERT_NE (home, nullptr);
+    const auto samples = std::filesystem::path (home) / ".local" / "QuorlaneWorks" / "vexmore" / "Samples";
+    std::filesystem::create_directories (samples);
+    std::ofstream (samples / "Silence.wav") << "RIFF";
+}
+
 /** The window size new windows open with, as "Save current size as default" writes it. */
 void setDefaultUISize (float scale)
 {
@@ -139,23 +149,9 @@ public:
             return 0;
 
         side = (int) width;
-        dismissContentPrompt();
-        return (int) width == (int) height ? side : 0;
-    }
-
-    /** Every opening without the factory content asks for it in a dialog of 400
-        by 250 pixels in the middle of the window; its OK button lets the window go on. */
-    void dismissContentPrompt()
-    {
-        settle (700);
-        XTestFakeMotionEvent (display, -1, (side - 400) / 2 + 375, (side - 250) / 2 + 232, CurrentTime);
-        XSync (display, False);
-        settle (30);
-        button (true);
-        button (false);
-        settle (700);
         moveAway();
         settle();
+        return (int) width == (int) height ? side : 0;
     }
 
     void closeEditor()
@@ -307,6 +303,8 @@ protected:
     {
         if (! hasPointerInjection())
             GTEST_SKIP() << "needs an X display with the XTEST extension";
+
+        installContentMarker();
     }
 };
 } // namespace
