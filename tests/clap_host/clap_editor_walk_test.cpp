@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 using namespace vxmclap;
 
@@ -208,6 +209,19 @@ public:
         return pixels;
     }
 
+    /** The picture once the window has stopped changing it (a slow build may
+        still be painting when a step is taken). */
+    Picture settledPicture (Area large)
+    {
+        auto last = picture (large);
+        host.pumpUntil ([&]
+        {
+            settle (100);
+            return std::exchange (last, picture (large)) == last;
+        });
+        return last;
+    }
+
     /** Pumps until the picture of `large` looks different from `before`. */
     bool waitForChange (Area large, const Picture& before)
     {
@@ -320,13 +334,13 @@ TEST_F (ClapEditorWalkTest, OpensAtEachUISizeAndStepsThroughEveryView)
         ASSERT_EQ (walk.openEditor(), expectedSide);
 
         // Each of the five lists shows its own name and table.
-        std::vector<Picture> views { walk.picture (listsAndSelector) };
+        std::vector<Picture> views { walk.settledPicture (listsAndSelector) };
         for (int view = 1; view < 5; ++view)
         {
             walk.dragViewSelector (+1);
             ASSERT_TRUE (walk.waitForChange (listsAndSelector, views.back())) << "no step to view " << view;
             walk.settle();
-            views.push_back (walk.picture (listsAndSelector));
+            views.push_back (walk.settledPicture (listsAndSelector));
         }
 
         for (size_t a = 0; a < views.size(); ++a)
@@ -336,7 +350,7 @@ TEST_F (ClapEditorWalkTest, OpensAtEachUISizeAndStepsThroughEveryView)
         // The last list is the end of the run; dragging back returns through the same pictures.
         walk.dragViewSelector (+1);
         walk.settle();
-        EXPECT_TRUE (looksTheSame (walk.picture (listsAndSelector), views[4]));
+        EXPECT_TRUE (looksTheSame (walk.settledPicture (listsAndSelector), views[4]));
 
         for (int view = 3; view >= 0; --view)
         {
@@ -357,23 +371,23 @@ TEST_F (ClapEditorWalkTest, ViewAndSelectionOutliveTheWindowAndTheStateTravelsWi
     EditorWalk walk;
     ASSERT_TRUE (walk.start());
     ASSERT_EQ (walk.openEditor(), 1000);
-    const auto samplesView = walk.picture (listsAndSelector);
+    const auto samplesView = walk.settledPicture (listsAndSelector);
 
     // The amplitude list: a row added by a double click below the rows, then selected.
     walk.dragViewSelector (+1);
     ASSERT_TRUE (walk.waitForChange (listsAndSelector, samplesView));
     walk.settle();
-    const auto empty = walk.picture (listsAndSelector);
+    const auto empty = walk.settledPicture (listsAndSelector);
     walk.doubleClick (500, 900);
     walk.moveAway();
     ASSERT_TRUE (walk.waitForChange (listsAndSelector, empty)) << "no row added";
     walk.settle();
-    const auto unselected = walk.picture (listsAndSelector);
+    const auto unselected = walk.settledPicture (listsAndSelector);
     walk.click (140, 670);
     walk.moveAway();
     ASSERT_TRUE (walk.waitForChange (listsAndSelector, unselected)) << "the clicked row shows no selection";
     walk.settle();
-    const auto selected = walk.picture (listsAndSelector);
+    const auto selected = walk.settledPicture (listsAndSelector);
 
     // Saved with the window open, the state is whole and loads back unchanged.
     const auto saved = walk.state();
@@ -418,7 +432,7 @@ TEST_F (ClapEditorWalkTest, StepEditorAndSendPopupsOpenFromTheirControls)
         for (const int buttonY : { 795, 952 })
         {
             SCOPED_TRACE (buttonY);
-            const auto before = walk.picture (middle);
+            const auto before = walk.settledPicture (middle);
             walk.click (51, buttonY);
             walk.moveAway();
             ASSERT_TRUE (walk.waitForChange (middle, before)) << "no settings popup";
@@ -432,7 +446,7 @@ TEST_F (ClapEditorWalkTest, StepEditorAndSendPopupsOpenFromTheirControls)
         walk.dragViewSelector (+1);
         walk.doubleClick (500, 900);
         walk.moveAway();
-        const auto band = walk.picture (editorBand);
+        const auto band = walk.settledPicture (editorBand);
         walk.doubleClick (140, 670);
         walk.moveAway();
         EXPECT_TRUE (walk.waitForChange (editorBand, band)) << "no step editor";

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace vxmtest
 {
 juce::File& bundlePath()
@@ -118,6 +120,18 @@ protected:
         return pixels;
     }
 
+    /** The picture once the window has stopped changing it. */
+    Picture settledPicture (Area large) const
+    {
+        auto last = picture (large);
+        waitFor ([&]
+        {
+            settle (100);
+            return std::exchange (last, picture (large)) == last;
+        });
+        return last;
+    }
+
     bool waitFor (const std::function<bool()>& condition) const { return vxmtest::waitFor (condition, 3000); }
     bool waitForChange (Area large, const Picture& before) const
     {
@@ -186,13 +200,13 @@ TEST_F (Vst3EditorWalkTest, OpensAtEachUISizeStepsThroughEveryViewAndOpensEachSe
 
         // Each of the five lists shows its own name and table, and the drag back
         // returns through the same pictures.
-        std::vector<Picture> views { picture (listsAndSelector) };
+        std::vector<Picture> views { settledPicture (listsAndSelector) };
         for (int view = 1; view < 5; ++view)
         {
             dragViewSelector (+1);
             ASSERT_TRUE (waitForChange (listsAndSelector, views.back())) << "no step to view " << view;
             settle();
-            views.push_back (picture (listsAndSelector));
+            views.push_back (settledPicture (listsAndSelector));
         }
 
         for (size_t a = 0; a < views.size(); ++a)
@@ -210,7 +224,7 @@ TEST_F (Vst3EditorWalkTest, OpensAtEachUISizeStepsThroughEveryViewAndOpensEachSe
         for (const int buttonY : { 795, 952 })
         {
             SCOPED_TRACE (buttonY);
-            const auto before = picture (middle);
+            const auto before = settledPicture (middle);
             click (51, buttonY);
             ASSERT_TRUE (waitForChange (middle, before)) << "no settings popup";
             click (20, 20);
