@@ -413,7 +413,7 @@ void UISizeCyclesMemory (benchmark::State& state)
         }
     };
 
-    double afterOne = 0.0, afterFive = 0.0;
+    double afterOne = 0.0, afterFive = 0.0, afterTen = 0.0;
 
     for (auto _ : state)
     {
@@ -424,12 +424,20 @@ void UISizeCyclesMemory (benchmark::State& state)
             cycle();
 
         afterFive = heapBytes();
+
+        // Five more tell a leak (growing with every cycle) from a one-off.
+        for (int i = 0; i < 5; ++i)
+            cycle();
+
+        afterTen = heapBytes();
     }
 
     state.counters["after_one_MB"] = afterOne / 1.0e6;
     state.counters["after_five_MB"] = afterFive / 1.0e6;
+    state.counters["after_ten_MB"] = afterTen / 1.0e6;
     figures()["memory one"] = afterOne / 1.0e6;
     figures()["memory five"] = afterFive / 1.0e6;
+    figures()["memory ten"] = afterTen / 1.0e6;
 }
 
 const vxmbench::Table editorTable ([]
@@ -467,8 +475,10 @@ const vxmbench::Table editorTable ([]
                      f.at ("click slowest") < frameMs ? "within" : "OVER");
 
     if (has ("memory one"))
-        std::printf ("heap after one UI-size cycle %.2f MB, after five %.2f MB (goal: the same; %+.2f MB)\n",
-                     f.at ("memory one"), f.at ("memory five"), f.at ("memory five") - f.at ("memory one"));
+        std::printf ("heap after one UI-size cycle %.2f MB, after five %.2f MB (goal: the same; %+.2f MB), "
+                     "after ten %.2f MB\n",
+                     f.at ("memory one"), f.at ("memory five"), f.at ("memory five") - f.at ("memory one"),
+                     f.at ("memory ten"));
 });
 } // namespace
 
