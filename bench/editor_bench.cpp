@@ -22,12 +22,14 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -347,6 +349,7 @@ void SelectionClickToPaint (benchmark::State& state)
     auto* model = table.getModel();
     double slowestMs = 0.0, totalMs = 0.0, totalCpuMs = 0.0;
     int row = 0, clicks = 0;
+    std::vector<double> times;
 
     for (auto _ : state)
     {
@@ -377,6 +380,7 @@ void SelectionClickToPaint (benchmark::State& state)
         totalCpuMs += (threadCpuSeconds() - cpuStart) * 1000.0;
         totalMs += ms;
         slowestMs = juce::jmax (slowestMs, ms);
+        times.push_back (ms);
         ++clicks;
 
         if (! controller.isRowSelected (row, vxm::SelectionModel::amplitude))
@@ -390,6 +394,9 @@ void SelectionClickToPaint (benchmark::State& state)
     state.counters["cpu_ms"] = totalCpuMs / clicks;
     figures()["click wall"] = totalMs / clicks;
     figures()["click slowest"] = slowestMs;
+    figures()["click first"] = times.front();
+    std::sort (times.begin(), times.end());
+    figures()["click median"] = times[times.size() / 2];
     figures()["click cpu"] = totalCpuMs / clicks;
 }
 
@@ -469,10 +476,10 @@ const vxmbench::Table editorTable ([]
                      (int) f.at ("voices"), f.at ("idle playing"), (int) f.at ("repaints playing"));
 
     if (has ("click wall"))
-        std::printf ("row click to painted, 64-row list: %.2f ms mean, %.2f ms slowest, %.2f ms of CPU "
-                     "(one 60 Hz frame is %.1f ms: %s)\n",
-                     f.at ("click wall"), f.at ("click slowest"), f.at ("click cpu"), frameMs,
-                     f.at ("click slowest") < frameMs ? "within" : "OVER");
+        std::printf ("row click to painted, 64-row list: median %.2f ms, mean %.2f ms, first %.2f ms, slowest %.2f ms, "
+                     "%.2f ms of CPU (one 60 Hz frame is %.1f ms: slowest %s)\n",
+                     f.at ("click median"), f.at ("click wall"), f.at ("click first"), f.at ("click slowest"),
+                     f.at ("click cpu"), frameMs, f.at ("click slowest") < frameMs ? "within" : "OVER");
 
     if (has ("memory one"))
         std::printf ("heap after one UI-size cycle %.2f MB, after five %.2f MB (goal: the same; %+.2f MB), "
