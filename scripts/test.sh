@@ -67,6 +67,11 @@ for name in $stages; do
         status=1
         ;;
     esac
+
+    # The CI budget is counted in CPU time: the second line sums the builds and
+    # tests of every stage so far (user, then system), the first is this script's own.
+    echo "---- CPU time after stage $name:"
+    times
 done
 
 exit $status
