@@ -1,36 +1,495 @@
-// Opening the editor window as a musician meets it: the window built on a real
-// processor and painted once into a picture, at each UI scale (the argument is
-// the scale in thousandths). Goal: under 300 ms.
+// What the editor window costs a musician's machine, on a real processor:
+//  - opening: the window built and painted once into a picture, at each UI scale
+//    (the argument is the scale in thousandths). Goal: under 300 ms;
+//  - idling: the open window on the desktop for 10 s, the host stopped, then with
+//    31 voices playing on an audio thread of its own; the message thread's CPU,
+//    painting included. Goal: an idle window repaints only what changes;
+//  - a click: a row of a 64-row list selected with the mouse, until the window
+//    has painted it (wall time in 1 ms slices of the message loop, and the
+//    message thread's CPU);
+//  - memory: heap in use after cycling the three UI sizes five times against
+//    after one cycle. Goal: the same.
+// The idle, click and memory runs need an X display (DISPLAY); they are skipped
+// without one. A table after the runs sets each figure against its goal.
 
+#include "bench/BenchCosts.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/WindowManagerAtoms.h"
 #include "ui/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <map>
+#include <thread>
+#include <vector>
 
 namespace
 {
+using vxmbench::threadCpuSeconds;
+
+constexpr double openGoalMs = 300.0;
+constexpr double frameMs = 1000.0 / 60.0;
+
+/** Figures for the table, by name. */
+std::map<std::string, double>& figures()
+{
+    static std::map<std::string, double> table;
+    return table;
+}
+
+bool hasDisplay()
+{
+    return std::getenv ("DISPLAY") != nullptr;
+}
+
+void deliver (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+} // namespace
+
+namespace juce
+{
+// JUCE's own Linux event-loop step (defined in juce_events, not in its headers).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+/** Runs the message loop as a host's does: asleep until an event comes. JUCE's
+    runDispatchLoopUntil instead polls every millisecond, which would cost more
+    than the window it measures. */
+void idleLikeAHost (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+/** Heap bytes in use, the allocator's own count (pictures included). */
+double heapBytes()
+{
+    malloc_trim (0);
+    const auto info = mallinfo2();
+    return (double) info.uordblks + (double) info.hblkhd;
+}
+
+/** Lies over the whole window, drawing nothing: any repaint of the window
+    paints it too, so it counts the window's repaints. */
+struct RepaintCounter : juce::Component
+{
+    RepaintCounter() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
+/** A processor with its editor open on the desktop, as a host shows it. */
+struct OpenWindow
+{
+    explicit OpenWindow (float scale)
+    {
+        processor.setUiScale (scale);
+        vxm::internWindowManagerAtoms();
+        editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        settle();
+
+        // Without the factory content every opening asks for it; the musician
+        // answers, and the window idles without the dialog.
+        if (editor->getModal().isVisible())
+        {
+            editor->getModal().close();
+            deliver (600);
+            paintNow();
+        }
+    }
+
+    ~OpenWindow()
+    {
+        editor->removeFromDesktop();
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        deliver (20);
+    }
+
+    /** Lets posted updates arrive and the window paint what they invalidated. */
+    void settle()
+    {
+        deliver (200);
+        paintNow();
+    }
+
+    void paintNow()
+    {
+        if (auto* peer = editor->getPeer())
+            peer->performAnyPendingRepaintsNow();
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    VexmoreAudioProcessor processor;
+    std::unique_ptr<VexmoreEditor> editor;
+};
+
+//==============================================================================
 void EditorOpenAndFirstPaint (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const auto scale = (float) state.range (0) / 1000.0f;
     VexmoreAudioProcessor processor;
     processor.setUiScale (scale);
+    double slowestCpu = 0.0, slowestWall = 0.0;
 
     for (auto _ : state)
     {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto cpuStart = threadCpuSeconds();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         benchmark::DoNotOptimize (picture);
+        slowestCpu = juce::jmax (slowestCpu, (threadCpuSeconds() - cpuStart) * 1000.0);
+        slowestWall = juce::jmax (slowestWall, juce::Time::getMillisecondCounterHiRes() - start);
 
         state.PauseTiming();
         processor.editorBeingDeleted (editor.get());
         editor.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        deliver (5);
         state.ResumeTiming();
     }
+
+    figures()["open " + std::to_string (state.range (0))] = slowestCpu;
+    figures()["open wall " + std::to_string (state.range (0))] = slowestWall;
 }
+
+//==============================================================================
+/** A looping, held-down sample row and a release long enough that a burst of
+    31 note-ons, one per second, keeps 31 voices sounding the whole time. */
+juce::File writeLoopingDocument (VexmoreAudioProcessor& processor)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("vexmore-editor-bench", ".wav", false);
+    juce::AudioBuffer<float> tone (2, 96000);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (channel, i, 0.2f * (float) std::sin (0.05 * i));
+
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            new juce::FileOutputStream (file), 48000.0, 2, 24, {}, 0));
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+
+    auto& controller = processor.getController();
+    controller.addSamples ({ file });
+    auto& samples = controller.getSampleListState();
+    samples.setLength (0, 8);
+    samples.setLoopEnabled (0, true);
+
+    auto& amplitude = controller.getAmplitudeListState();
+    amplitude.setFixedLength (0, false);
+    amplitude.setSustain (0, 0.8);
+    amplitude.setRelease (0, 0.95);
+    return file;
+}
+
+/** Renders blocks at the pace of a 48 kHz audio interface with a running
+    transport, and a burst of 31 notes at the start of every second. */
+class PacedAudio
+{
+public:
+    explicit PacedAudio (VexmoreAudioProcessor& p) : processor (p)
+    {
+        processor.prepareToPlay (48000.0, blockSize);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~PacedAudio()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    int mostVoices() const { return most.load(); }
+
+private:
+    static constexpr int blockSize = 256;
+
+    struct PlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    };
+
+    void run()
+    {
+        PlayHead playHead;
+        playHead.info.setBpm (120.0);
+        playHead.info.setIsPlaying (true);
+        processor.setPlayHead (&playHead);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer burst, empty;
+
+        for (int v = 0; v < 31; ++v)
+            burst.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), v);
+        burst.addEvent (juce::MidiMessage::noteOff (1, 60), 100);
+
+        auto next = std::chrono::steady_clock::now();
+        juce::int64 position = 0;
+
+        while (! stop)
+        {
+            playHead.info.setTimeInSamples (position);
+            playHead.info.setPpqPosition ((double) position / 48000.0 * 2.0);
+            auto& midi = position % 48000 < blockSize ? burst : empty;
+            auto copy = midi;
+            buffer.clear();
+            processor.processBlock (buffer, copy);
+            position += blockSize;
+
+            const auto& player = processor.getPlayer();
+            const int sounding = 2 * vxm::Player::voicesPerPool - player.getNumFreeStandardVoices()
+                                 - player.getNumFreeStretchVoices();
+            most = juce::jmax (most.load(), sounding);
+
+            next += std::chrono::microseconds (blockSize * 1000000 / 48000);
+            std::this_thread::sleep_until (next);
+        }
+
+        processor.setPlayHead (nullptr);
+    }
+
+    VexmoreAudioProcessor& processor;
+    std::thread thread;
+    std::atomic<bool> stop { false };
+    std::atomic<int> most { 0 };
+};
+
+// The argument: 0 with the host stopped, 1 with 31 voices playing.
+void EditorIdleMessageThread (benchmark::State& state)
+{
+    if (! hasDisplay())
+    {
+        state.SkipWithError ("needs an X display");
+        return;
+    }
+
+    const bool playing = state.range (0) == 1;
+    OpenWindow window (0.666f);
+    juce::File sample;
+    std::unique_ptr<PacedAudio> audio;
+
+    if (playing)
+    {
+        sample = writeLoopingDocument (window.processor);
+        deliver (500);
+        audio = std::make_unique<PacedAudio> (window.processor);
+    }
+
+    window.settle();
+    RepaintCounter counter;
+    window.editor->addAndMakeVisible (counter);
+    counter.setBounds (window.editor->getLocalBounds());
+    window.paintNow();
+    counter.paints = 0;
+    double cpu = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = threadCpuSeconds();
+        idleLikeAHost (10000);
+        cpu = threadCpuSeconds() - start;
+    }
+
+    window.editor->removeChildComponent (&counter);
+
+    const auto voices = audio != nullptr ? audio->mostVoices() : 0;
+    audio.reset();
+    sample.deleteFile();
+
+    state.counters["cpu_percent"] = cpu / 10.0 * 100.0;
+    state.counters["voices"] = voices;
+    state.counters["repaints"] = counter.paints;
+    figures()[playing ? "idle playing" : "idle stopped"] = cpu / 10.0 * 100.0;
+    figures()[playing ? "repaints playing" : "repaints stopped"] = counter.paints;
+    figures()["voices"] = voices;
+}
+
+//==============================================================================
+void SelectionClickToPaint (benchmark::State& state)
+{
+    if (! hasDisplay())
+    {
+        state.SkipWithError ("needs an X display");
+        return;
+    }
+
+    OpenWindow window (0.666f);
+    auto& controller = window.processor.getController();
+    auto& amplitude = controller.getAmplitudeListState();
+
+    while (amplitude.getNumRows() < 64)
+        amplitude.addRow (-1);
+
+    controller.setView (1);
+    window.settle();
+
+    auto& list = const_cast<vxm::ListBase&> (window.editor->getList (1));
+    auto& table = list.getTable();
+    auto* model = table.getModel();
+    double slowestMs = 0.0, totalMs = 0.0, totalCpuMs = 0.0;
+    int row = 0, clicks = 0;
+    std::vector<double> times;
+
+    for (auto _ : state)
+    {
+        row = (row + 7) % 12; // rows in view at the middle size
+        const auto centre = table.getRowPosition (row, false).getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                                      juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f,
+                                      0.0f, 0.0f, &table, &table, now, centre, now, 1, false);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto cpuStart = threadCpuSeconds();
+        model->cellClicked (row, 1, event);
+
+        // The selection reaches the list through posted broadcasts, which may
+        // post again: two markers posted in turn run after both hops.
+        bool delivered = false;
+        juce::MessageManager::callAsync ([&delivered]
+        {
+            juce::MessageManager::callAsync ([&delivered] { delivered = true; });
+        });
+
+        while (! delivered)
+            juce::dispatchNextMessageOnSystemQueue (false);
+
+        window.paintNow();
+        const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+        totalCpuMs += (threadCpuSeconds() - cpuStart) * 1000.0;
+        totalMs += ms;
+        slowestMs = juce::jmax (slowestMs, ms);
+        times.push_back (ms);
+        ++clicks;
+
+        if (! controller.isRowSelected (row, vxm::SelectionModel::amplitude))
+        {
+            state.SkipWithError ("the clicked row was never shown selected");
+            return;
+        }
+    }
+
+    state.counters["wall_ms"] = totalMs / clicks;
+    state.counters["cpu_ms"] = totalCpuMs / clicks;
+    figures()["click wall"] = totalMs / clicks;
+    figures()["click slowest"] = slowestMs;
+    figures()["click first"] = times.front();
+    std::sort (times.begin(), times.end());
+    figures()["click median"] = times[times.size() / 2];
+    figures()["click cpu"] = totalCpuMs / clicks;
+}
+
+//==============================================================================
+void UISizeCyclesMemory (benchmark::State& state)
+{
+    if (! hasDisplay())
+    {
+        state.SkipWithError ("needs an X display");
+        return;
+    }
+
+    OpenWindow window (0.666f);
+    auto& editor = *window.editor;
+    const auto cycle = [&]
+    {
+        for (const auto scale : VexmoreAudioProcessor::uiScales)
+        {
+            editor.setUIScale (scale);
+            window.settle();
+        }
+    };
+
+    double afterOne = 0.0, afterFive = 0.0, afterTen = 0.0;
+
+    for (auto _ : state)
+    {
+        cycle();
+        afterOne = heapBytes();
+
+        for (int i = 1; i < 5; ++i)
+            cycle();
+
+        afterFive = heapBytes();
+
+        // Five more tell a leak (growing with every cycle) from a one-off.
+        for (int i = 0; i < 5; ++i)
+            cycle();
+
+        afterTen = heapBytes();
+    }
+
+    state.counters["after_one_MB"] = afterOne / 1.0e6;
+    state.counters["after_five_MB"] = afterFive / 1.0e6;
+    state.counters["after_ten_MB"] = afterTen / 1.0e6;
+    figures()["memory one"] = afterOne / 1.0e6;
+    figures()["memory five"] = afterFive / 1.0e6;
+    figures()["memory ten"] = afterTen / 1.0e6;
+}
+
+const vxmbench::Table editorTable ([]
+{
+    const auto& f = figures();
+    const auto has = [&f] (const char* name) { return f.count (name) != 0; };
+
+    if (f.empty())
+        return;
+
+    std::printf ("\nEditor window against its goals\n");
+
+    for (const auto* scale : { "500", "666", "1000" })
+        if (has ((std::string ("open ") + scale).c_str()))
+        {
+            const auto ms = f.at (std::string ("open ") + scale);
+            std::printf ("open and first paint at %s/1000: slowest %.1f ms of CPU, %.1f ms wall "
+                         "(goal < %.0f ms on one core: %s)\n",
+                         scale, ms, f.at (std::string ("open wall ") + scale), openGoalMs,
+                         ms < openGoalMs ? "met" : "MISSED");
+        }
+
+    if (has ("idle stopped"))
+        std::printf ("idle window, host stopped: message thread %.2f %% of a core, %d repaints in 10 s\n",
+                     f.at ("idle stopped"), (int) f.at ("repaints stopped"));
+
+    if (has ("idle playing"))
+        std::printf ("idle window, %d voices playing: message thread %.2f %% of a core, %d repaints in 10 s\n",
+                     (int) f.at ("voices"), f.at ("idle playing"), (int) f.at ("repaints playing"));
+
+    if (has ("click wall"))
+        std::printf ("row click to painted, 64-row list: median %.2f ms, mean %.2f ms, first %.2f ms, slowest %.2f ms, "
+                     "%.2f ms of CPU (one 60 Hz frame is %.1f ms: slowest %s)\n",
+                     f.at ("click median"), f.at ("click wall"), f.at ("click first"), f.at ("click slowest"),
+                     f.at ("click cpu"), frameMs, f.at ("click slowest") < frameMs ? "within" : "OVER");
+
+    if (has ("memory one"))
+        std::printf ("heap after one UI-size cycle %.2f MB, after five %.2f MB (goal: the same; %+.2f MB), "
+                     "after ten %.2f MB\n",
+                     f.at ("memory one"), f.at ("memory five"), f.at ("memory five") - f.at ("memory one"),
+                     f.at ("memory ten"));
+});
 } // namespace
 
 BENCHMARK (EditorOpenAndFirstPaint)->Arg (500)->Arg (666)->Arg (1000)->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorIdleMessageThread)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (SelectionClickToPaint)->Iterations (40)->Unit (benchmark::kMillisecond);
+BENCHMARK (UISizeCyclesMemory)->Iterations (1)->Unit (benchmark::kMillisecond);

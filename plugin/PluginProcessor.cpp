@@ -489,6 +489,17 @@ bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
     presetCategory = document->getStringAttribute ("preset_category");
     stateDirty = document->getBoolAttribute ("state_dirty", false);
 
+    // An open editor sets the changed mark from the undo history when the
+    // history broadcasts, and the reset's broadcast arrives after this: a
+    // project saved with changes would come back marked unchanged. Posted after
+    // that broadcast, this puts the project's own mark back.
+    if (stateDirty)
+        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<VexmoreAudioProcessor> (this)]
+        {
+            if (auto* processor = weakThis.get())
+                processor->setStateDirty (true);
+        });
+
     for (int i = 0; i < numMacros; ++i)
         macroNames[(size_t) i] = document->getStringAttribute (macroAttribute (i));
 

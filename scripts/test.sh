@@ -49,7 +49,7 @@ for name in $stages; do
     threads)
         # Only what runs threads against each other needs this (slow) build.
         stage "ThreadSanitizer over the tests that share threads"
-        threaded="player_handover_test modulation_routing_test sample_cache_test controller_samples_test realtime_safety_test uikit_knobs_test global_selectors_test editor_window_test content_download_test content_window_test lfo_page_test"
+        threaded="player_handover_test modulation_routing_test sample_cache_test controller_samples_test realtime_safety_test uikit_knobs_test global_selectors_test editor_window_test editor_playing_test content_download_test content_window_test lfo_page_test sample_editor_test"
         cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMORE_SANITIZERS=thread \
               -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF
         # shellcheck disable=SC2086
@@ -67,6 +67,11 @@ for name in $stages; do
         status=1
         ;;
     esac
+
+    # The CI budget is counted in CPU time: the second line sums the builds and
+    # tests of every stage so far (user, then system), the first is this script's own.
+    echo "---- CPU time after stage $name:"
+    times
 done
 
 exit $status

@@ -349,6 +349,62 @@ TEST_F (Vst3HostTest, OpensAndClosesItsEditor)
     editor.reset();
 }
 
+/** The window size new windows open with, as "Save current size as default" writes it. */
+void setDefaultUISize (float scale)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                          .getChildFile (".config/quorlane/vexmore/DefaultSize");
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (juce::String (scale));
+}
+
+// A host reloads a project (undo, a project switch) while the editor is open: the
+// project's own state, its "preset changed" mark included, is what the instance
+// then holds and saves.
+TEST_F (Vst3HostTest, OpensAtEachUISizeAndTakesAProjectWhileOpen)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    for (const auto& [scale, side] : { std::pair { 0.5f, 500 }, std::pair { 0.666f, 666 }, std::pair { 1.0f, 1000 } })
+    {
+        SCOPED_TRACE (side);
+        setDefaultUISize (scale);
+        auto instance = host.create();
+        ASSERT_NE (instance, nullptr);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), side);
+        EXPECT_EQ (editor->getHeight(), side);
+        runMessageLoop (100);
+
+        juce::MemoryBlock fresh;
+        instance->getStateInformation (fresh);
+        auto project = documentOf (fresh);
+        ASSERT_NE (project, nullptr);
+        project->setAttribute ("state_dirty", 1);
+        project->setAttribute ("preset_name", "Half Done");
+        project->setAttribute ("macro3_name", "Tilt");
+
+        const auto hostState = hostStateWith (*project);
+        instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        runMessageLoop (200);
+
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        auto savedProject = documentOf (saved);
+        ASSERT_NE (savedProject, nullptr);
+        EXPECT_TRUE (savedProject->isEquivalentTo (project.get(), false))
+            << savedProject->toString() << "\n" << project->toString();
+
+        editor.reset();
+        runMessageLoop (20);
+    }
+
+    setDefaultUISize (0.666f);
+}
+
 //==============================================================================
 /** Hands the prepared instance a sequence's document as its host state, as a
     host loads a project into a running plug-in, and runs the main loop while

@@ -1,0 +1,465 @@
+// The editor of vexmore.clap used with the pointer, as a musician uses it inside
+// a host: real button and motion events on the X server (XTest), the window
+// judged by what it shows (pictures read back from the server). Needs a display
+// with the XTEST extension (Xvfb has it); skipped without one.
+//
+// Places are the window's own layout at the large size (1000 pixels a side),
+// scaled like the window: the view selector left of the lists, the step
+// number of the lists' first row, the two send edit buttons.
+
+#include "tests/clap_host/ClapHost.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+
+using namespace vxmclap;
+
+namespace
+{
+Display* hostDisplay()
+{
+    // One connection for the whole run: a bare server resets when its last client leaves.
+    static Display* display = [] () -> Display*
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return nullptr;
+
+        return XOpenDisplay (nullptr);
+    }();
+
+    return display;
+}
+
+bool hasPointerInjection()
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    return hostDisplay() != nullptr && XTestQueryExtension (hostDisplay(), &event, &error, &major, &minor);
+}
+
+/** With the factory content in place, no dialog asks for it over the window. */
+void installContentMarker()
+{
+    const char* home = std::getenv ("HOME");
+    ASSERT_NE (home, nullptr);
+    const auto samples = std::filesystem::path (home) / ".local" / "QuorlaneWorks" / "vexmore" / "Samples";
+    std::filesystem::create_directories (samples);
+    std::ofstream (samples / "Silence.wav") << "RIFF";
+}
+
+/** The window size new windows open with, as "Save current size as default" writes it. */
+void setDefaultUISize (float scale)
+{
+    const char* home = std::getenv ("HOME");
+    ASSERT_NE (home, nullptr);
+    const auto folder = std::filesystem::path (home) / ".config" / "quorlane" / "vexmore";
+    std::filesystem::create_directories (folder);
+    std::ofstream (folder / "DefaultSize") << scale;
+}
+
+struct Area
+{
+    int x, y, width, height;
+};
+
+/** A rectangle of the large layout at a window of `side` pixels. */
+Area scaled (Area large, int side)
+{
+    const auto s = [side] (int v) { return (int) (v * side / 1000.0); };
+    return { s (large.x), s (large.y), s (large.width), s (large.height) };
+}
+
+// The view selector and the lists' header and first rows.
+constexpr Area listsAndSelector { 0, 612, 1000, 140 };
+// The band the step editors open in.
+constexpr Area editorBand { 0, 222, 1000, 380 };
+// The middle of the window, where the send settings popups open.
+constexpr Area middle { 350, 350, 300, 300 };
+
+using Picture = std::vector<unsigned long>;
+
+/** Two pictures that a musician sees as one: every channel of every pixel
+    within a few levels (anti-aliased edges come out a shade apart when a
+    part of the window is repainted rather than the whole). */
+bool looksTheSame (const Picture& a, const Picture& b)
+{
+    if (a.size() != b.size())
+        return false;
+
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs ((int) ((a[i] >> shift) & 0xff) - (int) ((b[i] >> shift) & 0xff)) > 8)
+                return false;
+
+    return true;
+}
+
+/** A host window with the editor inside it, driven by the pointer. */
+class EditorWalk
+{
+public:
+    EditorWalk()
+    {
+        display = hostDisplay();
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1100, 1100, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~EditorWalk()
+    {
+        if (open)
+            gui->destroy (plugin.plugin);
+        XDestroyWindow (display, window);
+        XSync (display, False);
+    }
+
+    bool start()
+    {
+        if (plugin.plugin == nullptr || ! plugin.init())
+            return false;
+
+        gui = plugin.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+        return gui != nullptr;
+    }
+
+    /** Opens the editor in the host window; its side in pixels, 0 on failure. */
+    int openEditor()
+    {
+        if (! gui->create (plugin.plugin, "x11", false) || ! gui->set_scale (plugin.plugin, 1.0))
+            return 0;
+
+        open = true;
+        uint32_t width = 0, height = 0;
+        gui->get_size (plugin.plugin, &width, &height);
+
+        clap_window parent {};
+        parent.api = "x11";
+        parent.x11 = window;
+
+        if (! gui->set_parent (plugin.plugin, &parent) || ! gui->show (plugin.plugin))
+            return 0;
+
+        if (! host.pumpUntil ([&] { return editorWindow() != 0; }, std::chrono::milliseconds (5000)))
+            return 0;
+
+        side = (int) width;
+        moveAway();
+        settle();
+        return (int) width == (int) height ? side : 0;
+    }
+
+    void closeEditor()
+    {
+        gui->destroy (plugin.plugin);
+        open = false;
+        host.pumpUntil ([&] { return editorWindow() == 0; });
+    }
+
+    Window editorWindow() const
+    {
+        XSync (display, False);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+
+        if (XQueryTree (display, window, &root, &parent, &children, &count) != 0)
+        {
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes {};
+                XGetWindowAttributes (display, children[i], &attributes);
+                if (attributes.map_state == IsViewable)
+                    found = children[i];
+            }
+
+            if (children != nullptr)
+                XFree (children);
+        }
+
+        return found;
+    }
+
+    /** Lets the editor take in what happened and paint it. */
+    void settle (int milliseconds = 250) { host.pump (std::chrono::milliseconds (milliseconds)); }
+
+    /** What the editor shows in a rectangle of the large layout, pixel by pixel. */
+    Picture picture (Area large) const
+    {
+        const auto area = scaled (large, side);
+        Picture pixels;
+        XSync (display, False);
+
+        if (auto* image = XGetImage (display, editorWindow(), area.x, area.y, (unsigned) area.width,
+                                     (unsigned) area.height, AllPlanes, ZPixmap))
+        {
+            for (int y = 0; y < area.height; ++y)
+                for (int x = 0; x < area.width; ++x)
+                    pixels.push_back (XGetPixel (image, x, y) & 0xffffff);
+
+            XDestroyImage (image);
+        }
+
+        return pixels;
+    }
+
+    /** The picture once the window has stopped changing it (a slow build may
+        still be painting when a step is taken). */
+    Picture settledPicture (Area large)
+    {
+        auto last = picture (large);
+        host.pumpUntil ([&]
+        {
+            settle (100);
+            return std::exchange (last, picture (large)) == last;
+        });
+        return last;
+    }
+
+    /** Pumps until the picture of `large` looks different from `before`. */
+    bool waitForChange (Area large, const Picture& before)
+    {
+        return host.pumpUntil ([&] { return ! looksTheSame (picture (large), before); });
+    }
+
+    bool waitForPicture (Area large, const Picture& expected)
+    {
+        return host.pumpUntil ([&] { return looksTheSame (picture (large), expected); });
+    }
+
+    //==============================================================================
+    /** Moves the pointer to a point of the large layout inside the editor. */
+    void moveTo (int largeX, int largeY)
+    {
+        XTestFakeMotionEvent (display, -1, largeX * side / 1000, largeY * side / 1000, CurrentTime);
+        XSync (display, False);
+        settle (30);
+    }
+
+    /** Parks the pointer beside the editor, so no hover shows in a picture. */
+    void moveAway()
+    {
+        XTestFakeMotionEvent (display, -1, side + 50, side + 50, CurrentTime);
+        XSync (display, False);
+        settle (60);
+    }
+
+    void button (bool down)
+    {
+        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+        XSync (display, False);
+        settle (30);
+    }
+
+    void click (int largeX, int largeY)
+    {
+        moveTo (largeX, largeY);
+        button (true);
+        button (false);
+    }
+
+    void doubleClick (int largeX, int largeY)
+    {
+        moveTo (largeX, largeY);
+        for (int i = 0; i < 2; ++i)
+        {
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        }
+        XSync (display, False);
+        settle (60);
+    }
+
+    /** A sideways drag on the view selector: one list further per run of more than 10 pixels. */
+    void dragViewSelector (int direction)
+    {
+        const int x = direction > 0 ? 30 : 100, y = 637;
+        moveTo (x, y);
+        button (true);
+        XTestFakeMotionEvent (display, -1, x * side / 1000 + 3 * direction, y * side / 1000, CurrentTime);
+        XSync (display, False);
+        settle (30);
+        XTestFakeMotionEvent (display, -1, x * side / 1000 + 18 * direction, y * side / 1000, CurrentTime);
+        XSync (display, False);
+        settle (30);
+        button (false);
+        moveAway();
+    }
+
+    std::vector<uint8_t> state() const { return saveState (plugin); }
+
+    bool restore (const std::vector<uint8_t>& bytes)
+    {
+        auto* stateExtension = plugin.extension<clap_plugin_state> (CLAP_EXT_STATE);
+        MemoryIn in (bytes);
+        return stateExtension->load (plugin.plugin, &in.stream);
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+    Host host;
+    Plugin plugin { host };
+    const clap_plugin_gui* gui = nullptr;
+    bool open = false;
+    int side = 0;
+};
+
+class ClapEditorWalkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! hasPointerInjection())
+            GTEST_SKIP() << "needs an X display with the XTEST extension";
+
+        installContentMarker();
+    }
+};
+} // namespace
+
+TEST_F (ClapEditorWalkTest, OpensAtEachUISizeAndStepsThroughEveryView)
+{
+    for (const auto& [scale, expectedSide] : { std::pair { 0.5f, 500 }, std::pair { 0.666f, 666 }, std::pair { 1.0f, 1000 } })
+    {
+        SCOPED_TRACE (expectedSide);
+        setDefaultUISize (scale);
+        EditorWalk walk;
+        ASSERT_TRUE (walk.start());
+        ASSERT_EQ (walk.openEditor(), expectedSide);
+
+        // Each of the five lists shows its own name and table.
+        std::vector<Picture> views { walk.settledPicture (listsAndSelector) };
+        for (int view = 1; view < 5; ++view)
+        {
+            walk.dragViewSelector (+1);
+            ASSERT_TRUE (walk.waitForChange (listsAndSelector, views.back())) << "no step to view " << view;
+            walk.settle();
+            views.push_back (walk.settledPicture (listsAndSelector));
+        }
+
+        for (size_t a = 0; a < views.size(); ++a)
+            for (size_t b = a + 1; b < views.size(); ++b)
+                EXPECT_FALSE (looksTheSame (views[a], views[b])) << "views " << a << " and " << b << " look alike";
+
+        // The last list is the end of the run; dragging back returns through the same pictures.
+        walk.dragViewSelector (+1);
+        walk.settle();
+        EXPECT_TRUE (looksTheSame (walk.settledPicture (listsAndSelector), views[4]));
+
+        for (int view = 3; view >= 0; --view)
+        {
+            walk.dragViewSelector (-1);
+            EXPECT_TRUE (walk.waitForPicture (listsAndSelector, views[(size_t) view])) << "back to view " << view;
+        }
+
+        walk.closeEditor();
+        EXPECT_TRUE (walk.host.complaints().empty()) << walk.host.complaints().front();
+    }
+
+    setDefaultUISize (0.666f);
+}
+
+TEST_F (ClapEditorWalkTest, ViewAndSelectionOutliveTheWindowAndTheStateTravelsWithItOpen)
+{
+    setDefaultUISize (1.0f);
+    EditorWalk walk;
+    ASSERT_TRUE (walk.start());
+    ASSERT_EQ (walk.openEditor(), 1000);
+    const auto samplesView = walk.settledPicture (listsAndSelector);
+
+    // The amplitude list: a row added by a double click below the rows, then selected.
+    walk.dragViewSelector (+1);
+    ASSERT_TRUE (walk.waitForChange (listsAndSelector, samplesView));
+    walk.settle();
+    const auto empty = walk.settledPicture (listsAndSelector);
+    walk.doubleClick (500, 900);
+    walk.moveAway();
+    ASSERT_TRUE (walk.waitForChange (listsAndSelector, empty)) << "no row added";
+    walk.settle();
+    const auto unselected = walk.settledPicture (listsAndSelector);
+    walk.click (140, 670);
+    walk.moveAway();
+    ASSERT_TRUE (walk.waitForChange (listsAndSelector, unselected)) << "the clicked row shows no selection";
+    walk.settle();
+    const auto selected = walk.settledPicture (listsAndSelector);
+
+    // Saved with the window open, the state is whole and loads back unchanged.
+    const auto saved = walk.state();
+    ASSERT_FALSE (saved.empty());
+
+    // A new window shows the view and selection the instance holds.
+    walk.closeEditor();
+    ASSERT_EQ (walk.openEditor(), 1000);
+    walk.moveAway();
+    EXPECT_TRUE (walk.waitForPicture (listsAndSelector, selected));
+
+    ASSERT_TRUE (walk.restore (saved));
+    walk.settle();
+    EXPECT_EQ (walk.state(), saved);
+
+    // A fresh instance given that state opens on the first list, as a new instance does.
+    walk.closeEditor();
+    EditorWalk second;
+    ASSERT_TRUE (second.start());
+    ASSERT_TRUE (second.restore (saved));
+    ASSERT_EQ (second.openEditor(), 1000);
+    second.moveAway();
+    EXPECT_TRUE (second.waitForPicture (listsAndSelector, samplesView));
+    EXPECT_EQ (second.state(), saved);
+
+    setDefaultUISize (0.666f);
+}
+
+TEST_F (ClapEditorWalkTest, StepEditorAndSendPopupsOpenFromTheirControls)
+{
+    for (const auto& [scale, side] : { std::pair { 0.5f, 500 }, std::pair { 1.0f, 1000 } })
+    {
+        SCOPED_TRACE (side);
+        setDefaultUISize (scale);
+        EditorWalk walk;
+        ASSERT_TRUE (walk.start());
+        ASSERT_EQ (walk.openEditor(), side);
+        walk.moveAway();
+
+        // Each send's edit button opens its settings over the window; a click
+        // beside the popup closes it again.
+        for (const int buttonY : { 795, 952 })
+        {
+            SCOPED_TRACE (buttonY);
+            const auto before = walk.settledPicture (middle);
+            walk.click (51, buttonY);
+            walk.moveAway();
+            ASSERT_TRUE (walk.waitForChange (middle, before)) << "no settings popup";
+            walk.click (20, 20);
+            walk.moveAway();
+            EXPECT_TRUE (walk.waitForPicture (middle, before)) << "the popup stayed";
+        }
+
+        // A double click below the amplitude list's rows adds one; a double
+        // click on the row opens its step editor.
+        walk.dragViewSelector (+1);
+        walk.doubleClick (500, 900);
+        walk.moveAway();
+        const auto band = walk.settledPicture (editorBand);
+        walk.doubleClick (140, 670);
+        walk.moveAway();
+        EXPECT_TRUE (walk.waitForChange (editorBand, band)) << "no step editor";
+
+        walk.closeEditor();
+        EXPECT_TRUE (walk.host.complaints().empty()) << walk.host.complaints().front();
+    }
+
+    setDefaultUISize (0.666f);
+}
+
+int main (int argc, char** argv)
+{
+    return runAll (argc, argv);
+}
+

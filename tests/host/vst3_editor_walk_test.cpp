@@ -1,0 +1,251 @@
+// The editor of vexmore.vst3 used with the pointer inside a VST3 host's window:
+// real button and motion events on the X server (XTest), the window judged by
+// what it shows. It moves the server's one pointer, so it runs on an X server of
+// its own (run-on-fresh-display.sh), where no other window covers the host's.
+//
+// Places are the window's own layout at the large size (1000 pixels a side),
+// scaled like the window: the view selector left of the lists, the two send
+// edit buttons.
+
+#include "tests/common/MessageLoop.h"
+#include "tests/host/Vst3Host.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace vxmtest
+{
+juce::File& bundlePath()
+{
+    static juce::File path;
+    return path;
+}
+} // namespace vxmtest
+
+namespace
+{
+using namespace vxmtest;
+using Picture = std::vector<unsigned long>;
+
+struct Area
+{
+    int x, y, width, height;
+};
+
+// The view selector and the lists' header and first rows.
+constexpr Area listsAndSelector { 0, 612, 1000, 140 };
+// The middle of the window, where the send settings popups open.
+constexpr Area middle { 350, 350, 300, 300 };
+
+/** Two pictures a musician sees as one: every channel within a few levels. */
+bool looksTheSame (const Picture& a, const Picture& b)
+{
+    if (a.size() != b.size())
+        return false;
+
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs ((int) ((a[i] >> shift) & 0xff) - (int) ((b[i] >> shift) & 0xff)) > 8)
+                return false;
+
+    return true;
+}
+
+void writeHomeFile (const char* path, const juce::String& text)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (path);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (text);
+}
+
+class Vst3EditorWalkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        display = XOpenDisplay (nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (display == nullptr || ! XTestQueryExtension (display, &event, &error, &major, &minor))
+            GTEST_SKIP() << "needs an X display with the XTEST extension";
+
+        // With the factory content in place, no dialog asks for it over the window.
+        writeHomeFile (".local/QuorlaneWorks/vexmore/Samples/Silence.wav", "RIFF");
+    }
+
+    void TearDown() override
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    /** The editor on the desktop at the screen's top left, as a host shows it. */
+    std::unique_ptr<juce::AudioProcessorEditor> open (juce::AudioPluginInstance& instance)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+        if (editor == nullptr)
+            return {};
+
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        side = editor->getWidth();
+        settle (500);
+        moveAway();
+        return editor;
+    }
+
+    static void settle (int milliseconds = 250) { runMessageLoop (milliseconds); }
+
+    Picture picture (Area large) const
+    {
+        const auto s = [this] (int v) { return v * side / 1000; };
+        Picture pixels;
+        XSync (display, False);
+
+        if (auto* image = XGetImage (display, DefaultRootWindow (display), s (large.x), s (large.y),
+                                     (unsigned) s (large.width), (unsigned) s (large.height), AllPlanes, ZPixmap))
+        {
+            for (int y = 0; y < s (large.height); ++y)
+                for (int x = 0; x < s (large.width); ++x)
+                    pixels.push_back (XGetPixel (image, x, y) & 0xffffff);
+
+            XDestroyImage (image);
+        }
+
+        return pixels;
+    }
+
+    /** The picture once the window has stopped changing it. */
+    Picture settledPicture (Area large) const
+    {
+        auto last = picture (large);
+        waitFor ([&]
+        {
+            settle (100);
+            return std::exchange (last, picture (large)) == last;
+        });
+        return last;
+    }
+
+    bool waitFor (const std::function<bool()>& condition) const { return vxmtest::waitFor (condition, 3000); }
+    bool waitForChange (Area large, const Picture& before) const
+    {
+        return waitFor ([&] { return ! looksTheSame (picture (large), before); });
+    }
+    bool waitForPicture (Area large, const Picture& expected) const
+    {
+        return waitFor ([&] { return looksTheSame (picture (large), expected); });
+    }
+
+    void moveToPixel (int x, int y)
+    {
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XSync (display, False);
+        settle (30);
+    }
+
+    void moveTo (int largeX, int largeY) { moveToPixel (largeX * side / 1000, largeY * side / 1000); }
+    void moveAway() { moveToPixel (side + 50, side + 50); }
+
+    void button (bool down)
+    {
+        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+        XSync (display, False);
+        settle (30);
+    }
+
+    void click (int largeX, int largeY)
+    {
+        moveTo (largeX, largeY);
+        button (true);
+        button (false);
+        moveAway();
+    }
+
+    /** A sideways drag on the view selector: one list further per run of more than 10 pixels. */
+    void dragViewSelector (int direction)
+    {
+        const int x = (direction > 0 ? 30 : 100) * side / 1000, y = 637 * side / 1000;
+        moveToPixel (x, y);
+        button (true);
+        moveToPixel (x + 3 * direction, y);
+        moveToPixel (x + 18 * direction, y);
+        button (false);
+        moveAway();
+    }
+
+    Display* display = nullptr;
+    Vst3Host host;
+    int side = 0;
+};
+} // namespace
+
+TEST_F (Vst3EditorWalkTest, OpensAtEachUISizeStepsThroughEveryViewAndOpensEachSendPopup)
+{
+    for (const auto& [scale, expectedSide] : { std::pair { 0.5f, 500 }, std::pair { 0.666f, 666 }, std::pair { 1.0f, 1000 } })
+    {
+        SCOPED_TRACE (expectedSide);
+        writeHomeFile (".config/quorlane/vexmore/DefaultSize", juce::String (scale));
+        auto instance = host.create();
+        ASSERT_NE (instance, nullptr);
+        auto editor = open (*instance);
+        ASSERT_NE (editor, nullptr);
+        ASSERT_EQ (side, expectedSide);
+        ASSERT_EQ (editor->getHeight(), expectedSide);
+
+        // Each of the five lists shows its own name and table, and the drag back
+        // returns through the same pictures.
+        std::vector<Picture> views { settledPicture (listsAndSelector) };
+        for (int view = 1; view < 5; ++view)
+        {
+            dragViewSelector (+1);
+            ASSERT_TRUE (waitForChange (listsAndSelector, views.back())) << "no step to view " << view;
+            settle();
+            views.push_back (settledPicture (listsAndSelector));
+        }
+
+        for (size_t a = 0; a < views.size(); ++a)
+            for (size_t b = a + 1; b < views.size(); ++b)
+                EXPECT_FALSE (looksTheSame (views[a], views[b])) << "views " << a << " and " << b << " look alike";
+
+        for (int view = 3; view >= 0; --view)
+        {
+            dragViewSelector (-1);
+            EXPECT_TRUE (waitForPicture (listsAndSelector, views[(size_t) view])) << "back to view " << view;
+        }
+
+        // Each send's edit button opens its settings over the window; a click
+        // beside the popup closes it again.
+        for (const int buttonY : { 795, 952 })
+        {
+            SCOPED_TRACE (buttonY);
+            const auto before = settledPicture (middle);
+            click (51, buttonY);
+            ASSERT_TRUE (waitForChange (middle, before)) << "no settings popup";
+            click (20, 20);
+            EXPECT_TRUE (waitForPicture (middle, before)) << "the popup stayed";
+        }
+
+        editor.reset();
+        settle (50);
+    }
+
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    for (int i = 1; i < argc; ++i)
+        if (juce::String arg (argv[i]); arg.startsWith ("--bundle="))
+            vxmtest::bundlePath() = juce::File (arg.fromFirstOccurrenceOf ("=", false, false));
+
+    return RUN_ALL_TESTS();
+}

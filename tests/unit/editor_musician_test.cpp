@@ -1,0 +1,256 @@
+// A musician's session, done only through the window's own controls: three
+// samples added from the add-samples menu, the samples list told where to
+// start, amplitude rows added from the row menu and edited in their step
+// editor, the preset saved. Loaded into a fresh instance, the preset plays
+// sample for sample what the same document built directly through the model
+// plays.
+
+#include "engine/SampleCache.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/VexmoreShared.h"
+#include "tests/common/MessageLoop.h"
+#include "tests/common/SampleFiles.h"
+#include "ui/PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+
+using vxmtest::runMessageLoop;
+using vxmtest::waitFor;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+
+/** The item of a menu (or of its submenus) with this text; null when none. */
+const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().text == text)
+            return &it.getItem();
+
+    return nullptr;
+}
+
+juce::MouseEvent leftClickOn (juce::Component& component, int clicks)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {},
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, {}, now, clicks, false);
+}
+
+/** Three short tones a fifth apart, each in a file of its own. */
+juce::Array<juce::File> writeKit (const juce::File& folder)
+{
+    folder.createDirectory();
+    juce::Array<juce::File> files;
+
+    for (const auto& [name, hertz] : { std::pair { "kick", 110.0 }, std::pair { "snare", 165.0 }, std::pair { "hat", 247.5 } })
+    {
+        juce::AudioBuffer<float> tone (1, 12000);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * hertz * i / rate)));
+
+        const auto file = folder.getChildFile (juce::String (name) + ".wav");
+        EXPECT_TRUE (vxmtest::writeSampleFile (file, vxmtest::SampleFormat::wav24, tone, rate));
+        files.add (file);
+    }
+
+    return files;
+}
+
+bool samplesLoaded()
+{
+    return ! juce::SharedResourcePointer<vxm::SampleCache>()->isLoading();
+}
+
+/** Eight bars of held and repeated keys on a running transport at 120 BPM. */
+std::vector<float> render (VexmoreAudioProcessor& processor)
+{
+    struct PlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    } playHead;
+
+    playHead.info.setBpm (120.0);
+    playHead.info.setIsPlaying (true);
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (rate, blockSize);
+
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (juce::int64 position = 0; position < (juce::int64) (4 * rate); position += blockSize)
+    {
+        playHead.info.setTimeInSamples (position);
+        playHead.info.setPpqPosition ((double) position / rate * 2.0);
+
+        juce::MidiBuffer midi;
+        for (const auto& [at, on] : { std::pair { 300, true }, std::pair { 70000, false }, std::pair { 96000, true },
+                                      std::pair { 150000, false } })
+            if (at >= position && at < position + blockSize)
+                midi.addEvent (on ? juce::MidiMessage::noteOn (1, 60, 1.0f) : juce::MidiMessage::noteOff (1, 60),
+                               (int) (at - position));
+
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            out.push_back (buffer.getSample (0, i));
+            out.push_back (buffer.getSample (1, i));
+        }
+    }
+
+    processor.setPlayHead (nullptr);
+    return out;
+}
+
+// What the musician sets, in the units the controls show.
+constexpr double attackSeconds = 0.05, firstRowPan = -0.5, secondRowGain = -6.0;
+
+class EditorMusicianTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no display";
+    }
+
+    static std::unique_ptr<VexmoreEditor> openEditor (VexmoreAudioProcessor& processor)
+    {
+        std::unique_ptr<VexmoreEditor> editor (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
+        runMessageLoop (50);
+        return editor;
+    }
+
+    static void closeEditor (VexmoreAudioProcessor& processor, std::unique_ptr<VexmoreEditor>& editor)
+    {
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        runMessageLoop (20);
+    }
+};
+
+TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectly)
+{
+    const auto kit = writeKit (vxm::AddSamplesButton::getSamplesFolder().getChildFile ("Kit"));
+    const auto presetFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Session.xml");
+
+    {
+        VexmoreAudioProcessor processor;
+        auto editor = openEditor (processor);
+        auto& controller = processor.getController();
+
+        // Three samples from the add-samples menu's folder of the content.
+        auto& addSamples = dynamic_cast<vxm::AddSamplesButton&> (editor->getChild ("addSamples"));
+        for (const auto* name : { "kick", "snare", "hat" })
+        {
+            const auto menu = addSamples.buildSourcesMenu();
+            const auto* item = findItem (menu, name);
+            ASSERT_NE (item, nullptr) << name;
+            ASSERT_TRUE (item->action != nullptr);
+            item->action();
+            runMessageLoop (20);
+        }
+        ASSERT_EQ (controller.getSampleListState().getNumRows(), 3);
+        ASSERT_TRUE (waitFor (samplesLoaded));
+
+        // The samples list starts at its third row on every key.
+        auto& startRule = dynamic_cast<vxm::FollowRuleDropdown&> (editor->getChild ("dropdown0"));
+        const auto* startAt = findItem (startRule.buildFollowRuleMenu(), "Start at");
+        ASSERT_NE (startAt, nullptr);
+        startRule.applyFollowRuleChoice (startAt->itemID, false);
+        runMessageLoop (20);
+        const auto* third = findItem (startRule.buildStepChoiceMenu(), "3");
+        ASSERT_NE (third, nullptr);
+        startRule.applyStepChoice (third->itemID, false);
+
+        // Two amplitude rows from the row menu, each edited in its step editor.
+        auto& amplitudeList = const_cast<vxm::StepList&> (dynamic_cast<const vxm::StepList&> (editor->getList (1)));
+        const int firstNew = controller.getAmplitudeListState().getNumRows();
+        amplitudeList.handleRowMenuResult (vxm::StepList::addRowId, -1);
+        amplitudeList.handleRowMenuResult (vxm::StepList::addRowId, -1);
+        runMessageLoop (20);
+        ASSERT_EQ (controller.getAmplitudeListState().getNumRows(), firstNew + 2);
+
+        auto& amplitudeEditor = dynamic_cast<vxm::AmplitudeEditor&> (editor->getChild ("amplitudeEditor"));
+        auto& table = amplitudeList.getTable();
+
+        const auto doubleClickRow = [&] (int row)
+        {
+            // The first press of a double click selects the row on its own.
+            amplitudeList.getModel().cellClicked (row, 1, leftClickOn (table, 1));
+            amplitudeList.getModel().cellDoubleClicked (row, 1, leftClickOn (table, 2));
+            runMessageLoop (20);
+        };
+
+        doubleClickRow (firstNew);
+        ASSERT_TRUE (amplitudeEditor.isVisible());
+        amplitudeEditor.getAttack().setValue (attackSeconds, juce::sendNotificationSync);
+        amplitudeEditor.getPan().setValue (firstRowPan, juce::sendNotificationSync);
+
+        doubleClickRow (firstNew + 1);
+        amplitudeEditor.getGain().setValue (secondRowGain, juce::sendNotificationSync);
+        runMessageLoop (20);
+
+        editor->presetSaveChosen (presetFile, false);
+        ASSERT_TRUE (presetFile.existsAsFile());
+        closeEditor (processor, editor);
+    }
+
+    // A fresh instance opens the preset through its window.
+    VexmoreAudioProcessor loaded;
+    {
+        auto editor = openEditor (loaded);
+        editor->presetOpened (presetFile);
+        closeEditor (loaded, editor);
+    }
+
+    // The same document, built through the model.
+    VexmoreAudioProcessor direct;
+    {
+        runMessageLoop (50);
+        auto& controller = direct.getController();
+        controller.addSamples (kit);
+        auto& samples = controller.getSampleListState();
+        samples.setFollowRule (-1, 2);
+        samples.setStepChoice (-1, samples.getRowId (2));
+
+        auto& amplitude = controller.getAmplitudeListState();
+        const int firstNew = amplitude.getNumRows();
+        amplitude.addRow (-1);
+        amplitude.addRow (-1);
+        amplitude.setAttack (firstNew, attackSeconds);
+        amplitude.setPan (firstNew, firstRowPan);
+        amplitude.setGain (firstNew + 1, secondRowGain);
+    }
+
+    ASSERT_TRUE (waitFor (samplesLoaded));
+    runMessageLoop (100);
+
+    const auto fromWindow = render (loaded);
+    const auto fromModel = render (direct);
+    ASSERT_EQ (fromWindow.size(), fromModel.size());
+
+    float peak = 0.0f;
+    size_t firstDifference = fromWindow.size();
+    for (size_t i = 0; i < fromWindow.size(); ++i)
+    {
+        peak = std::max (peak, std::abs (fromModel[i]));
+        if (fromWindow[i] != fromModel[i] && firstDifference == fromWindow.size())
+            firstDifference = i;
+    }
+
+    EXPECT_GT (peak, 0.1f) << "the document plays nothing";
+    EXPECT_EQ (firstDifference, fromWindow.size()) << "the preset plays differently from frame " << firstDifference / 2;
+}
+} // namespace
+
