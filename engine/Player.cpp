@@ -43,6 +43,44 @@ namespace
     // Host tempos outside this range are taken as its ends.
     constexpr double minimumBpm = 1.0, maximumBpm = 10000.0;
 
+    // Below this (-120 dB) a tail counts as gone.
+    constexpr float inaudibleLevel = 1.0e-6f;
+
+    // 1024 of the room reverb's rounding steps (2^-27 each, about -138 dB):
+    // the most its lines hold once a tail has decayed into the rounding.
+    constexpr float reverbRoundingFloor = 1024.0f / (float) (1 << 27);
+
+    /** The largest magnitude over the first n samples of both channels. */
+    float peakOf (const juce::AudioBuffer<float>& buffer, int n) noexcept
+    {
+        float peak = 0.0f;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (const auto* sample = buffer.getReadPointer (channel), *end = sample + n; sample != end; ++sample)
+                peak = std::max (peak, std::abs (*sample));
+
+        return peak;
+    }
+
+    /** After a block in which an effect heard only quiet input and put out
+        only quiet output: once its memory holds nothing audible either, it is
+        cleared and goes to sleep. The look through its memory is made at most
+        every 16 blocks. */
+    template <typename HoldsOnlyQuiet, typename Clear>
+    void settleTail (bool& asleep, int& blocksToNextCheck, HoldsOnlyQuiet&& holdsOnlyQuiet, Clear&& clear)
+    {
+        if (--blocksToNextCheck > 0)
+            return;
+
+        blocksToNextCheck = 16;
+
+        if (holdsOnlyQuiet())
+        {
+            clear();
+            asleep = true;
+        }
+    }
+
     /** Adds a send's return to the output over n samples. A return that is not
         a number is left out and its effect started again. */
     template <typename Reset>
@@ -714,6 +752,16 @@ void Player::renderVoicesUpTo (int end) noexcept
 void Player::mixBlock (juce::AudioBuffer<float>& buffer, int filterType, float masterGain, bool safetyLimit) noexcept
 {
     const int n = buffer.getNumSamples();
+
+    // Without a voice sounding, a rung-out ladder has nothing to do.
+    const bool voicesSilent = std::all_of (controls.voicesLeft.begin(), controls.voicesLeft.begin() + n, [] (float x) { return x == 0.0f; })
+                              && std::all_of (controls.voicesRight.begin(), controls.voicesRight.begin() + n, [] (float x) { return x == 0.0f; });
+    const bool runLadder = filterType != 0 && ! (ladderTail.asleep && voicesSilent);
+    float ladderPeak = 0.0f;
+
+    if (filterType != 0 && ! voicesSilent)
+        ladderTail.asleep = false;
+
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
     auto* reverbLeft = reverbSendBuffer.getWritePointer (0);
@@ -739,8 +787,11 @@ void Player::mixBlock (juce::AudioBuffer<float>& buffer, int filterType, float m
             if (! std::isfinite (sumLeft) || ! std::isfinite (sumRight))
                 sumLeft = sumRight = 0.0f;
 
-            if (filterType != 0)
+            if (runLadder)
+            {
                 applyGlobalFilter (sumLeft, sumRight, filterType, i);
+                ladderPeak = std::max ({ ladderPeak, std::abs (sumLeft), std::abs (sumRight) });
+            }
 
             const auto delayAmount = controls.delayAmount[at];
             delay.processSample (sumLeft * delayAmount, sumRight * delayAmount, delayedLeft, delayedRight);
@@ -780,6 +831,12 @@ void Player::mixBlock (juce::AudioBuffer<float>& buffer, int filterType, float m
         left[i] = std::isfinite (outLeft) ? outLeft : 0.0f;
         right[i] = std::isfinite (outRight) ? outRight : 0.0f;
     }
+
+    if (runLadder && voicesSilent && ladderPeak < inaudibleLevel)
+        settleTail (ladderTail.asleep, ladderTail.blocksToNextCheck,
+                    [this] { return ladder.holdsOnlyQuiet (inaudibleLevel); }, [this] { ladder.reset(); });
+    else
+        ladderTail.blocksToNextCheck = 0;
 }
 
 void Player::applyGlobalFilter (float& sumLeft, float& sumRight, int filterType, int i) noexcept
@@ -820,16 +877,57 @@ void Player::addSendReturns (juce::AudioBuffer<float>& buffer, int n) noexcept
     for (int channel = 0; channel < 2; ++channel)
         reverbSendBuffer.addFrom (channel, 0, buffer, channel, 0, n, reverbSendLevel);
 
-    sendReverb.processStereo (reverbSendBuffer.getWritePointer (0), reverbSendBuffer.getWritePointer (1), n);
-    addReturn (buffer, reverbSendBuffer, n, [this] { sendReverb.reset(); });
+    if (const bool silentInput = peakOf (reverbSendBuffer, n) == 0.0f; reverbTail.asleep && silentInput)
+    {
+        sendReverb.advanceSilence (n);
+    }
+    else
+    {
+        reverbTail.asleep = false;
+        sendReverb.processStereo (reverbSendBuffer.getWritePointer (0), reverbSendBuffer.getWritePointer (1), n);
+        addReturn (buffer, reverbSendBuffer, n, [this] { sendReverb.reset(); });
+
+        // Its output is no guide here: the reverb's guard against denormals rounds
+        // its lines to steps of 2^-27, on which a quiet tail can circulate for
+        // ever (seen at -112 dB at the output) instead of dying away. A tail
+        // that has stopped decaying at such a level is over; so is one below
+        // -120 dB. A frozen reverb is meant to ring on.
+        if (silentInput && sendReverbParameters.freezeMode < 0.5f)
+            settleTail (reverbTail.asleep, reverbTail.blocksToNextCheck,
+                        [this, quietOutput = peakOf (reverbSendBuffer, n) < inaudibleLevel]
+                        {
+                            const auto peak = sendReverb.getLinePeak();
+                            const bool stalled = peak <= reverbRoundingFloor && peak >= 0.98f * reverbTail.lastPeak;
+                            reverbTail.lastPeak = peak;
+                            return (quietOutput && peak < inaudibleLevel) || stalled;
+                        },
+                        [this] { sendReverb.reset(); });
+        else
+            reverbTail = { false, 0, std::numeric_limits<float>::max() };
+    }
 
     for (int channel = 0; channel < 2; ++channel)
         plateSendBuffer.addFrom (channel, 0, buffer, channel, 0, n, plateSendLevel);
 
-    // The plate runs over the whole buffer it is given: hand it this block's part only.
-    juce::AudioBuffer<float> plateBlock (plateSendBuffer.getArrayOfWritePointers(), 2, n);
-    plate.process (plateBlock);
-    addReturn (buffer, plateSendBuffer, n, [] {});
+    if (const bool silentInput = peakOf (plateSendBuffer, n) == 0.0f; plateTail.asleep && silentInput)
+    {
+        plate.advanceSilence (n);
+    }
+    else
+    {
+        plateTail.asleep = false;
+
+        // The plate runs over the whole buffer it is given: hand it this block's part only.
+        juce::AudioBuffer<float> plateBlock (plateSendBuffer.getArrayOfWritePointers(), 2, n);
+        plate.process (plateBlock);
+        addReturn (buffer, plateSendBuffer, n, [] {});
+
+        if (silentInput && peakOf (plateSendBuffer, n) < inaudibleLevel)
+            settleTail (plateTail.asleep, plateTail.blocksToNextCheck,
+                        [this] { return plate.holdsOnlyQuiet (inaudibleLevel); }, [this] { plate.clearTail(); });
+        else
+            plateTail.blocksToNextCheck = 0;
+    }
 }
 
 //==============================================================================

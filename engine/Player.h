@@ -366,6 +366,19 @@ private:
     ModLadderFilter<float> ladder;
     int lastFilterType = 0;
 
+    /** A send effect or the ladder whose tail has fallen below -120 dB while
+        nothing reaches it is cleared and skips its work until something does:
+        silence costs nothing. `blocksToNextCheck` spaces out the look through
+        its memory while its output is quiet but its lines might not be. */
+    struct TailGate
+    {
+        bool asleep = false;
+        int blocksToNextCheck = 0;
+        float lastPeak = std::numeric_limits<float>::max(); // the send reverb's line peak at the last look
+    };
+
+    TailGate reverbTail, plateTail, ladderTail;
+
     std::vector<std::unique_ptr<StandardNote>> standardPool;
     std::vector<std::unique_ptr<StretchNote>> stretchPool;
     std::vector<StandardNote*> standardFree;
