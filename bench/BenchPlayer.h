@@ -60,25 +60,29 @@ inline juce::AudioBuffer<float> toneAndNoise (int frames)
 template <typename Voices>
 void renderBareVoices (Voices& voices, juce::AudioBuffer<float>& buffer)
 {
+    // As the audio loop renders them: a block per voice, summed in start order.
+    static const std::vector<double> noModulation ((size_t) blockSize, 0.0);
+    const vxm::NoteBase::ModulationRun modulation { noModulation.data(), noModulation.data(), noModulation.data(),
+                                                    noModulation.data(), noModulation.data() };
+    juce::AudioBuffer<float> voiceBuffer (2, blockSize);
+
     for (int block = 0; block < blocksPerSecond; ++block)
     {
+        buffer.clear();
         auto* left = buffer.getWritePointer (0);
         auto* right = buffer.getWritePointer (1);
+        auto* voiceLeft = voiceBuffer.getWritePointer (0);
+        auto* voiceRight = voiceBuffer.getWritePointer (1);
 
-        for (int i = 0; i < blockSize; ++i)
+        for (auto& voice : voices)
         {
-            float sumLeft = 0.0f, sumRight = 0.0f;
+            voice->renderBlock (voiceLeft, voiceRight, blockSize, modulation);
 
-            for (auto& voice : voices)
+            for (int i = 0; i < blockSize; ++i)
             {
-                float l = 0.0f, r = 0.0f;
-                voice->render (l, r, 0.0, 0.0, 0.0, 0.0, 0.0);
-                sumLeft += l;
-                sumRight += r;
+                left[i] += voiceLeft[i];
+                right[i] += voiceRight[i];
             }
-
-            left[i] = sumLeft;
-            right[i] = sumRight;
         }
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));

@@ -20,6 +20,12 @@ double scaleToHz (double x, double highestHz) noexcept
 
 InsertBase::~InsertBase() = default;
 
+void InsertBase::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        process (left[i], right[i], modulation[i]);
+}
+
 //==============================================================================
 FilterInsert::FilterInsert()
     : InsertBase (InsertType::filter)
@@ -215,6 +221,28 @@ void ReverbInsert::process (float& left, float& right, float modulation) noexcep
         reverb.setParameters (parameters);
     }
     reverb.processStereo (&left, &right, 1);
+}
+
+void ReverbInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
+{
+    // The reverb runs a stretch at a time: the size changes only where the
+    // modulation does, and nothing is unmodulated most of the time.
+    for (int start = 0; start < numSamples;)
+    {
+        int end = start + 1;
+
+        while (end < numSamples && modulation[end] == modulation[start])
+            ++end;
+
+        if (const auto roomSize = juce::jlimit (0.0f, 1.0f, size + modulation[start]); roomSize != roomSizeSet)
+        {
+            parameters.roomSize = roomSizeSet = roomSize;
+            reverb.setParameters (parameters);
+        }
+
+        reverb.processStereo (left + start, right + start, end - start);
+        start = end;
+    }
 }
 
 //==============================================================================

@@ -42,6 +42,10 @@ public:
         insert's destination, 0 when nothing modulates it. */
     virtual void process (float& left, float& right, float modulation) noexcept = 0;
 
+    /** Replaces `numSamples` pairs in place, each with its own modulation value;
+        sounds exactly like `process` called for each pair in turn. */
+    virtual void processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept;
+
     /** Takes the host rate and sizes the effect's memory for it, then resets.
         Allocates: not for the audio thread. */
     virtual void prepare (double newSampleRate) = 0;
@@ -169,6 +173,7 @@ public:
     void prepare (double newSampleRate) override;
     void reset() noexcept override;
     void process (float& left, float& right, float modulation) noexcept override;
+    void processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept override;
 
 private:
     float size = 0.5f;

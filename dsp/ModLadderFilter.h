@@ -49,6 +49,18 @@ public:
 
     SampleType processSample (SampleType input, size_t channel) noexcept;
 
+    /** True when every stage of both channels is below `threshold`: fed silence,
+        the filter has rung out. */
+    bool holdsOnlyQuiet (SampleType threshold) const noexcept
+    {
+        for (const auto& stages : state)
+            for (const auto value : stages)
+                if (! (std::abs (value) < threshold))
+                    return false;
+
+        return true;
+    }
+
 private:
     void setSampleRate (SampleType sampleRate) noexcept;
 

@@ -89,6 +89,20 @@ void PlateReverb::DelayLine::setLength (int nominalLength)
 }
 
 //==============================================================================
+bool PlateReverb::DelayLine::holdsOnlyQuiet (float threshold) const noexcept
+{
+    for (const auto value : buffer)
+        if (! (std::abs (value) < threshold))
+            return false;
+
+    return true;
+}
+
+void PlateReverb::DelayLine::clear() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+}
+
 void PlateReverb::OnePole::setSampleRate (float newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -268,6 +282,54 @@ void PlateReverb::setSize (float newSize)
 void PlateReverb::setPredelay (float seconds)
 {
     predelay = juce::jlimit (0.0f, maximumPredelaySeconds, seconds) * sampleRate;
+}
+
+bool PlateReverb::holdsOnlyQuiet (float threshold) const noexcept
+{
+    const auto quiet = [threshold] (float value) { return std::abs (value) < threshold; };
+
+    if (! predelayLine.holdsOnlyQuiet (threshold) || ! quiet (bandwidth.getState()))
+        return false;
+
+    for (const auto& diffuser : diffusers)
+        if (! diffuser.line.holdsOnlyQuiet (threshold))
+            return false;
+
+    for (const auto* half : { &left, &right })
+        if (! quiet (half->output) || ! quiet (half->damping.getState()) || ! half->allPass1.line.holdsOnlyQuiet (threshold)
+            || ! half->delay1.holdsOnlyQuiet (threshold) || ! half->allPass2.line.holdsOnlyQuiet (threshold)
+            || ! half->delay2.holdsOnlyQuiet (threshold))
+            return false;
+
+    return true;
+}
+
+void PlateReverb::clearTail() noexcept
+{
+    predelayLine.clear();
+    bandwidth.clear();
+
+    for (auto& diffuser : diffusers)
+        diffuser.line.clear();
+
+    for (auto* half : { &left, &right })
+    {
+        half->output = 0.0f;
+        half->damping.clear();
+        half->allPass1.line.clear();
+        half->delay1.clear();
+        half->allPass2.line.clear();
+        half->delay2.clear();
+    }
+}
+
+void PlateReverb::advanceSilence (int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left.lfo.next();
+        right.lfo.next();
+    }
 }
 
 void PlateReverb::process (juce::AudioBuffer<float>& buffer) noexcept

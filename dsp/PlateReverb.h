@@ -27,6 +27,9 @@ public:
         int getLength() const noexcept { return length; }
         int getBufferSize() const noexcept { return mask + 1; }
 
+        bool holdsOnlyQuiet (float threshold) const noexcept;
+        void clear() noexcept;
+
         void write (float x) noexcept
         {
             buffer[(size_t) writeIndex] = x;
@@ -87,6 +90,9 @@ public:
             state = b0 * x + a1 * state;
             return state;
         }
+
+        float getState() const noexcept { return state; }
+        void clear() noexcept { state = 0.0f; }
 
     private:
         void updateCoefficients();
@@ -157,6 +163,15 @@ public:
 
     /** Runs channels 0 and 1 through the plate in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** True when nothing in the plate reaches `threshold`: its tail is gone. */
+    bool holdsOnlyQuiet (float threshold) const noexcept;
+
+    /** Silences every line and filter, keeping the settings and the LFOs' phases. */
+    void clearTail() noexcept;
+
+    /** What `process` of silence does to a cleared plate: only the LFOs move on. */
+    void advanceSilence (int numSamples) noexcept;
 
 private:
     friend struct PlateReverbInspector; // lets the unit test read the line layout

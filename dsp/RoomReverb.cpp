@@ -1,5 +1,7 @@
 #include "dsp/RoomReverb.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace vxm
@@ -88,6 +90,39 @@ void RoomReverb::setSampleRate (double sampleRate)
 
     for (auto* smoothed : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
         smoothed->reset (sampleRate, smoothTime);
+}
+
+float RoomReverb::Line::getPeak() const noexcept
+{
+    auto peak = std::abs (last);
+
+    for (const auto value : samples)
+        peak = std::max (peak, std::abs (value));
+
+    return peak;
+}
+
+float RoomReverb::getLinePeak() const noexcept
+{
+    float peak = 0.0f;
+
+    for (const auto& channel : combs)
+        for (const auto& line : channel)
+            peak = std::max (peak, line.getPeak());
+
+    for (const auto& channel : allPasses)
+        for (const auto& line : channel)
+            peak = std::max (peak, line.getPeak());
+
+    return peak;
+}
+
+void RoomReverb::advanceSilence (int numSamples) noexcept
+{
+    for (auto* smoothed : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+        if (smoothed->isSmoothing())
+            for (int i = 0; i < numSamples; ++i)
+                smoothed->getNextValue();
 }
 
 void RoomReverb::reset() noexcept

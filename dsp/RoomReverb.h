@@ -35,6 +35,13 @@ public:
     /** Adds the reverb to the pairs in place. */
     void processStereo (float* left, float* right, int numSamples) noexcept;
 
+    /** The largest magnitude anywhere in the lines: how loud the tail still is. */
+    float getLinePeak() const noexcept;
+
+    /** What `processStereo` of silence does to a cleared reverb: the glides
+        move on, the lines stay silent, the output is silence. */
+    void advanceSilence (int numSamples) noexcept;
+
 private:
     static constexpr int numCombs = 8;
     static constexpr int numAllPasses = 4;
@@ -48,6 +55,7 @@ private:
 
         void setSize (int size);
         void clear() noexcept;
+        float getPeak() const noexcept;
 
         float comb (float input, float damp, float feedbackLevel) noexcept
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace vxm
 {
 /** A sample-counted linear AHDSR envelope: attack, hold, decay, sustain and
@@ -49,6 +51,81 @@ public:
     void release() noexcept;
 
     int getStage() const noexcept { return stage; }
+
+    /** How many of the coming `advance` calls stay in the current stage, each
+        moving the level by that stage's own rule: a voice renders that many
+        samples without looking at stage changes. A sustain the envelope holds
+        until released, and a finished envelope, count as endless.
+        @param sustainEnds  true for the kind whose sustain runs out by itself */
+    int samplesInStage (bool sustainEnds) const noexcept
+    {
+        constexpr int endless = 1 << 30;
+
+        switch (stage)
+        {
+            case attackStage:  return attackSamples > 0 ? attackSamples : 0;
+            case holdStage:    return holdSamples > 0 ? holdSamples : 0;
+            case decayStage:   return decaySamples > 0 ? decaySamples : 0;
+            case sustainStage: return sustainEnds ? (sustainSamples > 0 ? sustainSamples : 0) : endless;
+            // The last release sample lands on 0 by a rule of its own.
+            case releaseStage: return releaseSamples > 1 ? releaseSamples - 1 : 0;
+            default:           return endless; // finished: the level rests at 0
+        }
+    }
+
+    /** Advances `count` samples inside the current stage (at most
+        `samplesInStage`), writing the level each sample reads into `levels`
+        when it is given; the same arithmetic as `count` calls to `advance`. */
+    void advanceInStage (int count, bool sustainEnds, double* levels) noexcept
+    {
+        const auto moveLevel = [this, count, levels] (auto&& next)
+        {
+            auto value = level;
+
+            for (int i = 0; i < count; ++i)
+            {
+                if (levels != nullptr)
+                    levels[i] = value;
+
+                value = next (value);
+            }
+
+            level = value;
+        };
+
+        switch (stage)
+        {
+            case attackStage:
+                moveLevel ([step = attackStep] (double value) { return value + step < 1.0 ? value + step : 1.0; });
+                attackSamples -= count;
+                return;
+
+            case decayStage:
+                moveLevel ([step = decayStep] (double value) { return value - step > 0.0 ? value - step : 0.0; });
+                decaySamples -= count;
+                return;
+
+            case releaseStage:
+                moveLevel ([step = releaseStep] (double value) { return value - step > 0.0 ? value - step : 0.0; });
+                releaseSamples -= count;
+                return;
+
+            case holdStage:
+                holdSamples -= count;
+                break;
+
+            case sustainStage:
+                if (sustainEnds)
+                    sustainSamples -= count;
+                break;
+
+            default:
+                break;
+        }
+
+        if (levels != nullptr)
+            std::fill (levels, levels + count, level);
+    }
 
 protected:
     /** Counts and steps for the given lengths in samples (fractional lengths are

@@ -57,6 +57,35 @@ void NoteBase::noteOff() noexcept
     freePitchEnvelope.release();
 }
 
+void NoteBase::renderBlock (float* left, float* right, int numSamples, const ModulationRun& modulation) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        render (l, r, modulation.pitch[i], modulation.pan[i], modulation.filterOffset[i], modulation.cutoff[i],
+                modulation.resonance[i]);
+        left[i] = l;
+        right[i] = r;
+    }
+}
+
+void NoteBase::processInsertBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
+{
+    if (insert == nullptr)
+        return;
+
+    insert->processBlock (left, right, modulation, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (! std::isfinite (left[i]))
+            left[i] = 0.0f;
+
+        if (! std::isfinite (right[i]))
+            right[i] = 0.0f;
+    }
+}
+
 void NoteBase::processInsert (float& left, float& right, float modulation) noexcept
 {
     if (insert == nullptr)

@@ -41,6 +41,17 @@ namespace vxm
 class NoteBase
 {
 public:
+    /** The routing's values for a run of output samples, one entry per sample,
+        in the units `render` takes them. */
+    struct ModulationRun
+    {
+        const double* pitch;
+        const double* pan;
+        const double* filterOffset;
+        const double* cutoff;
+        const double* resonance;
+    };
+
     NoteBase();
     virtual ~NoteBase();
 
@@ -55,6 +66,12 @@ public:
     */
     virtual void render (float& left, float& right, double pitchOffset, double panOffset, double filterOffset,
                          double cutoffModulation, double resonanceModulation) = 0;
+
+    /** Renders `numSamples` output pairs into `left` and `right` (overwriting
+        them), exactly as that many calls of `render` would, the modulation read
+        at each sample's own entry. The audio loop calls this once per voice for
+        each run of samples between two note events. */
+    virtual void renderBlock (float* left, float* right, int numSamples, const ModulationRun& modulation) noexcept;
 
     /** The output rate; called by the Player's prepare for every pooled voice. */
     void setSampleRate (double newHostRate);
@@ -80,6 +97,9 @@ public:
     /** Passes the pair through the insert effect; a non-finite result is caught
         and leaves that channel silent. */
     void processInsert (float& left, float& right, float modulation) noexcept;
+
+    /** `processInsert` over a run of pairs, one modulation value per pair. */
+    void processInsertBlock (float* left, float* right, const float* modulation, int numSamples) noexcept;
 
     /** The id of the sample held, 0 without data. Lock-free, for the message
         thread's playhead snapshot. */

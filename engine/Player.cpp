@@ -43,6 +43,44 @@ namespace
     // Host tempos outside this range are taken as its ends.
     constexpr double minimumBpm = 1.0, maximumBpm = 10000.0;
 
+    // Below this (-120 dB) a tail counts as gone.
+    constexpr float inaudibleLevel = 1.0e-6f;
+
+    // 1024 of the room reverb's rounding steps (2^-27 each, about -138 dB):
+    // the most its lines hold once a tail has decayed into the rounding.
+    constexpr float reverbRoundingFloor = 1024.0f / (float) (1 << 27);
+
+    /** The largest magnitude over the first n samples of both channels. */
+    float peakOf (const juce::AudioBuffer<float>& buffer, int n) noexcept
+    {
+        float peak = 0.0f;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (const auto* sample = buffer.getReadPointer (channel), *end = sample + n; sample != end; ++sample)
+                peak = std::max (peak, std::abs (*sample));
+
+        return peak;
+    }
+
+    /** After a block in which an effect heard only quiet input and put out
+        only quiet output: once its memory holds nothing audible either, it is
+        cleared and goes to sleep. The look through its memory is made at most
+        every 16 blocks. */
+    template <typename HoldsOnlyQuiet, typename Clear>
+    void settleTail (bool& asleep, int& blocksToNextCheck, HoldsOnlyQuiet&& holdsOnlyQuiet, Clear&& clear)
+    {
+        if (--blocksToNextCheck > 0)
+            return;
+
+        blocksToNextCheck = 16;
+
+        if (holdsOnlyQuiet())
+        {
+            clear();
+            asleep = true;
+        }
+    }
+
     /** Adds a send's return to the output over n samples. A return that is not
         a number is left out and its effect started again. */
     template <typename Reset>
@@ -215,6 +253,7 @@ void Player::prepare (int blockSize, double newSampleRate)
     for (int i = 0; i < 5; ++i)
         parameters.getLfo (i).prepare (newSampleRate);
 
+    controls.setSize (blockSize);
     reverbSendBuffer.setSize (2, blockSize);
     plateSendBuffer.setSize (2, blockSize);
 
@@ -243,6 +282,24 @@ void Player::prepare (int blockSize, double newSampleRate)
     driveStart = valueOf (parameters.filterDrive, driveStart);
 
     publishNotePositions();
+}
+
+void Player::SampleControls::setSize (int blockSize)
+{
+    const auto size = (size_t) juce::jmax (1, blockSize);
+
+    for (auto* list : { &pitch, &pan, &filterOffset, &cutoff, &resonance })
+        list->assign (size, 0.0);
+
+    for (auto* list : { &delayFeedback, &delayAmount, &reverbAmount, &plateAmount, &ladderCutoffHz, &ladderResonance,
+                        &ladderDrive, &voicesLeft, &voicesRight, &voiceLeft, &voiceRight })
+        list->assign (size, 0.0f);
+
+    for (auto& list : insertModulation)
+        list.assign (size, 0.0f);
+
+    listsReady.assign (size, 0);
+    delaySamples.assign (size, 0);
 }
 
 void Player::resetPlayback() noexcept
@@ -400,17 +457,16 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
                 lfoModulated[(size_t) lfo] = lfoModulated[(size_t) lfo] || ! table->slots[(size_t) slot].empty();
     }
 
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
-    auto* reverbLeft = reverbSendBuffer.getWritePointer (0);
-    auto* reverbRight = reverbSendBuffer.getWritePointer (1);
-    auto* plateLeft = plateSendBuffer.getWritePointer (0);
-    auto* plateRight = plateSendBuffer.getWritePointer (1);
+    voicesRenderedTo = 0;
+    std::fill_n (controls.voicesLeft.begin(), n, 0.0f);
+    std::fill_n (controls.voicesRight.begin(), n, 0.0f);
 
     //==============================================================================
+    // Clock and events, sample by sample; the voices catch up before each note event.
     for (int i = 0; i < n; ++i)
     {
         const auto now = samplePosition + i;
+        sampleInBlock = i;
 
         // Parameters hold still within a block; only a modulated LFO changes per sample.
         for (int lfo = 0; lfo < 5; ++lfo)
@@ -422,10 +478,13 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
             for (int lfo = 0; lfo < 5; ++lfo)
                 parameters.getLfo (lfo).lfo.resetPhase();
 
-        const auto pitchModulation = routingPresent ? routing.getPitchModulation (positions[pitchList].load()) : 0.0;
+        controls.pitch[(size_t) i] = routingPresent ? routing.getPitchModulation (positions[pitchList].load()) : 0.0;
 
         // MIDI at this sample. An event stamped before the block's start is
         // taken at its first sample rather than holding up the rest.
+        if (nextEvent != endEvent && (*nextEvent).samplePosition - eventOffset <= i)
+            renderVoicesUpTo (i);
+
         for (; nextEvent != endEvent && (*nextEvent).samplePosition - eventOffset <= i; ++nextEvent)
         {
             const auto event = *nextEvent;
@@ -450,90 +509,8 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
 
         runStepClock (now, tick, autoAdvance, noteOnSeen, arpMode, arpOctaves, routingPresent);
 
-        setDelayForSample (tick, delaySync, routingPresent);
-
-        //==============================================================================
-        // Voices and mix
-        float outLeft = 0.0f, outRight = 0.0f;
-        float delayedLeft = 0.0f, delayedRight = 0.0f;
-
-        if (listsReady.load())
-        {
-            const auto panModulation = modulationAt (amplitudeList, routingPresent, Modulation::Slot::pan);
-            const auto cutoffModulation = modulationAt (filterList, routingPresent, Modulation::Slot::cutoff);
-            const auto resonanceModulation = modulationAt (filterList, routingPresent, Modulation::Slot::resonance);
-            const auto filterOffset = (double) filterOffsetRamp.getNextValue();
-
-            std::array<float, 6> insertModulation {};
-
-            for (int type = InsertType::filter; type <= InsertType::crush; ++type)
-                insertModulation[(size_t) type] = (float) modulationAt (sampleList, routingPresent,
-                                                                        Modulation::Slot::ofInsertType (type));
-
-            float sumLeft = 0.0f, sumRight = 0.0f;
-
-            for (auto* voice : activeVoices)
-            {
-                float l = 0.0f, r = 0.0f;
-                voice->render (l, r, pitchModulation, panModulation, filterOffset, cutoffModulation, resonanceModulation);
-
-                if (voice->hasInsert())
-                {
-                    const auto type = voice->insert->getType();
-                    voice->processInsert (l, r, juce::isPositiveAndBelow (type, 6) ? insertModulation[(size_t) type] : 0.0f);
-                }
-
-                sumLeft += l;
-                sumRight += r;
-            }
-
-            // Each voice's output is finite, but a sum of them need not be.
-            if (! std::isfinite (sumLeft) || ! std::isfinite (sumRight))
-                sumLeft = sumRight = 0.0f;
-
-            if (filterType != 0)
-                applyGlobalFilter (sumLeft, sumRight, filterType, filterEnvAmount, routingPresent);
-
-            const auto delayAmount = (float) limitFinite (0.0, 1.0, stepDelaySend + delaySendLevel
-                                                                        + modulationAt (effectList, routingPresent, Modulation::Slot::delaySend));
-            delay.processSample (sumLeft * delayAmount, sumRight * delayAmount, delayedLeft, delayedRight);
-
-            outLeft = (delayedLeft + sumLeft) * masterGain;
-            outRight = (delayedRight + sumRight) * masterGain;
-
-            const auto reverbAmount = (float) limitFinite (0.0, 1.0, stepReverbSend
-                                                                         + modulationAt (effectList, routingPresent, Modulation::Slot::reverbSend));
-            const auto plateAmount = (float) limitFinite (0.0, 1.0, stepPlateSend
-                                                                        + modulationAt (effectList, routingPresent, Modulation::Slot::plateSend));
-            reverbLeft[i] = masterGain * sumLeft * reverbAmount;
-            reverbRight[i] = masterGain * sumRight * reverbAmount;
-            plateLeft[i] = masterGain * sumLeft * plateAmount;
-            plateRight[i] = masterGain * sumRight * plateAmount;
-        }
-        else
-        {
-            // Only the delay's tail sounds.
-            delay.processSample (0.0f, 0.0f, delayedLeft, delayedRight);
-            outLeft = delayedLeft;
-            outRight = delayedRight;
-        }
-
-        if (safetyLimit)
-        {
-            const auto hold = limiterHoldRamp.getNextValue();
-            const auto release = limiterReleaseRamp.getNextValue();
-
-            if (! juce::approximatelyEqual (hold, limiter.getHoldTime()))
-                limiter.setHoldTime (hold);
-
-            if (! juce::approximatelyEqual (release, limiter.getReleaseTime()))
-                limiter.setReleaseTime (release);
-
-            std::tie (outLeft, outRight) = limiter.processSample (outLeft, outRight);
-        }
-
-        left[i] = std::isfinite (outLeft) ? outLeft : 0.0f;
-        right[i] = std::isfinite (outRight) ? outRight : 0.0f;
+        delaySettingsForSample (i, tick, delaySync, routingPresent);
+        controlsForSample (i, filterType, filterEnvAmount, delaySendLevel, routingPresent);
 
         for (int lfo = 0; lfo < 5; ++lfo)
             parameters.getLfo (lfo).lfo.advance();
@@ -543,6 +520,9 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
         else
             freeTimeFilterEnv.advance();
     }
+
+    renderVoicesUpTo (n);
+    mixBlock (buffer, filterType, masterGain, safetyLimit);
 
     addSendReturns (buffer, n);
 
@@ -653,10 +633,10 @@ void Player::runStepClock (juce::int64 now, double tick, bool autoAdvance, bool&
     }
 }
 
-void Player::setDelayForSample (double tick, bool delaySync, bool routingPresent) noexcept
+void Player::delaySettingsForSample (int i, double tick, bool delaySync, bool routingPresent) noexcept
 {
-    delay.setFeedback ((float) juce::jlimit (0.0, 1.1, ramps.delayFeedback.getNextValue()
-                                                           + modulationAt (effectList, routingPresent, Modulation::Slot::delayFeedback)));
+    controls.delayFeedback[(size_t) i] = (float) juce::jlimit (0.0, 1.1, ramps.delayFeedback.getNextValue()
+                                                                      + modulationAt (effectList, routingPresent, Modulation::Slot::delayFeedback));
 
     const auto delayTimeValue = (double) ramps.delayTime.getNextValue()
                                 + modulationAt (effectList, routingPresent, Modulation::Slot::delayTime);
@@ -674,16 +654,193 @@ void Player::setDelayForSample (double tick, bool delaySync, bool routingPresent
         else
             samples = division * 4.0 * tick;
 
-        delay.setDelay ((int) juce::jmin (samples, (double) Delay::maximumDelaySamples));
+        controls.delaySamples[(size_t) i] = (int) juce::jmin (samples, (double) Delay::maximumDelaySamples);
     }
     else
     {
-        delay.setDelay ((int) (juce::jlimit (1.0, 10000.0, delayTimeValue) * sampleRate / 1000.0));
+        controls.delaySamples[(size_t) i] = (int) (juce::jlimit (1.0, 10000.0, delayTimeValue) * sampleRate / 1000.0);
     }
 }
 
-void Player::applyGlobalFilter (float& sumLeft, float& sumRight, int filterType, double filterEnvAmount,
+void Player::controlsForSample (int i, int filterType, double filterEnvAmount, double delaySendLevel,
                                 bool routingPresent) noexcept
+{
+    const bool ready = listsReady.load();
+    const auto at = (size_t) i;
+    controls.listsReady[at] = ready;
+
+    // Without lists no voice plays, and only the delay's tail sounds.
+    if (! ready)
+        return;
+
+    controls.pan[at] = modulationAt (amplitudeList, routingPresent, Modulation::Slot::pan);
+    controls.cutoff[at] = modulationAt (filterList, routingPresent, Modulation::Slot::cutoff);
+    controls.resonance[at] = modulationAt (filterList, routingPresent, Modulation::Slot::resonance);
+    controls.filterOffset[at] = (double) ramps.filterOffset.getNextValue();
+
+    for (int type = InsertType::filter; type <= InsertType::crush; ++type)
+        controls.insertModulation[(size_t) type][at] = (float) modulationAt (sampleList, routingPresent,
+                                                                              Modulation::Slot::ofInsertType (type));
+
+    if (filterType != 0)
+    {
+        const auto envelope = useFixedLengthFilterEnv ? fixedLengthFilterEnv.getValue() : freeTimeFilterEnv.getValue();
+        const auto note = limitFinite (0.0, 140.0, ramps.cutoff.getNextValue() + envelope * filterEnvAmount * 140.0
+                                                       + getModulation (-1, routingPresent, Modulation::Slot::globalCutoff));
+        controls.ladderCutoffHz[at] = (float) juce::jlimit (20.0, 22000.0, std::exp (3.0 + 0.05 * note));
+        controls.ladderResonance[at] = (float) limitFinite (0.0, 1.0, ramps.resonance.getNextValue()
+                                                                         + getModulation (-1, routingPresent, Modulation::Slot::globalResonance));
+        controls.ladderDrive[at] = (float) limitFinite (0.0, 11.0, ramps.drive.getNextValue() + 1.0
+                                                                      + getModulation (-1, routingPresent, Modulation::Slot::globalDrive));
+    }
+
+    controls.delayAmount[at] = (float) limitFinite (0.0, 1.0, stepDelaySend + delaySendLevel
+                                                                  + modulationAt (effectList, routingPresent, Modulation::Slot::delaySend));
+    controls.reverbAmount[at] = (float) limitFinite (0.0, 1.0, stepReverbSend
+                                                                   + modulationAt (effectList, routingPresent, Modulation::Slot::reverbSend));
+    controls.plateAmount[at] = (float) limitFinite (0.0, 1.0, stepPlateSend
+                                                                  + modulationAt (effectList, routingPresent, Modulation::Slot::plateSend));
+}
+
+void Player::renderVoicesUpTo (int end) noexcept
+{
+    const auto& ready = controls.listsReady;
+
+    while (voicesRenderedTo < end)
+    {
+        const int start = voicesRenderedTo;
+        int stop = start + 1;
+
+        while (stop < end && ready[(size_t) stop] == ready[(size_t) start])
+            ++stop;
+
+        voicesRenderedTo = stop;
+
+        if (! ready[(size_t) start])
+            continue;
+
+        const int length = stop - start;
+        const auto at = (size_t) start;
+        const NoteBase::ModulationRun modulation { controls.pitch.data() + at, controls.pan.data() + at,
+                                                   controls.filterOffset.data() + at, controls.cutoff.data() + at,
+                                                   controls.resonance.data() + at };
+        auto* voiceLeft = controls.voiceLeft.data();
+        auto* voiceRight = controls.voiceRight.data();
+        auto* sumLeft = controls.voicesLeft.data() + at;
+        auto* sumRight = controls.voicesRight.data() + at;
+
+        // Voice by voice in start order, so the sum adds up as it always has.
+        for (auto* voice : activeVoices)
+        {
+            voice->renderBlock (voiceLeft, voiceRight, length, modulation);
+
+            if (voice->hasInsert())
+            {
+                const auto type = voice->insert->getType();
+                const auto& insertModulation = controls.insertModulation[juce::isPositiveAndBelow (type, 6) ? (size_t) type : 0];
+                voice->processInsertBlock (voiceLeft, voiceRight, insertModulation.data() + at, length);
+            }
+
+            for (int j = 0; j < length; ++j)
+            {
+                sumLeft[j] += voiceLeft[j];
+                sumRight[j] += voiceRight[j];
+            }
+        }
+    }
+}
+
+void Player::mixBlock (juce::AudioBuffer<float>& buffer, int filterType, float masterGain, bool safetyLimit) noexcept
+{
+    const int n = buffer.getNumSamples();
+
+    // Without a voice sounding, a rung-out ladder has nothing to do.
+    const bool voicesSilent = std::all_of (controls.voicesLeft.begin(), controls.voicesLeft.begin() + n, [] (float x) { return x == 0.0f; })
+                              && std::all_of (controls.voicesRight.begin(), controls.voicesRight.begin() + n, [] (float x) { return x == 0.0f; });
+    const bool runLadder = filterType != 0 && ! (ladderTail.asleep && voicesSilent);
+    float ladderPeak = 0.0f;
+
+    if (filterType != 0 && ! voicesSilent)
+        ladderTail.asleep = false;
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    auto* reverbLeft = reverbSendBuffer.getWritePointer (0);
+    auto* reverbRight = reverbSendBuffer.getWritePointer (1);
+    auto* plateLeft = plateSendBuffer.getWritePointer (0);
+    auto* plateRight = plateSendBuffer.getWritePointer (1);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto at = (size_t) i;
+        float outLeft = 0.0f, outRight = 0.0f;
+        float delayedLeft = 0.0f, delayedRight = 0.0f;
+
+        delay.setFeedback (controls.delayFeedback[at]);
+        delay.setDelay (controls.delaySamples[at]);
+
+        if (controls.listsReady[at])
+        {
+            auto sumLeft = controls.voicesLeft[at];
+            auto sumRight = controls.voicesRight[at];
+
+            // Each voice's output is finite, but a sum of them need not be.
+            if (! std::isfinite (sumLeft) || ! std::isfinite (sumRight))
+                sumLeft = sumRight = 0.0f;
+
+            if (runLadder)
+            {
+                applyGlobalFilter (sumLeft, sumRight, filterType, i);
+                ladderPeak = std::max ({ ladderPeak, std::abs (sumLeft), std::abs (sumRight) });
+            }
+
+            const auto delayAmount = controls.delayAmount[at];
+            delay.processSample (sumLeft * delayAmount, sumRight * delayAmount, delayedLeft, delayedRight);
+
+            outLeft = (delayedLeft + sumLeft) * masterGain;
+            outRight = (delayedRight + sumRight) * masterGain;
+
+            const auto reverbAmount = controls.reverbAmount[at];
+            const auto plateAmount = controls.plateAmount[at];
+            reverbLeft[i] = masterGain * sumLeft * reverbAmount;
+            reverbRight[i] = masterGain * sumRight * reverbAmount;
+            plateLeft[i] = masterGain * sumLeft * plateAmount;
+            plateRight[i] = masterGain * sumRight * plateAmount;
+        }
+        else
+        {
+            // Only the delay's tail sounds.
+            delay.processSample (0.0f, 0.0f, delayedLeft, delayedRight);
+            outLeft = delayedLeft;
+            outRight = delayedRight;
+        }
+
+        if (safetyLimit)
+        {
+            const auto hold = ramps.limiterHold.getNextValue();
+            const auto release = ramps.limiterRelease.getNextValue();
+
+            if (! juce::approximatelyEqual (hold, limiter.getHoldTime()))
+                limiter.setHoldTime (hold);
+
+            if (! juce::approximatelyEqual (release, limiter.getReleaseTime()))
+                limiter.setReleaseTime (release);
+
+            std::tie (outLeft, outRight) = limiter.processSample (outLeft, outRight);
+        }
+
+        left[i] = std::isfinite (outLeft) ? outLeft : 0.0f;
+        right[i] = std::isfinite (outRight) ? outRight : 0.0f;
+    }
+
+    if (runLadder && voicesSilent && ladderPeak < inaudibleLevel)
+        settleTail (ladderTail.asleep, ladderTail.blocksToNextCheck,
+                    [this] { return ladder.holdsOnlyQuiet (inaudibleLevel); }, [this] { ladder.reset(); });
+    else
+        ladderTail.blocksToNextCheck = 0;
+}
+
+void Player::applyGlobalFilter (float& sumLeft, float& sumRight, int filterType, int i) noexcept
 {
     if (filterType != lastFilterType)
     {
@@ -694,14 +851,10 @@ void Player::applyGlobalFilter (float& sumLeft, float& sumRight, int filterType,
         lastFilterType = filterType;
     }
 
-    const auto envelope = useFixedLengthFilterEnv ? fixedLengthFilterEnv.getValue() : freeTimeFilterEnv.getValue();
-    const auto note = limitFinite (0.0, 140.0, ramps.cutoff.getNextValue() + envelope * filterEnvAmount * 140.0
-                                                   + getModulation (-1, routingPresent, Modulation::Slot::globalCutoff));
-    ladder.setCutoffFrequencyHz ((float) juce::jlimit (20.0, 22000.0, std::exp (3.0 + 0.05 * note)));
-    ladder.setResonance ((float) limitFinite (0.0, 1.0, ramps.resonance.getNextValue()
-                                                         + getModulation (-1, routingPresent, Modulation::Slot::globalResonance)));
-    ladder.setDrive ((float) limitFinite (0.0, 11.0, ramps.drive.getNextValue() + 1.0
-                                                      + getModulation (-1, routingPresent, Modulation::Slot::globalDrive)));
+    const auto at = (size_t) i;
+    ladder.setCutoffFrequencyHz (controls.ladderCutoffHz[at]);
+    ladder.setResonance (controls.ladderResonance[at]);
+    ladder.setDrive (controls.ladderDrive[at]);
 
     sumLeft = ladder.processSample (sumLeft, 0);
     sumRight = ladder.processSample (sumRight, 1);
@@ -725,16 +878,57 @@ void Player::addSendReturns (juce::AudioBuffer<float>& buffer, int n) noexcept
     for (int channel = 0; channel < 2; ++channel)
         reverbSendBuffer.addFrom (channel, 0, buffer, channel, 0, n, reverbSendLevel);
 
-    sendReverb.processStereo (reverbSendBuffer.getWritePointer (0), reverbSendBuffer.getWritePointer (1), n);
-    addReturn (buffer, reverbSendBuffer, n, [this] { sendReverb.reset(); });
+    if (const bool silentInput = peakOf (reverbSendBuffer, n) == 0.0f; reverbTail.asleep && silentInput)
+    {
+        sendReverb.advanceSilence (n);
+    }
+    else
+    {
+        reverbTail.asleep = false;
+        sendReverb.processStereo (reverbSendBuffer.getWritePointer (0), reverbSendBuffer.getWritePointer (1), n);
+        addReturn (buffer, reverbSendBuffer, n, [this] { sendReverb.reset(); });
+
+        // Its output is no guide here: the reverb's guard against denormals rounds
+        // its lines to steps of 2^-27, on which a quiet tail can circulate for
+        // ever (seen at -112 dB at the output) instead of dying away. A tail
+        // that has stopped decaying at such a level is over; so is one below
+        // -120 dB. A frozen reverb is meant to ring on.
+        if (silentInput && sendReverbParameters.freezeMode < 0.5f)
+            settleTail (reverbTail.asleep, reverbTail.blocksToNextCheck,
+                        [this, quietOutput = peakOf (reverbSendBuffer, n) < inaudibleLevel]
+                        {
+                            const auto peak = sendReverb.getLinePeak();
+                            const bool stalled = peak <= reverbRoundingFloor && peak >= 0.98f * reverbTail.lastPeak;
+                            reverbTail.lastPeak = peak;
+                            return (quietOutput && peak < inaudibleLevel) || stalled;
+                        },
+                        [this] { sendReverb.reset(); });
+        else
+            reverbTail = { false, 0, std::numeric_limits<float>::max() };
+    }
 
     for (int channel = 0; channel < 2; ++channel)
         plateSendBuffer.addFrom (channel, 0, buffer, channel, 0, n, plateSendLevel);
 
-    // The plate runs over the whole buffer it is given: hand it this block's part only.
-    juce::AudioBuffer<float> plateBlock (plateSendBuffer.getArrayOfWritePointers(), 2, n);
-    plate.process (plateBlock);
-    addReturn (buffer, plateSendBuffer, n, [] {});
+    if (const bool silentInput = peakOf (plateSendBuffer, n) == 0.0f; plateTail.asleep && silentInput)
+    {
+        plate.advanceSilence (n);
+    }
+    else
+    {
+        plateTail.asleep = false;
+
+        // The plate runs over the whole buffer it is given: hand it this block's part only.
+        juce::AudioBuffer<float> plateBlock (plateSendBuffer.getArrayOfWritePointers(), 2, n);
+        plate.process (plateBlock);
+        addReturn (buffer, plateSendBuffer, n, [] {});
+
+        if (silentInput && peakOf (plateSendBuffer, n) < inaudibleLevel)
+            settleTail (plateTail.asleep, plateTail.blocksToNextCheck,
+                        [this] { return plate.holdsOnlyQuiet (inaudibleLevel); }, [this] { plate.clearTail(); });
+        else
+            plateTail.blocksToNextCheck = 0;
+    }
 }
 
 //==============================================================================
@@ -940,6 +1134,9 @@ bool Player::getCurrentRows (CurrentRows& rows) const noexcept
 
 void Player::triggerStep (juce::int64 triggerPosition, bool routingPresent) noexcept
 {
+    // The sounding voices play up to this sample before a new one changes them.
+    renderVoicesUpTo (sampleInBlock);
+
     // A list emptied since the note-on, or a position that names no row, plays no note.
     CurrentRows rows;
 

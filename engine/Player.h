@@ -193,12 +193,27 @@ private:
     void runStepClock (juce::int64 now, double tick, bool autoAdvance, bool& noteOnSeen, int arpMode,
                        int arpOctaves, bool routingPresent) noexcept;
 
-    /** The send delay's feedback and time at one sample, free or synced to the tick. */
-    void setDelayForSample (double tick, bool delaySync, bool routingPresent) noexcept;
+    /** The send delay's feedback and time at sample `i`, free or synced to the
+        tick, kept for the mix. */
+    void delaySettingsForSample (int i, double tick, bool delaySync, bool routingPresent) noexcept;
 
-    /** The ladder on the voices' sum at one sample, following its envelope and routes. */
-    void applyGlobalFilter (float& sumLeft, float& sumRight, int filterType, double filterEnvAmount,
+    /** What the voices and the mix read at sample `i` once its events have
+        run: the routes, the filter offset, the global filter and the sends. */
+    void controlsForSample (int i, int filterType, double filterEnvAmount, double delaySendLevel,
                             bool routingPresent) noexcept;
+
+    /** The active voices render the samples of this block from where they
+        stopped up to `end` (a note event at `end` is about to change them), each
+        through its insert, into the voices' sum. Samples at which the lists
+        were not ready play no voice. */
+    void renderVoicesUpTo (int end) noexcept;
+
+    /** After the voices: the global filter, the send delay, the gain and the
+        limiter at each sample of the block, and the reverb and plate sends. */
+    void mixBlock (juce::AudioBuffer<float>& buffer, int filterType, float masterGain, bool safetyLimit) noexcept;
+
+    /** The ladder on the voices' sum at sample `i`, with the settings worked out for it. */
+    void applyGlobalFilter (float& sumLeft, float& sumRight, int filterType, int i) noexcept;
 
     /** After the block: the send reverb and the plate, their returns added to it. */
     void addSendReturns (juce::AudioBuffer<float>& buffer, int n) noexcept;
@@ -358,11 +373,46 @@ private:
     ModLadderFilter<float> ladder;
     int lastFilterType = 0;
 
+    /** A send effect or the ladder whose tail has fallen below -120 dB while
+        nothing reaches it is cleared and skips its work until something does:
+        silence costs nothing. `blocksToNextCheck` spaces out the look through
+        its memory while its output is quiet but its lines might not be. */
+    struct TailGate
+    {
+        bool asleep = false;
+        int blocksToNextCheck = 0;
+        float lastPeak = std::numeric_limits<float>::max(); // the send reverb's line peak at the last look
+    };
+
+    TailGate reverbTail, plateTail, ladderTail;
+
     std::vector<std::unique_ptr<StandardNote>> standardPool;
     std::vector<std::unique_ptr<StretchNote>> stretchPool;
     std::vector<StandardNote*> standardFree;
     std::vector<StretchNote*> stretchFree;
     std::vector<NoteBase*> activeVoices; // in start order; the last is the newest
+
+    /** What the clock and event stage works out for each sample of a block, for
+        the voices (which render a run at a time between note events) and for
+        the mix behind them. Sized by prepare. */
+    struct SampleControls
+    {
+        void setSize (int blockSize);
+
+        std::vector<char> listsReady;
+        std::vector<double> pitch, pan, filterOffset, cutoff, resonance;
+        std::array<std::vector<float>, 6> insertModulation; // by insert type; none stays 0
+        std::vector<float> delayFeedback;
+        std::vector<int> delaySamples;
+        std::vector<float> delayAmount, reverbAmount, plateAmount;
+        std::vector<float> ladderCutoffHz, ladderResonance, ladderDrive;
+        std::vector<float> voicesLeft, voicesRight; // the sum of the voices
+        std::vector<float> voiceLeft, voiceRight;   // one voice's run
+    };
+
+    SampleControls controls;
+    int voicesRenderedTo = 0; // samples of the current block the voices have rendered
+    int sampleInBlock = 0;    // the sample the clock and event stage is at
 
     bool useFixedLengthFilterEnv = true;
     FixedLength::Envelope fixedLengthFilterEnv;

@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
+
 namespace vxm
 {
 /** The voices' soft saturation. An output that overshoots full scale turns the
@@ -19,7 +21,22 @@ public:
     SoftSaturation();
 
     /** One output of channel 0 (left) or 1 (right); the output must be finite. */
-    float process (double output, int channel) noexcept;
+    float process (double output, int channel) noexcept
+    {
+        auto& left = samplesLeft[channel & 1];
+
+        if (std::abs (output) > 1.0)
+            left = holdSamples;
+
+        if (left <= 0)
+            return (float) output;
+
+        --left;
+        return table.processSample ((float) output);
+    }
+
+    /** Output samples for which a channel stays saturated after an overshoot. */
+    static constexpr int holdSamples = 1000;
 
 private:
     int samplesLeft[2] {}; // output samples for which each channel is still saturated

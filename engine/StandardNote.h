@@ -25,11 +25,23 @@ public:
     void render (float& left, float& right, double pitchOffset, double panOffset, double filterOffset,
                  double cutoffModulation, double resonanceModulation) noexcept override;
 
+    void renderBlock (float* left, float* right, int numSamples, const ModulationRun& modulation) noexcept override;
+
     /** False once a one-shot mode has run past its window: the voice reads no
         more and its envelopes are releasing. */
     bool isPlaying() const noexcept { return playing; }
 
 private:
+    /** One output sample, every check made: what `render` does. */
+    void renderSample (float& left, float& right, double pitchOffset, double panOffset, double filterOffset,
+                       double cutoffModulation, double resonanceModulation) noexcept;
+
+    /** Renders the samples from `first` on for which nothing but the reading and
+        the level moves: no window or loop end, no fade, no envelope stage change,
+        no filter, a steady pitch. Returns how many it rendered, 0 when the next
+        sample needs `renderSample`. */
+    int renderSteadyRun (float* left, float* right, int first, int numSamples, const ModulationRun& modulation) noexcept;
+
     /** Wraps, turns or stops the reading when the position has left the window. */
     void keepInWindow (int numFrames) noexcept;
     void stopReading() noexcept;

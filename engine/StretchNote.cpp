@@ -200,4 +200,17 @@ void StretchNote::render (float& left, float& right, double pitchOffset, double 
     advanceEnvelopes();
 }
 
+void StretchNote::renderBlock (float* left, float* right, int numSamples, const ModulationRun& modulation) noexcept
+{
+    // One call per run; each sample still takes every check a grain needs.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        StretchNote::render (l, r, modulation.pitch[i], modulation.pan[i], modulation.filterOffset[i],
+                             modulation.cutoff[i], modulation.resonance[i]);
+        left[i] = l;
+        right[i] = r;
+    }
+}
+
 } // namespace vxm

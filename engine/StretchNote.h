@@ -32,6 +32,8 @@ public:
     void render (float& left, float& right, double pitchOffset, double panOffset, double filterOffset,
                  double cutoffModulation, double resonanceModulation) noexcept override;
 
+    void renderBlock (float* left, float* right, int numSamples, const ModulationRun& modulation) noexcept override;
+
     /** False once a grain of a one-shot mode (6, 7) has left the window: the voice
         reads no more and its envelopes are releasing. */
     bool isPlaying() const noexcept { return playing; }

@@ -1,0 +1,260 @@
+// A voice rendered a run at a time (as the audio loop renders it) must sound
+// exactly like the same voice rendered one sample at a time: every play mode,
+// loops with and without fades, envelope stages passing inside a run, a moving
+// pitch envelope, the filter, saturation after an overshoot, modulation that
+// changes within a run, and releases and run lengths that fall anywhere.
+
+#include "engine/StretchNote.h"
+#include "tests/common/GeneratedVoiceData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace vxmtest;
+
+/** Per-sample modulation for a whole render, one list per destination. */
+struct ModulationLists
+{
+    explicit ModulationLists (int numSamples)
+        : pitch ((size_t) numSamples), pan ((size_t) numSamples), filterOffset ((size_t) numSamples),
+          cutoff ((size_t) numSamples), resonance ((size_t) numSamples)
+    {
+    }
+
+    vxm::NoteBase::ModulationRun from (int sample) const
+    {
+        const auto at = (size_t) sample;
+        return { pitch.data() + at, pan.data() + at, filterOffset.data() + at, cutoff.data() + at, resonance.data() + at };
+    }
+
+    std::vector<double> pitch, pan, filterOffset, cutoff, resonance;
+};
+
+/** Renders `numSamples` either sample by sample or in runs of `runLength`,
+    releasing the voice before sample `releaseAt` (never when negative). */
+std::vector<Frame> renderVoice (vxm::NoteBase& voice, const ModulationLists& modulation, int numSamples,
+                                int runLength, int releaseAt)
+{
+    std::vector<Frame> frames ((size_t) numSamples);
+
+    if (runLength <= 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (i == releaseAt)
+                voice.noteOff();
+
+            auto& frame = frames[(size_t) i];
+            voice.render (frame.left, frame.right, modulation.pitch[(size_t) i], modulation.pan[(size_t) i],
+                          modulation.filterOffset[(size_t) i], modulation.cutoff[(size_t) i],
+                          modulation.resonance[(size_t) i]);
+        }
+
+        return frames;
+    }
+
+    std::vector<float> left ((size_t) runLength), right ((size_t) runLength);
+
+    for (int start = 0; start < numSamples;)
+    {
+        // A release splits the run, as a note event does in the audio loop.
+        auto end = std::min (numSamples, start + runLength);
+
+        if (start < releaseAt && releaseAt < end)
+            end = releaseAt;
+
+        if (start == releaseAt)
+            voice.noteOff();
+
+        voice.renderBlock (left.data(), right.data(), end - start, modulation.from (start));
+
+        for (int i = start; i < end; ++i)
+            frames[(size_t) i] = { left[(size_t) (i - start)], right[(size_t) (i - start)] };
+
+        start = end;
+    }
+
+    return frames;
+}
+
+struct Case
+{
+    std::string name;
+    int playMode;
+    std::function<void (vxm::StandardNote&)> adjust;
+    std::function<void (ModulationLists&)> modulate;
+    int releaseAt = -1;
+};
+
+void fixedEnvelopes (vxm::NoteBase& voice, int totalSamples, double attack, double decay, double sustain,
+                     double release)
+{
+    voice.amplitudeFixed = voice.filterFixed = voice.pitchFixed = true;
+
+    for (auto* envelope : { &voice.fixedAmplitudeEnvelope, &voice.fixedFilterEnvelope, &voice.fixedPitchEnvelope })
+        envelope->setLengthParameters (totalSamples, attack, 0.05, decay, sustain, release);
+}
+
+TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
+{
+    constexpr int numSamples = 6000;
+
+    const auto noChange = [] (vxm::StandardNote&) {};
+    const auto noModulation = [] (ModulationLists&) {};
+
+    const std::vector<Case> cases {
+        { "forwards to the window end", 0, noChange, noModulation },
+        { "forwards, a fifth up", 0, [] (vxm::StandardNote& v) { v.pitch = 67.0; }, noModulation },
+        { "forwards, released early", 0, noChange, noModulation, 1234 },
+        { "reverse", 1, noChange, noModulation },
+        { "loop without the flag", 2, noChange, noModulation },
+        { "ping-pong", 3, noChange, noModulation },
+        { "loop legato", 4, [] (vxm::StandardNote& v) { v.position = 700.0; }, noModulation },
+        { "ping-pong legato", 5, [] (vxm::StandardNote& v) { v.pitch = 71.5; }, noModulation },
+        { "forwards looped with a fade", 0,
+          [] (vxm::StandardNote& v) { v.loopEnabled = true; v.loopLength = 400; v.loopFade = 0.3; }, noModulation },
+        { "reverse looped with a fade", 1,
+          [] (vxm::StandardNote& v) { v.loopEnabled = true; v.loopLength = 300; v.loopFade = 0.5; }, noModulation },
+        { "loop mode looped without a fade", 2,
+          [] (vxm::StandardNote& v) { v.loopEnabled = true; v.loopLength = 250; }, noModulation },
+        { "ping-pong looped", 3, [] (vxm::StandardNote& v) { v.loopEnabled = true; v.loopLength = 350; }, noModulation },
+        { "fixed-length envelopes through every stage", 0,
+          [] (vxm::StandardNote& v) { fixedEnvelopes (v, 3000, 0.1, 0.2, 0.4, 0.3); }, noModulation },
+        { "fixed-length envelopes, released in the decay", 2,
+          [] (vxm::StandardNote& v) { fixedEnvelopes (v, 5000, 0.05, 0.5, 0.3, 0.2); }, noModulation, 900 },
+        { "a moving pitch envelope", 0,
+          [] (vxm::StandardNote& v) { fixedEnvelopes (v, 3000, 0.2, 0.2, 0.5, 0.2); v.pitchEnvelopeAmount = -0.3; },
+          noModulation },
+        { "a pitch envelope that holds still", 2,
+          [] (vxm::StandardNote& v) { v.pitchEnvelopeAmount = 0.2; }, noModulation },
+        { "the filter with its envelope", 0,
+          [] (vxm::StandardNote& v)
+          {
+              fixedEnvelopes (v, 4000, 0.1, 0.3, 0.2, 0.2);
+              v.filter.setEnabled (true);
+              v.filter.setMode (0);
+              v.cutoff = 70.0;
+              v.filterEnvelopeAmount = 0.4;
+          },
+          noModulation },
+        { "an overshoot that saturates", 2,
+          [] (vxm::StandardNote& v) { v.sampleGain = 3.0; v.pan = 0.4; }, noModulation },
+        { "pitch and pan modulation that move", 0, noChange,
+          [] (ModulationLists& m)
+          {
+              for (size_t i = 0; i < m.pitch.size(); ++i)
+              {
+                  m.pitch[i] = (double) (i / 700) * 0.5 - 1.0;
+                  m.pan[i] = std::sin ((double) i * 0.01);
+              }
+          } },
+        { "pan modulation beyond the limits", 3, [] (vxm::StandardNote& v) { v.pan = -0.7; },
+          [] (ModulationLists& m)
+          {
+              for (size_t i = 0; i < m.pan.size(); ++i)
+                  m.pan[i] = i % 500 < 250 ? -1.5 : 2.0;
+          } },
+    };
+
+    // Two channels that differ, so a swapped side shows.
+    const auto data = makeData (4000, [] (int channel, int frame)
+                                { return (channel == 0 ? 0.6f : -0.4f) * (float) std::sin (0.013 * frame * (channel + 1)); });
+
+    for (const auto& c : cases)
+    {
+        ModulationLists modulation (numSamples);
+        c.modulate (modulation);
+
+        const auto renderWith = [&] (int runLength)
+        {
+            vxm::StandardNote voice;
+            setUpVoice (voice, data, c.playMode);
+            c.adjust (voice);
+            voice.start();
+            return renderVoice (voice, modulation, numSamples, runLength, c.releaseAt);
+        };
+
+        const auto reference = renderWith (0);
+
+        for (const int runLength : { 1, 37, 256, 1024 })
+        {
+            const auto runs = renderWith (runLength);
+            int mismatches = 0, first = -1;
+
+            for (int i = 0; i < numSamples; ++i)
+                if (runs[(size_t) i].left != reference[(size_t) i].left || runs[(size_t) i].right != reference[(size_t) i].right)
+                    if (mismatches++ == 0)
+                        first = i;
+
+            EXPECT_EQ (mismatches, 0) << c.name << ", runs of " << runLength << ", first at sample " << first;
+        }
+
+        // The case must sound at all, or it shows nothing.
+        float peak = 0.0f;
+
+        for (const auto& frame : reference)
+            peak = std::max (peak, std::abs (frame.left));
+
+        EXPECT_GT (peak, 0.05f) << c.name;
+    }
+}
+
+TEST (VoiceBlockRender, AVoiceWithoutDataStillEndsWithItsEnvelope)
+{
+    vxm::StandardNote voice;
+    setUpVoice (voice, nullptr);
+    fixedEnvelopes (voice, 500, 0.1, 0.1, 0.5, 0.2);
+    voice.start();
+
+    ModulationLists modulation (600);
+    std::vector<float> left (600, 1.0f), right (600, 1.0f);
+    voice.renderBlock (left.data(), right.data(), 600, modulation.from (0));
+
+    EXPECT_TRUE (voice.isDone());
+
+    for (size_t i = 0; i < left.size(); ++i)
+        ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f) << "sample " << i;
+}
+
+TEST (VoiceBlockRender, StretchVoiceRunsSoundLikeSingleSamples)
+{
+    constexpr int numSamples = 5000;
+    const auto data = makeData (20000, [] (int channel, int frame)
+                                { return 0.5f * (float) std::sin (0.02 * frame * (channel + 1)); });
+
+    for (const int playMode : { 6, 7, 8, 9 })
+    {
+        ModulationLists modulation (numSamples);
+
+        for (size_t i = 0; i < modulation.pitch.size(); ++i)
+            modulation.pitch[i] = i < 2000 ? 0.0 : 3.0;
+
+        const auto renderWith = [&] (int runLength)
+        {
+            vxm::StretchNote voice;
+            voice.playMode = playMode;
+            writeNoteSetup (voice, data, playMode == 7, 0, -1, 800, 0.2);
+            voice.speed = 0.7;
+            voice.flux = 12.0;
+            voice.start();
+            return renderVoice (voice, modulation, numSamples, runLength, 3100);
+        };
+
+        const auto reference = renderWith (0);
+        const auto runs = renderWith (256);
+
+        for (int i = 0; i < numSamples; ++i)
+            ASSERT_TRUE (runs[(size_t) i].left == reference[(size_t) i].left
+                         && runs[(size_t) i].right == reference[(size_t) i].right)
+                << "mode " << playMode << ", sample " << i;
+    }
+}
+
+} // namespace
