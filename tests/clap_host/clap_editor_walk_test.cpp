@@ -79,8 +79,9 @@ Area scaled (Area large, int side)
 constexpr Area listsAndSelector { 0, 612, 1000, 140 };
 // The band the step editors open in.
 constexpr Area editorBand { 0, 222, 1000, 380 };
-// The middle of the window, where the send settings popups open.
-constexpr Area middle { 350, 350, 300, 300 };
+// The middle of the window, where the send settings popups open, left of the
+// LFO page's shape icons (they animate).
+constexpr Area middle { 350, 350, 220, 300 };
 
 using Picture = std::vector<unsigned long>;
 

@@ -39,8 +39,9 @@ struct Area
 
 // The view selector and the lists' header and first rows.
 constexpr Area listsAndSelector { 0, 612, 1000, 140 };
-// The middle of the window, where the send settings popups open.
-constexpr Area middle { 350, 350, 300, 300 };
+// The middle of the window, where the send settings popups open, left of the
+// LFO page's shape icons (they animate).
+constexpr Area middle { 350, 350, 220, 300 };
 
 /** Two pictures a musician sees as one: every channel within a few levels. */
 bool looksTheSame (const Picture& a, const Picture& b)
