@@ -197,6 +197,10 @@ protected:
     /** A new note begins: it is not done until its amplitude envelope says so. */
     void clearDone() noexcept { done = false; }
 
+    // What the filter's cutoff in hertz was last worked out from.
+    double filterCutoffValue = -1.0;
+    float filterCutoffHz = 0.0f;
+
 private:
     juce::SpinLock dataLock; // guards replacing `data`
     std::shared_ptr<AudioData> data;
@@ -204,11 +208,9 @@ private:
     double hostRate = 44100.0;
     bool done = false;
 
-    // What `increment` and the filter's cutoff in hertz were last worked out from.
+    // What `increment` was last worked out from.
     double incrementSemitones = std::numeric_limits<double>::quiet_NaN();
     double incrementSourceRate = 0.0, incrementHostRate = 0.0;
-    double filterCutoffValue = -1.0;
-    float filterCutoffHz = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (NoteBase)
 };

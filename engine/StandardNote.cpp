@@ -126,7 +126,7 @@ int StandardNote::renderSteadyRun (float* left, float* right, int first, int num
 {
     const auto* audio = getAudioData();
 
-    if (audio == nullptr || ! playing || filter.isEnabled() || playMode < 0 || playMode > 5)
+    if (audio == nullptr || ! playing || playMode < 0 || playMode > 5)
         return 0;
 
     const auto& buffer = audio->buffer;
@@ -223,9 +223,10 @@ int StandardNote::renderSteadyRun (float* left, float* right, int first, int num
     if (rendered == 0)
         return 0;
 
-    double amplitudeLevels[longestRun];
+    const bool filtered = filter.isEnabled();
+    double amplitudeLevels[longestRun], filterEnvelopeLevels[longestRun];
     amplitude.advanceInStage (rendered, amplitudeFixed, amplitudeLevels);
-    filterLevels.advanceInStage (rendered, filterFixed, nullptr);
+    filterLevels.advanceInStage (rendered, filterFixed, filtered ? filterEnvelopeLevels : nullptr);
     pitchLevels.advanceInStage (rendered, pitchFixed, nullptr);
 
     const auto* leftFrames = buffer.getReadPointer (0);
@@ -255,8 +256,43 @@ int StandardNote::renderSteadyRun (float* left, float* right, int first, int num
         }
 
         const auto gain = sampleGain * amplitudeGain * amplitudeLevels[i];
-        const auto outLeft = (double) (std::isfinite (sampleLeft) ? sampleLeft : 0.0f) * leftPan * gain;
-        const auto outRight = (double) (std::isfinite (sampleRight) ? sampleRight : 0.0f) * rightPan * gain;
+        const auto finiteLeft = std::isfinite (sampleLeft) ? sampleLeft : 0.0f;
+        const auto finiteRight = std::isfinite (sampleRight) ? sampleRight : 0.0f;
+        double outLeft = 0.0, outRight = 0.0;
+
+        if (filtered)
+        {
+            const auto cutoffValue = noteLimitFinite (0.0, 140.0, cutoff + modulation.filterOffset[first + i]
+                                                                      + modulation.cutoff[first + i]
+                                                                      + 140.0 * filterEnvelopeAmount * filterEnvelopeLevels[i]);
+
+            if (cutoffValue != filterCutoffValue)
+            {
+                filterCutoffValue = cutoffValue;
+                filterCutoffHz = (float) qlw::Factories::cutoffToHz (cutoffValue);
+            }
+
+            filter.setCutoffFrequencyHz (filterCutoffHz);
+            filter.setResonance ((float) noteLimitFinite (0.0, 1.0, resonance + modulation.resonance[first + i]));
+
+            const auto filterChannel = [this] (float input, int channel)
+            {
+                const auto output = filter.processSample (input, channel);
+
+                if (! std::isfinite (output))
+                    filter.resetChannel (channel);
+
+                return (double) output;
+            };
+
+            outLeft = filterChannel (finiteLeft, 0) * leftPan * gain;
+            outRight = filterChannel (finiteRight, 1) * rightPan * gain;
+        }
+        else
+        {
+            outLeft = (double) finiteLeft * leftPan * gain;
+            outRight = (double) finiteRight * rightPan * gain;
+        }
 
         leftOut[i] = std::isfinite (outLeft) ? saturation.process (outLeft, 0) : 0.0f;
         rightOut[i] = std::isfinite (outRight) ? saturation.process (outRight, 1) : 0.0f;

@@ -144,6 +144,23 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
               v.filterEnvelopeAmount = 0.4;
           },
           noModulation },
+        { "the filter under moving cutoff and resonance", 2,
+          [] (vxm::StandardNote& v)
+          {
+              v.filter.setEnabled (true);
+              v.filter.setMode (1);
+              v.cutoff = 60.0;
+              v.resonance = 0.3;
+          },
+          [] (ModulationLists& m)
+          {
+              for (size_t i = 0; i < m.cutoff.size(); ++i)
+              {
+                  m.cutoff[i] = 40.0 * std::sin ((double) i * 0.002);
+                  m.resonance[i] = (double) (i / 1000) * 0.1;
+                  m.filterOffset[i] = i < 3000 ? 0.0 : -20.0;
+              }
+          } },
         { "an overshoot that saturates", 2,
           [] (vxm::StandardNote& v) { v.sampleGain = 3.0; v.pan = 0.4; }, noModulation },
         { "pitch and pan modulation that move", 0, noChange,
