@@ -18,7 +18,10 @@ AmplitudeList::AmplitudeList (Controller* controllerToUse)
     finishConstruction();
 }
 
-AmplitudeList::~AmplitudeList() = default;
+AmplitudeList::~AmplitudeList()
+{
+    detachModel();
+}
 
 void AmplitudeList::addRow (int insertIndex) { controller->addAmplitudeRow (insertIndex); }
 void AmplitudeList::removeRow (int index) { controller->removeAmplitudeRow (index); }

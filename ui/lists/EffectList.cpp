@@ -17,7 +17,10 @@ EffectList::EffectList (Controller* controllerToUse)
     finishConstruction();
 }
 
-EffectList::~EffectList() = default;
+EffectList::~EffectList()
+{
+    detachModel();
+}
 
 void EffectList::addRow (int insertIndex) { controller->addEffectRow (insertIndex); }
 void EffectList::removeRow (int index) { controller->removeEffectRow (index); }

@@ -19,7 +19,10 @@ FilterList::FilterList (Controller* controllerToUse)
     finishConstruction();
 }
 
-FilterList::~FilterList() = default;
+FilterList::~FilterList()
+{
+    detachModel();
+}
 
 void FilterList::addRow (int insertIndex) { controller->addFilterRow (insertIndex); }
 void FilterList::removeRow (int index) { controller->removeFilterRow (index); }

@@ -17,7 +17,10 @@ PitchList::PitchList (Controller* controllerToUse)
     finishConstruction();
 }
 
-PitchList::~PitchList() = default;
+PitchList::~PitchList()
+{
+    detachModel();
+}
 
 void PitchList::addRow (int insertIndex) { controller->addPitchRow (insertIndex); }
 void PitchList::removeRow (int index) { controller->removePitchRow (index); }

@@ -44,11 +44,7 @@ SampleList::~SampleList()
 {
     stopTimer();
     sampleCache->removeChangeListener (this);
-
-    // The model is this class's member and dies before the frame's destructor,
-    // whose look-and-feel changes still make the table count rows.
-    table.onScroll = nullptr;
-    table.setModel (nullptr);
+    detachModel();
 }
 
 int SampleList::getSplitCount (int itemId)

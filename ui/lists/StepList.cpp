@@ -41,18 +41,23 @@ void StepList::finishConstruction (bool followController)
         controller->addChangeListener (this);
 }
 
-StepList::~StepList()
+void StepList::detachModel()
 {
     // Dropping the model moves the viewport; the owner's scroll callback may
     // name components that are already gone.
     table.onScroll = nullptr;
+    table.setModel (nullptr);
+}
+
+StepList::~StepList()
+{
+    detachModel();
     listState.removeChangeListener (this);
     controller->navigationBroadcaster.removeChangeListener (this);
     controller->removeChangeListener (this);
     table.removeMouseListener (this);
     table.getHeader().setLookAndFeel (nullptr);
     table.setLookAndFeel (nullptr);
-    table.setModel (nullptr);
 }
 
 void StepList::addColumn (int id, const juce::String& title, int width, bool centred)

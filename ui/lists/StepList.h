@@ -78,6 +78,10 @@ protected:
         shows nothing of the selection, view or colours may leave the
         Controller's main broadcaster out. */
     void finishConstruction (bool followController = true);
+    /** The first step of taking a list down, in the derived list's destructor:
+        the model is the derived list's member and dies before this frame, whose
+        own teardown (look-and-feel changes) still makes the table count rows. */
+    void detachModel();
 
     ListStateBase& listState;
     const SelectionModel::ListType listType;
