@@ -2,7 +2,9 @@
 
 #include "qlw/utility/QlwShared.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vxm
 {
@@ -67,6 +69,111 @@ void NoteBase::renderBlock (float* left, float* right, int numSamples, const Mod
         left[i] = l;
         right[i] = r;
     }
+}
+
+int NoteBase::steadyRunLength (int available, const double* pitchModulation) noexcept
+{
+    auto& amplitude = amplitudeEnvelope();
+    auto& filterLevels = filterEnvelope();
+    auto& pitchLevels = pitchEnvelope();
+
+    // A finished amplitude envelope ends the voice: that sample takes the slow path.
+    if (filter.isEnabled() || amplitude.getStage() == EnvelopeBase::finishedStage)
+        return 0;
+
+    // The pitch holds still while its envelope's level does (or does not count)
+    // and the pitch modulation stays put.
+    const auto pitchStage = pitchLevels.getStage();
+    const bool pitchLevelSteady = pitchEnvelopeAmount == 0.0 || pitchStage == EnvelopeBase::holdStage
+                                  || pitchStage == EnvelopeBase::sustainStage || pitchStage == EnvelopeBase::finishedStage;
+
+    if (! pitchLevelSteady)
+        return 0;
+
+    int count = std::min ({ available, longestSteadyRun, amplitude.samplesInStage (amplitudeFixed),
+                            filterLevels.samplesInStage (filterFixed), pitchLevels.samplesInStage (pitchFixed) });
+
+    for (int i = 1; i < count; ++i)
+        if (! (pitchModulation[i] == pitchModulation[0]))
+            count = i;
+
+    if (count <= 0)
+        return 0;
+
+    updateIncrement (pitchModulation[0]);
+    return count;
+}
+
+int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int direction, double lowest, double highest,
+                             int count, const double* panModulation, float* left, float* right) noexcept
+{
+    const int numFrames = buffer.getNumSamples();
+
+    if (numFrames < 2 || buffer.getNumChannels() < 1)
+        return 0;
+
+    // Reading upward needs the frame above, downward the frame below.
+    const auto lastFrame = (double) (numFrames - 1);
+
+    if (direction > 0)
+        highest = std::min (highest, std::nextafter (lastFrame, 0.0));
+    else
+        lowest = std::max (lowest, 1.0);
+
+    lowest = std::max (lowest, 0.0);
+    highest = std::min (highest, lastFrame);
+
+    const auto step = direction * increment;
+    int rendered = 0;
+
+    // Summed as the reading sums it, so the bounds hold for exactly these positions.
+    for (auto p = position; rendered < count && p >= lowest && p <= highest; p += step)
+        ++rendered;
+
+    if (rendered == 0)
+        return 0;
+
+    double amplitudeLevels[longestSteadyRun];
+    amplitudeEnvelope().advanceInStage (rendered, amplitudeFixed, amplitudeLevels);
+    filterEnvelope().advanceInStage (rendered, filterFixed, nullptr);
+    pitchEnvelope().advanceInStage (rendered, pitchFixed, nullptr);
+
+    const auto* leftFrames = buffer.getReadPointer (0);
+    const auto* rightFrames = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : leftFrames;
+
+    auto balanceFor = std::numeric_limits<double>::quiet_NaN();
+    auto leftPan = 1.0, rightPan = 1.0;
+
+    for (int i = 0; i < rendered; ++i)
+    {
+        const auto i0 = (int) position;
+        const auto i1 = i0 + direction;
+        const auto fraction = (float) (position - i0);
+
+        const auto sampleLeft = leftFrames[i0] * (1.0f - fraction) + leftFrames[i1] * fraction;
+        const auto sampleRight = rightFrames[i0] * (1.0f - fraction) + rightFrames[i1] * fraction;
+
+        if (const auto panValue = pan + panModulation[i]; ! (panValue == balanceFor))
+        {
+            balanceFor = panValue;
+            const auto balance = noteLimitFinite (-1.0, 1.0, panValue);
+            leftPan = balance > 0.0 ? 1.0 - balance : 1.0;
+            rightPan = balance < 0.0 ? 1.0 + balance : 1.0;
+        }
+
+        const auto gain = sampleGain * amplitudeGain * amplitudeLevels[i];
+        const auto outLeft = (double) (std::isfinite (sampleLeft) ? sampleLeft : 0.0f) * leftPan * gain;
+        const auto outRight = (double) (std::isfinite (sampleRight) ? sampleRight : 0.0f) * rightPan * gain;
+
+        left[i] = std::isfinite (outLeft) ? saturation.process (outLeft, 0) : 0.0f;
+        right[i] = std::isfinite (outRight) ? saturation.process (outRight, 1) : 0.0f;
+
+        position += step;
+        crossfadePosition += step;
+        crossfadeCounter += increment;
+    }
+
+    return rendered;
 }
 
 void NoteBase::processInsertBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
