@@ -104,8 +104,9 @@ int NoteBase::steadyRunLength (int available, const double* pitchModulation) noe
     return count;
 }
 
-int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int direction, double lowest, double highest,
-                             int count, const double* panModulation, float* left, float* right) noexcept
+int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int direction, bool crossfades, double lowest,
+                             double highest, int count, const double* panModulation, float* left,
+                             float* right) noexcept
 {
     const int numFrames = buffer.getNumSamples();
 
@@ -114,20 +115,23 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
 
     // Reading upward needs the frame above, downward the frame below.
     const auto lastFrame = (double) (numFrames - 1);
+    const auto dataLowest = direction > 0 ? 0.0 : 1.0;
+    const auto dataHighest = direction > 0 ? std::nextafter (lastFrame, 0.0) : lastFrame;
+    lowest = std::max (lowest, dataLowest);
+    highest = std::min (highest, dataHighest);
 
-    if (direction > 0)
-        highest = std::min (highest, std::nextafter (lastFrame, 0.0));
-    else
-        lowest = std::max (lowest, 1.0);
-
-    lowest = std::max (lowest, 0.0);
-    highest = std::min (highest, lastFrame);
-
+    // A fade that has not begun by the run's start cannot begin inside it: only
+    // a wrap or a grain jump starts one. While it runs, its outgoing side must
+    // read inside the data too.
+    const auto fadeLength = increment * loopLength * loopFade;
+    const bool fading = crossfades && crossfadeCounter < fadeLength;
     const auto step = direction * increment;
     int rendered = 0;
 
-    // Summed as the reading sums it, so the bounds hold for exactly these positions.
-    for (auto p = position; rendered < count && p >= lowest && p <= highest; p += step)
+    // Summed as the reading sums them, so the bounds hold for exactly these positions.
+    for (auto p = position, q = crossfadePosition;
+         rendered < count && p >= lowest && p <= highest && (! fading || (q >= dataLowest && q <= dataHighest));
+         p += step, q += step)
         ++rendered;
 
     if (rendered == 0)
@@ -150,8 +154,23 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
         const auto i1 = i0 + direction;
         const auto fraction = (float) (position - i0);
 
-        const auto sampleLeft = leftFrames[i0] * (1.0f - fraction) + leftFrames[i1] * fraction;
-        const auto sampleRight = rightFrames[i0] * (1.0f - fraction) + rightFrames[i1] * fraction;
+        auto sampleLeft = leftFrames[i0] * (1.0f - fraction) + leftFrames[i1] * fraction;
+        auto sampleRight = rightFrames[i0] * (1.0f - fraction) + rightFrames[i1] * fraction;
+
+        if (fading && crossfadeCounter < fadeLength)
+        {
+            const auto incoming = (float) juce::jlimit (0.0, 1.0, crossfadeCounter / fadeLength);
+            const auto outgoing = 1.0f - incoming;
+
+            const auto j0 = (int) crossfadePosition;
+            const auto j1 = j0 + direction;
+            const auto fadeFraction = (float) (crossfadePosition - j0);
+
+            sampleLeft = (leftFrames[j0] * (1.0f - fadeFraction) + leftFrames[j1] * fadeFraction) * outgoing
+                       + sampleLeft * incoming;
+            sampleRight = (rightFrames[j0] * (1.0f - fadeFraction) + rightFrames[j1] * fadeFraction) * outgoing
+                        + sampleRight * incoming;
+        }
 
         if (const auto panValue = pan + panModulation[i]; ! (panValue == balanceFor))
         {

@@ -196,13 +196,14 @@ protected:
     int steadyRunLength (int available, const double* pitchModulation) noexcept;
 
     /** Renders up to `count` samples of a steady run: reads in `direction` from
-        positions inside lowest..highest (and inside the data), with no fade, and
-        moves the envelopes on within their stages; the same arithmetic in the
-        same order as that many calls of `readOneSample` and `advanceEnvelopes`.
-        Stops at the first position outside the bounds and returns how many
-        samples it rendered. */
-    int readSteadyRun (const juce::AudioBuffer<float>& buffer, int direction, double lowest, double highest,
-                       int count, const double* panModulation, float* left, float* right) noexcept;
+        positions inside lowest..highest (and inside the data), crossfaded while a
+        fade runs (when `crossfades`), and moves the envelopes on within their
+        stages; the same arithmetic in the same order as that many calls of
+        `readOneSample` and `advanceEnvelopes`. Stops at the first position
+        outside the bounds (or a fading outgoing position outside the data) and
+        returns how many samples it rendered. */
+    int readSteadyRun (const juce::AudioBuffer<float>& buffer, int direction, bool crossfades, double lowest,
+                       double highest, int count, const double* panModulation, float* left, float* right) noexcept;
 
     double crossfadeCounter = 0.0;  // source frames travelled since the last loop wrap (or grain jump)
     double crossfadePosition = 0.0; // read position of the outgoing side of a crossfade

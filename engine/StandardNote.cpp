@@ -134,12 +134,6 @@ int StandardNote::renderSteadyRun (float* left, float* right, int first, int num
     if (count <= 0)
         return 0;
 
-    const auto crossfades = loopEnabled && loopFade > 0.0 && playMode != 3 && playMode != 5;
-    const auto fadeLength = increment * loopLength * loopFade;
-
-    if (crossfades && crossfadeCounter < fadeLength)
-        return 0;
-
     // The positions at which the window needs no wrap or turn.
     const auto length = (double) loopLength;
     const auto loopEnd = (double) loopStart + length;
@@ -171,8 +165,11 @@ int StandardNote::renderSteadyRun (float* left, float* right, int first, int num
             break;
     }
 
-    return readSteadyRun (audio->buffer, forward ? 1 : -1, lowest, highest, count, modulation.pan + first,
-                          left + first, right + first);
+    // The ping-pong modes turn at the loop's ends rather than wrapping, so they never fade.
+    const auto crossfades = loopEnabled && loopFade > 0.0 && playMode != 3 && playMode != 5;
+
+    return readSteadyRun (audio->buffer, forward ? 1 : -1, crossfades, lowest, highest, count,
+                          modulation.pan + first, left + first, right + first);
 }
 
 void StandardNote::renderSample (float& left, float& right, double pitchOffset, double panOffset, double filterOffset,

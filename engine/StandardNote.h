@@ -37,8 +37,8 @@ private:
                        double cutoffModulation, double resonanceModulation) noexcept;
 
     /** Renders the samples from `first` on for which nothing but the reading and
-        the level moves: no window or loop end, no fade, no envelope stage change,
-        no filter, a steady pitch. Returns how many it rendered, 0 when the next
+        the level moves (a running fade included): no window or loop end, no
+        envelope stage change, no filter, a steady pitch. Returns how many it rendered, 0 when the next
         sample needs `renderSample`. */
     int renderSteadyRun (float* left, float* right, int first, int numSamples, const ModulationRun& modulation) noexcept;
 

@@ -235,10 +235,6 @@ int StretchNote::renderSteadyRun (float* left, float* right, int first, int numS
     if (count <= 0)
         return 0;
 
-    // The fade follows every wrap and every grain jump.
-    if (loopFade > 0.0 && crossfadeCounter < increment * loopLength * loopFade)
-        return 0;
-
     // The positions at which the grain's loop window needs no wrap.
     const auto length = (double) loopLength;
     auto lowest = 0.0, highest = std::numeric_limits<double>::max();
@@ -248,8 +244,9 @@ int StretchNote::renderSteadyRun (float* left, float* right, int first, int numS
     else
         highest = std::min ((double) loopStart + length, (double) windowEnd);
 
-    const auto rendered = readSteadyRun (audio->buffer, playMode == 7 ? -1 : 1, lowest, highest, count,
-                                         modulation.pan + first, left + first, right + first);
+    // The fade smooths the grain jumps as well as the wraps.
+    const auto rendered = readSteadyRun (audio->buffer, playMode == 7 ? -1 : 1, loopFade > 0.0, lowest, highest,
+                                         count, modulation.pan + first, left + first, right + first);
     grainCounter += rendered;
     return rendered;
 }

@@ -44,8 +44,8 @@ public:
 
 private:
     /** Renders the samples from `first` on for which nothing but the reading and
-        the level moves: no loop wrap, grain jump or fade, no envelope stage
-        change, no filter, a steady pitch. Returns how many it rendered, 0 when
+        the level moves (a running fade included): no loop wrap or grain jump,
+        no envelope stage change, no filter, a steady pitch. Returns how many it rendered, 0 when
         the next sample needs `render`. */
     int renderSteadyRun (float* left, float* right, int first, int numSamples, const ModulationRun& modulation) noexcept;
 
