@@ -377,4 +377,31 @@ void CrusherInsert::process (float& left, float& right, float modulation) noexce
     left = heldLeft;
     right = heldRight;
 }
+//==============================================================================
+// A run of pairs through each effect, with its own per-pair step inlined.
+
+void FilterInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        FilterInsert::process (left[i], right[i], modulation[i]);
+}
+
+void PhaserInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        PhaserInsert::process (left[i], right[i], modulation[i]);
+}
+
+void DelayInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        DelayInsert::process (left[i], right[i], modulation[i]);
+}
+
+void CrusherInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        CrusherInsert::process (left[i], right[i], modulation[i]);
+}
+
 } // namespace vxm

@@ -86,6 +86,7 @@ public:
     void prepare (double newSampleRate) override;
     void reset() noexcept override;
     void process (float& left, float& right, float modulation) noexcept override;
+    void processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept override;
 
 private:
     int filterType = 0;
@@ -120,6 +121,7 @@ public:
     void prepare (double newSampleRate) override;
     void reset() noexcept override;
     void process (float& left, float& right, float modulation) noexcept override;
+    void processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept override;
 
     /** The pole count in use, after the stored value was kept within range. */
     int getPoles() const noexcept { return poles; }
@@ -210,6 +212,7 @@ public:
     void prepare (double newSampleRate) override;
     void reset() noexcept override;
     void process (float& left, float& right, float modulation) noexcept override;
+    void processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept override;
 
     /** Whole samples that maxTimeMs takes at the prepared rate: the line's length. */
     int getMaximumDelaySamples() const noexcept { return maximumDelaySamples; }
@@ -255,6 +258,7 @@ public:
     void prepare (double newSampleRate) override;
     void reset() noexcept override;
     void process (float& left, float& right, float modulation) noexcept override;
+    void processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept override;
 
 private:
     float rate = maxRate;

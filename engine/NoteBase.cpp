@@ -78,7 +78,7 @@ int NoteBase::steadyRunLength (int available, const double* pitchModulation) noe
     auto& pitchLevels = pitchEnvelope();
 
     // A finished amplitude envelope ends the voice: that sample takes the slow path.
-    if (filter.isEnabled() || amplitude.getStage() == EnvelopeBase::finishedStage)
+    if (amplitude.getStage() == EnvelopeBase::finishedStage)
         return 0;
 
     // The pitch holds still while its envelope's level does (or does not count)
@@ -105,7 +105,7 @@ int NoteBase::steadyRunLength (int available, const double* pitchModulation) noe
 }
 
 int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int direction, bool crossfades, double lowest,
-                             double highest, int count, const double* panModulation, float* left,
+                             double highest, int count, const ModulationRun& modulation, int first, float* left,
                              float* right) noexcept
 {
     const int numFrames = buffer.getNumSamples();
@@ -137,13 +137,15 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     if (rendered == 0)
         return 0;
 
-    double amplitudeLevels[longestSteadyRun];
+    const bool filtered = filter.isEnabled();
+    double amplitudeLevels[longestSteadyRun], filterLevels[longestSteadyRun];
     amplitudeEnvelope().advanceInStage (rendered, amplitudeFixed, amplitudeLevels);
-    filterEnvelope().advanceInStage (rendered, filterFixed, nullptr);
+    filterEnvelope().advanceInStage (rendered, filterFixed, filtered ? filterLevels : nullptr);
     pitchEnvelope().advanceInStage (rendered, pitchFixed, nullptr);
 
     const auto* leftFrames = buffer.getReadPointer (0);
     const auto* rightFrames = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : leftFrames;
+    const auto* panModulation = modulation.pan + first;
 
     auto balanceFor = std::numeric_limits<double>::quiet_NaN();
     auto leftPan = 1.0, rightPan = 1.0;
@@ -181,8 +183,43 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
         }
 
         const auto gain = sampleGain * amplitudeGain * amplitudeLevels[i];
-        const auto outLeft = (double) (std::isfinite (sampleLeft) ? sampleLeft : 0.0f) * leftPan * gain;
-        const auto outRight = (double) (std::isfinite (sampleRight) ? sampleRight : 0.0f) * rightPan * gain;
+        const auto finiteLeft = std::isfinite (sampleLeft) ? sampleLeft : 0.0f;
+        const auto finiteRight = std::isfinite (sampleRight) ? sampleRight : 0.0f;
+        double outLeft = 0.0, outRight = 0.0;
+
+        if (filtered)
+        {
+            const auto cutoffValue = noteLimitFinite (0.0, 140.0, cutoff + modulation.filterOffset[first + i]
+                                                                  + modulation.cutoff[first + i]
+                                                                  + 140.0 * filterEnvelopeAmount * filterLevels[i]);
+
+            if (cutoffValue != filterCutoffValue)
+            {
+                filterCutoffValue = cutoffValue;
+                filterCutoffHz = (float) qlw::Factories::cutoffToHz (cutoffValue);
+            }
+
+            filter.setCutoffFrequencyHz (filterCutoffHz);
+            filter.setResonance ((float) noteLimitFinite (0.0, 1.0, resonance + modulation.resonance[first + i]));
+
+            const auto filterChannel = [this] (float input, int channel)
+            {
+                const auto output = filter.processSample (input, channel);
+
+                if (! std::isfinite (output))
+                    filter.resetChannel (channel);
+
+                return (double) output;
+            };
+
+            outLeft = filterChannel (finiteLeft, 0) * leftPan * gain;
+            outRight = filterChannel (finiteRight, 1) * rightPan * gain;
+        }
+        else
+        {
+            outLeft = (double) finiteLeft * leftPan * gain;
+            outRight = (double) finiteRight * rightPan * gain;
+        }
 
         left[i] = std::isfinite (outLeft) ? saturation.process (outLeft, 0) : 0.0f;
         right[i] = std::isfinite (outRight) ? saturation.process (outRight, 1) : 0.0f;

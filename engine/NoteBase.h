@@ -189,9 +189,9 @@ protected:
     static constexpr int longestSteadyRun = 256;
 
     /** How many of the next `available` samples (at most `longestSteadyRun`) the
-        voice can render as a steady run as far as its envelopes, filter and pitch
-        go: the filter is off, no envelope changes stage, the amplitude envelope
-        has not finished and the pitch holds still. Sets `increment` for the run.
+        voice can render as a steady run as far as its envelopes and pitch go: no
+        envelope changes stage, the amplitude envelope has not finished and the
+        pitch holds still (the filter, on or off, is set per sample in the run). Sets `increment` for the run.
         Returns 0 when the next sample needs the per-sample path. */
     int steadyRunLength (int available, const double* pitchModulation) noexcept;
 
@@ -203,7 +203,8 @@ protected:
         outside the bounds (or a fading outgoing position outside the data) and
         returns how many samples it rendered. */
     int readSteadyRun (const juce::AudioBuffer<float>& buffer, int direction, bool crossfades, double lowest,
-                       double highest, int count, const double* panModulation, float* left, float* right) noexcept;
+                       double highest, int count, const ModulationRun& modulation, int first, float* left,
+                       float* right) noexcept;
 
     double crossfadeCounter = 0.0;  // source frames travelled since the last loop wrap (or grain jump)
     double crossfadePosition = 0.0; // read position of the outgoing side of a crossfade
@@ -217,6 +218,10 @@ protected:
     /** A new note begins: it is not done until its amplitude envelope says so. */
     void clearDone() noexcept { done = false; }
 
+    // What the filter's cutoff in hertz was last worked out from.
+    double filterCutoffValue = -1.0;
+    float filterCutoffHz = 0.0f;
+
 private:
     juce::SpinLock dataLock; // guards replacing `data`
     std::shared_ptr<AudioData> data;
@@ -224,11 +229,9 @@ private:
     double hostRate = 44100.0;
     bool done = false;
 
-    // What `increment` and the filter's cutoff in hertz were last worked out from.
+    // What `increment` was last worked out from.
     double incrementSemitones = std::numeric_limits<double>::quiet_NaN();
     double incrementSourceRate = 0.0, incrementHostRate = 0.0;
-    double filterCutoffValue = -1.0;
-    float filterCutoffHz = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (NoteBase)
 };

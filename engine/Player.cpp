@@ -1195,9 +1195,6 @@ void Player::setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 tr
     const auto& P = *rows.pitch;
 
     const int samplePosition = positions[sampleList].load();
-    const int amplitudePosition = positions[amplitudeList].load();
-    const int filterPosition = positions[filterList].load();
-    const int pitchPosition = positions[pitchList].load();
 
     const auto mod = [this, routingPresent] (int row, int slot) { return getModulation (row, routingPresent, slot); };
 
@@ -1219,6 +1216,63 @@ void Player::setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 tr
     // The loop length is this note's (set below) but places the loop start here already.
     const int loopLength = (int) limitFinite (100.0, 3000.0, S.loopLength + mod (samplePosition, Modulation::Slot::loopLength));
 
+    placeReadWindow (voice, S, start, end, offset, loopLength, triggerPosition);
+
+    voice.playMode = S.playMode;
+    voice.sourceRate = dataReady && data->sampleRate > 0 ? (double) data->sampleRate : 44100.0;
+    voice.pitch = S.tune + P.pitch;
+
+    // A row whose sample is not ready plays silence (and still ends with its
+    // step), rather than whatever the voice last held.
+    voice.setAudioData (dataReady ? S.audioData : nullptr);
+
+    const auto stepSamples = startStepTiming (S, mod (samplePosition, Modulation::Slot::freeTime));
+
+    voice.rowId = S.rowId;
+    voice.sampleGain = S.gain;
+    voice.tempoSync = S.bpmEnable;
+    voice.tempo = S.bpm;
+    voice.pan = A.pan;
+    voice.amplitudeGain = A.gain;
+
+    stepDelaySend = E.delaySend;
+    stepReverbSend = E.reverbSend;
+    stepPlateSend = E.plateSend;
+
+    // Envelope length: the step, or the region when that ends first (but the
+    // looping modes last the whole step).
+    const auto regionLength = (double) ((int) end - (int) start);
+    const auto envelopeSamples = S.usesLoopRange() ? stepSamples : juce::jmin (regionLength, stepSamples);
+    const int envelopeLength = (int) limitFinite (0.0, (double) std::numeric_limits<int>::max(), envelopeSamples);
+
+    applyEnvelopes (voice, rows, envelopeLength, routingPresent);
+
+    switch (F.filterType)
+    {
+        case 0: voice.filter.setEnabled (false); break;
+        case 1: voice.filter.setEnabled (true); voice.filter.setMode (0); break;
+        case 2: voice.filter.setEnabled (true); voice.filter.setMode (1); break;
+        case 3: voice.filter.setEnabled (true); voice.filter.setMode (2); break;
+        default: break;
+    }
+
+    voice.cutoff = F.cutoff;
+    voice.resonance = F.resonance;
+    voice.filterEnvelopeAmount = F.envAmount;
+
+    voice.note = currentNote;
+
+    voice.loopEnabled = S.loopEnable;
+    voice.loopLength = loopLength;
+    voice.loopFade = limitFinite (0.0, 0.5, S.loopFade + mod (samplePosition, Modulation::Slot::loopFade));
+    voice.speed = limitFinite (0.01, 2.0, S.speed + mod (samplePosition, Modulation::Slot::speed));
+
+    startInsert (voice, S);
+}
+
+void Player::placeReadWindow (NoteBase& voice, const SampleStep& S, juce::int64 start, juce::int64 end,
+                              juce::int64 offset, int loopLength, juce::int64 triggerPosition) noexcept
+{
     const auto limitToRegion = [end] (double value) { return limitFinite (0.0, (double) end, value); };
 
     switch (S.playMode)
@@ -1286,42 +1340,35 @@ void Player::setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 tr
     if (voice.loopStart + loopLength > voice.windowEnd)
         voice.loopStart = voice.windowEnd - loopLength;
 
-    voice.playMode = S.playMode;
-    voice.sourceRate = dataReady && data->sampleRate > 0 ? (double) data->sampleRate : 44100.0;
-    voice.pitch = S.tune + P.pitch;
+}
 
-    // A row whose sample is not ready plays silence (and still ends with its
-    // step), rather than whatever the voice last held.
-    voice.setAudioData (dataReady ? S.audioData : nullptr);
-
-    // Step timing. A negative length from a document counts as a Free step.
+double Player::startStepTiming (const SampleStep& S, double freeTimeModulation) noexcept
+{
+    // A negative length from a document counts as a Free step.
     const int lengthTicks = juce::jmax (0, S.length);
     ticksLeft = lengthTicks;
     freeStep = lengthTicks == 0;
 
-    const auto freeSamples = (int) (limitFinite (5.0, 2500.0, S.freeTime + 1250.0 * mod (samplePosition, Modulation::Slot::freeTime))
+    const auto freeSamples = (int) (limitFinite (5.0, 2500.0, S.freeTime + 1250.0 * freeTimeModulation)
                                     * 0.001 * sampleRate);
 
     if (freeStep)
         freeCountdown = freeSamples;
 
-    voice.rowId = S.rowId;
-    voice.sampleGain = S.gain;
-    voice.tempoSync = S.bpmEnable;
-    voice.tempo = S.bpm;
-    voice.pan = A.pan;
-    voice.amplitudeGain = A.gain;
+    return freeStep ? (double) freeSamples : lengthTicks * tickLength.load();
+}
 
-    stepDelaySend = E.delaySend;
-    stepReverbSend = E.reverbSend;
-    stepPlateSend = E.plateSend;
+void Player::applyEnvelopes (NoteBase& voice, const CurrentRows& rows, int envelopeLength, bool routingPresent) noexcept
+{
+    const auto& A = *rows.amplitude;
+    const auto& F = *rows.filter;
+    const auto& P = *rows.pitch;
 
-    // Envelope length: the step, or the region when that ends first (but the
-    // looping modes last the whole step).
-    const auto regionLength = (double) ((int) end - (int) start);
-    const auto stepSamples = freeStep ? (double) freeSamples : lengthTicks * tickLength.load();
-    const auto envelopeSamples = S.usesLoopRange() ? stepSamples : juce::jmin (regionLength, stepSamples);
-    const int envelopeLength = (int) limitFinite (0.0, (double) std::numeric_limits<int>::max(), envelopeSamples);
+    const int amplitudePosition = positions[amplitudeList].load();
+    const int filterPosition = positions[filterList].load();
+    const int pitchPosition = positions[pitchList].load();
+
+    const auto mod = [this, routingPresent] (int row, int slot) { return getModulation (row, routingPresent, slot); };
 
     const auto amplitudeEnvelope = EnvelopeSettings::of (A, [&] (int stage) { return mod (amplitudePosition, Modulation::Slot::ampAttack + stage); });
     const auto filterEnvelope = EnvelopeSettings::of (F, [&] (int stage) { return mod (filterPosition, Modulation::Slot::filterAttack + stage); });
@@ -1342,27 +1389,6 @@ void Player::setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 tr
         default: break;
     }
 
-    switch (F.filterType)
-    {
-        case 0: voice.filter.setEnabled (false); break;
-        case 1: voice.filter.setEnabled (true); voice.filter.setMode (0); break;
-        case 2: voice.filter.setEnabled (true); voice.filter.setMode (1); break;
-        case 3: voice.filter.setEnabled (true); voice.filter.setMode (2); break;
-        default: break;
-    }
-
-    voice.cutoff = F.cutoff;
-    voice.resonance = F.resonance;
-    voice.filterEnvelopeAmount = F.envAmount;
-
-    voice.note = currentNote;
-
-    voice.loopEnabled = S.loopEnable;
-    voice.loopLength = loopLength;
-    voice.loopFade = limitFinite (0.0, 0.5, S.loopFade + mod (samplePosition, Modulation::Slot::loopFade));
-    voice.speed = limitFinite (0.01, 2.0, S.speed + mod (samplePosition, Modulation::Slot::speed));
-
-    startInsert (voice, S);
 }
 
 void Player::startInsert (NoteBase& voice, const SampleStep& step) noexcept

@@ -259,6 +259,18 @@ private:
     void setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 triggerPosition,
                     bool routingPresent) noexcept;
 
+    /** Where the voice reads: its position, direction and play window within
+        the region [start, end), and the loop start. */
+    void placeReadWindow (NoteBase& voice, const SampleStep& step, juce::int64 start, juce::int64 end,
+                          juce::int64 offset, int loopLength, juce::int64 triggerPosition) noexcept;
+
+    /** The step's length in ticks (or its Free countdown); returns it in samples. */
+    double startStepTiming (const SampleStep& step, double freeTimeModulation) noexcept;
+
+    /** The voice's three envelopes from the current rows, and the global
+        filter's envelope where it follows one of them. */
+    void applyEnvelopes (NoteBase& voice, const CurrentRows& rows, int envelopeLength, bool routingPresent) noexcept;
+
     /** The voice's own insert of the step's kind, configured and started from
         silence; before the first prepare a voice has none to offer. */
     static void startInsert (NoteBase& voice, const SampleStep& step) noexcept;

@@ -168,8 +168,8 @@ int StandardNote::renderSteadyRun (float* left, float* right, int first, int num
     // The ping-pong modes turn at the loop's ends rather than wrapping, so they never fade.
     const auto crossfades = loopEnabled && loopFade > 0.0 && playMode != 3 && playMode != 5;
 
-    return readSteadyRun (audio->buffer, forward ? 1 : -1, crossfades, lowest, highest, count,
-                          modulation.pan + first, left + first, right + first);
+    return readSteadyRun (audio->buffer, forward ? 1 : -1, crossfades, lowest, highest, count, modulation, first,
+                          left + first, right + first);
 }
 
 void StandardNote::renderSample (float& left, float& right, double pitchOffset, double panOffset, double filterOffset,

@@ -36,10 +36,10 @@ private:
     void renderSample (float& left, float& right, double pitchOffset, double panOffset, double filterOffset,
                        double cutoffModulation, double resonanceModulation) noexcept;
 
-    /** Renders the samples from `first` on for which nothing but the reading and
-        the level moves (a running fade included): no window or loop end, no
-        envelope stage change, no filter, a steady pitch. Returns how many it rendered, 0 when the next
-        sample needs `renderSample`. */
+    /** Renders the samples from `first` on for which nothing but the reading,
+        the levels and the filter moves (a running fade included): no window or
+        loop end, no envelope stage change, a steady pitch. Returns how many it rendered, 0
+        when the next sample needs `renderSample`. */
     int renderSteadyRun (float* left, float* right, int first, int numSamples, const ModulationRun& modulation) noexcept;
 
     /** Wraps, turns or stops the reading when the position has left the window. */

@@ -246,7 +246,7 @@ int StretchNote::renderSteadyRun (float* left, float* right, int first, int numS
 
     // The fade smooths the grain jumps as well as the wraps.
     const auto rendered = readSteadyRun (audio->buffer, playMode == 7 ? -1 : 1, loopFade > 0.0, lowest, highest,
-                                         count, modulation.pan + first, left + first, right + first);
+                                         count, modulation, first, left + first, right + first);
     grainCounter += rendered;
     return rendered;
 }

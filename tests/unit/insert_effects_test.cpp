@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -737,3 +738,61 @@ TEST (InsertReuse, TheCounterSeesAllocations)
     EXPECT_EQ (seen, 1);
 }
 } // namespace
+
+//==============================================================================
+// A voice hands its insert a run of pairs at a time: that must sound exactly
+// like handing them over one by one, with the modulation moving inside the run.
+TEST (InsertBlocks, ARunSoundsExactlyLikeSinglePairs)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<vxm::InsertBase>()> make;
+    };
+
+    const Case cases[] {
+        { "filter", [] { return std::make_unique<vxm::FilterInsert> (4, 70.0f, 0.6f, 0.3f, 48000.0); } },
+        { "phaser", []
+          {
+              auto phaser = std::make_unique<vxm::PhaserInsert>();
+              phaser->prepare (48000.0);
+              phaser->configure (6, 0.8f, 0.5f, 200.0f, 4000.0f, 0.3f);
+              return std::unique_ptr<vxm::InsertBase> (std::move (phaser));
+          } },
+        { "reverb", [] { return std::make_unique<vxm::ReverbInsert> (0.6f, 0.8f, 0.4f, 0.5f, 48000.0); } },
+        { "delay", [] { return std::make_unique<vxm::DelayInsert> (30.0f, 0.6f, 0.5f, true, 48000.0); } },
+        { "crusher", [] { return std::make_unique<vxm::CrusherInsert> (0.4f, 48000.0); } },
+    };
+
+    constexpr int numSamples = 4000;
+    std::vector<float> left (numSamples), right (numSamples), modulation (numSamples);
+    juce::Random random (5);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[(size_t) i] = random.nextFloat() - 0.5f;
+        right[(size_t) i] = 0.5f * std::sin ((float) i * 0.03f);
+        // Still for stretches, then moving: both kinds of run.
+        modulation[(size_t) i] = i < 1500 ? 0.0f : (i < 2500 ? 0.25f : 0.3f * std::sin ((float) i * 0.01f));
+    }
+
+    for (const auto& c : cases)
+    {
+        auto single = c.make();
+        auto runs = c.make();
+        auto singleLeft = left, singleRight = right, runLeft = left, runRight = right;
+
+        for (int i = 0; i < numSamples; ++i)
+            single->process (singleLeft[(size_t) i], singleRight[(size_t) i], modulation[(size_t) i]);
+
+        for (int start = 0, length = 1; start < numSamples; start += length, length = length * 3 % 509 + 1)
+        {
+            const auto n = std::min (length, numSamples - start);
+            runs->processBlock (runLeft.data() + start, runRight.data() + start, modulation.data() + start, n);
+        }
+
+        EXPECT_EQ (runLeft, singleLeft) << c.name;
+        EXPECT_EQ (runRight, singleRight) << c.name;
+        EXPECT_NE (singleLeft, left) << c.name << " changed nothing";
+    }
+}

@@ -174,6 +174,23 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
               v.filterEnvelopeAmount = 0.4;
           },
           noModulation },
+        { "the filter under moving cutoff and resonance", 2,
+          [] (vxm::NoteBase& v)
+          {
+              v.filter.setEnabled (true);
+              v.filter.setMode (1);
+              v.cutoff = 60.0;
+              v.resonance = 0.3;
+          },
+          [] (ModulationLists& m)
+          {
+              for (size_t i = 0; i < m.cutoff.size(); ++i)
+              {
+                  m.cutoff[i] = 40.0 * std::sin ((double) i * 0.002);
+                  m.resonance[i] = (double) (i / 1000) * 0.1;
+                  m.filterOffset[i] = i < 3000 ? 0.0 : -20.0;
+              }
+          } },
         { "an overshoot that saturates", 2,
           [] (vxm::NoteBase& v) { v.sampleGain = 3.0; v.pan = 0.4; }, noModulation },
         { "pitch and pan modulation that move", 0, noChange,
@@ -226,6 +243,20 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
               v.cutoff = 80.0;
           },
           noModulation },
+        { "stretch with the filter under moving cutoff and resonance", 8,
+          [] (vxm::NoteBase& v)
+          {
+              v.filter.setEnabled (true);
+              v.filter.setMode (2);
+              v.cutoff = 90.0;
+              v.resonance = 0.2;
+              v.loopFade = 0.2;
+          },
+          [] (ModulationLists& m)
+          {
+              for (size_t i = 0; i < m.cutoff.size(); ++i)
+                  m.cutoff[i] = 30.0 * std::sin ((double) i * 0.003);
+          } },
         { "stretch with an overshoot that saturates", 8,
           [] (vxm::NoteBase& v) { v.sampleGain = 3.0; v.pan = -0.4; v.loopFade = 0.2; }, noModulation },
         { "stretch with pitch and pan modulation that move", 8, [] (vxm::NoteBase& v) { v.loopFade = 0.2; },
