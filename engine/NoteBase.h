@@ -185,6 +185,27 @@ protected:
                         float& left, float& right, double panOffset, double filterOffset, double cutoffModulation,
                         double resonanceModulation) noexcept;
 
+    /** The most samples one steady run renders (its levels live on the stack). */
+    static constexpr int longestSteadyRun = 256;
+
+    /** How many of the next `available` samples (at most `longestSteadyRun`) the
+        voice can render as a steady run as far as its envelopes and pitch go: no
+        envelope changes stage, the amplitude envelope has not finished and the
+        pitch holds still (the filter, on or off, is set per sample in the run). Sets `increment` for the run.
+        Returns 0 when the next sample needs the per-sample path. */
+    int steadyRunLength (int available, const double* pitchModulation) noexcept;
+
+    /** Renders up to `count` samples of a steady run: reads in `direction` from
+        positions inside lowest..highest (and inside the data), crossfaded while a
+        fade runs (when `crossfades`), and moves the envelopes on within their
+        stages; the same arithmetic in the same order as that many calls of
+        `readOneSample` and `advanceEnvelopes`. Stops at the first position
+        outside the bounds (or a fading outgoing position outside the data) and
+        returns how many samples it rendered. */
+    int readSteadyRun (const juce::AudioBuffer<float>& buffer, int direction, bool crossfades, double lowest,
+                       double highest, int count, const ModulationRun& modulation, int first, float* left,
+                       float* right) noexcept;
+
     double crossfadeCounter = 0.0;  // source frames travelled since the last loop wrap (or grain jump)
     double crossfadePosition = 0.0; // read position of the outgoing side of a crossfade
     SoftSaturation saturation;

@@ -129,56 +129,15 @@ int StandardNote::renderSteadyRun (float* left, float* right, int first, int num
     if (audio == nullptr || ! playing || playMode < 0 || playMode > 5)
         return 0;
 
-    const auto& buffer = audio->buffer;
-    const int numFrames = buffer.getNumSamples();
-
-    if (numFrames < 2 || buffer.getNumChannels() < 1)
-        return 0;
-
-    auto& amplitude = amplitudeEnvelope();
-    auto& filterLevels = filterEnvelope();
-    auto& pitchLevels = pitchEnvelope();
-
-    // A finished amplitude envelope ends the voice: that sample takes the slow path.
-    if (amplitude.getStage() == EnvelopeBase::finishedStage)
-        return 0;
-
-    // The pitch holds still while its envelope's level does (or does not count)
-    // and the pitch modulation stays put.
-    const auto pitchStage = pitchLevels.getStage();
-    const bool pitchLevelSteady = pitchEnvelopeAmount == 0.0 || pitchStage == EnvelopeBase::holdStage
-                                  || pitchStage == EnvelopeBase::sustainStage || pitchStage == EnvelopeBase::finishedStage;
-
-    if (! pitchLevelSteady)
-        return 0;
-
-    constexpr int longestRun = 256;
-    int count = std::min ({ numSamples - first, longestRun, amplitude.samplesInStage (amplitudeFixed),
-                            filterLevels.samplesInStage (filterFixed), pitchLevels.samplesInStage (pitchFixed) });
-
-    const auto* pitchModulation = modulation.pitch + first;
-
-    for (int i = 1; i < count; ++i)
-        if (! (pitchModulation[i] == pitchModulation[0]))
-            count = i;
+    const auto count = steadyRunLength (numSamples - first, modulation.pitch + first);
 
     if (count <= 0)
         return 0;
 
-    updateIncrement (pitchModulation[0]);
-
-    const auto crossfades = loopEnabled && loopFade > 0.0 && playMode != 3 && playMode != 5;
-    const auto fadeLength = increment * loopLength * loopFade;
-
-    if (crossfades && crossfadeCounter < fadeLength)
-        return 0;
-
-    // The positions at which the window needs no wrap or turn and both frames
-    // read lie inside the data.
-    const auto lastFrame = (double) (numFrames - 1);
+    // The positions at which the window needs no wrap or turn.
     const auto length = (double) loopLength;
     const auto loopEnd = (double) loopStart + length;
-    auto lowest = 0.0, highest = lastFrame;
+    auto lowest = 0.0, highest = std::numeric_limits<double>::max();
 
     switch (playMode)
     {
@@ -206,103 +165,11 @@ int StandardNote::renderSteadyRun (float* left, float* right, int first, int num
             break;
     }
 
-    const int direction = forward ? 1 : -1;
+    // The ping-pong modes turn at the loop's ends rather than wrapping, so they never fade.
+    const auto crossfades = loopEnabled && loopFade > 0.0 && playMode != 3 && playMode != 5;
 
-    // Reading upward needs the frame above, downward the frame below.
-    if (forward)
-        highest = std::min (highest, std::nextafter (lastFrame, 0.0));
-    else
-        lowest = std::max (lowest, 1.0);
-
-    const auto step = direction * increment;
-    int rendered = 0;
-
-    for (auto p = position; rendered < count && p >= lowest && p <= highest; p += step)
-        ++rendered;
-
-    if (rendered == 0)
-        return 0;
-
-    const bool filtered = filter.isEnabled();
-    double amplitudeLevels[longestRun], filterEnvelopeLevels[longestRun];
-    amplitude.advanceInStage (rendered, amplitudeFixed, amplitudeLevels);
-    filterLevels.advanceInStage (rendered, filterFixed, filtered ? filterEnvelopeLevels : nullptr);
-    pitchLevels.advanceInStage (rendered, pitchFixed, nullptr);
-
-    const auto* leftFrames = buffer.getReadPointer (0);
-    const auto* rightFrames = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : leftFrames;
-    const auto* panModulation = modulation.pan + first;
-    auto* leftOut = left + first;
-    auto* rightOut = right + first;
-
-    auto balanceFor = std::numeric_limits<double>::quiet_NaN();
-    auto leftPan = 1.0, rightPan = 1.0;
-
-    for (int i = 0; i < rendered; ++i)
-    {
-        const auto i0 = (int) position;
-        const auto i1 = i0 + direction;
-        const auto fraction = (float) (position - i0);
-
-        const auto sampleLeft = leftFrames[i0] * (1.0f - fraction) + leftFrames[i1] * fraction;
-        const auto sampleRight = rightFrames[i0] * (1.0f - fraction) + rightFrames[i1] * fraction;
-
-        if (const auto panValue = pan + panModulation[i]; ! (panValue == balanceFor))
-        {
-            balanceFor = panValue;
-            const auto balance = noteLimitFinite (-1.0, 1.0, panValue);
-            leftPan = balance > 0.0 ? 1.0 - balance : 1.0;
-            rightPan = balance < 0.0 ? 1.0 + balance : 1.0;
-        }
-
-        const auto gain = sampleGain * amplitudeGain * amplitudeLevels[i];
-        const auto finiteLeft = std::isfinite (sampleLeft) ? sampleLeft : 0.0f;
-        const auto finiteRight = std::isfinite (sampleRight) ? sampleRight : 0.0f;
-        double outLeft = 0.0, outRight = 0.0;
-
-        if (filtered)
-        {
-            const auto cutoffValue = noteLimitFinite (0.0, 140.0, cutoff + modulation.filterOffset[first + i]
-                                                                      + modulation.cutoff[first + i]
-                                                                      + 140.0 * filterEnvelopeAmount * filterEnvelopeLevels[i]);
-
-            if (cutoffValue != filterCutoffValue)
-            {
-                filterCutoffValue = cutoffValue;
-                filterCutoffHz = (float) qlw::Factories::cutoffToHz (cutoffValue);
-            }
-
-            filter.setCutoffFrequencyHz (filterCutoffHz);
-            filter.setResonance ((float) noteLimitFinite (0.0, 1.0, resonance + modulation.resonance[first + i]));
-
-            const auto filterChannel = [this] (float input, int channel)
-            {
-                const auto output = filter.processSample (input, channel);
-
-                if (! std::isfinite (output))
-                    filter.resetChannel (channel);
-
-                return (double) output;
-            };
-
-            outLeft = filterChannel (finiteLeft, 0) * leftPan * gain;
-            outRight = filterChannel (finiteRight, 1) * rightPan * gain;
-        }
-        else
-        {
-            outLeft = (double) finiteLeft * leftPan * gain;
-            outRight = (double) finiteRight * rightPan * gain;
-        }
-
-        leftOut[i] = std::isfinite (outLeft) ? saturation.process (outLeft, 0) : 0.0f;
-        rightOut[i] = std::isfinite (outRight) ? saturation.process (outRight, 1) : 0.0f;
-
-        position += step;
-        crossfadePosition += step;
-        crossfadeCounter += increment;
-    }
-
-    return rendered;
+    return readSteadyRun (audio->buffer, forward ? 1 : -1, crossfades, lowest, highest, count, modulation, first,
+                          left + first, right + first);
 }
 
 void StandardNote::renderSample (float& left, float& right, double pitchOffset, double panOffset, double filterOffset,

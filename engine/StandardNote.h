@@ -37,8 +37,8 @@ private:
                        double cutoffModulation, double resonanceModulation) noexcept;
 
     /** Renders the samples from `first` on for which nothing but the reading,
-        the levels and the filter moves: no window or loop end, no fade, no
-        envelope stage change, a steady pitch. Returns how many it rendered, 0
+        the levels and the filter moves (a running fade included): no window or
+        loop end, no envelope stage change, a steady pitch. Returns how many it rendered, 0
         when the next sample needs `renderSample`. */
     int renderSteadyRun (float* left, float* right, int first, int numSamples, const ModulationRun& modulation) noexcept;
 

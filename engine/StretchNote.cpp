@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vxm
 {
@@ -202,15 +203,52 @@ void StretchNote::render (float& left, float& right, double pitchOffset, double 
 
 void StretchNote::renderBlock (float* left, float* right, int numSamples, const ModulationRun& modulation) noexcept
 {
-    // One call per run; each sample still takes every check a grain needs.
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
+        if (const auto run = renderSteadyRun (left, right, i, numSamples, modulation); run > 0)
+        {
+            i += run;
+            continue;
+        }
+
         float l = 0.0f, r = 0.0f;
         StretchNote::render (l, r, modulation.pitch[i], modulation.pan[i], modulation.filterOffset[i],
                              modulation.cutoff[i], modulation.resonance[i]);
         left[i] = l;
         right[i] = r;
+        ++i;
     }
+}
+
+int StretchNote::renderSteadyRun (float* left, float* right, int first, int numSamples,
+                                  const ModulationRun& modulation) noexcept
+{
+    const auto* audio = getAudioData();
+
+    if (audio == nullptr || ! playing || playMode < 6 || playMode > 11)
+        return 0;
+
+    // The sample whose grain clock reaches the grain length jumps: it takes the slow path.
+    const auto beforeJump = grainLength - grainCounter - 1;
+    const auto count = steadyRunLength (std::min (numSamples - first, beforeJump), modulation.pitch + first);
+
+    if (count <= 0)
+        return 0;
+
+    // The positions at which the grain's loop window needs no wrap.
+    const auto length = (double) loopLength;
+    auto lowest = 0.0, highest = std::numeric_limits<double>::max();
+
+    if (playMode == 7)
+        lowest = std::max ((double) loopStart - length, (double) windowEnd);
+    else
+        highest = std::min ((double) loopStart + length, (double) windowEnd);
+
+    // The fade smooths the grain jumps as well as the wraps.
+    const auto rendered = readSteadyRun (audio->buffer, playMode == 7 ? -1 : 1, loopFade > 0.0, lowest, highest,
+                                         count, modulation, first, left + first, right + first);
+    grainCounter += rendered;
+    return rendered;
 }
 
 } // namespace vxm

@@ -43,6 +43,12 @@ public:
     double flux = 100.0;
 
 private:
+    /** Renders the samples from `first` on for which nothing but the reading and
+        the level moves (a running fade included): no loop wrap or grain jump,
+        no envelope stage change, no filter, a steady pitch. Returns how many it rendered, 0 when
+        the next sample needs `render`. */
+    int renderSteadyRun (float* left, float* right, int first, int numSamples, const ModulationRun& modulation) noexcept;
+
     /** Wraps the reading back into the grain's loop window once it has left it. */
     void loopGrain (int numFrames) noexcept;
     /** Moves the grain start on by one grain step and sends the reading there. */

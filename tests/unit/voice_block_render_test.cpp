@@ -84,11 +84,13 @@ std::vector<Frame> renderVoice (vxm::NoteBase& voice, const ModulationLists& mod
     return frames;
 }
 
+/** One voice set up as note setup leaves it; modes 6 to 11 make a stretch
+    voice (speed 0.7, twelve grains per window unless the case changes them). */
 struct Case
 {
     std::string name;
     int playMode;
-    std::function<void (vxm::StandardNote&)> adjust;
+    std::function<void (vxm::NoteBase&)> adjust;
     std::function<void (ModulationLists&)> modulate;
     int releaseAt = -1;
 };
@@ -102,40 +104,68 @@ void fixedEnvelopes (vxm::NoteBase& voice, int totalSamples, double attack, doub
         envelope->setLengthParameters (totalSamples, attack, 0.05, decay, sustain, release);
 }
 
+vxm::StretchNote& stretch (vxm::NoteBase& voice)
+{
+    return dynamic_cast<vxm::StretchNote&> (voice);
+}
+
+/** Renders a case's voice, sample by sample when `runLength` is 0. */
+std::vector<Frame> renderCase (const Case& c, const std::shared_ptr<vxm::AudioData>& data,
+                               const ModulationLists& modulation, int numSamples, int runLength)
+{
+    if (c.playMode < 6)
+    {
+        vxm::StandardNote voice;
+        setUpVoice (voice, data, c.playMode);
+        c.adjust (voice);
+        voice.start();
+        return renderVoice (voice, modulation, numSamples, runLength, c.releaseAt);
+    }
+
+    vxm::StretchNote voice;
+    voice.playMode = c.playMode;
+    writeNoteSetup (voice, data, c.playMode == 7, 0, -1, 800);
+    voice.speed = 0.7;
+    voice.flux = 12.0;
+    c.adjust (voice);
+    voice.start();
+    return renderVoice (voice, modulation, numSamples, runLength, c.releaseAt);
+}
+
 TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
 {
     constexpr int numSamples = 6000;
 
-    const auto noChange = [] (vxm::StandardNote&) {};
+    const auto noChange = [] (vxm::NoteBase&) {};
     const auto noModulation = [] (ModulationLists&) {};
 
     const std::vector<Case> cases {
         { "forwards to the window end", 0, noChange, noModulation },
-        { "forwards, a fifth up", 0, [] (vxm::StandardNote& v) { v.pitch = 67.0; }, noModulation },
+        { "forwards, a fifth up", 0, [] (vxm::NoteBase& v) { v.pitch = 67.0; }, noModulation },
         { "forwards, released early", 0, noChange, noModulation, 1234 },
         { "reverse", 1, noChange, noModulation },
         { "loop without the flag", 2, noChange, noModulation },
         { "ping-pong", 3, noChange, noModulation },
-        { "loop legato", 4, [] (vxm::StandardNote& v) { v.position = 700.0; }, noModulation },
-        { "ping-pong legato", 5, [] (vxm::StandardNote& v) { v.pitch = 71.5; }, noModulation },
+        { "loop legato", 4, [] (vxm::NoteBase& v) { v.position = 700.0; }, noModulation },
+        { "ping-pong legato", 5, [] (vxm::NoteBase& v) { v.pitch = 71.5; }, noModulation },
         { "forwards looped with a fade", 0,
-          [] (vxm::StandardNote& v) { v.loopEnabled = true; v.loopLength = 400; v.loopFade = 0.3; }, noModulation },
+          [] (vxm::NoteBase& v) { v.loopEnabled = true; v.loopLength = 400; v.loopFade = 0.3; }, noModulation },
         { "reverse looped with a fade", 1,
-          [] (vxm::StandardNote& v) { v.loopEnabled = true; v.loopLength = 300; v.loopFade = 0.5; }, noModulation },
+          [] (vxm::NoteBase& v) { v.loopEnabled = true; v.loopLength = 300; v.loopFade = 0.5; }, noModulation },
         { "loop mode looped without a fade", 2,
-          [] (vxm::StandardNote& v) { v.loopEnabled = true; v.loopLength = 250; }, noModulation },
-        { "ping-pong looped", 3, [] (vxm::StandardNote& v) { v.loopEnabled = true; v.loopLength = 350; }, noModulation },
+          [] (vxm::NoteBase& v) { v.loopEnabled = true; v.loopLength = 250; }, noModulation },
+        { "ping-pong looped", 3, [] (vxm::NoteBase& v) { v.loopEnabled = true; v.loopLength = 350; }, noModulation },
         { "fixed-length envelopes through every stage", 0,
-          [] (vxm::StandardNote& v) { fixedEnvelopes (v, 3000, 0.1, 0.2, 0.4, 0.3); }, noModulation },
+          [] (vxm::NoteBase& v) { fixedEnvelopes (v, 3000, 0.1, 0.2, 0.4, 0.3); }, noModulation },
         { "fixed-length envelopes, released in the decay", 2,
-          [] (vxm::StandardNote& v) { fixedEnvelopes (v, 5000, 0.05, 0.5, 0.3, 0.2); }, noModulation, 900 },
+          [] (vxm::NoteBase& v) { fixedEnvelopes (v, 5000, 0.05, 0.5, 0.3, 0.2); }, noModulation, 900 },
         { "a moving pitch envelope", 0,
-          [] (vxm::StandardNote& v) { fixedEnvelopes (v, 3000, 0.2, 0.2, 0.5, 0.2); v.pitchEnvelopeAmount = -0.3; },
+          [] (vxm::NoteBase& v) { fixedEnvelopes (v, 3000, 0.2, 0.2, 0.5, 0.2); v.pitchEnvelopeAmount = -0.3; },
           noModulation },
         { "a pitch envelope that holds still", 2,
-          [] (vxm::StandardNote& v) { v.pitchEnvelopeAmount = 0.2; }, noModulation },
+          [] (vxm::NoteBase& v) { v.pitchEnvelopeAmount = 0.2; }, noModulation },
         { "the filter with its envelope", 0,
-          [] (vxm::StandardNote& v)
+          [] (vxm::NoteBase& v)
           {
               fixedEnvelopes (v, 4000, 0.1, 0.3, 0.2, 0.2);
               v.filter.setEnabled (true);
@@ -145,7 +175,7 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
           },
           noModulation },
         { "the filter under moving cutoff and resonance", 2,
-          [] (vxm::StandardNote& v)
+          [] (vxm::NoteBase& v)
           {
               v.filter.setEnabled (true);
               v.filter.setMode (1);
@@ -162,7 +192,7 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
               }
           } },
         { "an overshoot that saturates", 2,
-          [] (vxm::StandardNote& v) { v.sampleGain = 3.0; v.pan = 0.4; }, noModulation },
+          [] (vxm::NoteBase& v) { v.sampleGain = 3.0; v.pan = 0.4; }, noModulation },
         { "pitch and pan modulation that move", 0, noChange,
           [] (ModulationLists& m)
           {
@@ -172,11 +202,71 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
                   m.pan[i] = std::sin ((double) i * 0.01);
               }
           } },
-        { "pan modulation beyond the limits", 3, [] (vxm::StandardNote& v) { v.pan = -0.7; },
+        { "pan modulation beyond the limits", 3, [] (vxm::NoteBase& v) { v.pan = -0.7; },
           [] (ModulationLists& m)
           {
               for (size_t i = 0; i < m.pan.size(); ++i)
                   m.pan[i] = i % 500 < 250 ? -1.5 : 2.0;
+          } },
+
+        // The stretch voice: grain jumps, loop wraps inside a grain, fades that
+        // follow both, and one-shot modes that stop reading part way.
+        { "stretch forwards until the grains leave the window", 6, noChange, noModulation },
+        { "stretch forwards, a fifth up, wrapping with a fade", 6,
+          [] (vxm::NoteBase& v) { v.pitch = 67.0; v.loopLength = 200; v.loopFade = 0.3; }, noModulation },
+        { "stretch forwards, released early", 6, noChange, noModulation, 1234 },
+        { "stretch reverse with a fade", 7, [] (vxm::NoteBase& v) { v.loopLength = 300; v.loopFade = 0.2; },
+          noModulation },
+        { "stretch reverse, a fourth down, wrapping", 7, [] (vxm::NoteBase& v) { v.pitch = 55.0; v.loopLength = 150; },
+          noModulation },
+        { "stretch loop with short grains and a long fade", 8,
+          [] (vxm::NoteBase& v) { stretch (v).flux = 200.0; v.loopLength = 100; v.loopFade = 0.5; }, noModulation },
+        { "stretch loop with long grains that wrap", 8,
+          [] (vxm::NoteBase& v) { stretch (v).flux = 2.0; v.loopLength = 350; v.loopFade = 0.1; }, noModulation },
+        { "stretch ping-pong, fast", 9, [] (vxm::NoteBase& v) { v.speed = 1.6; v.loopFade = 0.25; }, noModulation },
+        { "stretch loop legato", 10, [] (vxm::NoteBase& v) { v.pitch = 62.0; }, noModulation },
+        { "stretch ping-pong legato", 11, [] (vxm::NoteBase& v) { v.pitch = 71.5; v.loopLength = 250; }, noModulation },
+        { "stretch with fixed-length envelopes through every stage", 8,
+          [] (vxm::NoteBase& v) { fixedEnvelopes (v, 3000, 0.1, 0.2, 0.4, 0.3); }, noModulation },
+        { "stretch with fixed-length envelopes, released in the decay", 9,
+          [] (vxm::NoteBase& v) { fixedEnvelopes (v, 5000, 0.05, 0.5, 0.3, 0.2); }, noModulation, 900 },
+        { "stretch with a moving pitch envelope", 8,
+          [] (vxm::NoteBase& v) { fixedEnvelopes (v, 3000, 0.2, 0.2, 0.5, 0.2); v.pitchEnvelopeAmount = 0.3; },
+          noModulation },
+        { "stretch with a pitch envelope that holds still", 8, [] (vxm::NoteBase& v) { v.pitchEnvelopeAmount = 0.2; },
+          noModulation },
+        { "stretch with the filter", 9,
+          [] (vxm::NoteBase& v)
+          {
+              v.filter.setEnabled (true);
+              v.filter.setMode (0);
+              v.cutoff = 80.0;
+          },
+          noModulation },
+        { "stretch with the filter under moving cutoff and resonance", 8,
+          [] (vxm::NoteBase& v)
+          {
+              v.filter.setEnabled (true);
+              v.filter.setMode (2);
+              v.cutoff = 90.0;
+              v.resonance = 0.2;
+              v.loopFade = 0.2;
+          },
+          [] (ModulationLists& m)
+          {
+              for (size_t i = 0; i < m.cutoff.size(); ++i)
+                  m.cutoff[i] = 30.0 * std::sin ((double) i * 0.003);
+          } },
+        { "stretch with an overshoot that saturates", 8,
+          [] (vxm::NoteBase& v) { v.sampleGain = 3.0; v.pan = -0.4; v.loopFade = 0.2; }, noModulation },
+        { "stretch with pitch and pan modulation that move", 8, [] (vxm::NoteBase& v) { v.loopFade = 0.2; },
+          [] (ModulationLists& m)
+          {
+              for (size_t i = 0; i < m.pitch.size(); ++i)
+              {
+                  m.pitch[i] = (double) (i / 700) * 0.5 - 1.0;
+                  m.pan[i] = std::sin ((double) i * 0.01);
+              }
           } },
     };
 
@@ -189,20 +279,11 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
         ModulationLists modulation (numSamples);
         c.modulate (modulation);
 
-        const auto renderWith = [&] (int runLength)
-        {
-            vxm::StandardNote voice;
-            setUpVoice (voice, data, c.playMode);
-            c.adjust (voice);
-            voice.start();
-            return renderVoice (voice, modulation, numSamples, runLength, c.releaseAt);
-        };
-
-        const auto reference = renderWith (0);
+        const auto reference = renderCase (c, data, modulation, numSamples, 0);
 
         for (const int runLength : { 1, 37, 256, 1024 })
         {
-            const auto runs = renderWith (runLength);
+            const auto runs = renderCase (c, data, modulation, numSamples, runLength);
             int mismatches = 0, first = -1;
 
             for (int i = 0; i < numSamples; ++i)
