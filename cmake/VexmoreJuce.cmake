@@ -44,9 +44,12 @@ function(vexmore_juce_library name)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
     # JUCE's FLAC reader shifts negative samples left, which is well defined on
-    # every compiler we ship with; the sanitizer run checks our code, not that.
+    # every compiler we ship with; and its GIF decoder, which makes the X11
+    # dragging-hand cursor, reads two bytes before its buffer array, inside its
+    # own object. The sanitizer run checks our code, not those; AddressSanitizer
+    # still watches every access JUCE makes.
     if(VEXMORE_SANITIZERS)
-        target_compile_options(${name} PRIVATE -fno-sanitize=shift-base)
+        target_compile_options(${name} PRIVATE -fno-sanitize=shift-base,bounds)
     endif()
 endfunction()
 
