@@ -2,7 +2,7 @@
 // every list (one of them a sample that fails to load), modulation routes, and
 // the sample editor open. Each picture goes to the snapshot folder and is
 // checked by probes: rows drawn where the rows are and none below them, the
-// step-editor band taken by the sample editor.
+// step-editor band taken by the sample editor, the failed sample's name in red.
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
@@ -18,6 +18,7 @@ namespace
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
 using vxmtest::runMessageLoop;
+using vxmtest::waitFor;
 
 constexpr int rowsPerList = 8;
 
@@ -151,6 +152,55 @@ TEST_F (EditorBusyPicturesTest, EveryListShowsItsRowsAndTheSampleEditorIsOpenAtE
 
             EXPECT_TRUE (lastRowDrawn) << "row " << rowsPerList << " is not drawn in view " << view << " at " << scale;
         }
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        runMessageLoop (10);
+    }
+}
+
+/** Whether any pixel of the area is a strong red, as the failed name is drawn. */
+bool hasRed (const juce::Image& image, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 90)
+                return true;
+
+    return false;
+}
+
+TEST_F (EditorBusyPicturesTest, TheFailedSampleIsNamedInRedAndNoOtherAtEachScale)
+{
+    auto& controller = processor.getController();
+    const auto& samples = controller.getSampleListState();
+    int broken = -1;
+    for (int row = 0; row < samples.getNumRows(); ++row)
+        if (samples.getDisplayName (row).contains ("broken"))
+            broken = row;
+    ASSERT_NE (broken, -1);
+    ASSERT_TRUE (waitFor ([&] { return samples.getLoadError (broken); })) << "the broken file never failed";
+
+    for (const auto scale : vxmtest::uiScales)
+    {
+        processor.setUiScale (scale);
+        editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
+        controller.setView (0);
+        runMessageLoop (50);
+
+        const auto& list = editor->getList (0);
+        ASSERT_TRUE (list.isVisible());
+        const auto image = vxmtest::snapshotComponent (*editor, "editor_window_busy_view0_" + juce::String (scale));
+
+        const auto& table = list.getTable();
+        const auto nameCell = [&] (int row)
+        {
+            const auto cell = table.getCellPosition (vxm::SampleList::nameColumn, row, true);
+            return editor->getLocalArea (&table, cell);
+        };
+
+        for (int row = 0; row < samples.getNumRows(); ++row)
+            EXPECT_EQ (hasRed (image, nameCell (row)), row == broken) << "row " << row << " at " << scale;
 
         processor.editorBeingDeleted (editor.get());
         editor.reset();

@@ -1,16 +1,20 @@
 // A musician's session, done only through the window's own controls: three
 // samples added from the add-samples menu, the samples list told where to
 // start, amplitude rows added from the row menu and edited in their step
-// editor, the preset saved. Loaded into a fresh instance, the preset plays
+// editor, a pitch typed into the pitch list, LFO 1 routed to the pan in the
+// modulation matrix, the preset saved. Loaded into a fresh instance, the preset plays
 // sample for sample what the same document built directly through the model
 // plays.
 
+#include "engine/ModulationDestinations.h"
 #include "engine/SampleCache.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
 #include "ui/PluginEditor.h"
+#include "ui/modulation/DestinationCatalogue.h"
+#include "ui/modulation/ModMatrixRow.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,23 @@ const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
         if (it.getItem().text == text)
             return &it.getItem();
+
+    return nullptr;
+}
+
+/** The item reached through these menu texts, one per submenu level; null when none. */
+const juce::PopupMenu::Item* findPath (const juce::PopupMenu& menu, const juce::StringArray& path)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.text != path[0])
+            continue;
+        if (path.size() == 1)
+            return &item;
+        if (item.subMenu != nullptr)
+            return findPath (*item.subMenu, juce::StringArray (path.begin() + 1, path.size() - 1));
+    }
 
     return nullptr;
 }
@@ -113,7 +134,8 @@ std::vector<float> render (VexmoreAudioProcessor& processor)
 }
 
 // What the musician sets, in the units the controls show.
-constexpr double attackSeconds = 0.05, firstRowPan = -0.5, secondRowGain = -6.0;
+constexpr double attackSeconds = 0.05, firstRowPan = -0.5, secondRowGain = -6.0, firstPitch = 67.0;
+constexpr int lfoOne = 1;
 
 class EditorMusicianTest : public ::testing::Test
 {
@@ -165,11 +187,13 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
 
         // The samples list starts at its third row on every key.
         auto& startRule = dynamic_cast<vxm::FollowRuleDropdown&> (editor->getChild ("dropdown0"));
-        const auto* startAt = findItem (startRule.buildFollowRuleMenu(), "Start at");
+        const auto ruleMenu = startRule.buildFollowRuleMenu();
+        const auto* startAt = findItem (ruleMenu, "Start at");
         ASSERT_NE (startAt, nullptr);
         startRule.applyFollowRuleChoice (startAt->itemID, false);
         runMessageLoop (20);
-        const auto* third = findItem (startRule.buildStepChoiceMenu(), "3");
+        const auto stepMenu = startRule.buildStepChoiceMenu();
+        const auto* third = findItem (stepMenu, "3");
         ASSERT_NE (third, nullptr);
         startRule.applyStepChoice (third->itemID, false);
 
@@ -201,6 +225,53 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
         amplitudeEditor.getGain().setValue (secondRowGain, juce::sendNotificationSync);
         runMessageLoop (20);
 
+        // A fifth up on the first pitch row, typed into its cell in the pitch view.
+        auto& views = dynamic_cast<vxm::ViewSelector&> (editor->getChild ("viewSelector"));
+        const auto viewMenu = views.buildViewMenu();
+        const auto* pitchView = findItem (viewMenu, "Pitch");
+        ASSERT_NE (pitchView, nullptr);
+        pitchView->action();
+        runMessageLoop (20);
+        const auto& pitchList = dynamic_cast<const vxm::PitchList&> (editor->getList (2));
+        ASSERT_TRUE (pitchList.isVisible());
+        auto* pitchCell = dynamic_cast<vxm::PitchCell*> (
+            const_cast<vxm::PitchList&> (pitchList).getTable().getCellComponent (vxm::PitchList::pitchColumn, 0));
+        ASSERT_NE (pitchCell, nullptr);
+        auto& pitchInput = pitchCell->getInput();
+        pitchInput.openTextEntry();
+        pitchInput.getTextEntry().setText ("+7", false);
+        pitchInput.getTextEntry().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        runMessageLoop (20);
+        ASSERT_DOUBLE_EQ (controller.getPitch (0), firstPitch);
+
+        // LFO 1 on the pan, from the LFO page's matrix tab.
+        auto& lfoPage = dynamic_cast<vxm::LFOControls&> (editor->getChild ("lfo"));
+        lfoPage.getTab (vxm::LFOControls::numLfos).triggerClick();
+        runMessageLoop (20);
+        ASSERT_EQ (lfoPage.getCurrentPage(), 0);
+        auto& matrix = lfoPage.getModulationMatrix();
+        ASSERT_TRUE (matrix.isVisible());
+        matrix.getModel().backgroundClicked (leftClickOn (matrix.getTable(), 2));
+        runMessageLoop (20);
+        ASSERT_EQ (controller.getModulationState().getNumDestinations(), 1);
+
+        const auto routeRow = [&matrix] { return dynamic_cast<vxm::ModMatrixRow*> (matrix.getTable().getCellComponent (1, 0)); };
+        ASSERT_NE (routeRow(), nullptr);
+        const auto sourceMenu = vxm::ModMatrixRow::buildSourceMenu (0);
+        const auto* lfoSource = findItem (sourceMenu, "LFO 1");
+        ASSERT_NE (lfoSource, nullptr);
+        routeRow()->applySourceChoice (lfoSource->itemID);
+
+        runMessageLoop (20);
+        const auto destinationMenu = vxm::DestinationCatalogue::buildMenu (0);
+        const auto* pan = findPath (destinationMenu, vxm::DestinationCatalogue::getMenuPath (vxm::Modulation::globalPan));
+        ASSERT_NE (pan, nullptr);
+        ASSERT_NE (routeRow(), nullptr);
+        routeRow()->applyDestinationChoice (pan->itemID);
+        runMessageLoop (20);
+        ASSERT_EQ (controller.getModulationState().getSource (0), lfoOne);
+        ASSERT_EQ (controller.getModulationState().getDestination (0), (int) vxm::Modulation::globalPan);
+
         editor->presetSaveChosen (presetFile, false);
         ASSERT_TRUE (presetFile.existsAsFile());
         closeEditor (processor, editor);
@@ -231,7 +302,19 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
         amplitude.setAttack (firstNew, attackSeconds);
         amplitude.setPan (firstNew, firstRowPan);
         amplitude.setGain (firstNew + 1, secondRowGain);
+
+        controller.setPitch (0, firstPitch);
+
+        auto& routes = controller.getModulationState();
+        routes.addDestination();
+        routes.setSource (0, lfoOne);
+        routes.setDestination (0, vxm::Modulation::globalPan);
     }
+
+    // The route came back with the preset, not only the sound of the rows.
+    ASSERT_EQ (loaded.getController().getModulationState().getNumDestinations(), 1);
+    EXPECT_EQ (loaded.getController().getModulationState().getSource (0), lfoOne);
+    EXPECT_EQ (loaded.getController().getModulationState().getDestination (0), (int) vxm::Modulation::globalPan);
 
     ASSERT_TRUE (waitFor (samplesLoaded));
     runMessageLoop (100);

@@ -1,0 +1,174 @@
+// The window walked through its own components at every UI scale, as a
+// musician would before trusting it: the sample editor opened on a loaded row
+// with each insert chosen from the insert buttons, then every tab of the LFO
+// page. Each step is checked by what the window shows, not by the model.
+
+#include "engine/SampleCache.h"
+#include "plugin/PluginProcessor.h"
+#include "tests/common/MessageLoop.h"
+#include "tests/common/SampleFiles.h"
+#include "tests/common/Snapshots.h"
+#include "ui/PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+
+using vxmtest::runMessageLoop;
+using vxmtest::uiScales;
+using vxmtest::waitFor;
+
+juce::MouseEvent leftClickOn (juce::Component& component, int clicks)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {},
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, {}, now, clicks, false);
+}
+
+class EditorViewsWalkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no display";
+
+        // Factory content in place, so no missing-content dialog covers the window.
+        const auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
+        marker.getParentDirectory().createDirectory();
+        marker.replaceWithText ("RIFF");
+
+        juce::AudioBuffer<float> tone (1, 24000);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / 48000.0)));
+        const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("tone.wav");
+        ASSERT_TRUE (vxmtest::writeSampleFile (file, vxmtest::SampleFormat::wav24, tone, 48000.0));
+
+        processor = std::make_unique<VexmoreAudioProcessor>();
+        runMessageLoop (20);
+        processor->getController().addSamples ({ file });
+        ASSERT_TRUE (waitFor ([] { return ! juce::SharedResourcePointer<vxm::SampleCache>()->isLoading(); }));
+        runMessageLoop (20);
+
+        window.reset (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (window, nullptr);
+        runMessageLoop (30);
+    }
+
+    void TearDown() override
+    {
+        if (window != nullptr)
+        {
+            processor->editorBeingDeleted (window.get());
+            window.reset();
+            runMessageLoop (10);
+        }
+        processor.reset();
+    }
+
+    std::unique_ptr<VexmoreAudioProcessor> processor;
+    std::unique_ptr<VexmoreEditor> window;
+};
+
+TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
+{
+    auto& controller = processor->getController();
+    auto& sampleEditor = dynamic_cast<vxm::SampleEditor&> (window->getChild ("sampleEditor"));
+    auto& strip = dynamic_cast<vxm::SampleEditorExtras&> (window->getChild ("sampleEditorExtras"));
+    auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
+    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
+    auto& buttons = sampleEditor.getInsertButtons();
+
+    struct Insert
+    {
+        vxm::InsertEffectButtons::IEButtonBase& button;
+        int type;
+        juce::Component* panel; // null: no insert, so no strip
+        const char* name;
+    };
+    const Insert inserts[] {
+        { buttons.filter, 1, &strip.getFilterParams(), "filter" },
+        { buttons.phaser, 2, &strip.getPhaserParams(), "phaser" },
+        { buttons.reverb, 3, &strip.getReverbParams(), "reverb" },
+        { buttons.delay, 4, &strip.getDelayParams(), "delay" },
+        { buttons.bitCrush, 5, &strip.getCrushParams(), "crush" },
+        { buttons.none, 0, nullptr, "none" },
+    };
+    juce::Component* const panels[] { &strip.getFilterParams(), &strip.getPhaserParams(), &strip.getReverbParams(),
+                                      &strip.getDelayParams(), &strip.getCrushParams() };
+
+    for (auto scale : uiScales)
+    {
+        window->setUIScale (scale);
+        runMessageLoop (20);
+        ASSERT_EQ (window->getWidth(), (int) (1000 * scale));
+
+        // The sample list's own double click opens the editor on its row.
+        auto* model = sampleTable.getModel();
+        ASSERT_NE (model, nullptr);
+        model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
+        model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
+        runMessageLoop (20);
+        ASSERT_TRUE (sampleEditor.isVisible()) << scale;
+        ASSERT_TRUE (buttons.isVisible()) << scale;
+
+        for (const auto& insert : inserts)
+        {
+            SCOPED_TRACE (juce::String (insert.name) + " at " + juce::String (scale));
+            ASSERT_TRUE (insert.button.onClick != nullptr);
+            insert.button.onClick (leftClickOn (insert.button, 1));
+            runMessageLoop (20);
+
+            EXPECT_EQ (controller.getSampleListState().getInsertType (0), insert.type);
+
+            if (insert.panel == nullptr)
+            {
+                EXPECT_TRUE (! strip.isVisible() || strip.getHeight() == 0);
+                continue;
+            }
+
+            ASSERT_TRUE (strip.isVisible());
+            EXPECT_EQ (strip.getHeight(), (int) (150 * scale));
+            EXPECT_EQ (strip.getY(), sampleEditor.getBottom());
+            for (auto* panel : panels)
+                EXPECT_EQ (panel->isVisible(), panel == insert.panel);
+            EXPECT_FALSE (insert.panel->getBounds().isEmpty());
+
+            // The panel is drawn: its first control differs from the strip's bare corner.
+            const auto picture = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+            const auto* first = insert.panel->getChildComponent (insert.panel == panels[0] ? 3 : 0);
+            ASSERT_NE (first, nullptr);
+            const auto centre = first->getBounds().getCentre() + insert.panel->getPosition() + strip.getPosition();
+            const auto corner = strip.getPosition() + juce::Point<int> (strip.getWidth() - 3, strip.getHeight() - 3);
+            EXPECT_NE (picture.getPixelAt (centre.x, centre.y), picture.getPixelAt (corner.x, corner.y));
+        }
+
+        sampleEditor.getCloseButton().onClick();
+        runMessageLoop (20);
+        EXPECT_FALSE (sampleEditor.isVisible()) << scale;
+
+        // Every tab of the LFO page through its own button: five LFOs, then the matrix.
+        for (int tab = 0; tab <= vxm::LFOControls::numLfos; ++tab)
+        {
+            SCOPED_TRACE ("tab " + juce::String (tab) + " at " + juce::String (scale));
+            lfoPage.getTab (tab).triggerClick();
+            runMessageLoop (10);
+
+            const int page = tab == vxm::LFOControls::numLfos ? 0 : tab + 1;
+            EXPECT_EQ (lfoPage.getCurrentPage(), page);
+            EXPECT_TRUE (lfoPage.getTab (tab).getToggleState());
+            EXPECT_EQ (lfoPage.getModulationMatrix().isVisible(), page == 0);
+            EXPECT_EQ (lfoPage.getAddButton().isVisible(), page == 0);
+            for (int lfo = 1; lfo <= vxm::LFOControls::numLfos; ++lfo)
+                EXPECT_EQ (lfoPage.getSpeed (lfo).getComponent()->isVisible(), lfo == page) << "LFO " << lfo;
+        }
+
+        vxmtest::snapshotComponent (*window, "walk-matrix-" + juce::String (scale));
+    }
+}
+} // namespace
