@@ -15,7 +15,7 @@ build_packages="
 test_packages="
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth libxtst-dev
 "
 
 case "${1:-test}" in
