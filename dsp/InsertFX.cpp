@@ -20,12 +20,6 @@ double scaleToHz (double x, double highestHz) noexcept
 
 InsertBase::~InsertBase() = default;
 
-void InsertBase::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-        process (left[i], right[i], modulation[i]);
-}
-
 //==============================================================================
 FilterInsert::FilterInsert()
     : InsertBase (InsertType::filter)
@@ -382,26 +376,22 @@ void CrusherInsert::process (float& left, float& right, float modulation) noexce
 
 void FilterInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        FilterInsert::process (left[i], right[i], modulation[i]);
+    processEachPair (*this, left, right, modulation, numSamples);
 }
 
 void PhaserInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        PhaserInsert::process (left[i], right[i], modulation[i]);
+    processEachPair (*this, left, right, modulation, numSamples);
 }
 
 void DelayInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        DelayInsert::process (left[i], right[i], modulation[i]);
+    processEachPair (*this, left, right, modulation, numSamples);
 }
 
 void CrusherInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        CrusherInsert::process (left[i], right[i], modulation[i]);
+    processEachPair (*this, left, right, modulation, numSamples);
 }
 
 } // namespace vxm

@@ -44,7 +44,7 @@ public:
 
     /** Replaces `numSamples` pairs in place, each with its own modulation value;
         sounds exactly like `process` called for each pair in turn. */
-    virtual void processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept;
+    virtual void processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept = 0;
 
     /** Takes the host rate and sizes the effect's memory for it, then resets.
         Allocates: not for the audio thread. */
@@ -60,6 +60,16 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
 protected:
+    /** `process` over a block, called on the insert's own (final) class so
+        each pair's code is inlined rather than called through the table. */
+    template <typename Insert>
+    static void processEachPair (Insert& insert, float* left, float* right, const float* modulation,
+                                 int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            insert.process (left[i], right[i], modulation[i]);
+    }
+
     explicit InsertBase (int typeId) noexcept : type (typeId) {}
 
     int type = InsertType::none;
