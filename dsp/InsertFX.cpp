@@ -20,6 +20,11 @@ double scaleToHz (double x, double highestHz) noexcept
 
 InsertBase::~InsertBase() = default;
 
+void InsertBase::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
+{
+    processEachPair (*this, left, right, modulation, numSamples);
+}
+
 //==============================================================================
 FilterInsert::FilterInsert()
     : InsertBase (InsertType::filter)

@@ -44,7 +44,7 @@ public:
 
     /** Replaces `numSamples` pairs in place, each with its own modulation value;
         sounds exactly like `process` called for each pair in turn. */
-    virtual void processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept = 0;
+    virtual void processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept;
 
     /** Takes the host rate and sizes the effect's memory for it, then resets.
         Allocates: not for the audio thread. */
