@@ -193,8 +193,8 @@ void BM_PlayerVoices (benchmark::State& state)
 //==============================================================================
 // One Player with the sends open and the ladder filter on, by range 0: 1 plays
 // a voice through each second (a note-on at its start), 0 plays nothing, measured
-// once a note has rung out and every send tail has fallen below -120 dB (or a
-// minute has passed; "tail_dB" shows the level it reached).
+// a minute after a note has rung out, when every send tail has fallen below
+// -120 dB ("tail_dB" shows the level of the last second before the measure).
 void BM_PlayerIdle (benchmark::State& state)
 {
     const bool oneVoice = state.range (0) != 0;
@@ -242,8 +242,9 @@ void BM_PlayerIdle (benchmark::State& state)
         renderSecond (true);
         float peak = 1.0f;
 
-        // A minute at most: the send chain may settle on a floor of its own.
-        for (int seconds = 0; seconds < 60 && peak > 1.0e-6f; ++seconds)
+        // A minute and a bit: the send delay rests only once its whole line,
+        // sixty seconds at 44.1 kHz, has filled with silence.
+        for (int seconds = 0; seconds < 62; ++seconds)
             peak = renderSecond (false);
 
         state.counters["tail_dB"] = juce::Decibels::gainToDecibels (peak, -200.0f);

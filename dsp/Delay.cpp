@@ -1,5 +1,8 @@
 #include "dsp/Delay.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vxm
 {
 Delay::Delay()
@@ -12,6 +15,7 @@ Delay::~Delay() = default;
 void Delay::prepare (double sampleRate, int maximumBlockSize)
 {
     line.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 });
+    quietPushes = wholeLine;
 }
 
 void Delay::setDelay (int samples)
@@ -37,10 +41,18 @@ void Delay::processSample (float inputLeft, float inputRight, float& outputLeft,
     const auto delayedRight = line.popSample (1, -1.0f, true);
 
     // jlimit lets a NaN through, and so does the line: a NaN input is the owner's to catch.
-    line.pushSample (0, juce::jlimit (-maximumLineLevel, maximumLineLevel,
-                                      inputLeft + feedback * (pingPong ? delayedRight : delayedLeft)));
-    line.pushSample (1, juce::jlimit (-maximumLineLevel, maximumLineLevel,
-                                      inputRight + feedback * (pingPong ? delayedLeft : delayedRight)));
+    const auto pushedLeft = juce::jlimit (-maximumLineLevel, maximumLineLevel,
+                                          inputLeft + feedback * (pingPong ? delayedRight : delayedLeft));
+    const auto pushedRight = juce::jlimit (-maximumLineLevel, maximumLineLevel,
+                                           inputRight + feedback * (pingPong ? delayedLeft : delayedRight));
+    line.pushSample (0, pushedLeft);
+    line.pushSample (1, pushedRight);
+
+    // A NaN fails the comparison and counts as loud.
+    if (std::abs (pushedLeft) < quietLevel && std::abs (pushedRight) < quietLevel)
+        quietPushes = std::min (quietPushes + 1, wholeLine);
+    else
+        quietPushes = 0;
 
     outputLeft = delayedLeft;
     outputRight = delayedRight;

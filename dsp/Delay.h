@@ -43,8 +43,22 @@ public:
     /** One stereo step; the outputs carry the delayed signal only. */
     void processSample (float inputLeft, float inputRight, float& outputLeft, float& outputRight) noexcept;
 
+    /** Below this (-120 dB) what enters the line counts as silence. */
+    static constexpr float quietLevel = 1.0e-6f;
+
+    /** True once everything the line holds, every slot any delay time can read,
+        entered it below quietLevel: with no input and a feedback below 1 it
+        can only fall further, so an owner may stop running it until the next
+        input (a cleared line counts as quiet). */
+    bool holdsOnlyQuiet() const noexcept { return quietPushes >= wholeLine; }
+
 private:
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> line;
+    // Pushes in a row below quietLevel, counted up to the line's length (with
+    // the interpolation's look-ahead).
+    static constexpr int wholeLine = maximumDelaySamples + 8;
+    int quietPushes = 0;
+
     float feedback = 0.0f;
     bool pingPong = false; // every owner sets it before the first sample
 

@@ -142,11 +142,7 @@ void PlateReverb::SineLfo::updateIncrement()
 float PlateReverb::SineLfo::next() noexcept
 {
     const auto s = fastSine (phase);
-    phase += increment;
-
-    if (phase > juce::MathConstants<float>::pi)
-        phase = -juce::MathConstants<float>::pi;
-
+    step();
     return -s;
 }
 
@@ -325,10 +321,12 @@ void PlateReverb::clearTail() noexcept
 
 void PlateReverb::advanceSilence (int numSamples) noexcept
 {
+    // Sample by sample, so a plate that slept is in the same phase as one that
+    // ran; the two phases advance side by side.
     for (int i = 0; i < numSamples; ++i)
     {
-        left.lfo.next();
-        right.lfo.next();
+        left.lfo.step();
+        right.lfo.step();
     }
 }
 

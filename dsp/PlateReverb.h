@@ -112,6 +112,16 @@ public:
 
         float next() noexcept;
 
+        /** Moves the phase on by one sample without reading the sine: what
+            next() does to the phase, to the bit. */
+        void step() noexcept
+        {
+            phase += increment;
+
+            if (phase > juce::MathConstants<float>::pi)
+                phase = -juce::MathConstants<float>::pi;
+        }
+
     private:
         void updateIncrement();
 

@@ -30,6 +30,17 @@ public:
     /** The limited pair. */
     std::pair<float, float> processSample (float left, float right) noexcept;
 
+    /** True when nothing is held or releasing: silence then leaves as silence,
+        and advanceSilence() stands for processing it. */
+    bool isAtRest() const noexcept { return envelope == 0.0f; }
+
+    /** The state `numSamples` silent pairs leave a limiter at rest in. */
+    void advanceSilence (int numSamples) noexcept
+    {
+        if (numSamples > 0)
+            holdCounter = holdSamples;
+    }
+
     /** Whether any pair was turned down since the last call; clears the flag. */
     bool getAndClearLimiting() noexcept { return limiting.exchange (false); }
 

@@ -127,6 +127,25 @@ public:
             std::fill (levels, levels + count, level);
     }
 
+    /** Moves on by `count` samples: the same arithmetic as `count` calls to
+        `advance`, a stage at a time. */
+    void advanceBy (int count, bool sustainEnds) noexcept
+    {
+        while (count > 0)
+        {
+            if (const int inStage = std::min (count, samplesInStage (sustainEnds)); inStage > 0)
+            {
+                advanceInStage (inStage, sustainEnds, nullptr);
+                count -= inStage;
+            }
+            else
+            {
+                advanceStages (sustainEnds);
+                --count;
+            }
+        }
+    }
+
 protected:
     /** Counts and steps for the given lengths in samples (fractional lengths are
         truncated); the sustain gets whatever `totalSamples` leaves. */

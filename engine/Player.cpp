@@ -376,9 +376,6 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
 
     takePendingLists();
 
-    for (auto* sendBuffer : { &reverbSendBuffer, &plateSendBuffer })
-        sendBuffer->clear (0, n);
-
     auto nextEvent = firstEvent;
 
     bool noteOnSeen = false;
@@ -457,6 +454,21 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
                 lfoModulated[(size_t) lfo] = lfoModulated[(size_t) lfo] || ! table->slots[(size_t) slot].empty();
     }
 
+    //==============================================================================
+    // A block in which nothing can sound costs next to nothing.
+    if (isQuiet ({ n, samplePosition, playing, firstEvent != endEvent, autoAdvance,
+                   std::find (lfoModulated.begin(), lfoModulated.end(), true) != lfoModulated.end(),
+                   filterType, safetyLimit, routingPresent }))
+    {
+        skipQuietBlock (buffer, n, safetyLimit);
+        publishNotePositions();
+        publishLfoOutputs();
+        return;
+    }
+
+    for (auto* sendBuffer : { &reverbSendBuffer, &plateSendBuffer })
+        sendBuffer->clear (0, n);
+
     voicesRenderedTo = 0;
     std::fill_n (controls.voicesLeft.begin(), n, 0.0f);
     std::fill_n (controls.voicesRight.begin(), n, 0.0f);
@@ -529,6 +541,60 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
     returnFinishedVoices();
     publishNotePositions();
     publishLfoOutputs();
+}
+
+bool Player::isQuiet (const QuietBlock& block) const noexcept
+{
+    if (block.hasEvents || ! activeVoices.empty() || block.lfoModulated)
+        return false;
+
+    // Song start re-phases the LFOs at its sample.
+    if (block.playing && block.samplePosition <= 0 && block.samplePosition + block.length > 0)
+        return false;
+
+    // The grid only fires while a key is down (or on a note-on, which is an event).
+    const bool clockIdle = sampleSteps.getRecords() == nullptr || ! block.autoAdvance || keysReleased;
+
+    // A feedback of 1 or more would raise the delay's quiet remains again.
+    const auto delayFeedback = ramps.delayFeedback.getTargetValue()
+                               + modulationAt (effectList, block.routingPresent, Modulation::Slot::delayFeedback);
+
+    return clockIdle && (block.filterType == 0 || ladderTail.asleep) && delay.holdsOnlyQuiet() && delayFeedback < 1.0
+           && reverbTail.asleep && plateTail.asleep && (! block.safetyLimit || limiter.isAtRest());
+}
+
+void Player::skipQuietBlock (juce::AudioBuffer<float>& buffer, int n, bool safetyLimit) noexcept
+{
+    buffer.clear (0, n);
+
+    for (int lfo = 0; lfo < 5; ++lfo)
+        parameters.getLfo (lfo).lfo.advanceBy (n);
+
+    if (useFixedLengthFilterEnv)
+        fixedLengthFilterEnv.advanceBy (n, true);
+    else
+        freeTimeFilterEnv.advanceBy (n, false);
+
+    freeCountdown = juce::jmax (freeCountdown - n, std::numeric_limits<int>::min() / 2);
+
+    if (holdOff > 0)
+        holdOff = juce::jmax (0, holdOff - n);
+
+    // The wheels' glides and the ramps end on their targets; only the limiter keeps its times.
+    if (safetyLimit)
+    {
+        if (const auto hold = ramps.limiterHold.getTargetValue(); ! juce::approximatelyEqual (hold, limiter.getHoldTime()))
+            limiter.setHoldTime (hold);
+
+        if (const auto release = ramps.limiterRelease.getTargetValue(); ! juce::approximatelyEqual (release, limiter.getReleaseTime()))
+            limiter.setReleaseTime (release);
+
+        limiter.advanceSilence (n);
+    }
+
+    sendReverb.setParameters (sendReverbParameters);
+    sendReverb.advanceSilence (n);
+    plate.advanceSilence (n);
 }
 
 //==============================================================================

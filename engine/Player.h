@@ -193,6 +193,29 @@ private:
     void runStepClock (juce::int64 now, double tick, bool autoAdvance, bool& noteOnSeen, int arpMode,
                        int arpOctaves, bool routingPresent) noexcept;
 
+    /** What a quiet block needs to know of the block it stands for. */
+    struct QuietBlock
+    {
+        int length = 0;
+        juce::int64 samplePosition = 0;
+        bool playing = false;
+        bool hasEvents = false;
+        bool autoAdvance = false;
+        bool lfoModulated = false;
+        int filterType = 0;
+        bool safetyLimit = true;
+        bool routingPresent = false;
+    };
+
+    /** Whether nothing can sound in this block: no event, no voice, no step due,
+        and every tail (ladder, delay, reverb, plate, limiter) at rest. */
+    bool isQuiet (const QuietBlock& block) const noexcept;
+
+    /** Stands for running a quiet block sample by sample: silence out, and the
+        clock, LFOs, filter envelope and effects moved on to where that run
+        would leave them. */
+    void skipQuietBlock (juce::AudioBuffer<float>& buffer, int n, bool safetyLimit) noexcept;
+
     /** The send delay's feedback and time at sample `i`, free or synced to the
         tick, kept for the mix. */
     void delaySettingsForSample (int i, double tick, bool delaySync, bool routingPresent) noexcept;

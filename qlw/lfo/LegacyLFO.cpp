@@ -122,6 +122,37 @@ void LFO::advance() noexcept
     value = juce::jlimit (-1.0, 1.0, value);
 }
 
+void LFO::advanceBy (int numSamples) noexcept
+{
+    // With a slew, or a value still on its way to the target, the value follows
+    // the path the phase took: step through it.
+    if (slew > 1.0 || value != target || numSamples <= 1)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            advance();
+
+        return;
+    }
+
+    // Every cycle that ends on the way draws a random target, as advance() would.
+    phase += increment * numSamples;
+
+    while (phase > tableSize)
+    {
+        phase -= tableSize;
+
+        if (shape == random)
+            newRandomTarget();
+    }
+
+    // A slew of one sample reaches each new target in the sample it appears.
+    if (shape != random)
+        target = tables->getValue ((int) phase, shape);
+
+    value = juce::jlimit (-1.0, 1.0, target);
+    slewStep = 0.0;
+}
+
 double LFO::getValue() const noexcept
 {
     auto v = value;

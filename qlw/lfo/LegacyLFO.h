@@ -66,6 +66,12 @@ public:
     /** Moves the LFO on by one sample. */
     void advance() noexcept;
 
+    /** Moves the LFO on by `numSamples` samples, as that many calls to advance()
+        would (the phase to rounding). Without a slew the value only depends on
+        where the phase lands, so a silent stretch costs a few operations instead
+        of one step per sample. */
+    void advanceBy (int numSamples) noexcept;
+
     /** The current output, -1 ... 1. */
     double getValue() const noexcept;
 

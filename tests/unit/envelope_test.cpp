@@ -258,4 +258,53 @@ TEST (Envelope, StagesOfNoSamplesArePassedAtOnce)
     EXPECT_EQ (trace.firstFinished, 51);
     EXPECT_EQ (trace.levels.back(), 0.0);
 }
+// The Player moves its filter envelope over a silent block in one call: from
+// any point of either kind, every block length lands on the level and stage
+// that as many single steps reach.
+TEST (Envelope, AdvancingABlockAtOnceMatchesSingleSteps)
+{
+    for (const bool fixed : { true, false })
+        for (const int offset : { 0, 3, 130, 400, 2000 })
+            for (const int length : { 1, 7, 64, 256, 1000 })
+            {
+                vxm::FixedLength::Envelope fixedSteps, fixedBlock;
+                vxm::FreeTime::Envelope freeSteps, freeBlock;
+                vxm::EnvelopeBase& steps = fixed ? (vxm::EnvelopeBase&) fixedSteps : freeSteps;
+                vxm::EnvelopeBase& block = fixed ? (vxm::EnvelopeBase&) fixedBlock : freeBlock;
+
+                for (auto* envelope : { &steps, &block })
+                {
+                    if (fixed)
+                        envelope->setLengthParameters (900, 0.1, 0.05, 0.2, 0.4, 0.3);
+                    else
+                        envelope->setTimeParameters (1000.0, 0.1, 0.05, 0.2, 0.4, 0.3);
+
+                    for (int i = 0; i < offset; ++i)
+                        envelope->advance();
+                }
+
+                // A free-time envelope is let go partway, so its release is crossed too.
+                for (int i = 0; i < length; ++i)
+                {
+                    if (! fixed && offset + i == 600)
+                        steps.release();
+
+                    steps.advance();
+                }
+
+                if (! fixed && offset <= 600 && 600 < offset + length)
+                {
+                    block.advanceBy (600 - offset, false);
+                    block.release();
+                    block.advanceBy (offset + length - 600, false);
+                }
+                else
+                {
+                    block.advanceBy (length, fixed);
+                }
+
+                EXPECT_EQ (block.getValue(), steps.getValue()) << (fixed ? "fixed" : "free") << " from " << offset << " by " << length;
+                EXPECT_EQ (block.getStage(), steps.getStage()) << (fixed ? "fixed" : "free") << " from " << offset << " by " << length;
+            }
+}
 } // namespace

@@ -2,6 +2,7 @@
 // fall to exact silence instead of settling on a floor, and a send that went
 // quiet sounds again for the next note as it did for the first.
 
+#include "engine/ModulationDestinations.h"
 #include "engine/Player.h"
 #include "tests/common/RenderRig.h"
 
@@ -108,6 +109,50 @@ TEST (SendTails, OnceTheTailsAreGoneTheNextNoteSoundsAsInAPlayerThatNeverPlayed)
 
     for (size_t i = 0; i < fresh.left.size(); ++i)
         largest = std::max ({ largest, std::abs (after.left[i] - fresh.left[i]), std::abs (after.right[i] - fresh.right[i]) });
+
+    EXPECT_LT (largest, 1.0e-6f);
+}
+
+// After a long silence the Player stops running the tails, the LFOs and the
+// clock sample by sample and moves them on a block at a time; the next note
+// must sound as it does in a Player kept on the sample-by-sample path (an
+// unused controller message in every block keeps it there), with an LFO
+// swinging the pan so its phase is heard.
+TEST (SendTails, ANoteAfterALongSilenceSoundsAsIfEverySampleHadRun)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto playAfterSilence = [] (bool eventInEveryBlock)
+    {
+        SendsRig rig;
+        rig.setValue ("lfo1_shape", 0.0f); // Sine
+        rig.setValue ("lfo1_speed", 1.3f);
+        rig.setValue ("lfo1_amount", 100.0f);
+        rig.addRoute ({ { vxm::IDs::type, 1 }, { vxm::IDs::lfo_num, 1 }, { vxm::IDs::dest_id, vxm::Modulation::globalPan },
+                        { vxm::IDs::depth, 1.0 } });
+        rig.prepare();
+
+        // Long enough for the delay's whole line to fill with silence.
+        const int silence = 64 * rate;
+        auto events = SendsRig::note (0);
+
+        if (eventInEveryBlock)
+            for (juce::int64 at = 0; at < silence; at += RenderRig::blockSize)
+                events.message (at, juce::MidiMessage::controllerEvent (1, 20, 0));
+
+        rig.render (silence, events);
+        return rig.render (2 * rate, SendsRig::note (rig.position));
+    };
+
+    const auto skipped = playAfterSilence (false);
+    const auto stepped = playAfterSilence (true);
+
+    EXPECT_GT (peakOf (stepped.left, 0, stepped.left.size()), 0.05f);
+
+    float largest = 0.0f;
+
+    for (size_t i = 0; i < stepped.left.size(); ++i)
+        largest = std::max ({ largest, std::abs (skipped.left[i] - stepped.left[i]), std::abs (skipped.right[i] - stepped.right[i]) });
 
     EXPECT_LT (largest, 1.0e-6f);
 }

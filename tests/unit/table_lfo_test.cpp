@@ -326,6 +326,74 @@ juce::String textAt (juce::RangedAudioParameter& parameter, float plain)
     return parameter.getText (parameter.convertTo0to1 (plain), 1024);
 }
 
+// A silent block moves each LFO on in one call; where it lands must be where
+// sample-by-sample stepping lands: same value, and the same from then on.
+TEST (TableLFO, AdvancingABlockAtOnceLandsWhereSteppingLands)
+{
+    struct Case
+    {
+        int shape;
+        double entriesPerSample; // exact in binary, so both phases agree to the bit
+        double slew;
+        int blockLength;
+    };
+
+    std::vector<Case> cases;
+
+    for (const int shape : { LFO::sine, LFO::triangle, LFO::square, LFO::ramp })
+        for (const double entries : { 0.75, 3.0, 96.5 })
+            for (const double slew : { 1.0, 300.0 })
+                for (const int length : { 1, 37, 256, 2000 })
+                    cases.push_back ({ shape, entries, slew, length });
+
+    for (const auto& c : cases)
+    {
+        LFO stepped, skipped;
+
+        for (auto* lfo : { &stepped, &skipped })
+        {
+            stepOneEntryPerSample (*lfo, c.shape);
+            lfo->setFrequency (c.entriesPerSample);
+            lfo->setSlew (c.slew);
+        }
+
+        // Several blocks, then a stretch sample by sample: any state left wrong shows.
+        for (int block = 0; block < 5; ++block)
+        {
+            advance (stepped, c.blockLength);
+            skipped.advanceBy (c.blockLength);
+            ASSERT_DOUBLE_EQ (skipped.getValue(), stepped.getValue())
+                << "shape " << c.shape << ", " << c.entriesPerSample << " entries per sample, slew " << c.slew
+                << ", blocks of " << c.blockLength << ", block " << block;
+        }
+
+        for (int i = 0; i < 500; ++i)
+        {
+            stepped.advance();
+            skipped.advance();
+            ASSERT_DOUBLE_EQ (skipped.getValue(), stepped.getValue())
+                << "shape " << c.shape << ", " << c.entriesPerSample << " entries per sample, slew " << c.slew
+                << ", blocks of " << c.blockLength << ", sample " << i << " after the blocks";
+        }
+    }
+}
+
+// A random LFO draws a new value at each cycle's end, however the cycles pass.
+TEST (TableLFO, RandomShapeDrawsAtCycleEndsWhenAdvancedByBlocks)
+{
+    LFO lfo;
+    stepOneEntryPerSample (lfo, LFO::random);
+    lfo.advanceBy ((int) tableSize + 1);
+    const auto first = lfo.getValue();
+
+    lfo.advanceBy ((int) tableSize / 2);
+    EXPECT_EQ (lfo.getValue(), first) << "no cycle ended";
+
+    lfo.advanceBy ((int) tableSize);
+    EXPECT_NE (lfo.getValue(), first) << "a cycle ended";
+    EXPECT_LE (std::abs (lfo.getValue()), 1.0);
+}
+
 TEST (LFOParameters, CreatorsFillTheWrapper)
 {
     WrapperWithParameters w;
