@@ -35,6 +35,8 @@ void RoutingTable::clear() noexcept
 {
     for (auto& routes : slots)
         routes.clear();
+
+    hasRoutes = false;
 }
 
 //==============================================================================
@@ -113,6 +115,7 @@ void ModulationRouting::rebuild (const juce::ValueTree& modulationTree, const Ro
 
         // A route with no source is kept; it just never contributes.
         table.slots[(size_t) info->slot].push_back (route);
+        table.hasRoutes = true;
     }
 
     publish();

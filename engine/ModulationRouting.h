@@ -46,6 +46,9 @@ struct RoutingTable
     void clear() noexcept;
 
     std::array<std::vector<Route>, Modulation::Slot::numSlots> slots;
+
+    /** False for a matrix without routes: every sum is then 0 without looking. */
+    bool hasRoutes = false;
 };
 
 /** The five list states whose row ids per-step routes name, so a rebuild can
@@ -117,6 +120,9 @@ public:
 
     /** Whether a table has been taken; until then every sum is 0. */
     bool hasTable() const noexcept { return current != nullptr; }
+
+    /** Whether a table has been taken and any route in it can add to a sum. */
+    bool hasRoutes() const noexcept { return current != nullptr && current->hasRoutes; }
 
     /** The sum of one slot's routes that apply to the row index (the position
         of the destination list's current row, or -1): each adds the middle of

@@ -379,7 +379,8 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
     auto nextEvent = firstEvent;
 
     bool noteOnSeen = false;
-    const bool routingPresent = routing.hasTable();
+    // A matrix without routes sums to 0 everywhere: nothing need ask it.
+    const bool routingPresent = routing.hasRoutes();
 
     const int rangeIndex = juce::jlimit (0, 2, choiceOf (parameters.filterRange, 1));
     const auto filterOffsetRange = 140.0f / (float) (3 - rangeIndex);

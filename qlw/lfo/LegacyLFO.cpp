@@ -112,7 +112,9 @@ void LFO::advance() noexcept
         if (tableValue != target)
         {
             target = tableValue;
-            slewStep = (target - value) / slew;
+
+            // The same quotient without the division's cost when there is no slew.
+            slewStep = slew == 1.0 ? target - value : (target - value) / slew;
         }
     }
 

@@ -319,6 +319,7 @@ TEST_F (RoutingFixture, NoSumBeforeTheFirstTable)
     addRoute (lfo1Menu, Modulation::globalPitch, 1.0f);
 
     EXPECT_FALSE (routing.hasTable());
+    EXPECT_FALSE (routing.hasRoutes());
     EXPECT_EQ (sum (Slot::pan, 0), 0.0);
     EXPECT_EQ (routing.getPitchModulation (0), 0.0);
 
@@ -327,11 +328,19 @@ TEST_F (RoutingFixture, NoSumBeforeTheFirstTable)
 
     ASSERT_TRUE (routing.takePending());
     EXPECT_TRUE (routing.hasTable());
+    EXPECT_TRUE (routing.hasRoutes());
     EXPECT_DOUBLE_EQ (sum (Slot::pan, 0), 1.0);
     EXPECT_DOUBLE_EQ (routing.getPitchModulation (0), 12.0);
     EXPECT_EQ (routing.getModulation (0, false, Slot::pan), 0.0) << "table present false reads nothing";
     EXPECT_EQ (sum (-1, 0), 0.0);
     EXPECT_EQ (sum (Slot::numSlots, 0), 0.0);
+
+    // A matrix emptied again: a table, but nothing in it.
+    modulationTree.removeAllChildren (nullptr);
+    routing.rebuild (modulationTree, {});
+    ASSERT_TRUE (routing.takePending());
+    EXPECT_TRUE (routing.hasTable());
+    EXPECT_FALSE (routing.hasRoutes());
 }
 
 TEST (ModulationSums, GeneralSumOfEachCase)
