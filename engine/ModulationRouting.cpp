@@ -37,6 +37,7 @@ void RoutingTable::clear() noexcept
         routes.clear();
 
     hasRoutes = false;
+    readsLfo.fill (false);
 }
 
 //==============================================================================
@@ -116,6 +117,9 @@ void ModulationRouting::rebuild (const juce::ValueTree& modulationTree, const Ro
         // A route with no source is kept; it just never contributes.
         table.slots[(size_t) info->slot].push_back (route);
         table.hasRoutes = true;
+
+        if (route.source >= Modulation::Source::lfo1 && route.source <= Modulation::Source::lfo5)
+            table.readsLfo[(size_t) (route.source - Modulation::Source::lfo1)] = true;
     }
 
     publish();

@@ -49,6 +49,9 @@ struct RoutingTable
 
     /** False for a matrix without routes: every sum is then 0 without looking. */
     bool hasRoutes = false;
+
+    /** Which of the five LFOs any route reads. */
+    std::array<bool, 5> readsLfo {};
 };
 
 /** The five list states whose row ids per-step routes name, so a rebuild can
@@ -123,6 +126,12 @@ public:
 
     /** Whether a table has been taken and any route in it can add to a sum. */
     bool hasRoutes() const noexcept { return current != nullptr && current->hasRoutes; }
+
+    /** Whether a route of the taken table reads LFO `index` (0 ... 4). */
+    bool readsLfo (int index) const noexcept
+    {
+        return current != nullptr && juce::isPositiveAndBelow (index, 5) && current->readsLfo[(size_t) index];
+    }
 
     /** The sum of one slot's routes that apply to the row index (the position
         of the destination list's current row, or -1): each adds the middle of

@@ -453,6 +453,9 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
             for (const int slot : { Modulation::Slot::ofLfoSpeed (lfo + 1), Modulation::Slot::ofLfoAmount (lfo + 1),
                                     Modulation::Slot::ofLfoSlew (lfo + 1) })
                 lfoModulated[(size_t) lfo] = lfoModulated[(size_t) lfo] || ! table->slots[(size_t) slot].empty();
+
+        lfoPerSample[(size_t) lfo] = lfoModulated[(size_t) lfo] || (routingPresent && routing.readsLfo (lfo));
+        lfoCaughtUpTo[(size_t) lfo] = 0;
     }
 
     //==============================================================================
@@ -489,7 +492,10 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
         // Song start: the host passes its time zero while playing.
         if (playing && now == 0)
             for (int lfo = 0; lfo < 5; ++lfo)
+            {
+                catchUpLfo (lfo, i);
                 parameters.getLfo (lfo).lfo.resetPhase();
+            }
 
         controls.pitch[(size_t) i] = routingPresent ? routing.getPitchModulation (positions[pitchList].load()) : 0.0;
 
@@ -526,13 +532,17 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
         controlsForSample (i, filterType, filterEnvAmount, delaySendLevel, routingPresent);
 
         for (int lfo = 0; lfo < 5; ++lfo)
-            parameters.getLfo (lfo).lfo.advance();
+            if (lfoPerSample[(size_t) lfo])
+                parameters.getLfo (lfo).lfo.advance();
 
         if (useFixedLengthFilterEnv)
             fixedLengthFilterEnv.advance();
         else
             freeTimeFilterEnv.advance();
     }
+
+    for (int lfo = 0; lfo < 5; ++lfo)
+        catchUpLfo (lfo, n);
 
     renderVoicesUpTo (n);
     mixBlock (buffer, filterType, masterGain, safetyLimit);
@@ -607,7 +617,10 @@ void Player::handleMidiMessage (const juce::MidiMessage& message, int arpMode, b
     {
         for (int lfo = 0; lfo < 5; ++lfo)
             if (auto& wrapper = parameters.getLfo (lfo); wrapper.reset != nullptr && wrapper.reset->get())
+            {
+                catchUpLfo (lfo, sampleInBlock);
                 wrapper.lfo.resetPhase();
+            }
 
         listsReady.store (! sampleSteps.isEmpty() && ! amplitudeSteps.isEmpty() && ! effectSteps.isEmpty()
                           && ! filterSteps.isEmpty() && ! pitchSteps.isEmpty());
@@ -1174,6 +1187,17 @@ void Player::updateLfo (int index, bool routingPresent) noexcept
     {
         lfo.setFrequency ((float) limitFinite (0.0, wrapper.getMaxSpeed(), wrapper.speed->get()
                                                                               + getModulation (0, routingPresent, Modulation::Slot::ofLfoSpeed (source))));
+    }
+}
+
+void Player::catchUpLfo (int index, int i) noexcept
+{
+    auto& caughtUpTo = lfoCaughtUpTo[(size_t) index];
+
+    if (! lfoPerSample[(size_t) index] && i > caughtUpTo)
+    {
+        parameters.getLfo (index).lfo.advanceBy (i - caughtUpTo);
+        caughtUpTo = i;
     }
 }
 

@@ -255,6 +255,10 @@ private:
     /** Applies one LFO's parameters plus their modulation to it. */
     void updateLfo (int index, bool routingPresent) noexcept;
 
+    /** Brings an LFO that no route reads in this block, and that therefore
+        moves on a block at a time, up to sample `i` of the block. */
+    void catchUpLfo (int index, int i) noexcept;
+
     /** The routing's sum for one slot at a row index (0 without a table). */
     double getModulation (int rowIndex, bool routingPresent, int slot) const noexcept;
 
@@ -446,6 +450,12 @@ private:
     };
 
     SampleControls controls;
+    // LFOs that a route reads, or whose own settings a route moves, step every
+    // sample; the others are only heard on the LFO page and catch up when
+    // re-phased or at the block's end.
+    std::array<bool, 5> lfoPerSample {};
+    std::array<int, 5> lfoCaughtUpTo {}; // sample of the block an LFO that waits has reached
+
     int voicesRenderedTo = 0; // samples of the current block the voices have rendered
     int sampleInBlock = 0;    // the sample the clock and event stage is at
 

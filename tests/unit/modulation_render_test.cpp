@@ -3,6 +3,7 @@
 // measured in the output against the same render without the route.
 
 #include "engine/ModulationDestinations.h"
+#include "qlw/lfo/LegacyLFO.h"
 #include "tests/common/GeneratedVoiceData.h"
 #include "tests/common/RenderRig.h"
 
@@ -444,6 +445,68 @@ TEST (ModulationRender, EverySourceReachesEveryDestinationKind)
 // An infinite depth acts as a very large one: the quantity sits at an end of
 // its range, the output stays finite, and once the row is mended the notes
 // sound as they would have.
+// An LFO no route reads is only seen on the LFO page, so the Player moves it on
+// a block at a time; what it publishes after each block must be what stepping
+// it every sample gives, re-phased by keys pressed inside blocks, and it must
+// be in that phase when a route starts to read it.
+TEST (ModulationRender, AnLfoNoRouteReadsKeepsThePhaseItWouldHaveStepped)
+{
+    for (const double slew : { 1.0, 300.0 })
+    {
+        SCOPED_TRACE (slew);
+
+        RenderRig rig;
+        rig.setValue ("lfo1_shape", 0.0f); // Sine
+        rig.setValue ("lfo1_speed", 3.7f);
+        rig.setValue ("lfo1_amount", 100.0f);
+        rig.setValue ("lfo1_slew", (float) slew);
+        rig.setBool ("lfo1_reset", true); // each key re-phases it
+        rig.addSampleRow (rig.writeSample ("dc", 48000, [] (int) { return 0.5f; }), { { vxm::IDs::length, 16 } });
+        rig.prepare();
+
+        qlw::Legacy::LFO stepped;
+        stepped.setSampleRate (rate);
+        stepped.setFrequency (3.7);
+        stepped.setAmount (100.0);
+        stepped.setShape (qlw::Legacy::LFO::sine);
+        stepped.setSlew (slew);
+
+        const juce::int64 keys[] { 1000, 5555, 9001, 20000 };
+        MidiEvents events;
+
+        for (const auto key : keys)
+            events.noteOn (key, 60).noteOff (key + 300, 60);
+
+        juce::int64 sample = 0;
+
+        for (int block = 0; block < 120; ++block)
+        {
+            rig.render (RenderRig::blockSize, events);
+
+            for (const auto end = sample + RenderRig::blockSize; sample < end; ++sample)
+            {
+                if (std::find (std::begin (keys), std::end (keys), sample) != std::end (keys))
+                    stepped.resetPhase();
+
+                stepped.advance();
+            }
+
+            ASSERT_NEAR (rig.player.getLfoOutput (0), stepped.getValue(), 1.0e-9) << "after block " << block;
+        }
+
+        // From now on a route reads it every sample: the pan follows the stepped LFO.
+        rig.addRoute ({ { vxm::IDs::type, lfoSource }, { vxm::IDs::lfo_num, 1 }, { vxm::IDs::dest_id, Dest::globalPan },
+                        { vxm::IDs::depth, 1.0 } });
+        RenderRig::deliver();
+        rig.render (RenderRig::blockSize);
+
+        for (const auto end = sample + RenderRig::blockSize; sample < end; ++sample)
+            stepped.advance();
+
+        ASSERT_NEAR (rig.player.getLfoOutput (0), stepped.getValue(), 1.0e-9) << "once a route reads it";
+    }
+}
+
 TEST (ModulationRender, ARouteWhoseDepthIsNotANumberMovesNothing)
 {
     struct Case
