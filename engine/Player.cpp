@@ -843,6 +843,14 @@ void Player::mixBlock (juce::AudioBuffer<float>& buffer, int filterType, float m
     if (filterType != 0 && ! voicesSilent)
         ladderTail.asleep = false;
 
+    // A delay whose whole line holds only silence, that nothing enters in this
+    // block and whose feedback cannot raise what is left, has nothing to play.
+    const auto* delayAmounts = controls.delayAmount.data();
+    const auto* feedbacks = controls.delayFeedback.data();
+    const bool delayHearsNothing = voicesSilent || std::all_of (delayAmounts, delayAmounts + n, [] (float x) { return x == 0.0f; });
+    const bool runDelay = ! (delayHearsNothing && delay.holdsOnlyQuiet()
+                             && std::all_of (feedbacks, feedbacks + n, [] (float x) { return x < 1.0f; }));
+
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
     auto* reverbLeft = reverbSendBuffer.getWritePointer (0);
@@ -856,8 +864,11 @@ void Player::mixBlock (juce::AudioBuffer<float>& buffer, int filterType, float m
         float outLeft = 0.0f, outRight = 0.0f;
         float delayedLeft = 0.0f, delayedRight = 0.0f;
 
-        delay.setFeedback (controls.delayFeedback[at]);
-        delay.setDelay (controls.delaySamples[at]);
+        if (runDelay)
+        {
+            delay.setFeedback (controls.delayFeedback[at]);
+            delay.setDelay (controls.delaySamples[at]);
+        }
 
         if (controls.listsReady[at])
         {
@@ -874,8 +885,11 @@ void Player::mixBlock (juce::AudioBuffer<float>& buffer, int filterType, float m
                 ladderPeak = std::max ({ ladderPeak, std::abs (sumLeft), std::abs (sumRight) });
             }
 
-            const auto delayAmount = controls.delayAmount[at];
-            delay.processSample (sumLeft * delayAmount, sumRight * delayAmount, delayedLeft, delayedRight);
+            if (runDelay)
+            {
+                const auto delayAmount = controls.delayAmount[at];
+                delay.processSample (sumLeft * delayAmount, sumRight * delayAmount, delayedLeft, delayedRight);
+            }
 
             outLeft = (delayedLeft + sumLeft) * masterGain;
             outRight = (delayedRight + sumRight) * masterGain;
@@ -890,7 +904,9 @@ void Player::mixBlock (juce::AudioBuffer<float>& buffer, int filterType, float m
         else
         {
             // Only the delay's tail sounds.
-            delay.processSample (0.0f, 0.0f, delayedLeft, delayedRight);
+            if (runDelay)
+                delay.processSample (0.0f, 0.0f, delayedLeft, delayedRight);
+
             outLeft = delayedLeft;
             outRight = delayedRight;
         }
