@@ -226,6 +226,7 @@ void Player::registerWithModel()
 void Player::prepare (int blockSize, double newSampleRate)
 {
     sampleRate = newSampleRate;
+    lastDelayTime = {};
     limiter.prepare ((float) newSampleRate);
 
     // Room for every voice of both pools, so the audio thread never grows these lists.
@@ -721,6 +722,15 @@ void Player::delaySettingsForSample (int i, double tick, bool delaySync, bool ro
     const auto delayTimeValue = (double) ramps.delayTime.getNextValue()
                                 + modulationAt (effectList, routingPresent, Modulation::Slot::delayTime);
 
+    // The time mostly holds still for whole blocks: the last conversion stands.
+    auto& last = lastDelayTime;
+
+    if (delayTimeValue == last.value && delaySync == last.synced && tick == last.tick)
+    {
+        controls.delaySamples[(size_t) i] = last.samples;
+        return;
+    }
+
     if (delaySync)
     {
         const auto t = (float) (juce::jlimit (1.0, 10000.0, delayTimeValue - 1.0) / 9999.0 * 31.75);
@@ -740,6 +750,8 @@ void Player::delaySettingsForSample (int i, double tick, bool delaySync, bool ro
     {
         controls.delaySamples[(size_t) i] = (int) (juce::jlimit (1.0, 10000.0, delayTimeValue) * sampleRate / 1000.0);
     }
+
+    last = { delayTimeValue, delaySync, tick, controls.delaySamples[(size_t) i] };
 }
 
 void Player::controlsForSample (int i, int filterType, double filterEnvAmount, double delaySendLevel,

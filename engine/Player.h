@@ -456,6 +456,17 @@ private:
     std::array<bool, 5> lfoPerSample {};
     std::array<int, 5> lfoCaughtUpTo {}; // sample of the block an LFO that waits has reached
 
+    /** The send delay's last time setting and the samples it came to. */
+    struct DelayTime
+    {
+        double value = std::numeric_limits<double>::quiet_NaN();
+        bool synced = false;
+        double tick = 0.0;
+        int samples = 0;
+    };
+
+    DelayTime lastDelayTime;
+
     int voicesRenderedTo = 0; // samples of the current block the voices have rendered
     int sampleInBlock = 0;    // the sample the clock and event stage is at
 
