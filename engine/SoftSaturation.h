@@ -35,6 +35,59 @@ public:
         return table.processSample ((float) output);
     }
 
+    /** `process` over a run of one channel's outputs, where a non-finite output
+        becomes 0 and leaves the count alone. */
+    void processRun (const double* outputs, float* destination, int numSamples, int channel) noexcept
+    {
+        auto& left = samplesLeft[channel & 1];
+        auto count = left;
+        int i = 0;
+
+        while (i < numSamples)
+        {
+            // Nothing overshot lately: the outputs pass straight through up to the
+            // next one that overshoots (or is not a number).
+            if (count <= 0)
+            {
+                const auto from = i;
+
+                while (i < numSamples && std::abs (outputs[i]) <= 1.0)
+                    ++i;
+
+                for (int j = from; j < i; ++j)
+                    destination[j] = (float) outputs[j];
+
+                if (i == numSamples)
+                    break;
+            }
+
+            const auto output = outputs[i];
+
+            if (! (std::abs (output) <= 1.0))
+            {
+                if (! std::isfinite (output))
+                {
+                    destination[i++] = 0.0f;
+                    continue;
+                }
+
+                count = holdSamples;
+            }
+
+            if (count <= 0)
+            {
+                destination[i++] = (float) output;
+            }
+            else
+            {
+                --count;
+                destination[i++] = table.processSample ((float) output);
+            }
+        }
+
+        left = count;
+    }
+
     /** Output samples for which a channel stays saturated after an overshoot. */
     static constexpr int holdSamples = 1000;
 
