@@ -246,10 +246,8 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
                 readPair (withFade, sampleLeft, sampleRight);
 
                 const auto gain = baseGain * amplitudeLevels[i];
-                const auto finiteLeft = std::isfinite (sampleLeft) ? sampleLeft : 0.0f;
-                const auto finiteRight = std::isfinite (sampleRight) ? sampleRight : 0.0f;
-                outLeft[i] = (double) finiteLeft * sides.left * gain;
-                outRight[i] = (double) finiteRight * sides.right * gain;
+                outLeft[i] = (double) sampleLeft * sides.left * gain;
+                outRight[i] = (double) sampleRight * sides.right * gain;
                 moveOn();
             }
         };
@@ -278,8 +276,6 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
             }
 
             const auto gain = baseGain * amplitudeLevels[i];
-            const auto finiteLeft = std::isfinite (sampleLeft) ? sampleLeft : 0.0f;
-            const auto finiteRight = std::isfinite (sampleRight) ? sampleRight : 0.0f;
 
             if (filtered)
             {
@@ -306,13 +302,13 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
                     return (double) output;
                 };
 
-                outLeft[i] = filterChannel (finiteLeft, 0) * sides.left * gain;
-                outRight[i] = filterChannel (finiteRight, 1) * sides.right * gain;
+                outLeft[i] = filterChannel (sampleLeft, 0) * sides.left * gain;
+                outRight[i] = filterChannel (sampleRight, 1) * sides.right * gain;
             }
             else
             {
-                outLeft[i] = (double) finiteLeft * sides.left * gain;
-                outRight[i] = (double) finiteRight * sides.right * gain;
+                outLeft[i] = (double) sampleLeft * sides.left * gain;
+                outRight[i] = (double) sampleRight * sides.right * gain;
             }
 
             moveOn();

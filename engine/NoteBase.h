@@ -170,8 +170,8 @@ protected:
     void updateIncrement (double pitchOffset) noexcept;
 
     /** Pan, filter and gain of one read sample pair, in double precision. A
-        non-finite read sample enters the filter as silence; a filter channel whose
-        output turns non-finite has its state cleared so the voice recovers. */
+        filter channel whose output turns non-finite (from a non-finite read
+        sample, say) has its state cleared so the voice recovers. */
     void panFilterAndGain (float sampleLeft, float sampleRight, double panOffset, double filterOffset,
                            double cutoffModulation, double resonanceModulation, double& outLeft,
                            double& outRight) noexcept;
@@ -315,16 +315,15 @@ inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, dou
 
     const auto filterChannel = [this] (float input, int channel)
     {
-        // A NaN or infinity in the sample data would otherwise stay in the
-        // filter's state for the rest of this voice's life.
-        const auto finiteInput = std::isfinite (input) ? input : 0.0f;
-
         // Most rows play without the filter: no call for them.
         if (! filter.isEnabled())
-            return (double) finiteInput;
+            return (double) input;
 
-        const auto output = filter.processSample (finiteInput, channel);
+        const auto output = filter.processSample (input, channel);
 
+        // The sample cache loads non-finite values as silence, but data handed
+        // over otherwise may hold them: any of them turns the filter's output
+        // non-finite, and its state would keep it for the rest of the voice's life.
         if (! std::isfinite (output))
             filter.resetChannel (channel);
 

@@ -264,7 +264,13 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
 
         // Data that never went through the loader: what is not a number must be
         // dropped alike sample by sample and in runs, filter on and off.
-        { "NaN and infinity in the data", 2, [] (vxm::NoteBase& v) { v.sampleGain = 2.0; }, noModulation, -1, true },
+        { "NaN and infinity in the data, saturating until the decay", 2,
+          [] (vxm::NoteBase& v)
+          {
+              fixedEnvelopes (v, 3000, 0.1, 0.2, 0.4, 0.3);
+              v.sampleGain = 2.0;
+          },
+          noModulation, -1, true },
         { "NaN and infinity in the data, filtered", 0,
           [] (vxm::NoteBase& v)
           {
