@@ -94,9 +94,11 @@ int NoteBase::steadyRunLength (int available, const double* pitchModulation) noe
     int count = std::min ({ available, longestSteadyRun, amplitude.samplesInStage (amplitudeFixed),
                             filterLevels.samplesInStage (filterFixed), pitchLevels.samplesInStage (pitchFixed) });
 
-    for (int i = 1; i < count; ++i)
-        if (! (pitchModulation[i] == pitchModulation[0]))
-            count = i;
+    // Equal bits that are a number compare equal; anything else is looked at one by one.
+    if (count > 1 && ! (noteValuesHoldStill (pitchModulation, count) && pitchModulation[0] == pitchModulation[0]))
+        for (int i = 1; i < count; ++i)
+            if (! (pitchModulation[i] == pitchModulation[0]))
+                count = i;
 
     if (count <= 0)
         return 0;
@@ -229,12 +231,8 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
 
     // Most voices play without the filter and with the pan held still for the
     // run: that loop holds nothing but the reading, the level and the sides.
-    bool panHolds = true;
-
-    for (int i = 1; i < rendered; ++i)
-        panHolds &= panModulation[i] == panModulation[0];
-
-    if (! filtered && panHolds && panModulation[0] == panModulation[0])
+    // (Equal bits give equal sides, a NaN's included.)
+    if (! filtered && noteValuesHoldStill (panModulation, rendered))
     {
         const PanSides sides (pan + panModulation[0]);
 

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -238,6 +240,24 @@ private:
 
 //==============================================================================
 // The per-sample helpers are defined here so that each voice's render can inline them.
+
+/** True when the `count` values (at least 1) all have the first one's bits: a
+    modulation that holds still over a run. Reads every value without branching,
+    so the compiler can compare several at once. */
+inline bool noteValuesHoldStill (const double* values, int count) noexcept
+{
+    std::uint64_t firstBits, differences = 0;
+    std::memcpy (&firstBits, values, sizeof (firstBits));
+
+    for (int i = 1; i < count; ++i)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, values + i, sizeof (bits));
+        differences |= bits ^ firstBits;
+    }
+
+    return differences == 0;
+}
 
 /** Limits a value to lo..hi; a NaN counts as lo, so a broken modulation value
     cannot reach the filter's coefficients. */

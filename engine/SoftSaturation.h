@@ -40,52 +40,34 @@ public:
     void processRun (const double* outputs, float* destination, int numSamples, int channel) noexcept
     {
         auto& left = samplesLeft[channel & 1];
-        auto count = left;
-        int i = 0;
 
-        while (i < numSamples)
+        // Most runs neither overshoot nor follow an overshoot: they pass straight
+        // through. Checked without branching, so several values go at once.
+        if (left <= 0)
         {
-            // Nothing overshot lately: the outputs pass straight through up to the
-            // next one that overshoots (or is not a number).
-            if (count <= 0)
+            bool quiet = true;
+
+            for (int i = 0; i < numSamples; ++i)
+                quiet &= std::abs (outputs[i]) <= 1.0;
+
+            if (quiet)
             {
-                const auto from = i;
+                for (int i = 0; i < numSamples; ++i)
+                    destination[i] = (float) outputs[i];
 
-                while (i < numSamples && std::abs (outputs[i]) <= 1.0)
-                    ++i;
-
-                for (int j = from; j < i; ++j)
-                    destination[j] = (float) outputs[j];
-
-                if (i == numSamples)
-                    break;
-            }
-
-            const auto output = outputs[i];
-
-            if (! (std::abs (output) <= 1.0))
-            {
-                if (! std::isfinite (output))
-                {
-                    destination[i++] = 0.0f;
-                    continue;
-                }
-
-                count = holdSamples;
-            }
-
-            if (count <= 0)
-            {
-                destination[i++] = (float) output;
-            }
-            else
-            {
-                --count;
-                destination[i++] = table.processSample ((float) output);
+                return;
             }
         }
 
-        left = count;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto output = outputs[i];
+
+            if (! std::isfinite (output))
+                destination[i] = 0.0f;
+            else
+                destination[i] = process (output, channel);
+        }
     }
 
     /** Output samples for which a channel stays saturated after an overshoot. */
