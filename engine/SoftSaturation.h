@@ -3,6 +3,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vxm
 {
@@ -42,15 +44,23 @@ public:
         auto& left = samplesLeft[channel & 1];
 
         // Most runs neither overshoot nor follow an overshoot: they pass straight
-        // through. Checked without branching, so several values go at once.
+        // through. Checked on the bits, without branching, so several values go
+        // at once: a magnitude's bits (NaN's highest of all) exceed those of 1
+        // exactly when the difference turns negative.
         if (left <= 0)
         {
-            bool quiet = true;
+            constexpr std::uint64_t magnitudeBits = ~(std::uint64_t { 1 } << 63);
+            constexpr std::uint64_t oneBits = 0x3ff0000000000000;
+            std::uint64_t overshoots = 0;
 
             for (int i = 0; i < numSamples; ++i)
-                quiet &= std::abs (outputs[i]) <= 1.0;
+            {
+                std::uint64_t bits;
+                std::memcpy (&bits, outputs + i, sizeof (bits));
+                overshoots |= oneBits - (bits & magnitudeBits);
+            }
 
-            if (quiet)
+            if ((overshoots >> 63) == 0)
             {
                 for (int i = 0; i < numSamples; ++i)
                     destination[i] = (float) outputs[i];
