@@ -1,7 +1,5 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 /** The two-pole filter inside every voice: a state-variable filter in the
     topology-preserving (trapezoidal) form, one set of coefficients and two
     channels of state, with eight responses read from the one state update.
@@ -66,8 +64,6 @@ public:
 
 private:
     void updateCoefficients() noexcept;
-    void changeCutoff (float hz) noexcept;
-    void changeResonance (float resonance) noexcept;
 
     int mode = lowPass;
     float cutoff = 1000.0f;
@@ -89,50 +85,3 @@ private:
     bool coefficientsCurrent = false;
     float qResonance = 0.5f; // the resonance Q came from; NaN when Q was set directly
 };
-
-//==============================================================================
-// A voice calls these for every output sample: defined here so they inline.
-
-inline void VAStateVariableFilter::setCutoffFrequencyHz (float hz) noexcept
-{
-    if (enabled && ! (coefficientsCurrent && hz == cutoff))
-        changeCutoff (hz);
-}
-
-inline void VAStateVariableFilter::setResonance (float resonance) noexcept
-{
-    if (enabled && ! (coefficientsCurrent && resonance == qResonance))
-        changeResonance (resonance);
-}
-
-inline float VAStateVariableFilter::processSample (float input, int channel) noexcept
-{
-    if (! enabled)
-        return input;
-
-    jassert (channel == 0 || channel == 1);
-
-    auto& s1 = z1[channel];
-    auto& s2 = z2[channel];
-    const auto twoR = r + r;
-
-    const auto hp = (input - (twoR + g) * s1 - s2) / (1.0f + twoR * g + g * g);
-    const auto bp = s1 + g * hp;
-    s1 = g * hp + bp;
-    const auto lp = s2 + g * bp;
-    s2 = g * bp + lp;
-    const auto ubp = twoR * bp;
-
-    switch (mode)
-    {
-        case lowPass:          return lp;
-        case bandPass:         return bp;
-        case highPass:         return hp;
-        case unitGainBandPass: return ubp;
-        case bandShelf:        return input + k * ubp;
-        case notch:            return input - ubp;
-        case allPass:          return input - 2.0f * twoR * bp;
-        case peak:             return lp - hp;
-        default:               return 0.0f;
-    }
-}
