@@ -62,8 +62,9 @@ const Table voiceTable ([]
         std::printf ("\n");
     }
 
-    const auto* idle = findCost ("player idle");
-    const auto* oneVoice = findCost ("player one voice");
+    // Recorded with the benchmark's range after the name.
+    const auto* idle = findCost ("player idle 0");
+    const auto* oneVoice = findCost ("player one voice 1");
 
     if (idle != nullptr && oneVoice != nullptr)
         std::printf ("\nPlayer with its send tails gone: %.3f ms/s, %.2f %% of the same Player with one voice "

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace vxm
 {
@@ -93,9 +94,11 @@ int NoteBase::steadyRunLength (int available, const double* pitchModulation) noe
     int count = std::min ({ available, longestSteadyRun, amplitude.samplesInStage (amplitudeFixed),
                             filterLevels.samplesInStage (filterFixed), pitchLevels.samplesInStage (pitchFixed) });
 
-    for (int i = 1; i < count; ++i)
-        if (! (pitchModulation[i] == pitchModulation[0]))
-            count = i;
+    // Equal bits that are a number compare equal; anything else is looked at one by one.
+    if (count > 1 && ! (noteValuesHoldStill (pitchModulation, count) && pitchModulation[0] == pitchModulation[0]))
+        for (int i = 1; i < count; ++i)
+            if (! (pitchModulation[i] == pitchModulation[0]))
+                count = i;
 
     if (count <= 0)
         return 0;
@@ -104,13 +107,60 @@ int NoteBase::steadyRunLength (int available, const double* pitchModulation) noe
     return count;
 }
 
+namespace
+{
+    /** How many of the positions `start`, `start + step`, ... (summed one by one,
+        as the reading sums them) lie inside lowest..highest before the first that
+        does not, at most `count`. */
+    int positionsInside (double start, double step, double lowest, double highest, int count) noexcept
+    {
+        // Inside any sample's length the summed steps stray from the straight
+        // line by far less than a frame, so a run that stays a frame clear of
+        // the bound needs no sum to prove it.
+        const auto reach = start + (count - 1) * step;
+
+        if (step >= 0.0 ? (start >= lowest && reach + 1.0 <= highest) : (start <= highest && reach - 1.0 >= lowest))
+            return count;
+
+        int inside = 0;
+
+        for (auto p = start; inside < count && p >= lowest && p <= highest; p += step)
+            ++inside;
+
+        return inside;
+    }
+
+    /** One channel read at a position known to lie inside the data. */
+    inline float readInside (const float* frames, double position, int direction) noexcept
+    {
+        const auto i0 = (int) position;
+        const auto fraction = (float) (position - i0);
+        return frames[i0] * (1.0f - fraction) + frames[i0 + direction] * fraction;
+    }
+
+    /** The balance's two sides: it only ever lowers the far side. */
+    struct PanSides
+    {
+        explicit PanSides (double panValue) noexcept
+        {
+            const auto balance = noteLimitFinite (-1.0, 1.0, panValue);
+            left = balance > 0.0 ? 1.0 - balance : 1.0;
+            right = balance < 0.0 ? 1.0 + balance : 1.0;
+        }
+
+        double left, right;
+    };
+} // namespace
+
 int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int direction, bool crossfades, double lowest,
                              double highest, int count, const ModulationRun& modulation, int first, float* left,
                              float* right) noexcept
 {
     const int numFrames = buffer.getNumSamples();
 
-    if (numFrames < 2 || buffer.getNumChannels() < 1)
+    // A pitch that runs the counter backwards never comes from note setup; the
+    // per-sample path copes with it.
+    if (numFrames < 2 || buffer.getNumChannels() < 1 || ! (increment >= 0.0))
         return 0;
 
     // Reading upward needs the frame above, downward the frame below.
@@ -126,16 +176,20 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     const auto fadeLength = increment * loopLength * loopFade;
     const bool fading = crossfades && crossfadeCounter < fadeLength;
     const auto step = direction * increment;
-    int rendered = 0;
+    auto rendered = positionsInside (position, step, lowest, highest, count);
 
-    // Summed as the reading sums them, so the bounds hold for exactly these positions.
-    for (auto p = position, q = crossfadePosition;
-         rendered < count && p >= lowest && p <= highest && (! fading || (q >= dataLowest && q <= dataHighest));
-         p += step, q += step)
-        ++rendered;
+    if (fading)
+        rendered = positionsInside (crossfadePosition, step, dataLowest, dataHighest, rendered);
 
     if (rendered == 0)
         return 0;
+
+    // The counter only climbs, so the fade covers the run's first samples.
+    int fadeEnd = 0;
+
+    if (fading)
+        for (auto counter = crossfadeCounter; fadeEnd < rendered && counter < fadeLength; counter += increment)
+            ++fadeEnd;
 
     const bool filtered = filter.isEnabled();
     double amplitudeLevels[longestSteadyRun], filterLevels[longestSteadyRun];
@@ -146,89 +200,125 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     const auto* leftFrames = buffer.getReadPointer (0);
     const auto* rightFrames = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : leftFrames;
     const auto* panModulation = modulation.pan + first;
+    const auto baseGain = sampleGain * amplitudeGain;
 
-    auto balanceFor = std::numeric_limits<double>::quiet_NaN();
-    auto leftPan = 1.0, rightPan = 1.0;
+    // The reading state lives in locals for the run.
+    auto p = position, q = crossfadePosition, counter = crossfadeCounter;
+    double outLeft[longestSteadyRun], outRight[longestSteadyRun];
 
-    for (int i = 0; i < rendered; ++i)
+    /** The pair at the reading position, crossfaded while the fade runs. */
+    const auto readPair = [&] (auto withFade, float& sampleLeft, float& sampleRight)
     {
-        const auto i0 = (int) position;
-        const auto i1 = i0 + direction;
-        const auto fraction = (float) (position - i0);
+        sampleLeft = readInside (leftFrames, p, direction);
+        sampleRight = readInside (rightFrames, p, direction);
 
-        auto sampleLeft = leftFrames[i0] * (1.0f - fraction) + leftFrames[i1] * fraction;
-        auto sampleRight = rightFrames[i0] * (1.0f - fraction) + rightFrames[i1] * fraction;
-
-        if (fading && crossfadeCounter < fadeLength)
+        if constexpr (decltype (withFade)::value)
         {
-            const auto incoming = (float) juce::jlimit (0.0, 1.0, crossfadeCounter / fadeLength);
+            const auto incoming = (float) juce::jlimit (0.0, 1.0, counter / fadeLength);
             const auto outgoing = 1.0f - incoming;
 
-            const auto j0 = (int) crossfadePosition;
-            const auto j1 = j0 + direction;
-            const auto fadeFraction = (float) (crossfadePosition - j0);
-
-            sampleLeft = (leftFrames[j0] * (1.0f - fadeFraction) + leftFrames[j1] * fadeFraction) * outgoing
-                       + sampleLeft * incoming;
-            sampleRight = (rightFrames[j0] * (1.0f - fadeFraction) + rightFrames[j1] * fadeFraction) * outgoing
-                        + sampleRight * incoming;
+            sampleLeft = readInside (leftFrames, q, direction) * outgoing + sampleLeft * incoming;
+            sampleRight = readInside (rightFrames, q, direction) * outgoing + sampleRight * incoming;
         }
+    };
 
-        if (const auto panValue = pan + panModulation[i]; ! (panValue == balanceFor))
+    const auto moveOn = [&]
+    {
+        p += step;
+        q += step;
+        counter += increment;
+    };
+
+    // Most voices play without the filter and with the pan held still for the
+    // run: that loop holds nothing but the reading, the level and the sides.
+    // (Equal bits give equal sides, a NaN's included.)
+    if (! filtered && noteValuesHoldStill (panModulation, rendered))
+    {
+        const PanSides sides (pan + panModulation[0]);
+
+        const auto readSpan = [&] (auto withFade, int from, int to)
         {
-            balanceFor = panValue;
-            const auto balance = noteLimitFinite (-1.0, 1.0, panValue);
-            leftPan = balance > 0.0 ? 1.0 - balance : 1.0;
-            rightPan = balance < 0.0 ? 1.0 + balance : 1.0;
-        }
-
-        const auto gain = sampleGain * amplitudeGain * amplitudeLevels[i];
-        const auto finiteLeft = std::isfinite (sampleLeft) ? sampleLeft : 0.0f;
-        const auto finiteRight = std::isfinite (sampleRight) ? sampleRight : 0.0f;
-        double outLeft = 0.0, outRight = 0.0;
-
-        if (filtered)
-        {
-            const auto cutoffValue = noteLimitFinite (0.0, 140.0, cutoff + modulation.filterOffset[first + i]
-                                                                  + modulation.cutoff[first + i]
-                                                                  + 140.0 * filterEnvelopeAmount * filterLevels[i]);
-
-            if (cutoffValue != filterCutoffValue)
+            for (int i = from; i < to; ++i)
             {
-                filterCutoffValue = cutoffValue;
-                filterCutoffHz = (float) qlw::Factories::cutoffToHz (cutoffValue);
+                float sampleLeft, sampleRight;
+                readPair (withFade, sampleLeft, sampleRight);
+
+                const auto gain = baseGain * amplitudeLevels[i];
+                outLeft[i] = (double) sampleLeft * sides.left * gain;
+                outRight[i] = (double) sampleRight * sides.right * gain;
+                moveOn();
+            }
+        };
+
+        readSpan (std::true_type {}, 0, fadeEnd);
+        readSpan (std::false_type {}, fadeEnd, rendered);
+    }
+    else
+    {
+        auto sidesFor = std::numeric_limits<double>::quiet_NaN();
+        PanSides sides (sidesFor);
+
+        for (int i = 0; i < rendered; ++i)
+        {
+            float sampleLeft, sampleRight;
+
+            if (i < fadeEnd)
+                readPair (std::true_type {}, sampleLeft, sampleRight);
+            else
+                readPair (std::false_type {}, sampleLeft, sampleRight);
+
+            if (const auto panValue = pan + panModulation[i]; ! (panValue == sidesFor))
+            {
+                sidesFor = panValue;
+                sides = PanSides (panValue);
             }
 
-            filter.setCutoffFrequencyHz (filterCutoffHz);
-            filter.setResonance ((float) noteLimitFinite (0.0, 1.0, resonance + modulation.resonance[first + i]));
+            const auto gain = baseGain * amplitudeLevels[i];
 
-            const auto filterChannel = [this] (float input, int channel)
+            if (filtered)
             {
-                const auto output = filter.processSample (input, channel);
+                const auto cutoffValue = noteLimitFinite (0.0, 140.0, cutoff + modulation.filterOffset[first + i]
+                                                                      + modulation.cutoff[first + i]
+                                                                      + 140.0 * filterEnvelopeAmount * filterLevels[i]);
 
-                if (! std::isfinite (output))
-                    filter.resetChannel (channel);
+                if (cutoffValue != filterCutoffValue)
+                {
+                    filterCutoffValue = cutoffValue;
+                    filterCutoffHz = (float) qlw::Factories::cutoffToHz (cutoffValue);
+                }
 
-                return (double) output;
-            };
+                filter.setCutoffFrequencyHz (filterCutoffHz);
+                filter.setResonance ((float) noteLimitFinite (0.0, 1.0, resonance + modulation.resonance[first + i]));
 
-            outLeft = filterChannel (finiteLeft, 0) * leftPan * gain;
-            outRight = filterChannel (finiteRight, 1) * rightPan * gain;
+                const auto filterChannel = [this] (float input, int channel)
+                {
+                    const auto output = filter.processSample (input, channel);
+
+                    if (! std::isfinite (output))
+                        filter.resetChannel (channel);
+
+                    return (double) output;
+                };
+
+                outLeft[i] = filterChannel (sampleLeft, 0) * sides.left * gain;
+                outRight[i] = filterChannel (sampleRight, 1) * sides.right * gain;
+            }
+            else
+            {
+                outLeft[i] = (double) sampleLeft * sides.left * gain;
+                outRight[i] = (double) sampleRight * sides.right * gain;
+            }
+
+            moveOn();
         }
-        else
-        {
-            outLeft = (double) finiteLeft * leftPan * gain;
-            outRight = (double) finiteRight * rightPan * gain;
-        }
-
-        left[i] = std::isfinite (outLeft) ? saturation.process (outLeft, 0) : 0.0f;
-        right[i] = std::isfinite (outRight) ? saturation.process (outRight, 1) : 0.0f;
-
-        position += step;
-        crossfadePosition += step;
-        crossfadeCounter += increment;
     }
 
+    position = p;
+    crossfadePosition = q;
+    crossfadeCounter = counter;
+
+    saturation.processRun (outLeft, left, rendered, 0);
+    saturation.processRun (outRight, right, rendered, 1);
     return rendered;
 }
 

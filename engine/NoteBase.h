@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -170,8 +172,8 @@ protected:
     void updateIncrement (double pitchOffset) noexcept;
 
     /** Pan, filter and gain of one read sample pair, in double precision. A
-        non-finite read sample enters the filter as silence; a filter channel whose
-        output turns non-finite has its state cleared so the voice recovers. */
+        filter channel whose output turns non-finite (from a non-finite read
+        sample, say) has its state cleared so the voice recovers. */
     void panFilterAndGain (float sampleLeft, float sampleRight, double panOffset, double filterOffset,
                            double cutoffModulation, double resonanceModulation, double& outLeft,
                            double& outRight) noexcept;
@@ -238,6 +240,24 @@ private:
 
 //==============================================================================
 // The per-sample helpers are defined here so that each voice's render can inline them.
+
+/** True when the `count` values (at least 1) all have the first one's bits: a
+    modulation that holds still over a run. Reads every value without branching,
+    so the compiler can compare several at once. */
+inline bool noteValuesHoldStill (const double* values, int count) noexcept
+{
+    std::uint64_t firstBits, differences = 0;
+    std::memcpy (&firstBits, values, sizeof (firstBits));
+
+    for (int i = 1; i < count; ++i)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, values + i, sizeof (bits));
+        differences |= bits ^ firstBits;
+    }
+
+    return differences == 0;
+}
 
 /** Limits a value to lo..hi; a NaN counts as lo, so a broken modulation value
     cannot reach the filter's coefficients. */
@@ -315,16 +335,15 @@ inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, dou
 
     const auto filterChannel = [this] (float input, int channel)
     {
-        // A NaN or infinity in the sample data would otherwise stay in the
-        // filter's state for the rest of this voice's life.
-        const auto finiteInput = std::isfinite (input) ? input : 0.0f;
-
         // Most rows play without the filter: no call for them.
         if (! filter.isEnabled())
-            return (double) finiteInput;
+            return (double) input;
 
-        const auto output = filter.processSample (finiteInput, channel);
+        const auto output = filter.processSample (input, channel);
 
+        // The sample cache loads non-finite values as silence, but data handed
+        // over otherwise may hold them: any of them turns the filter's output
+        // non-finite, and its state would keep it for the rest of the voice's life.
         if (! std::isfinite (output))
             filter.resetChannel (channel);
 

@@ -1,6 +1,7 @@
 #include "engine/SampleCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -146,6 +147,18 @@ int SampleCache::useTimeSlice()
     auto& data = *currentJob->data;
     const auto numFrames = (int) std::min<juce::int64> (framesPerSlice, currentJob->total - currentJob->position);
     reader->read (&data.buffer, (int) currentJob->position, numFrames, currentJob->position, true, true);
+
+    // A float file can hold NaN or infinity. Made silent here, once, so the
+    // voices read the data without checking every sample they play.
+    for (int channel = 0; channel < data.buffer.getNumChannels(); ++channel)
+    {
+        auto* frames = data.buffer.getWritePointer (channel, (int) currentJob->position);
+
+        for (int i = 0; i < numFrames; ++i)
+            if (! std::isfinite (frames[i]))
+                frames[i] = 0.0f;
+    }
+
     currentJob->position += numFrames;
 
     if (currentJob->position >= currentJob->total)

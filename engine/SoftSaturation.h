@@ -3,6 +3,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vxm
 {
@@ -33,6 +35,49 @@ public:
 
         --left;
         return table.processSample ((float) output);
+    }
+
+    /** `process` over a run of one channel's outputs, where a non-finite output
+        becomes 0 and leaves the count alone. */
+    void processRun (const double* outputs, float* destination, int numSamples, int channel) noexcept
+    {
+        auto& left = samplesLeft[channel & 1];
+
+        // Most runs neither overshoot nor follow an overshoot: they pass straight
+        // through. Checked on the bits, without branching, so several values go
+        // at once: a magnitude's bits (NaN's highest of all) exceed those of 1
+        // exactly when the difference turns negative.
+        if (left <= 0)
+        {
+            constexpr std::uint64_t magnitudeBits = ~(std::uint64_t { 1 } << 63);
+            constexpr std::uint64_t oneBits = 0x3ff0000000000000;
+            std::uint64_t overshoots = 0;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                std::uint64_t bits;
+                std::memcpy (&bits, outputs + i, sizeof (bits));
+                overshoots |= oneBits - (bits & magnitudeBits);
+            }
+
+            if ((overshoots >> 63) == 0)
+            {
+                for (int i = 0; i < numSamples; ++i)
+                    destination[i] = (float) outputs[i];
+
+                return;
+            }
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto output = outputs[i];
+
+            if (! std::isfinite (output))
+                destination[i] = 0.0f;
+            else
+                destination[i] = process (output, channel);
+        }
     }
 
     /** Output samples for which a channel stays saturated after an overshoot. */

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <mutex>
 
 namespace
@@ -285,6 +286,41 @@ TEST_F (SampleCacheTest, EveryFormatDecodesFortyThousandFramesInThreeSlices)
 
         cache.removeChangeListener (&broadcasts);
     }
+}
+
+// A float file may hold values that are no numbers; the voices read the data
+// unchecked, so the cache hands them out as silence, in every slice.
+TEST_F (SampleCacheTest, NonFiniteValuesInAFloatFileLoadAsSilence)
+{
+    constexpr int frames = 40000; // three slices
+    auto source = vxmtest::makeNoise (2, frames);
+    const std::pair<int, float> broken[] {
+        { 0, std::numeric_limits<float>::quiet_NaN() },       { 17000, std::numeric_limits<float>::infinity() },
+        { 16383, -std::numeric_limits<float>::infinity() },   { frames - 1, std::numeric_limits<float>::quiet_NaN() },
+    };
+
+    for (const auto& [frame, value] : broken)
+        source.setSample (frame % 2, frame, value);
+
+    const auto file = write ("non-finite", SampleFormat::wavFloat, source);
+    SteppedCache cache;
+    cache.loadFile (file.getFullPathName());
+    const auto data = cache.getAudioData (vxm::SampleCache::getSampleId (file.getFullPathName()));
+    ASSERT_NE (data, nullptr);
+
+    while (! data->ready.load())
+        ASSERT_TRUE (cache.step());
+
+    ASSERT_EQ (data->buffer.getNumSamples(), frames);
+
+    for (const auto& [frame, value] : broken)
+        EXPECT_EQ (data->buffer.getSample (frame % 2, frame), 0.0f) << "frame " << frame;
+
+    // Everything else arrives as written.
+    for (const auto& [frame, value] : broken)
+        source.setSample (frame % 2, frame, 0.0f);
+
+    EXPECT_EQ (countMismatches (data->buffer, source), 0);
 }
 
 TEST_F (SampleCacheTest, ZeroFrameFileIsReadyAtOnceWithAnEmptyStereoBuffer)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,7 @@ struct Case
     std::function<void (vxm::NoteBase&)> adjust;
     std::function<void (ModulationLists&)> modulate;
     int releaseAt = -1;
+    bool brokenData = false; // NaN and infinity scattered through the sample data
 };
 
 void fixedEnvelopes (vxm::NoteBase& voice, int totalSamples, double attack, double decay, double sustain,
@@ -259,6 +261,33 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
           } },
         { "stretch with an overshoot that saturates", 8,
           [] (vxm::NoteBase& v) { v.sampleGain = 3.0; v.pan = -0.4; v.loopFade = 0.2; }, noModulation },
+
+        // Data that never went through the loader: what is not a number must be
+        // dropped alike sample by sample and in runs, filter on and off.
+        { "NaN and infinity in the data, saturating until the decay", 2,
+          [] (vxm::NoteBase& v)
+          {
+              fixedEnvelopes (v, 3000, 0.1, 0.2, 0.4, 0.3);
+              v.sampleGain = 2.0;
+          },
+          noModulation, -1, true },
+        { "NaN and infinity in the data, filtered", 0,
+          [] (vxm::NoteBase& v)
+          {
+              v.filter.setEnabled (true);
+              v.cutoff = 90.0;
+          },
+          noModulation, -1, true },
+        { "stretch with NaN and infinity in the data", 8, [] (vxm::NoteBase& v) { v.loopFade = 0.3; }, noModulation,
+          -1, true },
+        { "stretch with NaN and infinity in the data, filtered", 9,
+          [] (vxm::NoteBase& v)
+          {
+              v.filter.setEnabled (true);
+              v.cutoff = 90.0;
+              v.loopFade = 0.2;
+          },
+          noModulation, -1, true },
         { "stretch with pitch and pan modulation that move", 8, [] (vxm::NoteBase& v) { v.loopFade = 0.2; },
           [] (ModulationLists& m)
           {
@@ -274,16 +303,27 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
     const auto data = makeData (4000, [] (int channel, int frame)
                                 { return (channel == 0 ? 0.6f : -0.4f) * (float) std::sin (0.013 * frame * (channel + 1)); });
 
+    const auto broken = makeData (4000, [&] (int channel, int frame)
+                                  {
+                                      if (frame % 300 == 17)
+                                          return std::numeric_limits<float>::quiet_NaN();
+                                      if (frame % 410 == 5)
+                                          return channel == 0 ? std::numeric_limits<float>::infinity()
+                                                              : -std::numeric_limits<float>::infinity();
+                                      return data->buffer.getSample (channel, frame);
+                                  });
+
     for (const auto& c : cases)
     {
         ModulationLists modulation (numSamples);
         c.modulate (modulation);
 
-        const auto reference = renderCase (c, data, modulation, numSamples, 0);
+        const auto& caseData = c.brokenData ? broken : data;
+        const auto reference = renderCase (c, caseData, modulation, numSamples, 0);
 
         for (const int runLength : { 1, 37, 256, 1024 })
         {
-            const auto runs = renderCase (c, data, modulation, numSamples, runLength);
+            const auto runs = renderCase (c, caseData, modulation, numSamples, runLength);
             int mismatches = 0, first = -1;
 
             for (int i = 0; i < numSamples; ++i)
