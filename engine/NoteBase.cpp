@@ -72,7 +72,7 @@ void NoteBase::renderBlock (float* left, float* right, int numSamples, const Mod
     }
 }
 
-int NoteBase::steadyRunLength (int available, const double* pitchModulation) noexcept
+int NoteBase::steadyRunLength (int available, const double* pitchModulation, bool pitchHoldsStill) noexcept
 {
     auto& amplitude = amplitudeEnvelope();
     auto& filterLevels = filterEnvelope();
@@ -95,7 +95,7 @@ int NoteBase::steadyRunLength (int available, const double* pitchModulation) noe
                             filterLevels.samplesInStage (filterFixed), pitchLevels.samplesInStage (pitchFixed) });
 
     // Equal bits that are a number compare equal; anything else is looked at one by one.
-    if (count > 1 && ! (noteValuesHoldStill (pitchModulation, count) && pitchModulation[0] == pitchModulation[0]))
+    if (count > 1 && ! ((pitchHoldsStill || noteValuesHoldStill (pitchModulation, count)) && pitchModulation[0] == pitchModulation[0]))
         for (int i = 1; i < count; ++i)
             if (! (pitchModulation[i] == pitchModulation[0]))
                 count = i;
@@ -232,7 +232,7 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     // Most voices play without the filter and with the pan held still for the
     // run: that loop holds nothing but the reading, the level and the sides.
     // (Equal bits give equal sides, a NaN's included.)
-    if (! filtered && noteValuesHoldStill (panModulation, rendered))
+    if (! filtered && (modulation.pitchAndPanHoldStill || noteValuesHoldStill (panModulation, rendered)))
     {
         const PanSides sides (pan + panModulation[0]);
 

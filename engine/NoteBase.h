@@ -52,6 +52,10 @@ public:
         const double* filterOffset;
         const double* cutoff;
         const double* resonance;
+
+        /** Set when pitch and pan keep one value for the whole run (no route
+            moves them), so a voice need not look. */
+        bool pitchAndPanHoldStill = false;
     };
 
     NoteBase();
@@ -194,8 +198,9 @@ protected:
         voice can render as a steady run as far as its envelopes and pitch go: no
         envelope changes stage, the amplitude envelope has not finished and the
         pitch holds still (the filter, on or off, is set per sample in the run). Sets `increment` for the run.
-        Returns 0 when the next sample needs the per-sample path. */
-    int steadyRunLength (int available, const double* pitchModulation) noexcept;
+        Returns 0 when the next sample needs the per-sample path.
+        @param pitchHoldsStill  the caller knows the pitch modulation keeps one value */
+    int steadyRunLength (int available, const double* pitchModulation, bool pitchHoldsStill) noexcept;
 
     /** Renders up to `count` samples of a steady run: reads in `direction` from
         positions inside lowest..highest (and inside the data), crossfaded while a

@@ -129,7 +129,7 @@ int StandardNote::renderSteadyRun (float* left, float* right, int first, int num
     if (audio == nullptr || ! playing || playMode < 0 || playMode > 5)
         return 0;
 
-    const auto count = steadyRunLength (numSamples - first, modulation.pitch + first);
+    const auto count = steadyRunLength (numSamples - first, modulation.pitch + first, modulation.pitchAndPanHoldStill);
 
     if (count <= 0)
         return 0;

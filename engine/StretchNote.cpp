@@ -230,7 +230,7 @@ int StretchNote::renderSteadyRun (float* left, float* right, int first, int numS
 
     // The sample whose grain clock reaches the grain length jumps: it takes the slow path.
     const auto beforeJump = grainLength - grainCounter - 1;
-    const auto count = steadyRunLength (std::min (numSamples - first, beforeJump), modulation.pitch + first);
+    const auto count = steadyRunLength (std::min (numSamples - first, beforeJump), modulation.pitch + first, modulation.pitchAndPanHoldStill);
 
     if (count <= 0)
         return 0;
