@@ -126,30 +126,64 @@ void PhaserInsert::prepare (double newSampleRate)
 
 void PhaserInsert::reset() noexcept
 {
-    stagesLeft.fill ({});
-    stagesRight.fill ({});
+    memory.fill (Pair {});
     lastLeft = 0.0f;
     lastRight = 0.0f;
 }
 
+PhaserInsert::Pair PhaserInsert::processChain (Pair x, double c) noexcept
+{
+    // Each stage is y = m - c x, m' = c y + x. Stage by stage, every sample
+    // waits on all of them in turn; three stages at a time, the second and third
+    // outputs are written from the group's input,
+    //     y2 = (m2 - c m1) + c^2 x,    y3 = (m3 - c m2 + c^2 m1) - c^3 x,
+    // so a sample waits on a third as many steps.
+    const auto c2 = c * c;
+    const auto minusC3 = -c * c2;
+    const Pair cs { c, c }, c2s { c2, c2 }, minusC3s { minusC3, minusC3 };
+    int k = poles - 1; // the stages run from the last slot to the first
+
+    for (; k >= 2; k -= 3)
+    {
+        auto& m1 = memory[(size_t) k];
+        auto& m2 = memory[(size_t) k - 1];
+        auto& m3 = memory[(size_t) k - 2];
+
+        const auto a2 = m2 - cs * m1;
+        const auto a3 = m3 - cs * a2;
+        const auto y1 = m1 - cs * x;
+        const auto y2 = a2 + c2s * x;
+        const auto y3 = a3 + minusC3s * x;
+
+        m1 = cs * y1 + x;
+        m2 = cs * y2 + y1;
+        m3 = cs * y3 + y2;
+        x = y3;
+    }
+
+    for (; k >= 0; --k)
+    {
+        auto& m = memory[(size_t) k];
+        const auto y = m - cs * x;
+        m = cs * y + x;
+        x = y;
+    }
+
+    return x;
+}
+
 void PhaserInsert::process (float& left, float& right, float modulation) noexcept
 {
-    auto chainLeft = (double) (left + feedback * lastLeft);
-    auto chainRight = (double) (right + feedback * lastRight);
+    const auto chainLeftIn = (double) (left + feedback * lastLeft);
+    const auto chainRightIn = (double) (right + feedback * lastRight);
 
     const auto p = juce::jlimit (-1.0f, 1.0f, position + modulation);
     const auto d = (p + 1.0f) / 2.0f * (sweepMax - sweepMin) + sweepMin;
     const auto coefficient = (1.0 - (double) d) / (1.0 + (double) d);
 
-    for (int k = poles - 1; k >= 0; --k)
-    {
-        auto& stageLeft = stagesLeft[(size_t) k];
-        auto& stageRight = stagesRight[(size_t) k];
-        stageLeft.coefficient = coefficient;
-        stageRight.coefficient = coefficient;
-        chainLeft = stageLeft.process (chainLeft);
-        chainRight = stageRight.process (chainRight);
-    }
+    const auto chain = processChain (Pair { chainLeftIn, chainRightIn }, coefficient);
+    const auto chainLeft = chain[0];
+    const auto chainRight = chain[1];
 
     // A stored feedback beyond ±1 makes the loop grow; the level it feeds back
     // is held where the send delay holds its line, so it stays a finite number.

@@ -137,18 +137,12 @@ public:
     int getPoles() const noexcept { return poles; }
 
 private:
-    struct AllPassStage
-    {
-        double coefficient = 0.0;
-        double memory = 0.0;
+    /** Both channels side by side in one register: the same arithmetic on each. */
+    using Pair = double __attribute__ ((vector_size (2 * sizeof (double))));
 
-        double process (double x) noexcept
-        {
-            const auto y = memory - coefficient * x;
-            memory = coefficient * y + x;
-            return y;
-        }
-    };
+    /** Runs both channels' chains of first-order all-passes, all with the
+        coefficient c, over x. */
+    Pair processChain (Pair x, double c) noexcept;
 
     void updateSweepLimits() noexcept;
 
@@ -160,8 +154,7 @@ private:
     float position = 0.0f;
     float sweepMin = 0.0f; // minHz and maxHz as fractions of the Nyquist frequency
     float sweepMax = 0.0f;
-    std::array<AllPassStage, maxPoles> stagesLeft {};
-    std::array<AllPassStage, maxPoles> stagesRight {};
+    std::array<Pair, maxPoles> memory {}; // each all-pass stage's, left and right
     float lastLeft = 0.0f;
     float lastRight = 0.0f;
 
