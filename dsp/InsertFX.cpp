@@ -115,6 +115,7 @@ void PhaserInsert::updateSweepLimits() noexcept
     const auto nyquist = sampleRate / 2.0;
     sweepMin = (float) (minHz / nyquist);
     sweepMax = (float) (maxHz / nyquist);
+    sweepPointSet = std::numeric_limits<float>::quiet_NaN(); // position or limits moved: work it out again
 }
 
 void PhaserInsert::prepare (double newSampleRate)
@@ -131,16 +132,15 @@ void PhaserInsert::reset() noexcept
     lastRight = 0.0f;
 }
 
-PhaserInsert::Pair PhaserInsert::processChain (Pair x, double c) noexcept
+inline PhaserInsert::Pair PhaserInsert::processChain (Pair x) noexcept
 {
     // Each stage is y = m - c x, m' = c y + x. Stage by stage, every sample
     // waits on all of them in turn; three stages at a time, the second and third
     // outputs are written from the group's input,
     //     y2 = (m2 - c m1) + c^2 x,    y3 = (m3 - c m2 + c^2 m1) - c^3 x,
     // so a sample waits on a third as many steps.
-    const auto c2 = c * c;
-    const auto minusC3 = -c * c2;
-    const Pair cs { c, c }, c2s { c2, c2 }, minusC3s { minusC3, minusC3 };
+    const Pair cs { coefficient, coefficient }, c2s { coefficientSquared, coefficientSquared },
+        minusC3s { minusCoefficientCubed, minusCoefficientCubed };
     int k = poles - 1; // the stages run from the last slot to the first
 
     for (; k >= 2; k -= 3)
@@ -177,11 +177,17 @@ void PhaserInsert::process (float& left, float& right, float modulation) noexcep
     const auto chainLeftIn = (double) (left + feedback * lastLeft);
     const auto chainRightIn = (double) (right + feedback * lastRight);
 
-    const auto p = juce::jlimit (-1.0f, 1.0f, position + modulation);
-    const auto d = (p + 1.0f) / 2.0f * (sweepMax - sweepMin) + sweepMin;
-    const auto coefficient = (1.0 - (double) d) / (1.0 + (double) d);
+    // The coefficient's division only when the modulation moves the sweep point.
+    if (const auto p = juce::jlimit (-1.0f, 1.0f, position + modulation); ! (p == sweepPointSet))
+    {
+        sweepPointSet = p;
+        const auto d = (p + 1.0f) / 2.0f * (sweepMax - sweepMin) + sweepMin;
+        coefficient = (1.0 - (double) d) / (1.0 + (double) d);
+        coefficientSquared = coefficient * coefficient;
+        minusCoefficientCubed = -coefficient * coefficientSquared;
+    }
 
-    const auto chain = processChain (Pair { chainLeftIn, chainRightIn }, coefficient);
+    const auto chain = processChain (Pair { chainLeftIn, chainRightIn });
     const auto chainLeft = chain[0];
     const auto chainRight = chain[1];
 
@@ -300,6 +306,7 @@ int DelayInsert::timeToSamples (float timeMs, double rate) noexcept
 void DelayInsert::configure (float timeIn, float feedbackIn, float mixIn, bool pingPongIn) noexcept
 {
     time = timeIn;
+    modulationSet = std::numeric_limits<float>::quiet_NaN(); // a new time: work the delay out again
     feedback = juce::jlimit (0.0f, 1.1f, feedbackIn);
     mix = mixIn;
     pingPong = pingPongIn;
@@ -319,12 +326,18 @@ void DelayInsert::reset() noexcept
     std::fill (line.begin(), line.end(), 0.0f);
     writeIndex = 0;
     currentDelaySamples = 0;
+    modulationSet = std::numeric_limits<float>::quiet_NaN();
 }
 
 void DelayInsert::process (float& left, float& right, float modulation) noexcept
 {
-    const auto t = juce::jlimit (minTimeMs, maxTimeMs, time + maxTimeMs * modulation);
-    currentDelaySamples = juce::jlimit (0, maximumDelaySamples, timeToSamples (t, sampleRate));
+    // The time's division only when the modulation moves it.
+    if (! (modulation == modulationSet))
+    {
+        modulationSet = modulation;
+        const auto t = juce::jlimit (minTimeMs, maxTimeMs, time + maxTimeMs * modulation);
+        currentDelaySamples = juce::jlimit (0, maximumDelaySamples, timeToSamples (t, sampleRate));
+    }
 
     // Read before write, as the send delay does: a delay of D returns what entered
     // the line D pairs ago, input and feedback together.
