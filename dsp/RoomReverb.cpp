@@ -205,8 +205,15 @@ void RoomReverb::processPairs (float* left, float* right, int numSamples) noexce
 
 void RoomReverb::processStretch (float* left, float* right, int numSamples) noexcept
 {
+    // Four combs side by side in one register: each lane does what Line::combStep
+    // does, operation for operation, so the output stays the same to the bit.
+    using Quad = float __attribute__ ((vector_size (4 * sizeof (float))));
+    constexpr size_t combsPerQuad = 4;
+    constexpr size_t quadsPerChannel = (size_t) numCombs / combsPerQuad;
+    static_assert (numCombs % (int) combsPerQuad == 0);
+
     float* combAt[2][numCombs];
-    float combLast[2][numCombs];
+    Quad combLast[2][quadsPerChannel];
     float* allPassAt[2][numAllPasses];
 
     for (size_t c = 0; c < 2; ++c)
@@ -214,7 +221,7 @@ void RoomReverb::processStretch (float* left, float* right, int numSamples) noex
         for (size_t j = 0; j < (size_t) numCombs; ++j)
         {
             combAt[c][j] = combs[c][j].samples.data() + combs[c][j].index;
-            combLast[c][j] = combs[c][j].last;
+            combLast[c][j / combsPerQuad][j % combsPerQuad] = combs[c][j].last;
         }
 
         for (size_t j = 0; j < (size_t) numAllPasses; ++j)
@@ -228,12 +235,37 @@ void RoomReverb::processStretch (float* left, float* right, int numSamples) noex
 
         const auto damp = damping.getNextValue();
         const auto feedbackLevel = feedback.getNextValue();
+        const auto undamped = 1.0f - damp;
+        const Quad inputs { input, input, input, input };
+        const Quad damps { damp, damp, damp, damp };
+        const Quad undampeds { undamped, undamped, undamped, undamped };
+        const Quad feedbackLevels { feedbackLevel, feedbackLevel, feedbackLevel, feedbackLevel };
+        const Quad guard { 0.1f, 0.1f, 0.1f, 0.1f };
 
-        // The same steps as processPairs, in the same order.
-        for (size_t j = 0; j < (size_t) numCombs; ++j)
-            for (size_t c = 0; c < 2; ++c)
-                out[c] += Line::combStep (combAt[c][j][i], combLast[c][j], input, damp, feedbackLevel);
+        // The combs in parallel, summed in the order processPairs sums them.
+        for (size_t c = 0; c < 2; ++c)
+        {
+            for (size_t q = 0; q < quadsPerChannel; ++q)
+            {
+                float* const* at = combAt[c] + q * combsPerQuad;
+                const Quad outputs { at[0][i], at[1][i], at[2][i], at[3][i] };
+                auto& last = combLast[c][q];
+                last = (outputs * undampeds) + (last * damps);
+                last += guard;
+                last -= guard;
+                auto written = inputs + (last * feedbackLevels);
+                written += guard;
+                written -= guard;
 
+                for (size_t k = 0; k < combsPerQuad; ++k)
+                {
+                    at[k][i] = written[k];
+                    out[c] += outputs[k];
+                }
+            }
+        }
+
+        // The all-passes in series.
         for (size_t j = 0; j < (size_t) numAllPasses; ++j)
             for (size_t c = 0; c < 2; ++c)
                 out[c] = Line::allPassStep (allPassAt[c][j][i], out[c]);
@@ -250,7 +282,7 @@ void RoomReverb::processStretch (float* left, float* right, int numSamples) noex
     {
         for (size_t j = 0; j < (size_t) numCombs; ++j)
         {
-            combs[c][j].last = combLast[c][j];
+            combs[c][j].last = combLast[c][j / combsPerQuad][j % combsPerQuad];
             combs[c][j].advance (numSamples);
         }
 
