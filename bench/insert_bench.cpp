@@ -1,6 +1,7 @@
 // Cost of the per-note insert effects: rendering one second of one voice's audio
-// through each kind at 48 kHz, driven the way the audio loop drives them (a pair
-// and a modulation value per sample), and the note start of a pooled insert
+// through each kind at 48 kHz, a pair at a time (range 0) and in runs of 256
+// pairs as the Player hands a voice's block over (range 1), with a modulation
+// value per sample, and the note start of a pooled insert
 // (configure with the row's settings, then reset) at 48 and 96 kHz.
 // "x_realtime" is how many seconds of audio one second of CPU renders.
 
@@ -68,30 +69,52 @@ void BM_InsertRender (benchmark::State& state)
     const auto& input = noise();
     const auto& mod = modulation();
     std::vector<float> output (input.size());
+    const bool inRuns = state.range (0) != 0;
+    constexpr int runLength = 256;
+    std::vector<float> left ((size_t) secondOfAudio), right ((size_t) secondOfAudio);
 
     for (auto _ : state)
     {
-        for (size_t i = 0; i < (size_t) secondOfAudio; ++i)
+        if (inRuns)
         {
-            auto left = input[2 * i];
-            auto right = input[2 * i + 1];
-            insert->process (left, right, mod[i]);
-            output[2 * i] = left;
-            output[2 * i + 1] = right;
+            for (size_t i = 0; i < (size_t) secondOfAudio; ++i)
+            {
+                left[i] = input[2 * i];
+                right[i] = input[2 * i + 1];
+            }
+
+            for (int start = 0; start < secondOfAudio; start += runLength)
+                insert->processBlock (left.data() + start, right.data() + start, mod.data() + start,
+                                      juce::jmin (runLength, secondOfAudio - start));
+
+            benchmark::DoNotOptimize (left.data());
+            benchmark::DoNotOptimize (right.data());
+        }
+        else
+        {
+            for (size_t i = 0; i < (size_t) secondOfAudio; ++i)
+            {
+                auto l = input[2 * i];
+                auto r = input[2 * i + 1];
+                insert->process (l, r, mod[i]);
+                output[2 * i] = l;
+                output[2 * i + 1] = r;
+            }
+
+            benchmark::DoNotOptimize (output.data());
         }
 
-        benchmark::DoNotOptimize (output.data());
         benchmark::ClobberMemory();
     }
 
     state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK_TEMPLATE (BM_InsertRender, vxm::FilterInsert, configureFilter)->Unit (benchmark::kMillisecond);
-BENCHMARK_TEMPLATE (BM_InsertRender, vxm::PhaserInsert, configurePhaser)->Unit (benchmark::kMillisecond);
-BENCHMARK_TEMPLATE (BM_InsertRender, vxm::ReverbInsert, configureReverb)->Unit (benchmark::kMillisecond);
-BENCHMARK_TEMPLATE (BM_InsertRender, vxm::DelayInsert, configureDelay)->Unit (benchmark::kMillisecond);
-BENCHMARK_TEMPLATE (BM_InsertRender, vxm::CrusherInsert, configureCrusher)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (BM_InsertRender, vxm::FilterInsert, configureFilter)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (BM_InsertRender, vxm::PhaserInsert, configurePhaser)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (BM_InsertRender, vxm::ReverbInsert, configureReverb)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (BM_InsertRender, vxm::DelayInsert, configureDelay)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (BM_InsertRender, vxm::CrusherInsert, configureCrusher)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 // One note start on a voice's pooled insert; the argument is the host rate, which
 // sets how much memory the reverb and the delay clear.

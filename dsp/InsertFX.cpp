@@ -115,6 +115,7 @@ void PhaserInsert::updateSweepLimits() noexcept
     const auto nyquist = sampleRate / 2.0;
     sweepMin = (float) (minHz / nyquist);
     sweepMax = (float) (maxHz / nyquist);
+    sweepPointSet = std::numeric_limits<float>::quiet_NaN(); // position or limits moved: work it out again
 }
 
 void PhaserInsert::prepare (double newSampleRate)
@@ -126,30 +127,69 @@ void PhaserInsert::prepare (double newSampleRate)
 
 void PhaserInsert::reset() noexcept
 {
-    stagesLeft.fill ({});
-    stagesRight.fill ({});
+    memory.fill (Pair {});
     lastLeft = 0.0f;
     lastRight = 0.0f;
 }
 
+inline PhaserInsert::Pair PhaserInsert::processChain (Pair x) noexcept
+{
+    // Each stage is y = m - c x, m' = c y + x. Stage by stage, every sample
+    // waits on all of them in turn; three stages at a time, the second and third
+    // outputs are written from the group's input,
+    //     y2 = (m2 - c m1) + c^2 x,    y3 = (m3 - c m2 + c^2 m1) - c^3 x,
+    // so a sample waits on a third as many steps.
+    const Pair cs { coefficient, coefficient }, c2s { coefficientSquared, coefficientSquared },
+        minusC3s { minusCoefficientCubed, minusCoefficientCubed };
+    int k = poles - 1; // the stages run from the last slot to the first
+
+    for (; k >= 2; k -= 3)
+    {
+        auto& m1 = memory[(size_t) k];
+        auto& m2 = memory[(size_t) k - 1];
+        auto& m3 = memory[(size_t) k - 2];
+
+        const auto a2 = m2 - cs * m1;
+        const auto a3 = m3 - cs * a2;
+        const auto y1 = m1 - cs * x;
+        const auto y2 = a2 + c2s * x;
+        const auto y3 = a3 + minusC3s * x;
+
+        m1 = cs * y1 + x;
+        m2 = cs * y2 + y1;
+        m3 = cs * y3 + y2;
+        x = y3;
+    }
+
+    for (; k >= 0; --k)
+    {
+        auto& m = memory[(size_t) k];
+        const auto y = m - cs * x;
+        m = cs * y + x;
+        x = y;
+    }
+
+    return x;
+}
+
 void PhaserInsert::process (float& left, float& right, float modulation) noexcept
 {
-    auto chainLeft = (double) (left + feedback * lastLeft);
-    auto chainRight = (double) (right + feedback * lastRight);
+    const auto chainLeftIn = (double) (left + feedback * lastLeft);
+    const auto chainRightIn = (double) (right + feedback * lastRight);
 
-    const auto p = juce::jlimit (-1.0f, 1.0f, position + modulation);
-    const auto d = (p + 1.0f) / 2.0f * (sweepMax - sweepMin) + sweepMin;
-    const auto coefficient = (1.0 - (double) d) / (1.0 + (double) d);
-
-    for (int k = poles - 1; k >= 0; --k)
+    // The coefficient's division only when the modulation moves the sweep point.
+    if (const auto p = juce::jlimit (-1.0f, 1.0f, position + modulation); ! (p == sweepPointSet))
     {
-        auto& stageLeft = stagesLeft[(size_t) k];
-        auto& stageRight = stagesRight[(size_t) k];
-        stageLeft.coefficient = coefficient;
-        stageRight.coefficient = coefficient;
-        chainLeft = stageLeft.process (chainLeft);
-        chainRight = stageRight.process (chainRight);
+        sweepPointSet = p;
+        const auto d = (p + 1.0f) / 2.0f * (sweepMax - sweepMin) + sweepMin;
+        coefficient = (1.0 - (double) d) / (1.0 + (double) d);
+        coefficientSquared = coefficient * coefficient;
+        minusCoefficientCubed = -coefficient * coefficientSquared;
     }
+
+    const auto chain = processChain (Pair { chainLeftIn, chainRightIn });
+    const auto chainLeft = chain[0];
+    const auto chainRight = chain[1];
 
     // A stored feedback beyond ±1 makes the loop grow; the level it feeds back
     // is held where the send delay holds its line, so it stays a finite number.
@@ -266,6 +306,7 @@ int DelayInsert::timeToSamples (float timeMs, double rate) noexcept
 void DelayInsert::configure (float timeIn, float feedbackIn, float mixIn, bool pingPongIn) noexcept
 {
     time = timeIn;
+    modulationSet = std::numeric_limits<float>::quiet_NaN(); // a new time: work the delay out again
     feedback = juce::jlimit (0.0f, 1.1f, feedbackIn);
     mix = mixIn;
     pingPong = pingPongIn;
@@ -285,12 +326,18 @@ void DelayInsert::reset() noexcept
     std::fill (line.begin(), line.end(), 0.0f);
     writeIndex = 0;
     currentDelaySamples = 0;
+    modulationSet = std::numeric_limits<float>::quiet_NaN();
 }
 
 void DelayInsert::process (float& left, float& right, float modulation) noexcept
 {
-    const auto t = juce::jlimit (minTimeMs, maxTimeMs, time + maxTimeMs * modulation);
-    currentDelaySamples = juce::jlimit (0, maximumDelaySamples, timeToSamples (t, sampleRate));
+    // The time's division only when the modulation moves it.
+    if (! (modulation == modulationSet))
+    {
+        modulationSet = modulation;
+        const auto t = juce::jlimit (minTimeMs, maxTimeMs, time + maxTimeMs * modulation);
+        currentDelaySamples = juce::jlimit (0, maximumDelaySamples, timeToSamples (t, sampleRate));
+    }
 
     // Read before write, as the send delay does: a delay of D returns what entered
     // the line D pairs ago, input and feedback together.

@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace vxm
@@ -137,18 +138,12 @@ public:
     int getPoles() const noexcept { return poles; }
 
 private:
-    struct AllPassStage
-    {
-        double coefficient = 0.0;
-        double memory = 0.0;
+    /** Both channels side by side in one register: the same arithmetic on each. */
+    using Pair = double __attribute__ ((vector_size (2 * sizeof (double))));
 
-        double process (double x) noexcept
-        {
-            const auto y = memory - coefficient * x;
-            memory = coefficient * y + x;
-            return y;
-        }
-    };
+    /** Runs both channels' chains of first-order all-passes, all with the
+        coefficient c, over x. */
+    inline Pair processChain (Pair x) noexcept;
 
     void updateSweepLimits() noexcept;
 
@@ -160,8 +155,9 @@ private:
     float position = 0.0f;
     float sweepMin = 0.0f; // minHz and maxHz as fractions of the Nyquist frequency
     float sweepMax = 0.0f;
-    std::array<AllPassStage, maxPoles> stagesLeft {};
-    std::array<AllPassStage, maxPoles> stagesRight {};
+    std::array<Pair, maxPoles> memory {}; // each all-pass stage's, left and right
+    float sweepPointSet = std::numeric_limits<float>::quiet_NaN(); // the sweep point the coefficient is for
+    double coefficient = 0.0, coefficientSquared = 0.0, minusCoefficientCubed = 0.0;
     float lastLeft = 0.0f;
     float lastRight = 0.0f;
 
@@ -244,6 +240,7 @@ private:
     int writeIndex = 0;
     int maximumDelaySamples = 0;
     int currentDelaySamples = 0;
+    float modulationSet = std::numeric_limits<float>::quiet_NaN(); // the modulation currentDelaySamples is for
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayInsert)
 };

@@ -63,21 +63,10 @@ void ModLadderFilter<SampleType>::setMode (int newMode) noexcept
 }
 
 template <typename SampleType>
-void ModLadderFilter<SampleType>::setCutoffFrequencyHz (SampleType hz) noexcept
+void ModLadderFilter<SampleType>::applyCutoffFrequencyHz (SampleType hz) noexcept
 {
-    // Called every sample by callers that sweep it; exp only when it moves.
-    if (hz == cutoffFreqHz)
-        return;
-
     cutoffFreqHz = hz;
     cutoffTransform = std::exp (cutoffFreqHz * cutoffFreqScaler);
-}
-
-template <typename SampleType>
-void ModLadderFilter<SampleType>::setResonance (SampleType newResonance) noexcept
-{
-    resonance = newResonance;
-    scaledResonance = SampleType (0.1) + SampleType (0.9) * resonance;
 }
 
 template <typename SampleType>
@@ -93,30 +82,6 @@ void ModLadderFilter<SampleType>::setDrive (SampleType newDrive) noexcept
     gain = std::pow (drive, SampleType (-2.642)) * SampleType (0.6103) + SampleType (0.3903);
     drive2 = drive * SampleType (0.04) + SampleType (0.96);
     gain2 = std::pow (drive2, SampleType (-2.642)) * SampleType (0.6103) + SampleType (0.3903);
-}
-
-template <typename SampleType>
-SampleType ModLadderFilter<SampleType>::processSample (SampleType input, size_t channel) noexcept
-{
-    auto& s = state[channel];
-
-    const auto a1 = cutoffTransform;
-    const auto g = SampleType (1) - a1;
-    const auto b0 = g * SampleType (0.76923076923);
-    const auto b1 = g * SampleType (0.23076923076);
-
-    const auto dx = gain * saturationLUT (drive * input);
-    const auto a = dx - SampleType (4) * scaledResonance * (gain2 * saturationLUT (drive2 * s[4]) - comp * dx);
-
-    const auto b = b1 * s[0] + a1 * s[1] + b0 * a;
-    const auto c = b1 * s[1] + a1 * s[2] + b0 * b;
-    const auto d = b1 * s[2] + a1 * s[3] + b0 * c;
-    const auto e = b1 * s[3] + a1 * s[4] + b0 * d;
-
-    s = { a, b, c, d, e };
-
-    return outputWeights[0] * a + outputWeights[1] * b + outputWeights[2] * c
-         + outputWeights[3] * d + outputWeights[4] * e;
 }
 
 template <typename SampleType>

@@ -37,16 +37,26 @@ public:
     /** A different mode also clears the state; the same mode leaves it alone. */
     void setMode (int newMode) noexcept;
 
-    /** No range is enforced; owners keep to 20 ... 22000 Hz. */
-    void setCutoffFrequencyHz (SampleType hz) noexcept;
+    /** No range is enforced; owners keep to 20 ... 22000 Hz. Callers that sweep
+        it set it every sample: the exp runs only when it moves. */
+    void setCutoffFrequencyHz (SampleType hz) noexcept
+    {
+        if (hz != cutoffFreqHz)
+            applyCutoffFrequencyHz (hz);
+    }
 
     /** 0 ... 1; 0 still leaves a little feedback. */
-    void setResonance (SampleType newResonance) noexcept;
+    void setResonance (SampleType newResonance) noexcept
+    {
+        resonance = newResonance;
+        scaledResonance = SampleType (0.1) + SampleType (0.9) * resonance;
+    }
 
     /** 1 is clean; higher drives push the input into saturation, with the level
         compensated. Drives below minimumDrive act as minimumDrive. */
     void setDrive (SampleType newDrive) noexcept;
 
+    /** Inline: the filter insert and the global filter run it for every sample. */
     SampleType processSample (SampleType input, size_t channel) noexcept;
 
     /** True when every stage of both channels is below `threshold`: fed silence,
@@ -62,6 +72,7 @@ public:
     }
 
 private:
+    void applyCutoffFrequencyHz (SampleType hz) noexcept;
     void setSampleRate (SampleType sampleRate) noexcept;
 
     SampleType drive {}, drive2 {}, gain {}, gain2 {};
@@ -78,6 +89,30 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModLadderFilter)
 };
+
+template <typename SampleType>
+inline SampleType ModLadderFilter<SampleType>::processSample (SampleType input, size_t channel) noexcept
+{
+    auto& s = state[channel];
+
+    const auto a1 = cutoffTransform;
+    const auto g = SampleType (1) - a1;
+    const auto b0 = g * SampleType (0.76923076923);
+    const auto b1 = g * SampleType (0.23076923076);
+
+    const auto dx = gain * saturationLUT (drive * input);
+    const auto a = dx - SampleType (4) * scaledResonance * (gain2 * saturationLUT (drive2 * s[4]) - comp * dx);
+
+    const auto b = b1 * s[0] + a1 * s[1] + b0 * a;
+    const auto c = b1 * s[1] + a1 * s[2] + b0 * b;
+    const auto d = b1 * s[2] + a1 * s[3] + b0 * c;
+    const auto e = b1 * s[3] + a1 * s[4] + b0 * d;
+
+    s = { a, b, c, d, e };
+
+    return outputWeights[0] * a + outputWeights[1] * b + outputWeights[2] * c
+         + outputWeights[3] * d + outputWeights[4] * e;
+}
 
 extern template class ModLadderFilter<float>;
 extern template class ModLadderFilter<double>;

@@ -138,6 +138,36 @@ void RoomReverb::reset() noexcept
 
 void RoomReverb::processStereo (float* left, float* right, int numSamples) noexcept
 {
+    // A few pairs (the insert run pair by pair) cost less with every line
+    // stepping on its own than with the stretch set up around them.
+    if (numSamples < shortestStretch)
+    {
+        processPairs (left, right, numSamples);
+        return;
+    }
+
+    // The run is cut where any line wraps, so within a stretch every line is
+    // read and written at one shared offset from where it stood, and no line
+    // checks its own end every sample.
+    for (int done = 0; done < numSamples;)
+    {
+        auto length = numSamples - done;
+
+        for (const auto* channel : { &combs[0], &combs[1] })
+            for (const auto& line : *channel)
+                length = std::min (length, (int) line.samples.size() - line.index);
+
+        for (const auto* channel : { &allPasses[0], &allPasses[1] })
+            for (const auto& line : *channel)
+                length = std::min (length, (int) line.samples.size() - line.index);
+
+        processStretch (left + done, right + done, length);
+        done += length;
+    }
+}
+
+void RoomReverb::processPairs (float* left, float* right, int numSamples) noexcept
+{
     auto& combsLeft = combs[0];
     auto& combsRight = combs[1];
     auto& allPassesLeft = allPasses[0];
@@ -170,6 +200,94 @@ void RoomReverb::processStereo (float* left, float* right, int numSamples) noexc
 
         left[i] = outLeft * wet1 + outRight * wet2 + left[i] * dry;
         right[i] = outRight * wet1 + outLeft * wet2 + right[i] * dry;
+    }
+}
+
+void RoomReverb::processStretch (float* left, float* right, int numSamples) noexcept
+{
+    // Four combs side by side in one register: each lane does what Line::combStep
+    // does, operation for operation, so the output stays the same to the bit.
+    using Quad = float __attribute__ ((vector_size (4 * sizeof (float))));
+    constexpr size_t combsPerQuad = 4;
+    constexpr size_t quadsPerChannel = (size_t) numCombs / combsPerQuad;
+    static_assert (numCombs % (int) combsPerQuad == 0);
+
+    float* combAt[2][numCombs];
+    Quad combLast[2][quadsPerChannel];
+    float* allPassAt[2][numAllPasses];
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        for (size_t j = 0; j < (size_t) numCombs; ++j)
+        {
+            combAt[c][j] = combs[c][j].samples.data() + combs[c][j].index;
+            combLast[c][j / combsPerQuad][j % combsPerQuad] = combs[c][j].last;
+        }
+
+        for (size_t j = 0; j < (size_t) numAllPasses; ++j)
+            allPassAt[c][j] = allPasses[c][j].samples.data() + allPasses[c][j].index;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto input = (left[i] + right[i]) * gain;
+        float out[2] { 0.0f, 0.0f };
+
+        const auto damp = damping.getNextValue();
+        const auto feedbackLevel = feedback.getNextValue();
+        const auto undamped = 1.0f - damp;
+        const Quad inputs { input, input, input, input };
+        const Quad damps { damp, damp, damp, damp };
+        const Quad undampeds { undamped, undamped, undamped, undamped };
+        const Quad feedbackLevels { feedbackLevel, feedbackLevel, feedbackLevel, feedbackLevel };
+        const Quad guard { 0.1f, 0.1f, 0.1f, 0.1f };
+
+        // The combs in parallel, summed in the order processPairs sums them.
+        for (size_t c = 0; c < 2; ++c)
+        {
+            for (size_t q = 0; q < quadsPerChannel; ++q)
+            {
+                float* const* at = combAt[c] + q * combsPerQuad;
+                const Quad outputs { at[0][i], at[1][i], at[2][i], at[3][i] };
+                auto& last = combLast[c][q];
+                last = (outputs * undampeds) + (last * damps);
+                last += guard;
+                last -= guard;
+                auto written = inputs + (last * feedbackLevels);
+                written += guard;
+                written -= guard;
+
+                for (size_t k = 0; k < combsPerQuad; ++k)
+                {
+                    at[k][i] = written[k];
+                    out[c] += outputs[k];
+                }
+            }
+        }
+
+        // The all-passes in series.
+        for (size_t j = 0; j < (size_t) numAllPasses; ++j)
+            for (size_t c = 0; c < 2; ++c)
+                out[c] = Line::allPassStep (allPassAt[c][j][i], out[c]);
+
+        const auto dry = dryGain.getNextValue();
+        const auto wet1 = wetGain1.getNextValue();
+        const auto wet2 = wetGain2.getNextValue();
+
+        left[i] = out[0] * wet1 + out[1] * wet2 + left[i] * dry;
+        right[i] = out[1] * wet1 + out[0] * wet2 + right[i] * dry;
+    }
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        for (size_t j = 0; j < (size_t) numCombs; ++j)
+        {
+            combs[c][j].last = combLast[c][j / combsPerQuad][j % combsPerQuad];
+            combs[c][j].advance (numSamples);
+        }
+
+        for (auto& line : allPasses[c])
+            line.advance (numSamples);
     }
 }
 } // namespace vxm

@@ -9,9 +9,9 @@ namespace vxm
 {
 /** The room reverb of juce::Reverb (eight combs and four all-passes per
     channel, the same tunings, smoothing and arithmetic, so it sounds the same
-    to the last bit), built for a per-voice insert that runs one pair at a time:
-    its lines wrap by comparison rather than by division, and settings handed
-    over again unchanged cost nothing.
+    to the last bit), built for a per-voice insert: its lines wrap by comparison
+    rather than by division, once per stretch between two line ends rather than
+    every sample, and settings handed over again unchanged cost nothing.
 
     setSampleRate() allocates when the line lengths change; reset(),
     setParameters() and processStereo() allocate, lock and throw nothing. */
@@ -45,8 +45,10 @@ public:
 private:
     static constexpr int numCombs = 8;
     static constexpr int numAllPasses = 4;
+    static constexpr int shortestStretch = 16;
 
-    /** A circular line: read where it is written, one step on per sample. */
+    /** A circular line: read where it is written, one step on per sample
+        (moved on a stretch at a time). */
     struct Line
     {
         std::vector<float> samples;
@@ -57,29 +59,43 @@ private:
         void clear() noexcept;
         float getPeak() const noexcept;
 
-        float comb (float input, float damp, float feedbackLevel) noexcept
+        /** One comb step on the slot being read and written. */
+        static float combStep (float& slot, float& last, float input, float damp, float feedbackLevel) noexcept
         {
-            const auto output = samples[(size_t) index];
+            const auto output = slot;
             last = (output * (1.0f - damp)) + (last * damp);
             last += 0.1f; // as juce::Reverb keeps denormals out, with the same rounding
             last -= 0.1f;
             auto written = input + (last * feedbackLevel);
             written += 0.1f;
             written -= 0.1f;
-            samples[(size_t) index] = written;
+            slot = written;
+            return output;
+        }
+
+        /** One all-pass step on the slot being read and written. */
+        static float allPassStep (float& slot, float input) noexcept
+        {
+            const auto buffered = slot;
+            auto written = input + (buffered * 0.5f);
+            written += 0.1f;
+            written -= 0.1f;
+            slot = written;
+            return buffered - input;
+        }
+
+        float comb (float input, float damp, float feedbackLevel) noexcept
+        {
+            const auto output = combStep (samples[(size_t) index], last, input, damp, feedbackLevel);
             step();
             return output;
         }
 
         float allPass (float input) noexcept
         {
-            const auto buffered = samples[(size_t) index];
-            auto written = input + (buffered * 0.5f);
-            written += 0.1f;
-            written -= 0.1f;
-            samples[(size_t) index] = written;
+            const auto output = allPassStep (samples[(size_t) index], input);
             step();
-            return buffered - input;
+            return output;
         }
 
         void step() noexcept
@@ -87,9 +103,22 @@ private:
             if (++index == (int) samples.size())
                 index = 0;
         }
+
+        /** Moves on `count` samples, at most to the line's end. */
+        void advance (int count) noexcept
+        {
+            index += count;
+
+            if (index == (int) samples.size())
+                index = 0;
+        }
     };
 
     void updateDamping() noexcept;
+    /** processStereo a sample at a time, each line stepping on its own. */
+    void processPairs (float* left, float* right, int numSamples) noexcept;
+    /** processStereo over a stretch in which no line reaches its end. */
+    void processStretch (float* left, float* right, int numSamples) noexcept;
 
     Parameters parameters;
     float gain = 0.015f;

@@ -7,20 +7,14 @@
 #include <cmath>
 #include <limits>
 
-void VAStateVariableFilter::setCutoffFrequencyHz (float hz) noexcept
+void VAStateVariableFilter::applyCutoffFrequencyHz (float hz) noexcept
 {
-    if (! enabled || (coefficientsCurrent && hz == cutoff))
-        return;
-
     cutoff = hz;
     updateCoefficients();
 }
 
-void VAStateVariableFilter::setResonance (float resonance) noexcept
+void VAStateVariableFilter::applyResonance (float resonance) noexcept
 {
-    if (! enabled || (coefficientsCurrent && resonance == qResonance))
-        return;
-
     q = (float) vxm::DSPUtilities::resonanceToQ (resonance);
     qResonance = resonance;
     updateCoefficients();
@@ -91,39 +85,10 @@ void VAStateVariableFilter::updateCoefficients() noexcept
     g = wa * T / 2.0f;
     r = 1.0f / (q + q);
     k = shelfLevel;
+    twoR = r + r;
+    twoRPlusG = twoR + g;
+    denominator = 1.0f + twoR * g + g * g;
     coefficientsCurrent = true;
-}
-
-float VAStateVariableFilter::processSample (float input, int channel) noexcept
-{
-    if (! enabled)
-        return input;
-
-    jassert (channel == 0 || channel == 1);
-
-    auto& s1 = z1[channel];
-    auto& s2 = z2[channel];
-    const auto twoR = r + r;
-
-    const auto hp = (input - (twoR + g) * s1 - s2) / (1.0f + twoR * g + g * g);
-    const auto bp = s1 + g * hp;
-    s1 = g * hp + bp;
-    const auto lp = s2 + g * bp;
-    s2 = g * bp + lp;
-    const auto ubp = twoR * bp;
-
-    switch (mode)
-    {
-        case lowPass:          return lp;
-        case bandPass:         return bp;
-        case highPass:         return hp;
-        case unitGainBandPass: return ubp;
-        case bandShelf:        return input + k * ubp;
-        case notch:            return input - ubp;
-        case allPass:          return input - 2.0f * twoR * bp;
-        case peak:             return lp - hp;
-        default:               return 0.0f;
-    }
 }
 
 void VAStateVariableFilter::processBlock (float* samples, int numSamples, int channel) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 /** The two-pole filter inside every voice: a state-variable filter in the
     topology-preserving (trapezoidal) form, one set of coefficients and two
     channels of state, with eight responses read from the one state update.
@@ -29,10 +31,22 @@ public:
     /** Stores the response; works also while disabled. */
     void setMode (int newMode) noexcept { mode = newMode; }
 
-    // The following four are ignored while the filter is disabled.
-    void setCutoffFrequencyHz (float hz) noexcept;
+    // The following four are ignored while the filter is disabled. A voice sets
+    // cutoff and resonance every sample, mostly to what they already are: that
+    // check is inline, the work behind it is not.
+    void setCutoffFrequencyHz (float hz) noexcept
+    {
+        if (enabled && ! (coefficientsCurrent && hz == cutoff))
+            applyCutoffFrequencyHz (hz);
+    }
+
     /** 0 to 1; 0.5 gives a Q of 1, 1 an undamped filter. */
-    void setResonance (float resonance) noexcept;
+    void setResonance (float resonance) noexcept
+    {
+        if (enabled && ! (coefficientsCurrent && resonance == qResonance))
+            applyResonance (resonance);
+    }
+
     void setQFactor (float q) noexcept;
     void setShelfLevel (float level) noexcept;
     /** A cutoff given as a MIDI note number (69 = 440 Hz). */
@@ -48,7 +62,37 @@ public:
     bool isEnabled() const noexcept { return enabled; }
 
     /** One sample of channel 0 (left) or 1 (right). */
-    float processSample (float input, int channel) noexcept;
+    float processSample (float input, int channel) noexcept
+    {
+        if (! enabled)
+            return input;
+
+        jassert (channel == 0 || channel == 1);
+
+        auto& s1 = z1[channel];
+        auto& s2 = z2[channel];
+
+        const auto hp = (input - twoRPlusG * s1 - s2) / denominator;
+        const auto bp = s1 + g * hp;
+        s1 = g * hp + bp;
+        const auto lp = s2 + g * bp;
+        s2 = g * bp + lp;
+        const auto ubp = twoR * bp;
+
+        switch (mode)
+        {
+            case lowPass:          return lp;
+            case bandPass:         return bp;
+            case highPass:         return hp;
+            case unitGainBandPass: return ubp;
+            case bandShelf:        return input + k * ubp;
+            case notch:            return input - ubp;
+            case allPass:          return input - 2.0f * twoR * bp;
+            case peak:             return lp - hp;
+            default:               return 0.0f;
+        }
+    }
+
     void processBlock (float* samples, int numSamples, int channel) noexcept;
 
     /** Clears both channels' state; the voice uses it only to recover from a
@@ -63,6 +107,8 @@ public:
     float getR() const noexcept { return r; }
 
 private:
+    void applyCutoffFrequencyHz (float hz) noexcept;
+    void applyResonance (float resonance) noexcept;
     void updateCoefficients() noexcept;
 
     int mode = lowPass;
@@ -76,6 +122,12 @@ private:
     float g = 1.0f;
     float r = 1.0f;
     float k = 0.0f;
+
+    // Worked out with g and R, in the order the state update would: 2R, 2R + g
+    // and the update's divisor 1 + 2R g + g^2.
+    float twoR = 2.0f;
+    float twoRPlusG = 3.0f;
+    float denominator = 4.0f;
 
     float z1[2] {};
     float z2[2] {};

@@ -642,34 +642,40 @@ TEST (InsertReuse, TypesAndRatesOfTheKinds)
 
 TEST (InsertReuse, ResetAtNoteStartSoundsLikeANewInsert)
 {
+    // Unmodulated, both notes hold the same modulation value, so whatever an insert
+    // worked out for it must still follow the new note's settings.
     for (const auto& kind : kinds())
     {
         for (const auto resetFirst : { true, false })
         {
-            SCOPED_TRACE (std::string (kind.name) + (resetFirst ? ", reset then configure" : ", configure then reset"));
-
-            // Prepared at one rate, then the host changes it: the pool is prepared again.
-            auto pooled = kind.makeDefault();
-            pooled->prepare (44100.0);
-            pooled->prepare (rate48k);
-
-            kind.configurePrevious (*pooled);
-            pooled->reset();
-            render (*pooled, 12000, true, 99); // the previous note fills every piece of state
-
-            if (resetFirst)
+            for (const auto modulate : { true, false })
             {
-                pooled->reset();
-                kind.configureNote (*pooled);
-            }
-            else
-            {
-                kind.configureNote (*pooled);
-                pooled->reset();
-            }
+                SCOPED_TRACE (std::string (kind.name) + (resetFirst ? ", reset then configure" : ", configure then reset")
+                              + (modulate ? ", modulated" : ", unmodulated"));
 
-            auto fresh = kind.makeFresh (rate48k);
-            expectSameRender (render (*pooled, 24000, true), render (*fresh, 24000, true));
+                // Prepared at one rate, then the host changes it: the pool is prepared again.
+                auto pooled = kind.makeDefault();
+                pooled->prepare (44100.0);
+                pooled->prepare (rate48k);
+
+                kind.configurePrevious (*pooled);
+                pooled->reset();
+                render (*pooled, 12000, modulate, 99); // the previous note fills every piece of state
+
+                if (resetFirst)
+                {
+                    pooled->reset();
+                    kind.configureNote (*pooled);
+                }
+                else
+                {
+                    kind.configureNote (*pooled);
+                    pooled->reset();
+                }
+
+                auto fresh = kind.makeFresh (rate48k);
+                expectSameRender (render (*pooled, 24000, modulate), render (*fresh, 24000, modulate));
+            }
         }
     }
 }
