@@ -77,8 +77,7 @@ void FilterInsert::process (float& left, float& right, float modulation) noexcep
         filter.setCutoffFrequencyHz ((float) scaleToHz (x, 22000.0));
     }
 
-    left = filter.processSample (left, 0);
-    right = filter.processSample (right, 1);
+    filter.processStereo (left, right);
 }
 
 //==============================================================================

@@ -7,6 +7,25 @@
 
 namespace vxm
 {
+namespace ladderdetail
+{
+/** Two lanes of one sample type; the vector attribute cannot take a template parameter. */
+template <typename SampleType>
+struct Lanes;
+
+template <>
+struct Lanes<float>
+{
+    using Type = float __attribute__ ((vector_size (2 * sizeof (float))));
+};
+
+template <>
+struct Lanes<double>
+{
+    using Type = double __attribute__ ((vector_size (2 * sizeof (double))));
+};
+} // namespace ladderdetail
+
 /** Four-pole ladder filter with input saturation, six responses and resonance, one
     sample of one channel at a time.
 
@@ -59,6 +78,11 @@ public:
     /** Inline: the filter insert and the global filter run it for every sample. */
     SampleType processSample (SampleType input, size_t channel) noexcept;
 
+    /** Channels 0 and 1 of one sample at once: exactly processSample's operations
+        on each, so the same output bits, but the two independent chains share
+        instructions. Needs at least two prepared channels. */
+    void processStereo (SampleType& left, SampleType& right) noexcept;
+
     /** True when every stage of both channels is below `threshold`: fed silence,
         the filter has rung out. */
     bool holdsOnlyQuiet (SampleType threshold) const noexcept
@@ -72,6 +96,12 @@ public:
     }
 
 private:
+    /** Left in lane 0, right in lane 1. */
+    using Lanes = typename ladderdetail::Lanes<SampleType>::Type;
+
+    /** The table has no two-lane form: each lane looks up on its own. */
+    Lanes saturate (Lanes x) const noexcept { return Lanes { saturationLUT (x[0]), saturationLUT (x[1]) }; }
+
     void applyCutoffFrequencyHz (SampleType hz) noexcept;
     void setSampleRate (SampleType sampleRate) noexcept;
 
@@ -112,6 +142,40 @@ inline SampleType ModLadderFilter<SampleType>::processSample (SampleType input, 
 
     return outputWeights[0] * a + outputWeights[1] * b + outputWeights[2] * c
          + outputWeights[3] * d + outputWeights[4] * e;
+}
+
+template <typename SampleType>
+inline void ModLadderFilter<SampleType>::processStereo (SampleType& left, SampleType& right) noexcept
+{
+    jassert (state.size() >= 2);
+    auto& l = state[0];
+    auto& r = state[1];
+
+    // Written as processSample, term for term and in the same order, so each lane
+    // rounds exactly as one call on its channel would.
+    const auto a1 = cutoffTransform;
+    const auto g = SampleType (1) - a1;
+    const auto b0 = g * SampleType (0.76923076923);
+    const auto b1 = g * SampleType (0.23076923076);
+    const auto feedback = SampleType (4) * scaledResonance;
+
+    const Lanes s0 { l[0], r[0] }, s1 { l[1], r[1] }, s2 { l[2], r[2] }, s3 { l[3], r[3] }, s4 { l[4], r[4] };
+
+    const Lanes dx = gain * saturate (drive * Lanes { left, right });
+    const Lanes a = dx - feedback * (gain2 * saturate (drive2 * s4) - comp * dx);
+
+    const Lanes b = b1 * s0 + a1 * s1 + b0 * a;
+    const Lanes c = b1 * s1 + a1 * s2 + b0 * b;
+    const Lanes d = b1 * s2 + a1 * s3 + b0 * c;
+    const Lanes e = b1 * s3 + a1 * s4 + b0 * d;
+
+    l = { a[0], b[0], c[0], d[0], e[0] };
+    r = { a[1], b[1], c[1], d[1], e[1] };
+
+    const Lanes out = outputWeights[0] * a + outputWeights[1] * b + outputWeights[2] * c
+                    + outputWeights[3] * d + outputWeights[4] * e;
+    left = out[0];
+    right = out[1];
 }
 
 extern template class ModLadderFilter<float>;

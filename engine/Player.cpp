@@ -965,8 +965,7 @@ void Player::applyGlobalFilter (float& sumLeft, float& sumRight, int filterType,
     ladder.setResonance (controls.ladderResonance[at]);
     ladder.setDrive (controls.ladderDrive[at]);
 
-    sumLeft = ladder.processSample (sumLeft, 0);
-    sumRight = ladder.processSample (sumRight, 1);
+    ladder.processStereo (sumLeft, sumRight);
 
     // A filter that has blown up starts again from silence.
     if (! std::isfinite (sumLeft) || ! std::isfinite (sumRight))

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -293,4 +294,84 @@ TEST (LadderFilter, DoublePrecisionMatchesSingle)
         ASSERT_NEAR (wide.processSample (input, 0), narrow->processSample (input, 0), 1.0e-3) << i;
     }
 }
+
+// Both channels at once must round exactly as two single-channel calls do: the
+// insert and the global filter use the stereo path, and a stored document must
+// render the same bits it always did. Parameters move every sample, as routes
+// and the insert's modulation move them, and the input crosses the saturation
+// table's ends.
+struct StereoCase
+{
+    const char* name;
+    float cutoffFrom, cutoffTo, resonanceFrom, resonanceTo, driveFrom, driveTo, inputLevel;
+};
+
+class LadderStereo : public ::testing::TestWithParam<StereoCase> {};
+
+template <typename SampleType>
+void expectStereoMatchesSingleChannels (const StereoCase& c)
+{
+    constexpr int numSamples = 4000;
+    juce::Random random (23);
+
+    for (int mode = lp12; mode <= bp24; ++mode)
+    {
+        SCOPED_TRACE ("mode " + std::to_string (mode));
+        vxm::ModLadderFilter<SampleType> stereo, single;
+
+        for (auto* ladder : { &stereo, &single })
+        {
+            ladder->prepare ({ 48000.0, 512, 2 });
+            ladder->setMode (mode);
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto t = (float) i / (float) (numSamples - 1);
+            const auto cutoff = (SampleType) (c.cutoffFrom * std::pow (c.cutoffTo / c.cutoffFrom, t));
+            const auto resonance = (SampleType) (c.resonanceFrom + (c.resonanceTo - c.resonanceFrom) * t);
+            const auto drive = (SampleType) (c.driveFrom + (c.driveTo - c.driveFrom) * t);
+
+            for (auto* ladder : { &stereo, &single })
+            {
+                ladder->setCutoffFrequencyHz (cutoff);
+                ladder->setResonance (resonance);
+                ladder->setDrive (drive);
+            }
+
+            // The channels differ, so a swapped or shared lane shows.
+            auto left = (SampleType) ((random.nextFloat() * 2.0f - 1.0f) * c.inputLevel);
+            auto right = (SampleType) (std::sin (0.01 * i) * c.inputLevel);
+            const auto expectedLeft = single.processSample (left, 0);
+            const auto expectedRight = single.processSample (right, 1);
+            stereo.processStereo (left, right);
+
+            ASSERT_EQ (std::memcmp (&left, &expectedLeft, sizeof (SampleType)), 0)
+                << "left, sample " << i << ": " << left << " against " << expectedLeft;
+            ASSERT_EQ (std::memcmp (&right, &expectedRight, sizeof (SampleType)), 0)
+                << "right, sample " << i << ": " << right << " against " << expectedRight;
+        }
+    }
+}
+
+TEST_P (LadderStereo, MatchesTwoSingleChannelCallsBitForBit)
+{
+    {
+        SCOPED_TRACE ("float");
+        expectStereoMatchesSingleChannels<float> (GetParam());
+    }
+    {
+        SCOPED_TRACE ("double");
+        expectStereoMatchesSingleChannels<double> (GetParam());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Sweeps, LadderStereo,
+                          ::testing::Values (StereoCase { "steady", 1000.0f, 1000.0f, 0.5f, 0.5f, 1.0f, 1.0f, 0.8f },
+                                             StereoCase { "cutoffUp", 20.0f, 22000.0f, 0.3f, 0.3f, 1.2f, 1.2f, 0.8f },
+                                             StereoCase { "cutoffDown", 20000.0f, 40.0f, 0.9f, 0.9f, 2.0f, 2.0f, 0.5f },
+                                             StereoCase { "resonanceSweep", 800.0f, 800.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.6f },
+                                             StereoCase { "driveIntoSaturation", 3000.0f, 300.0f, 0.7f, 0.2f, 0.05f, 12.0f, 3.0f },
+                                             StereoCase { "allMovingLoud", 50.0f, 15000.0f, 1.0f, 0.0f, 12.0f, 1.0f, 8.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
