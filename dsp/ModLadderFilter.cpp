@@ -1,12 +1,13 @@
 #include "dsp/ModLadderFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vxm
 {
 template <typename SampleType>
 ModLadderFilter<SampleType>::ModLadderFilter()
-    : state (2),
+    : state (numStages),
       saturationLUT ([] (SampleType x) { return std::tanh (x); }, SampleType (-5), SampleType (5), 128)
 {
     // Until prepare() an unrealistic rate, as in JUCE's ladder.
@@ -23,15 +24,14 @@ template <typename SampleType>
 void ModLadderFilter<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 {
     setSampleRate ((SampleType) spec.sampleRate);
-    state.resize (spec.numChannels);
+    state.resize ((spec.numChannels + 1) / 2 * numStages);
     reset();
 }
 
 template <typename SampleType>
 void ModLadderFilter<SampleType>::reset() noexcept
 {
-    for (auto& stages : state)
-        stages.fill (SampleType (0));
+    std::fill (state.begin(), state.end(), Lanes {});
 }
 
 template <typename SampleType>

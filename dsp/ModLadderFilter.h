@@ -87,9 +87,9 @@ public:
         the filter has rung out. */
     bool holdsOnlyQuiet (SampleType threshold) const noexcept
     {
-        for (const auto& stages : state)
-            for (const auto value : stages)
-                if (! (std::abs (value) < threshold))
+        for (const auto& stage : state)
+            for (int lane = 0; lane < 2; ++lane)
+                if (! (std::abs (stage[lane]) < threshold))
                     return false;
 
         return true;
@@ -107,7 +107,11 @@ private:
 
     SampleType drive {}, drive2 {}, gain {}, gain2 {};
     SampleType comp = SampleType (0.5);
-    std::vector<std::array<SampleType, 5>> state;
+    static constexpr size_t numStages = 5;
+
+    /** Channels in pairs, numStages entries a pair, the pair's even channel in
+        lane 0: a stereo pass reads each stage with one load. */
+    std::vector<Lanes> state;
     std::array<SampleType, 5> outputWeights {};
     SampleType cutoffTransform {};
     SampleType scaledResonance;
@@ -123,7 +127,8 @@ private:
 template <typename SampleType>
 inline SampleType ModLadderFilter<SampleType>::processSample (SampleType input, size_t channel) noexcept
 {
-    auto& s = state[channel];
+    auto* s = state.data() + (channel / 2) * numStages;
+    const auto lane = channel % 2;
 
     const auto a1 = cutoffTransform;
     const auto g = SampleType (1) - a1;
@@ -131,14 +136,18 @@ inline SampleType ModLadderFilter<SampleType>::processSample (SampleType input, 
     const auto b1 = g * SampleType (0.23076923076);
 
     const auto dx = gain * saturationLUT (drive * input);
-    const auto a = dx - SampleType (4) * scaledResonance * (gain2 * saturationLUT (drive2 * s[4]) - comp * dx);
+    const auto a = dx - SampleType (4) * scaledResonance * (gain2 * saturationLUT (drive2 * s[4][lane]) - comp * dx);
 
-    const auto b = b1 * s[0] + a1 * s[1] + b0 * a;
-    const auto c = b1 * s[1] + a1 * s[2] + b0 * b;
-    const auto d = b1 * s[2] + a1 * s[3] + b0 * c;
-    const auto e = b1 * s[3] + a1 * s[4] + b0 * d;
+    const auto b = b1 * s[0][lane] + a1 * s[1][lane] + b0 * a;
+    const auto c = b1 * s[1][lane] + a1 * s[2][lane] + b0 * b;
+    const auto d = b1 * s[2][lane] + a1 * s[3][lane] + b0 * c;
+    const auto e = b1 * s[3][lane] + a1 * s[4][lane] + b0 * d;
 
-    s = { a, b, c, d, e };
+    s[0][lane] = a;
+    s[1][lane] = b;
+    s[2][lane] = c;
+    s[3][lane] = d;
+    s[4][lane] = e;
 
     return outputWeights[0] * a + outputWeights[1] * b + outputWeights[2] * c
          + outputWeights[3] * d + outputWeights[4] * e;
@@ -147,9 +156,8 @@ inline SampleType ModLadderFilter<SampleType>::processSample (SampleType input, 
 template <typename SampleType>
 inline void ModLadderFilter<SampleType>::processStereo (SampleType& left, SampleType& right) noexcept
 {
-    jassert (state.size() >= 2);
-    auto& l = state[0];
-    auto& r = state[1];
+    jassert (state.size() >= numStages);
+    auto* s = state.data();
 
     // Written as processSample, term for term and in the same order, so each lane
     // rounds exactly as one call on its channel would.
@@ -159,7 +167,7 @@ inline void ModLadderFilter<SampleType>::processStereo (SampleType& left, Sample
     const auto b1 = g * SampleType (0.23076923076);
     const auto feedback = SampleType (4) * scaledResonance;
 
-    const Lanes s0 { l[0], r[0] }, s1 { l[1], r[1] }, s2 { l[2], r[2] }, s3 { l[3], r[3] }, s4 { l[4], r[4] };
+    const Lanes s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3], s4 = s[4];
 
     const Lanes dx = gain * saturate (drive * Lanes { left, right });
     const Lanes a = dx - feedback * (gain2 * saturate (drive2 * s4) - comp * dx);
@@ -169,8 +177,11 @@ inline void ModLadderFilter<SampleType>::processStereo (SampleType& left, Sample
     const Lanes d = b1 * s2 + a1 * s3 + b0 * c;
     const Lanes e = b1 * s3 + a1 * s4 + b0 * d;
 
-    l = { a[0], b[0], c[0], d[0], e[0] };
-    r = { a[1], b[1], c[1], d[1], e[1] };
+    s[0] = a;
+    s[1] = b;
+    s[2] = c;
+    s[3] = d;
+    s[4] = e;
 
     const Lanes out = outputWeights[0] * a + outputWeights[1] * b + outputWeights[2] * c
                     + outputWeights[3] * d + outputWeights[4] * e;
