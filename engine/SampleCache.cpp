@@ -15,13 +15,17 @@ SampleCache::SampleCache()
 
 SampleCache::~SampleCache()
 {
+    stopLoader();
+    reader.reset();
+}
+
+void SampleCache::stopLoader()
+{
     // Waits for a slice in progress, so the thread stops after at most one more slice.
     thread.removeTimeSliceClient (this);
 
     if (thread.isThreadRunning())
         thread.stopThread (2000);
-
-    reader.reset();
 }
 
 int SampleCache::getSampleId (const juce::String& path)

@@ -66,6 +66,12 @@ public:
 
     int useTimeSlice() override;
 
+protected:
+    /** Stops the loader after at most one more slice. The destructor does it;
+        a cache whose own useTimeSlice reads members of its own calls it first,
+        since they are gone by the time this class's destructor runs. */
+    void stopLoader();
+
 private:
     /** Opens the current job's file; false when it cannot be read or held. */
     bool openCurrentJob();

@@ -36,12 +36,16 @@ struct BroadcastCounter : juce::ChangeListener
 
 /** A cache whose loader thread makes one time-slice call per step() while held,
     so a test sees the state between slices and the order of the jobs.
-    A test steps through to the call that finds the queue empty (which takes the
-    cache off the thread) before the cache is destroyed. */
+    Destroying it lets the loader run free and stops it before the gate goes. */
 class SteppedCache : public vxm::SampleCache
 {
 public:
-    ~SteppedCache() override { release(); }
+    ~SteppedCache() override
+    {
+        // The gate below must outlive the loader's last call into it.
+        release();
+        stopLoader();
+    }
 
     int useTimeSlice() override
     {
