@@ -329,14 +329,21 @@ void NoteBase::processInsertBlock (float* left, float* right, const float* modul
 
     insert->processBlock (left, right, modulation, numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
+    // What an insert let through that is not a number leaves as silence. The
+    // test is on the exponent bits, without a branch, so the compiler checks
+    // several samples at a time.
+    const auto silenceNonFinite = [numSamples] (float* samples)
     {
-        if (! std::isfinite (left[i]))
-            left[i] = 0.0f;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            samples[i] = (bits & 0x7f800000u) != 0x7f800000u ? samples[i] : 0.0f;
+        }
+    };
 
-        if (! std::isfinite (right[i]))
-            right[i] = 0.0f;
-    }
+    silenceNonFinite (left);
+    silenceNonFinite (right);
 }
 
 void NoteBase::processInsert (float& left, float& right, float modulation) noexcept

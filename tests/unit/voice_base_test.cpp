@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -255,6 +256,20 @@ TEST (VoiceBase, InsertOutputIsKeptFinite)
     voice.processInsert (left, right, 0.0f);
     EXPECT_EQ (left, 0.0f);
     EXPECT_EQ (right, 1.0f);
+
+    // A run as the Player hands it over: every pair checked, a right side that
+    // overflows to infinity silenced too, the finite ones passed as they are.
+    const auto big = std::numeric_limits<float>::max();
+    std::vector<float> lefts { 0.5f, -0.25f, 1.0f, 0.0f, 0.75f, 0.1f, 0.2f, 0.3f, 0.4f };
+    std::vector<float> rights { 0.5f, big, -0.25f, -big, 0.0f, 0.125f, big, 1.0f, 2.0f };
+    const std::vector<float> modulation (lefts.size(), 0.0f);
+    voice.processInsertBlock (lefts.data(), rights.data(), modulation.data(), (int) lefts.size());
+
+    for (size_t i = 0; i < lefts.size(); ++i)
+        EXPECT_EQ (lefts[i], 0.0f) << i;
+
+    const std::vector<float> expectedRights { 1.0f, 0.0f, -0.5f, 0.0f, 0.0f, 0.25f, 0.0f, 2.0f, 4.0f };
+    EXPECT_EQ (rights, expectedRights);
 }
 
 TEST (VoiceBase, SampleRateReachesTheFilter)
