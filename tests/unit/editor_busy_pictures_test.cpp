@@ -6,6 +6,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
+#include "tests/common/FactoryContent.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/Snapshots.h"
@@ -82,10 +83,7 @@ protected:
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "no display";
 
-        // With the pack in place no content prompt covers the window.
-        auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
-        marker.getParentDirectory().createDirectory();
-        marker.replaceWithText ("RIFF");
+        vxmtest::installFactoryContentMarker();
 
         runMessageLoop (30);
         buildBusyDocument (processor, juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("busy"));

@@ -4,6 +4,7 @@
 // handed to the Controller, and the list indicators driven by the Player.
 
 #include "plugin/PluginProcessor.h"
+#include "tests/common/FactoryContent.h"
 #include "tests/common/MessageLoop.h"
 #include "engine/SampleCache.h"
 #include "tests/common/SampleFiles.h"
@@ -27,10 +28,7 @@ protected:
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "no display";
 
-        // With the pack in place no content prompt covers the window.
-        auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
-        marker.getParentDirectory().createDirectory();
-        marker.replaceWithText ("RIFF");
+        vxmtest::installFactoryContentMarker();
 
         folder.getFile().createDirectory();
         processor.setUiScale (1.0f);

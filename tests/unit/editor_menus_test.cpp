@@ -4,6 +4,7 @@
 // their knobs.
 
 #include "plugin/PluginProcessor.h"
+#include "tests/common/FactoryContent.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/Snapshots.h"
@@ -53,9 +54,7 @@ protected:
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "no display";
 
-        auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
-        marker.getParentDirectory().createDirectory();
-        marker.replaceWithText ("RIFF");
+        vxmtest::installFactoryContentMarker();
         vxm::getContentFolder().getChildFile ("Skins").deleteRecursively();
         processor->getDefaultSizeFile().deleteFile();
     }

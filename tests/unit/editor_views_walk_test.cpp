@@ -5,6 +5,7 @@
 
 #include "engine/SampleCache.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/common/FactoryContent.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/Snapshots.h"
@@ -38,10 +39,7 @@ protected:
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "no display";
 
-        // Factory content in place, so no missing-content dialog covers the window.
-        const auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
-        marker.getParentDirectory().createDirectory();
-        marker.replaceWithText ("RIFF");
+        vxmtest::installFactoryContentMarker();
 
         juce::AudioBuffer<float> tone (1, 24000);
         for (int i = 0; i < tone.getNumSamples(); ++i)

@@ -4,6 +4,7 @@
 // clamped values written back once, the chevrons, the layout at each UI
 // scale, and pictures of every panel inside the window.
 
+#include "tests/common/FactoryContent.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/PluginEditor.h"
@@ -404,10 +405,7 @@ protected:
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "no display";
-        // Factory content in place, so no missing-content dialog covers the window.
-        const auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
-        marker.getParentDirectory().createDirectory();
-        marker.replaceWithText ("RIFF");
+        vxmtest::installFactoryContentMarker();
     }
 
     static std::vector<juce::Component*> visiblePanelsOf (vxm::SampleEditorExtras& strip)

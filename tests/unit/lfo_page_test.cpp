@@ -8,6 +8,7 @@
 #include "engine/ModulationDestinations.h"
 #include "plugin/WindowManagerAtoms.h"
 #include "qlw/uikit/SliderValuePopup.h"
+#include "tests/common/FactoryContent.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/PluginEditor.h"
 #include "ui/modulation/LFOControls.h"
@@ -518,10 +519,7 @@ TEST_F (LFOPageTest, PicturesOfEachKindOfTab)
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display (export DISPLAY=:99)";
 
-    // With the factory content in place the window opens without its prompt.
-    const auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
-    marker.getParentDirectory().createDirectory();
-    marker.replaceWithText ("RIFF");
+    vxmtest::installFactoryContentMarker();
 
     struct Case
     {

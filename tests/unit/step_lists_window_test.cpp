@@ -2,6 +2,7 @@
 // rows with one selected, at each UI scale, where the window shows the list of
 // the view.
 
+#include "tests/common/FactoryContent.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/PluginEditor.h"
 #include "ui/lists/StepList.h"
@@ -21,10 +22,7 @@ protected:
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "no display";
 
-        // With the pack in place no content prompt covers the window.
-        const auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
-        marker.getParentDirectory().createDirectory();
-        marker.replaceWithText ("RIFF");
+        vxmtest::installFactoryContentMarker();
 
         while (controller().getAmplitudeListState().getNumRows() < 5)
             controller().addAmplitudeRow (-1);
