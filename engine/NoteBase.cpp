@@ -137,19 +137,6 @@ namespace
         const auto fraction = (float) (position - i0);
         return frames[i0] * (1.0f - fraction) + frames[i0 + direction] * fraction;
     }
-
-    /** The balance's two sides: it only ever lowers the far side. */
-    struct PanSides
-    {
-        explicit PanSides (double panValue) noexcept
-        {
-            const auto balance = noteLimitFinite (-1.0, 1.0, panValue);
-            left = balance > 0.0 ? 1.0 - balance : 1.0;
-            right = balance < 0.0 ? 1.0 + balance : 1.0;
-        }
-
-        double left, right;
-    };
 } // namespace
 
 int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int direction, bool crossfades, double lowest,
@@ -234,7 +221,7 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     // (Equal bits give equal sides, a NaN's included.)
     if (! filtered && (modulation.pitchAndPanHoldStill || noteValuesHoldStill (panModulation, rendered)))
     {
-        const PanSides sides (pan + panModulation[0]);
+        const NotePanSides sides (pan + panModulation[0]);
 
         const auto readSpan = [&] (auto withFade, int from, int to)
         {
@@ -255,9 +242,6 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     }
     else
     {
-        auto sidesFor = std::numeric_limits<double>::quiet_NaN();
-        PanSides sides (sidesFor);
-
         for (int i = 0; i < rendered; ++i)
         {
             float sampleLeft, sampleRight;
@@ -267,47 +251,9 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
             else
                 readPair (std::false_type {}, sampleLeft, sampleRight);
 
-            if (const auto panValue = pan + panModulation[i]; ! (panValue == sidesFor))
-            {
-                sidesFor = panValue;
-                sides = PanSides (panValue);
-            }
-
-            const auto gain = baseGain * amplitudeLevels[i];
-
-            if (filtered)
-            {
-                const auto cutoffValue = noteLimitFinite (0.0, 140.0, cutoff + modulation.filterOffset[first + i]
-                                                                      + modulation.cutoff[first + i]
-                                                                      + 140.0 * filterEnvelopeAmount * filterLevels[i]);
-
-                if (cutoffValue != filterCutoffValue)
-                {
-                    filterCutoffValue = cutoffValue;
-                    filterCutoffHz = (float) qlw::Factories::cutoffToHz (cutoffValue);
-                }
-
-                filter.setCutoffFrequencyHz (filterCutoffHz);
-                filter.setResonance ((float) noteLimitFinite (0.0, 1.0, resonance + modulation.resonance[first + i]));
-
-                const auto filterChannel = [this] (float input, int channel)
-                {
-                    const auto output = filter.processSample (input, channel);
-
-                    if (! std::isfinite (output))
-                        filter.resetChannel (channel);
-
-                    return (double) output;
-                };
-
-                outLeft[i] = filterChannel (sampleLeft, 0) * sides.left * gain;
-                outRight[i] = filterChannel (sampleRight, 1) * sides.right * gain;
-            }
-            else
-            {
-                outLeft[i] = (double) sampleLeft * sides.left * gain;
-                outRight[i] = (double) sampleRight * sides.right * gain;
-            }
+            panFilterAndGain (sampleLeft, sampleRight, panModulation[i], modulation.filterOffset[first + i],
+                              modulation.cutoff[first + i], modulation.resonance[first + i],
+                              filtered ? filterLevels[i] : 0.0, amplitudeLevels[i], outLeft[i], outRight[i]);
 
             moveOn();
         }

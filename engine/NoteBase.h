@@ -175,12 +175,13 @@ protected:
         positions always stay finite. */
     void updateIncrement (double pitchOffset) noexcept;
 
-    /** Pan, filter and gain of one read sample pair, in double precision. A
-        filter channel whose output turns non-finite (from a non-finite read
-        sample, say) has its state cleared so the voice recovers. */
+    /** Pan, filter and gain of one read sample pair, in double precision, at
+        the given filter and amplitude envelope levels. A filter channel whose
+        output turns non-finite (from a non-finite read sample, say) has its
+        state cleared so the voice recovers. */
     void panFilterAndGain (float sampleLeft, float sampleRight, double panOffset, double filterOffset,
-                           double cutoffModulation, double resonanceModulation, double& outLeft,
-                           double& outRight) noexcept;
+                           double cutoffModulation, double resonanceModulation, double filterLevel,
+                           double amplitudeLevel, double& outLeft, double& outRight) noexcept;
 
     /** One read output sample of either voice: the pair at `position` in
         `direction` (+1 or -1), crossfaded from `crossfadePosition` while the fade
@@ -311,20 +312,30 @@ inline void NoteBase::updateIncrement (double pitchOffset) noexcept
     }
 }
 
-inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, double panOffset, double filterOffset,
-                                 double cutoffModulation, double resonanceModulation, double& outLeft,
-                                 double& outRight) noexcept
+/** The balance's two sides: it only ever lowers the far side. */
+struct NotePanSides
 {
-    // A balance that only ever lowers the far side.
-    const auto balance = noteLimitFinite (-1.0, 1.0, pan + panOffset);
-    const auto leftPan = balance > 0.0 ? 1.0 - balance : 1.0;
-    const auto rightPan = balance < 0.0 ? 1.0 + balance : 1.0;
+    explicit NotePanSides (double panValue) noexcept
+    {
+        const auto balance = noteLimitFinite (-1.0, 1.0, panValue);
+        left = balance > 0.0 ? 1.0 - balance : 1.0;
+        right = balance < 0.0 ? 1.0 + balance : 1.0;
+    }
+
+    double left, right;
+};
+
+inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, double panOffset, double filterOffset,
+                                        double cutoffModulation, double resonanceModulation, double filterLevel,
+                                        double amplitudeLevel, double& outLeft, double& outRight) noexcept
+{
+    const NotePanSides sides (pan + panOffset);
 
     // A disabled filter ignores both setters, so there is nothing to work out.
     if (filter.isEnabled())
     {
         const auto cutoffValue = noteLimitFinite (0.0, 140.0, cutoff + filterOffset + cutoffModulation
-                                                              + 140.0 * filterEnvelopeAmount * filterEnvelope().getValue());
+                                                              + 140.0 * filterEnvelopeAmount * filterLevel);
 
         if (cutoffValue != filterCutoffValue)
         {
@@ -336,7 +347,7 @@ inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, dou
         filter.setResonance ((float) noteLimitFinite (0.0, 1.0, resonance + resonanceModulation));
     }
 
-    const auto gain = sampleGain * amplitudeGain * amplitudeEnvelope().getValue();
+    const auto gain = sampleGain * amplitudeGain * amplitudeLevel;
 
     const auto filterChannel = [this] (float input, int channel)
     {
@@ -355,8 +366,8 @@ inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, dou
         return (double) output;
     };
 
-    outLeft = filterChannel (sampleLeft, 0) * leftPan * gain;
-    outRight = filterChannel (sampleRight, 1) * rightPan * gain;
+    outLeft = filterChannel (sampleLeft, 0) * sides.left * gain;
+    outRight = filterChannel (sampleRight, 1) * sides.right * gain;
 }
 
 inline void NoteBase::readOneSample (const juce::AudioBuffer<float>& buffer, int numFrames, int direction,
@@ -385,7 +396,7 @@ inline void NoteBase::readOneSample (const juce::AudioBuffer<float>& buffer, int
 
     double outLeft = 0.0, outRight = 0.0;
     panFilterAndGain (sampleLeft, sampleRight, panOffset, filterOffset, cutoffModulation, resonanceModulation,
-                      outLeft, outRight);
+                      filterEnvelope().getValue(), amplitudeEnvelope().getValue(), outLeft, outRight);
 
     // Checked before the saturation: its table must only see numbers.
     if (std::isfinite (outLeft))

@@ -382,7 +382,6 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
     bool noteOnSeen = false;
     // A matrix without routes sums to 0 everywhere: nothing need ask it.
     const bool routingPresent = routing.hasRoutes();
-    routingPresentInBlock = routingPresent;
 
     const int rangeIndex = juce::jlimit (0, 2, choiceOf (parameters.filterRange, 1));
     const auto filterOffsetRange = 140.0f / (float) (3 - rangeIndex);
@@ -816,7 +815,7 @@ void Player::renderVoicesUpTo (int end) noexcept
         const auto at = (size_t) start;
         const NoteBase::ModulationRun modulation { controls.pitch.data() + at, controls.pan.data() + at,
                                                    controls.filterOffset.data() + at, controls.cutoff.data() + at,
-                                                   controls.resonance.data() + at, ! routingPresentInBlock };
+                                                   controls.resonance.data() + at, ! routing.hasRoutes() };
         auto* voiceLeft = controls.voiceLeft.data();
         auto* voiceRight = controls.voiceRight.data();
         auto* sumLeft = controls.voicesLeft.data() + at;

@@ -467,7 +467,6 @@ private:
 
     DelayTime lastDelayTime;
 
-    bool routingPresentInBlock = false; // whether any route can move a value in this block
     int voicesRenderedTo = 0; // samples of the current block the voices have rendered
     int sampleInBlock = 0;    // the sample the clock and event stage is at
 
