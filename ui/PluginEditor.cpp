@@ -727,10 +727,13 @@ void VexmoreEditor::layoutComplex()
 void VexmoreEditor::loadPanelImage()
 {
     const auto skin = controller.getSkinName();
-    const auto key = skin + "@" + juce::String (uiScale);
+    const auto key = skin + "@" + juce::String (uiScale) + "@" + getLocalBounds().toString();
 
-    // Read once per skin and scale: a Controller broadcast re-runs the layout,
-    // and decoding the panel there would stall every edit.
+    // Read once per skin, scale and size: a Controller broadcast re-runs the
+    // layout, and decoding the panel there would stall every edit. The size
+    // counts because a scale change passes through an in-between size (the
+    // new limits clamp the old size first), and a plain panel made then would
+    // be stretched over the final window, its labels with it.
     if (key == panelSkin && panelImage.isValid())
         return;
 

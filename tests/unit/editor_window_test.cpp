@@ -311,6 +311,16 @@ TEST_F (EditorWindowTest, WithoutAPanelPictureTheLabelsAreDrawnOnAPlainPanel)
     EXPECT_EQ (juce::Image::BitmapData (const_cast<juce::Image&> (window.getPanelImage()),
                                         juce::Image::BitmapData::readOnly).data,
                pixels);
+
+    // A new scale passes through an in-between size on its way: the panel is
+    // made at the final one, so no label is stretched out of place.
+    for (const float scale : { 0.5f, 0.666f, 1.0f, 0.666f, 0.5f })
+    {
+        window.setUIScale (scale);
+        runMessageLoop (10);
+        EXPECT_EQ (window.getPanelImage().getBounds(), window.getLocalBounds()) << scale;
+        EXPECT_TRUE (litIn (half ({ 85, 670, 240, 30 }) * scale)) << "\"Step filter offset\" at " << scale;
+    }
 }
 
 TEST_F (EditorWindowTest, DefaultStatePicturesAtEachScale)
