@@ -49,7 +49,7 @@ void PlateSettingsPopup::drawLabels (juce::Graphics& g)
     for (size_t i = 0; i < plateControls.size(); ++i)
     {
         const auto knob = (*plateControls[i])->getComponent()->getBounds();
-        const auto box = knob.withSizeKeepingCentre ((int) (100.0f * s), (int) (20.0f * s)).translated (0, knob.getHeight() - 30);
+        const auto box = knob.withSizeKeepingCentre ((int) (100.0f * s), (int) (20.0f * s)).translated (0, knob.getHeight() - (int) (30.0f * s));
         g.drawText (plateLabels[(int) i], box, juce::Justification::centred, true);
     }
 }
