@@ -1,6 +1,11 @@
-# JUCE is compiled once, into one static library, with the configuration the
-# plug-in ships with. Every product library, both modules and the unit tests
-# link this one build, so all of them agree on JUCE's configuration macros.
+# JUCE is compiled once per build tree, with the configuration the plug-in
+# ships with. Every product library, both modules and the unit tests link this
+# one build, so all of them agree on JUCE's configuration macros.
+#
+# The hosting module (juce_audio_processors) is the one part whose code depends
+# on whether it hosts plug-ins, so it is a library of its own: the VST3 host
+# harness builds its own copy with hosting switched on and shares every other
+# module's objects with the product.
 
 find_package(PkgConfig REQUIRED)
 # Debian's JUCE leaves the codecs and image libraries to the system.
@@ -16,7 +21,6 @@ set(VEXMORE_JUCE_MODULES
     juce::juce_gui_extra
     juce::juce_audio_basics
     juce::juce_audio_formats
-    juce::juce_audio_processors
     juce::juce_dsp)
 
 set(VEXMORE_JUCE_CONFIG
@@ -30,27 +34,44 @@ set(VEXMORE_JUCE_CONFIG
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
     JUCE_MODAL_LOOPS_PERMITTED=1)
 
-# vexmore_juce_library(<name> [extra definitions...])
-function(vexmore_juce_library name)
-    add_library(${name} STATIC)
-    target_link_libraries(${name}
-        PRIVATE ${VEXMORE_JUCE_MODULES}
-        PUBLIC juce::juce_recommended_config_flags PkgConfig::VEXMORE_SYSTEM_CODECS)
-    target_compile_definitions(${name}
-        PUBLIC ${VEXMORE_JUCE_CONFIG} ${ARGN}
-        INTERFACE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
-    target_include_directories(${name}
-        INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
-    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-
-    # JUCE's FLAC reader shifts negative samples left, which is well defined on
-    # every compiler we ship with; and its GIF decoder, which makes the X11
-    # dragging-hand cursor, reads two bytes before its buffer array, inside its
-    # own object. The sanitizer run checks our code, not those; AddressSanitizer
-    # still watches every access JUCE makes.
+# JUCE's FLAC reader shifts negative samples left, which is well defined on
+# every compiler we ship with; and its GIF decoder, which makes the X11
+# dragging-hand cursor, reads two bytes before its buffer array, inside its
+# own object. The sanitizer run checks our code, not those; AddressSanitizer
+# still watches every access JUCE makes.
+function(vexmore_juce_quiet_sanitizers name)
     if(VEXMORE_SANITIZERS)
         target_compile_options(${name} PRIVATE -fno-sanitize=shift-base,bounds)
     endif()
+endfunction()
+
+# Every module but the hosting one.
+add_library(vexmore_juce_modules STATIC)
+target_link_libraries(vexmore_juce_modules
+    PRIVATE ${VEXMORE_JUCE_MODULES}
+    PUBLIC juce::juce_recommended_config_flags PkgConfig::VEXMORE_SYSTEM_CODECS)
+target_compile_definitions(vexmore_juce_modules
+    PUBLIC ${VEXMORE_JUCE_CONFIG}
+    INTERFACE $<TARGET_PROPERTY:vexmore_juce_modules,COMPILE_DEFINITIONS>
+              JUCE_MODULE_AVAILABLE_juce_audio_processors=1)
+target_include_directories(vexmore_juce_modules
+    INTERFACE $<TARGET_PROPERTY:vexmore_juce_modules,INCLUDE_DIRECTORIES>)
+vexmore_juce_quiet_sanitizers(vexmore_juce_modules)
+
+get_target_property(VEXMORE_JUCE_PROCESSOR_SOURCES juce::juce_audio_processors INTERFACE_SOURCES)
+list(FILTER VEXMORE_JUCE_PROCESSOR_SOURCES INCLUDE REGEX "\\.cpp$")
+
+# vexmore_juce_library(<name> [extra definitions...])
+# The hosting module's own sources over the shared modules; the extra
+# definitions configure this copy of it only.
+function(vexmore_juce_library name)
+    add_library(${name} STATIC ${VEXMORE_JUCE_PROCESSOR_SOURCES})
+    # Its SDK headers (the VST3 client reads them too), without the sources of
+    # the modules it builds on.
+    target_link_libraries(${name}
+        PUBLIC vexmore_juce_modules juce_vst3_headers juce_lilv_headers juce_ara_headers)
+    target_compile_definitions(${name} PUBLIC ${ARGN})
+    vexmore_juce_quiet_sanitizers(${name})
 endfunction()
 
 vexmore_juce_library(vexmore_juce)

@@ -6,6 +6,45 @@ set(VEXMORE_SAMPLE_SOURCES
     ${PROJECT_SOURCE_DIR}/engine/SampleCache.h
     ${PROJECT_SOURCE_DIR}/engine/SampleCache.cpp)
 
+# Nearly every source reads JUCE's headers, and parsing them is most of what a
+# source costs to compile. The product's libraries are compiled a dozen sources
+# at a time (a unity build), so those headers are read once per batch. Names
+# private to a source must therefore be unique within its folder.
+option(VEXMORE_UNITY_BUILD "Compile the product's libraries in batches of sources" ON)
+
+# Under clang a precompiled header of the same headers pays for the test
+# programs too, which cannot be batched; gcc's is so large that loading it
+# costs more than it saves.
+set(VEXMORE_PRECOMPILED_HEADERS
+    <juce_audio_processors/juce_audio_processors.h>
+    <juce_dsp/juce_dsp.h>)
+
+# vexmore_precompiled_headers(<target> <owner>)
+# Compiles <target> with the precompiled header that <owner> makes (under
+# clang only); the first target named as owner makes it. Every user must
+# compile with the owner's flags.
+function(vexmore_precompiled_headers target owner)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        return()
+    endif()
+    if(target STREQUAL owner)
+        target_precompile_headers(${target} PRIVATE ${VEXMORE_PRECOMPILED_HEADERS})
+    else()
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    endif()
+endfunction()
+
+# vexmore_product_library(<target> <sources...>)
+function(vexmore_product_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC vexmore_juce)
+    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    set_target_properties(${name} PROPERTIES
+        UNITY_BUILD ${VEXMORE_UNITY_BUILD}
+        UNITY_BUILD_BATCH_SIZE 12)
+endfunction()
+
 # vexmore_folder_library(<target> <folder> [libraries it links...])
 # A folder's library is every source below it; adding a file needs no edit here.
 function(vexmore_folder_library name folder)
@@ -19,10 +58,8 @@ function(vexmore_folder_library name folder)
     list(FILTER compiled INCLUDE REGEX "\\.cpp$")
 
     if(compiled)
-        add_library(${name} STATIC ${sources})
-        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${name} PUBLIC ${ARGN} vexmore_juce)
-        target_compile_options(${name} PRIVATE -Wall -Wextra)
+        vexmore_product_library(${name} ${sources})
+        target_link_libraries(${name} PUBLIC ${ARGN})
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})

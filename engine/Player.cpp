@@ -1,5 +1,6 @@
 #include "engine/Player.h"
 
+#include "dsp/DSPUtilities.h"
 #include "model/Controller.h"
 
 #include <algorithm>
@@ -11,16 +12,7 @@ namespace vxm
 {
 namespace
 {
-    /** Limits a value to lo..hi; a NaN counts as lo, so a broken number from a
-        document or a modulation sum never reaches an index, a divisor or a
-        conversion to an integer. */
-    double limitFinite (double lo, double hi, double value) noexcept
-    {
-        if (! (value >= lo))
-            return lo;
-
-        return value > hi ? hi : value;
-    }
+    using DSPUtilities::limitFinite;
 
     float valueOf (const juce::AudioParameterFloat* parameter, float fallback) noexcept
     {

@@ -1,5 +1,7 @@
 #include "engine/StretchNote.h"
 
+#include "dsp/DSPUtilities.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,14 +10,7 @@ namespace vxm
 {
 namespace
 {
-    /** Limits a value to lo..hi; a NaN counts as lo. */
-    double limitFinite (double lo, double hi, double value) noexcept
-    {
-        if (! (value >= lo))
-            return lo;
-
-        return value > hi ? hi : value;
-    }
+    using DSPUtilities::limitFinite;
 
     // The ranges note setup keeps flux and speed in; a value outside them (or
     // not a number) must not reach the whole-frame conversions below.

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds the fuzz targets with clang, under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs each for the given number of seconds
-# (60 by default) over a copy of its seed corpus plus every stored regression.
-# Fails when any target finds something; the input is kept in
-# build-fuzz/fuzz-runs/<target>/findings/ and the run's log beside it.
+# UndefinedBehaviorSanitizer (in build-asan, the sanitizer stage's tree), and
+# runs each for the given number of seconds (60 by default) over a copy of its
+# seed corpus plus every stored regression. Fails when any target finds
+# something; the input is kept in build-asan/fuzz-runs/<target>/findings/ and
+# the run's log beside it.
 #
 #   scripts/fuzz.sh [seconds]        JOBS=<n> limits the build's parallel jobs
 set -eu
@@ -16,17 +17,11 @@ esac
 
 scripts/packages.sh
 
-cc=clang-14
-cxx=clang++-14
-command -v "$cxx" >/dev/null 2>&1 || { cc=clang; cxx=clang++; }
-
-build=build-fuzz
+build=build-asan
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 targets="host_state preset_text layout"
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DVEXMORE_FUZZ=ON -DVEXMORE_BUILD_TESTS=OFF -DVEXMORE_BUILD_BENCH=OFF
+scripts/configure-asan.sh
 cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
 
 export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"

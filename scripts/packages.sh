@@ -14,7 +14,7 @@ build_packages="
 "
 test_packages="
     libgtest-dev libbenchmark-dev
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev lld ninja-build
     xvfb xauth libxtst-dev
 "
 

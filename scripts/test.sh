@@ -30,18 +30,25 @@ trap cleanup EXIT
 
 stage() { echo; echo "==== $1"; }
 
+# Line tables are all a sanitizer's report needs; lld links the many test
+# programs in a fraction of the time.
+fast_link="-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld"
+
 for name in $stages; do
+    started=$(date +%s)
     case "$name" in
     release)
         stage "Release build and the whole test suite"
-        cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Release -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=ON
+        # shellcheck disable=SC2086
+        cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Release $fast_link \
+              -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=ON
         cmake --build build-tests -j "$jobs"
         ctest --test-dir build-tests --output-on-failure -j "$jobs" --timeout 600 || status=1
         ;;
     sanitizers)
+        # The same clang tree builds the fuzzers (scripts/configure-asan.sh).
         stage "AddressSanitizer and UndefinedBehaviorSanitizer over every test"
-        cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMORE_SANITIZERS="address;undefined" \
-              -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF
+        scripts/configure-asan.sh
         cmake --build build-asan -j "$jobs"
         ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1" \
             ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1200 || status=1
@@ -50,8 +57,10 @@ for name in $stages; do
         # Only what runs threads against each other needs this (slow) build.
         stage "ThreadSanitizer over the tests that share threads"
         threaded="player_handover_test modulation_routing_test sample_cache_test controller_samples_test realtime_safety_test uikit_knobs_test global_selectors_test editor_window_test editor_playing_test content_download_test content_window_test lfo_page_test sample_editor_test"
-        cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMORE_SANITIZERS=thread \
-              -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF
+        # shellcheck disable=SC2086
+        cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $fast_link \
+              -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+              -DVEXMORE_SANITIZERS=thread -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF
         # shellcheck disable=SC2086
         cmake --build build-tsan -j "$jobs" --target $threaded
         pattern=$(echo "$threaded" | tr ' ' '|')
@@ -68,9 +77,10 @@ for name in $stages; do
         ;;
     esac
 
-    # The CI budget is counted in CPU time: the second line sums the builds and
-    # tests of every stage so far (user, then system), the first is this script's own.
-    echo "---- CPU time after stage $name:"
+    # The CI budget is counted on the clock: each stage's own time, then the
+    # CPU time of everything so far (this script's own line, then the builds
+    # and tests: user, then system).
+    echo "---- stage $name took $(( ($(date +%s) - started + 30) / 60 )) min ($(( $(date +%s) - started )) s)"
     times
 done
 

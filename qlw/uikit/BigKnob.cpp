@@ -8,7 +8,7 @@ namespace qlw::UIKit
 {
 namespace
 {
-constexpr float nativeSize = 800.0f;
+constexpr float bigKnobNativeSize = 800.0f;
 constexpr float markerSize = 405.0f;
 } // namespace
 
@@ -47,14 +47,14 @@ void BigKnob::setLight (bool shouldBeLight)
 
 void BigKnob::turnMarker()
 {
-    const auto s = (float) getWidth() / nativeSize;
+    const auto s = (float) getWidth() / bigKnobNativeSize;
     marker.setTransform (juce::AffineTransform::rotation (getValueAngle(), 400.0f * s, 400.0f * s));
 }
 
 void BigKnob::resized()
 {
     juce::Slider::resized();
-    const auto s = (float) getWidth() / nativeSize;
+    const auto s = (float) getWidth() / bigKnobNativeSize;
     setHitCircle ((int) (400.0f * s), (int) (400.0f * s), (float) (int) (165.0f * s));
 
     const auto d = (int) (markerSize * s);
@@ -71,7 +71,7 @@ void BigKnob::enablementChanged()
 
 void BigKnob::paint (juce::Graphics& g)
 {
-    const auto s = (float) getWidth() / nativeSize;
+    const auto s = (float) getWidth() / bigKnobNativeSize;
     const auto& body = imageCache->getImage (light ? lightBody : darkBody, imageKey, getWidth(), getHeight());
     g.drawImage (body, 0, 0, getWidth(), getHeight(), 0, 0, body.getWidth(), body.getHeight());
 

@@ -8,7 +8,7 @@ namespace qlw::UIKit
 {
 namespace
 {
-constexpr float nativeSize = 370.0f;
+constexpr float metalKnobNativeSize = 370.0f;
 }
 
 MetalKnob::MetalKnob()
@@ -25,13 +25,13 @@ MetalKnob::MetalKnob()
 void MetalKnob::resized()
 {
     juce::Slider::resized();
-    const auto s = (float) getWidth() / nativeSize;
+    const auto s = (float) getWidth() / metalKnobNativeSize;
     setHitCircle ((int) (185.0f * s), (int) (185.0f * s), (float) (int) (125.0f * s));
 }
 
 void MetalKnob::paint (juce::Graphics& g)
 {
-    const auto s = (float) getWidth() / nativeSize;
+    const auto s = (float) getWidth() / metalKnobNativeSize;
     const auto& resized = imageCache->getImage (body, imageKey, getWidth(), getHeight());
     g.drawImage (resized, 0, 0, getWidth(), getHeight(), 0, 0, resized.getWidth(), resized.getHeight());
 

@@ -9,7 +9,7 @@ namespace qlw::UIKit
 {
 namespace
 {
-constexpr float nativeSize = 361.0f;
+constexpr float smallKnobNativeSize = 361.0f;
 }
 
 SmallKnob::SmallKnob (bool shouldBeLight)
@@ -49,13 +49,13 @@ void SmallKnob::setHueShift (float degrees)
 void SmallKnob::resized()
 {
     juce::Slider::resized();
-    const auto s = (float) getWidth() / nativeSize;
+    const auto s = (float) getWidth() / smallKnobNativeSize;
     setHitCircle ((int) (180.5f * s), (int) (180.5f * s), (float) (int) (125.0f * s));
 }
 
 void SmallKnob::paint (juce::Graphics& g)
 {
-    const auto s = (float) getWidth() / nativeSize;
+    const auto s = (float) getWidth() / smallKnobNativeSize;
     const auto& body = imageCache->getImage (light ? lightBody : darkBody, imageKey, getWidth(), getHeight());
     g.drawImage (body, 0, 0, getWidth(), getHeight(), 0, 0, body.getWidth(), body.getHeight());
 

@@ -1,6 +1,6 @@
 // Writes the seed documents of the fuzz corpora, as the processor itself saves
 // them. Run it again when the document changes shape:
-//   tests/run-isolated.sh build-fuzz/tests/fuzz/fuzz_make_corpus tests/fuzz/corpus
+//   tests/run-isolated.sh build-asan/tests/fuzz/fuzz_make_corpus tests/fuzz/corpus
 
 #include "tests/fuzz/FuzzChecks.h"
 

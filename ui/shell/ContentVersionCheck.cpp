@@ -4,7 +4,7 @@ namespace vxm
 {
 namespace
 {
-constexpr int connectionTimeoutMs = 10000;
+constexpr int versionCheckTimeoutMs = 10000;
 constexpr int longestReply = 64;
 } // namespace
 
@@ -54,7 +54,7 @@ void ContentVersionCheck::run()
 {
     juce::String reply;
 
-    if (request.open (connectionTimeoutMs).failed() || request.readText (reply, longestReply).failed())
+    if (request.open (versionCheckTimeoutMs).failed() || request.readText (reply, longestReply).failed())
         return;
 
     const auto serverVersion = parseVersion (reply);

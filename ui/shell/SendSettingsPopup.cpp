@@ -8,7 +8,7 @@ namespace vxm
 {
 namespace
 {
-int scaled (int designUnits, float scale)
+int scaledUnits (int designUnits, float scale)
 {
     return (int) ((float) designUnits * scale);
 }
@@ -76,7 +76,7 @@ void SendSettingsPopup::paint (juce::Graphics& g)
 
     g.setColour (layout->getColour ("ColourWhite"));
     g.setFont (getTextFont (g).withHeight (20.0f * s));
-    g.drawText (title, inner.removeFromTop (scaled (50, s)), juce::Justification::centred, true);
+    g.drawText (title, inner.removeFromTop (scaledUnits (50, s)), juce::Justification::centred, true);
 
     drawLabels (g);
 }
@@ -85,21 +85,21 @@ void SendSettingsPopup::drawLabels (juce::Graphics& g)
 {
     const auto s = getScale();
     for (const auto& spec : specs)
-        g.drawText (spec.label, scaled (spec.labelX, s), scaled (spec.labelY, s), scaled (spec.labelWidth, s), 50,
+        g.drawText (spec.label, scaledUnits (spec.labelX, s), scaledUnits (spec.labelY, s), scaledUnits (spec.labelWidth, s), 50,
                     juce::Justification::centredTop, true);
 }
 
 void SendSettingsPopup::resized()
 {
     const auto s = getScale();
-    auto inner = getLocalBounds().reduced (scaled (10, s) + 10);
-    closeButton.setBounds (inner.removeFromTop (scaled (20, s)).removeFromRight (scaled (20, s)));
+    auto inner = getLocalBounds().reduced (scaledUnits (10, s) + 10);
+    closeButton.setBounds (inner.removeFromTop (scaledUnits (20, s)).removeFromRight (scaledUnits (20, s)));
 
     placeControls();
 
     for (auto& control : controls)
         if (control->getType() != qlw::UIKit::ControlParameterAttachment::iconButton)
-            qlw::UIKit::setPopupDisplayEnabled (*control->getSlider(), true, true, nullptr, 2000, scaled (10, s),
+            qlw::UIKit::setPopupDisplayEnabled (*control->getSlider(), true, true, nullptr, 2000, scaledUnits (10, s),
                                                 control->getComponent()->getHeight() / 2);
 }
 
@@ -109,8 +109,8 @@ void SendSettingsPopup::placeControls()
     for (size_t i = 0; i < specs.size(); ++i)
     {
         const auto& spec = specs[i];
-        const auto side = scaled (spec.side, s);
-        controls[i]->setBounds (scaled (spec.x, s), scaled (spec.y, s), side, side);
+        const auto side = scaledUnits (spec.side, s);
+        controls[i]->setBounds (scaledUnits (spec.x, s), scaledUnits (spec.y, s), side, side);
     }
 }
 
