@@ -11,6 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace vxmtest
 {
@@ -663,6 +670,133 @@ TEST_F (Vst3SequenceTest, EachSendLeavesItsTailAfterTheNote)
             EXPECT_NEAR (tail.echo, 0.5f, 0.01f) << "the first echo repeats the note";
         }
     }
+}
+
+//==============================================================================
+/** Stands where an X server would, at a TCP display address no server uses,
+    and counts who connects; each caller is turned away at once. */
+class XServerWatch
+{
+public:
+    XServerWatch()
+    {
+        listener = ::socket (AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+
+        if (listener < 0 || ::bind (listener, (sockaddr*) &address, length) != 0 || ::listen (listener, 8) != 0
+            || ::getsockname (listener, (sockaddr*) &address, &length) != 0)
+            return;
+
+        // Display n listens on port 6000 + n.
+        display = "127.0.0.1:" + std::to_string ((int) ntohs (address.sin_port) - 6000);
+        watcher = std::thread ([this]
+        {
+            while (! stop)
+            {
+                pollfd waiting { listener, POLLIN, 0 };
+
+                if (::poll (&waiting, 1, 20) > 0)
+                    if (const auto caller = ::accept (listener, nullptr, nullptr); caller >= 0)
+                    {
+                        ++connections;
+                        ::close (caller);
+                    }
+            }
+        });
+    }
+
+    ~XServerWatch()
+    {
+        stop = true;
+
+        if (watcher.joinable())
+            watcher.join();
+
+        if (listener >= 0)
+            ::close (listener);
+    }
+
+    std::string display;
+    std::atomic<int> connections { 0 };
+
+private:
+    int listener = -1;
+    std::atomic<bool> stop { false };
+    std::thread watcher;
+};
+
+// A host exporting a project on a machine without a display: it never makes
+// an editor, runs no event loop for the plug-in, renders offline and calls the
+// plug-in from its own threads. The module must play the part all the same,
+// keep away from any X server (this test names one that nobody serves and
+// watches it), and go away cleanly. It runs in a process of its own: the
+// module's message thread starts with the first instance of the process.
+TEST_F (Vst3SequenceTest, HeadlessExportRendersWithoutTouchingADisplay)
+{
+    XServerWatch xServer;
+    ASSERT_FALSE (xServer.display.empty());
+    ::setenv ("DISPLAY", xServer.display.c_str(), 1);
+
+    constexpr int blockSize = 1024;
+    ASSERT_TRUE (vxmseq::writeWav (file ("click.wav"), vxmseq::clickFrames()));
+    const auto sequence = vxmseq::gridSequence (file ("click.wav"), 120.0);
+
+    auto instance = host.create (vxmseq::rate, blockSize);
+    ASSERT_NE (instance, nullptr);
+
+    // Offline from the start, as an export prepares it.
+    instance->releaseResources();
+    instance->setNonRealtime (true);
+    instance->prepareToPlay (vxmseq::rate, blockSize);
+
+    // The project is loaded and saved from the host's thread, as a headless
+    // host does, while the module's own message thread goes about its work.
+    const auto bytes = sequence.document.stateBytes();
+    const auto hostState = hostStateWith (juce::MemoryBlock (bytes.data(), bytes.size()));
+
+    for (int round = 0; round < 20; ++round)
+    {
+        instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        instance->releaseResources();
+        instance->prepareToPlay (vxmseq::rate, blockSize);
+        juce::Thread::sleep (5);
+    }
+
+    // The samples load and the lists are built without the host's help: a
+    // key played now and then sounds once they are in.
+    const auto sounds = [&]
+    {
+        TestPlayHead playHead;
+        playHead.info.setBpm (120.0);
+        instance->setPlayHead (&playHead);
+        juce::MidiBuffer key;
+        key.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        const auto peak = renderPeak (*instance, 2, blockSize, key);
+        instance->setPlayHead (nullptr);
+        return peak > 0.0f;
+    };
+
+    for (int attempt = 0; attempt < 200 && ! sounds(); ++attempt)
+        juce::Thread::sleep (50);
+
+    instance->releaseResources();
+    instance->prepareToPlay (vxmseq::rate, blockSize);
+    const auto out = play (*instance, sequence, blockSize);
+    EXPECT_EQ (vxmseq::onsets (out.left), vxmseq::expectedGridOnsets (120.0));
+
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    EXPECT_GT (saved.getSize(), 0u);
+
+    instance->releaseResources();
+    instance.reset();
+    EXPECT_EQ (xServer.connections.load(), 0) << "the module connected to the X server named by DISPLAY";
+    ::unsetenv ("DISPLAY");
 }
 } // namespace
 
