@@ -557,24 +557,56 @@ TEST_F (Vst3SequenceTest, StepsSoundOnTheKeyAndOnTheTickGrid)
     }
 }
 
-// A project keeps its rhythm whatever buffer size the audio interface uses
-// (VST3 hosts never pass more than they prepared for): two click rows of
-// 1/16 and 1/8 in turn, keys that land between the ticks of the grid. After
-// each key the grid waits two thirds of a tick (999 samples), so the tick 403
+// A project keeps its rhythm and its note lengths whatever buffer size the
+// audio interface uses (VST3 hosts never pass more than they prepared for).
+// Two rows of 1/16 and 1/8 in turn play a click on a low plateau, so both a
+// step's start and its end can be seen; two amplitude rows in turn release over
+// a share of the step and over 50 ms.
+//
+// The first second: keys that land between the ticks of the grid. After each
+// key the grid waits two thirds of a tick (999 samples), so the tick 403
 // samples after the first key and the one 775 after the second do not count.
+// Then a part as a musician plays it at 120 BPM: notes 0.2 beats (100 ms)
+// long whose note-offs fall inside blocks, 16ths, eighth triplets and a chord
+// whose keys let go one after the other, several notes inside one 1/8 step.
 TEST_F (Vst3SequenceTest, TheRhythmIsTheSameAtEveryHostBufferSize)
 {
-    ASSERT_TRUE (vxmseq::writeWav (file ("click.wav"), vxmseq::clickFrames()));
+    auto clickOnPlateau = vxmseq::constantFrames (24000, 0.1f);
+    clickOnPlateau[0] = 0.5f;
+    ASSERT_TRUE (vxmseq::writeWav (file ("click.wav"), clickOnPlateau));
 
     vxmseq::Sequence sequence;
     sequence.document.sampleRows = { { { "filename", file ("click.wav") }, { "length", "4" } },
                                      { { "filename", file ("click.wav") }, { "length", "8" } } };
-    sequence.document.amplitudeRows = { {} };
+    sequence.document.amplitudeRows = { {}, { { "fixed_length", "0" }, { "amp_release", "0.05" } } };
     sequence.document.pitchRows = { {} };
     sequence.document.filterRows = { {} };
     sequence.document.effectRows = { {} };
     sequence.notes = { { 2597, true, 60 }, { 25000, false, 60 }, { 30725, true, 60 }, { 45000, false, 60 } };
-    sequence.numSamples = 48000;
+
+    // 0.2 beats is 4800 samples; a 16th is 6000, an eighth triplet 8000.
+    for (const auto& [at, length, key] : std::initializer_list<std::tuple<int, int, int>> {
+             { 52000, 4800, 60 }, { 60000, 4800, 62 }, { 68000, 4800, 64 }, { 76000, 4800, 65 },
+             { 84000, 4800, 67 }, { 84000, 7200, 60 }, { 96000, 4800, 60 }, { 102000, 4800, 62 }, { 108000, 4800, 64 } })
+    {
+        sequence.notes.push_back ({ at, true, key });
+        sequence.notes.push_back ({ at + length, false, key });
+    }
+
+    std::sort (sequence.notes.begin(), sequence.notes.end(), [] (const auto& a, const auto& b) { return a.at < b.at; });
+    sequence.numSamples = 120000;
+
+    // Where the sound falls silent after each key of the second part has let go.
+    const auto silentFrom = [] (const std::vector<float>& out, int from, int to)
+    {
+        int last = from;
+
+        for (int i = from; i < to; ++i)
+            if (out[(size_t) i] != 0.0f)
+                last = i + 1;
+
+        return last;
+    };
 
     std::vector<float> first;
 
@@ -587,7 +619,16 @@ TEST_F (Vst3SequenceTest, TheRhythmIsTheSameAtEveryHostBufferSize)
 
         auto out = play (*instance, sequence, blockSize).left;
         out.resize ((size_t) sequence.numSamples);
-        EXPECT_EQ (vxmseq::onsets (out), (std::vector<int> { 2597, 9000, 21000, 30725, 43500 }));
+        EXPECT_EQ (vxmseq::onsets (out), (std::vector<int> { 2597, 9000, 21000, 30725, 43500, 52000, 60000, 68000,
+                                                             76000, 84000, 96000, 102000, 108000 }));
+
+        // The 1/16 steps release over 1 % of their 6000 samples from the key's
+        // release on; the 1/8 steps over 50 ms. A key let go before its step
+        // ends cuts it short there; the step's own end comes first otherwise.
+        EXPECT_EQ (silentFrom (out, 56800, 60000), 56800 + 2400);
+        EXPECT_EQ (silentFrom (out, 64800, 68000), 64800 + 60);
+        EXPECT_EQ (silentFrom (out, 91200, 96000), 91200 + 2400);
+        EXPECT_EQ (silentFrom (out, 112800, 120000), 112800 + 60);
 
         if (first.empty())
             first = out;
