@@ -51,8 +51,9 @@ function(vexmore_folder_library name folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
         ${PROJECT_SOURCE_DIR}/${folder}/*.h)
-    # The CLAP adapter is its own module, not part of the shared product code.
-    list(FILTER sources EXCLUDE REGEX "/plugin/clap/")
+    # The CLAP adapter and the VST3 client are the modules' own, not part of the
+    # shared product code.
+    list(FILTER sources EXCLUDE REGEX "/plugin/(clap|vst3)/")
     list(REMOVE_ITEM sources ${VEXMORE_SAMPLE_SOURCES})
     set(compiled ${sources})
     list(FILTER compiled INCLUDE REGEX "\\.cpp$")

@@ -16,6 +16,17 @@ juce_add_plugin(vexmore
 
 target_link_libraries(vexmore PUBLIC vexmore_product)
 
+# JUCE's VST3 client is compiled from our own unit, which leaves the X server
+# alone until an editor needs it (see the unit); the module's copy is not built.
+get_target_property(vexmore_vst3_client_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+list(FILTER vexmore_vst3_client_sources INCLUDE REGEX "/juce_audio_plugin_client_VST3\\.cpp$")
+if(NOT vexmore_vst3_client_sources)
+    message(FATAL_ERROR "JUCE's VST3 client source was not found")
+endif()
+set_source_files_properties(${vexmore_vst3_client_sources} TARGET_DIRECTORY vexmore_VST3
+    PROPERTIES HEADER_FILE_ONLY TRUE)
+target_sources(vexmore_VST3 PRIVATE ${PROJECT_SOURCE_DIR}/plugin/vst3/Vst3Client.cpp)
+
 # Only the VST3 entry points leave the module.
 target_link_options(vexmore_VST3 PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3.exports)
 set_property(TARGET vexmore_VST3 APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/vst3.exports)

@@ -263,8 +263,27 @@ void Player::prepare (int blockSize, double newSampleRate)
     ladder.prepare ({ newSampleRate, (juce::uint32) juce::jmax (1, blockSize), 2 });
     ladder.reset();
 
-    rebuildAllLists();
-    rebuildModulation();
+    // The lists are built on the message thread only: two threads filling the
+    // same spare list would free its records twice. A host that never opened
+    // an editor prepares from a thread of its own (JUCE then runs the
+    // plug-in's messages on a thread of the module's), so the rebuild is
+    // posted; the lists already built play on until it is taken.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        rebuildAllLists();
+        rebuildModulation();
+    }
+    else
+    {
+        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<Player> (this)]
+        {
+            if (auto* player = weakThis.get())
+            {
+                player->rebuildAllLists();
+                player->rebuildModulation();
+            }
+        });
+    }
 
     delayTimeStart = valueOf (parameters.delayTime, delayTimeStart);
     delayFeedbackStart = valueOf (parameters.delayFeedback, delayFeedbackStart);

@@ -69,8 +69,9 @@ public:
     explicit Player (Controller* controller);
     ~Player() override;
 
-    /** Message thread, while no block runs: takes the rate, returns every voice
-        to its pool and rebuilds every list. */
+    /** While no block runs: takes the rate, returns every voice to its pool and
+        rebuilds every list. Called from another thread than the message thread
+        (a host without an editor), it leaves the list rebuild to the message thread. */
     void prepare (int blockSize, double sampleRate);
 
     /** Every list starts anew, by its list rule, from the next block on. */

@@ -460,7 +460,30 @@ bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
     return true;
 }
 
+namespace
+{
+/** Runs a host call that reads or writes the document while the message
+    thread stands still. A host that never opened an editor calls from a
+    thread of its own, while JUCE runs the plug-in's messages and timers (list
+    rebuilds, the undo snapshots) on a thread of the module's: both would work
+    on the same trees at once. */
+template <typename Work>
+auto withMessageThreadHeld (Work&& work)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return work();
+
+    const juce::MessageManagerLock lock;
+    return work();
+}
+} // namespace
+
 void VexmoreAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    withMessageThreadHeld ([this, &destData] { writeHostState (destData); });
+}
+
+void VexmoreAudioProcessor::writeHostState (juce::MemoryBlock& destData)
 {
     auto document = createStateXml (false);
     document->setAttribute ("preset_name", presetName);
@@ -475,6 +498,11 @@ void VexmoreAudioProcessor::setStateInformation (const void* data, int sizeInByt
 }
 
 bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
+{
+    return withMessageThreadHeld ([this, data, sizeInBytes] { return loadHostState (data, sizeInBytes); });
+}
+
+bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
 {
     if (! hostStateTextIsUtf8 (data, sizeInBytes))
         return false;

@@ -141,6 +141,9 @@ public:
     vxm::Player& getPlayer() noexcept { return player; }
 
 private:
+    void writeHostState (juce::MemoryBlock& destData);
+    bool loadHostState (const void* data, int sizeInBytes);
+
     struct BundleNames;
     std::unique_ptr<juce::XmlElement> createDocument (const BundleNames* bundle);
 

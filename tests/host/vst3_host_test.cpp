@@ -11,6 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace vxmtest
 {
@@ -550,24 +557,56 @@ TEST_F (Vst3SequenceTest, StepsSoundOnTheKeyAndOnTheTickGrid)
     }
 }
 
-// A project keeps its rhythm whatever buffer size the audio interface uses
-// (VST3 hosts never pass more than they prepared for): two click rows of
-// 1/16 and 1/8 in turn, keys that land between the ticks of the grid. After
-// each key the grid waits two thirds of a tick (999 samples), so the tick 403
+// A project keeps its rhythm and its note lengths whatever buffer size the
+// audio interface uses (VST3 hosts never pass more than they prepared for).
+// Two rows of 1/16 and 1/8 in turn play a click on a low plateau, so both a
+// step's start and its end can be seen; two amplitude rows in turn release over
+// a share of the step and over 50 ms.
+//
+// The first second: keys that land between the ticks of the grid. After each
+// key the grid waits two thirds of a tick (999 samples), so the tick 403
 // samples after the first key and the one 775 after the second do not count.
+// Then a part as a musician plays it at 120 BPM: notes 0.2 beats (100 ms)
+// long whose note-offs fall inside blocks, 16ths, eighth triplets and a chord
+// whose keys let go one after the other, several notes inside one 1/8 step.
 TEST_F (Vst3SequenceTest, TheRhythmIsTheSameAtEveryHostBufferSize)
 {
-    ASSERT_TRUE (vxmseq::writeWav (file ("click.wav"), vxmseq::clickFrames()));
+    auto clickOnPlateau = vxmseq::constantFrames (24000, 0.1f);
+    clickOnPlateau[0] = 0.5f;
+    ASSERT_TRUE (vxmseq::writeWav (file ("click.wav"), clickOnPlateau));
 
     vxmseq::Sequence sequence;
     sequence.document.sampleRows = { { { "filename", file ("click.wav") }, { "length", "4" } },
                                      { { "filename", file ("click.wav") }, { "length", "8" } } };
-    sequence.document.amplitudeRows = { {} };
+    sequence.document.amplitudeRows = { {}, { { "fixed_length", "0" }, { "amp_release", "0.05" } } };
     sequence.document.pitchRows = { {} };
     sequence.document.filterRows = { {} };
     sequence.document.effectRows = { {} };
     sequence.notes = { { 2597, true, 60 }, { 25000, false, 60 }, { 30725, true, 60 }, { 45000, false, 60 } };
-    sequence.numSamples = 48000;
+
+    // 0.2 beats is 4800 samples; a 16th is 6000, an eighth triplet 8000.
+    for (const auto& [at, length, key] : std::initializer_list<std::tuple<int, int, int>> {
+             { 52000, 4800, 60 }, { 60000, 4800, 62 }, { 68000, 4800, 64 }, { 76000, 4800, 65 },
+             { 84000, 4800, 67 }, { 84000, 7200, 60 }, { 96000, 4800, 60 }, { 102000, 4800, 62 }, { 108000, 4800, 64 } })
+    {
+        sequence.notes.push_back ({ at, true, key });
+        sequence.notes.push_back ({ at + length, false, key });
+    }
+
+    std::sort (sequence.notes.begin(), sequence.notes.end(), [] (const auto& a, const auto& b) { return a.at < b.at; });
+    sequence.numSamples = 120000;
+
+    // Where the sound falls silent after each key of the second part has let go.
+    const auto silentFrom = [] (const std::vector<float>& out, int from, int to)
+    {
+        int last = from;
+
+        for (int i = from; i < to; ++i)
+            if (out[(size_t) i] != 0.0f)
+                last = i + 1;
+
+        return last;
+    };
 
     std::vector<float> first;
 
@@ -580,7 +619,16 @@ TEST_F (Vst3SequenceTest, TheRhythmIsTheSameAtEveryHostBufferSize)
 
         auto out = play (*instance, sequence, blockSize).left;
         out.resize ((size_t) sequence.numSamples);
-        EXPECT_EQ (vxmseq::onsets (out), (std::vector<int> { 2597, 9000, 21000, 30725, 43500 }));
+        EXPECT_EQ (vxmseq::onsets (out), (std::vector<int> { 2597, 9000, 21000, 30725, 43500, 52000, 60000, 68000,
+                                                             76000, 84000, 96000, 102000, 108000 }));
+
+        // The 1/16 steps release over 1 % of their 6000 samples from the key's
+        // release on; the 1/8 steps over 50 ms. A key let go before its step
+        // ends cuts it short there; the step's own end comes first otherwise.
+        EXPECT_EQ (silentFrom (out, 56800, 60000), 56800 + 2400);
+        EXPECT_EQ (silentFrom (out, 64800, 68000), 64800 + 60);
+        EXPECT_EQ (silentFrom (out, 91200, 96000), 91200 + 2400);
+        EXPECT_EQ (silentFrom (out, 112800, 120000), 112800 + 60);
 
         if (first.empty())
             first = out;
@@ -663,6 +711,133 @@ TEST_F (Vst3SequenceTest, EachSendLeavesItsTailAfterTheNote)
             EXPECT_NEAR (tail.echo, 0.5f, 0.01f) << "the first echo repeats the note";
         }
     }
+}
+
+//==============================================================================
+/** Stands where an X server would, at a TCP display address no server uses,
+    and counts who connects; each caller is turned away at once. */
+class XServerWatch
+{
+public:
+    XServerWatch()
+    {
+        listener = ::socket (AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+
+        if (listener < 0 || ::bind (listener, (sockaddr*) &address, length) != 0 || ::listen (listener, 8) != 0
+            || ::getsockname (listener, (sockaddr*) &address, &length) != 0)
+            return;
+
+        // Display n listens on port 6000 + n.
+        display = "127.0.0.1:" + std::to_string ((int) ntohs (address.sin_port) - 6000);
+        watcher = std::thread ([this]
+        {
+            while (! stop)
+            {
+                pollfd waiting { listener, POLLIN, 0 };
+
+                if (::poll (&waiting, 1, 20) > 0)
+                    if (const auto caller = ::accept (listener, nullptr, nullptr); caller >= 0)
+                    {
+                        ++connections;
+                        ::close (caller);
+                    }
+            }
+        });
+    }
+
+    ~XServerWatch()
+    {
+        stop = true;
+
+        if (watcher.joinable())
+            watcher.join();
+
+        if (listener >= 0)
+            ::close (listener);
+    }
+
+    std::string display;
+    std::atomic<int> connections { 0 };
+
+private:
+    int listener = -1;
+    std::atomic<bool> stop { false };
+    std::thread watcher;
+};
+
+// A host exporting a project on a machine without a display: it never makes
+// an editor, runs no event loop for the plug-in, renders offline and calls the
+// plug-in from its own threads. The module must play the part all the same,
+// keep away from any X server (this test names one that nobody serves and
+// watches it), and go away cleanly. It runs in a process of its own: the
+// module's message thread starts with the first instance of the process.
+TEST_F (Vst3SequenceTest, HeadlessExportRendersWithoutTouchingADisplay)
+{
+    XServerWatch xServer;
+    ASSERT_FALSE (xServer.display.empty());
+    ::setenv ("DISPLAY", xServer.display.c_str(), 1);
+
+    constexpr int blockSize = 1024;
+    ASSERT_TRUE (vxmseq::writeWav (file ("click.wav"), vxmseq::clickFrames()));
+    const auto sequence = vxmseq::gridSequence (file ("click.wav"), 120.0);
+
+    auto instance = host.create (vxmseq::rate, blockSize);
+    ASSERT_NE (instance, nullptr);
+
+    // Offline from the start, as an export prepares it.
+    instance->releaseResources();
+    instance->setNonRealtime (true);
+    instance->prepareToPlay (vxmseq::rate, blockSize);
+
+    // The project is loaded and saved from the host's thread, as a headless
+    // host does, while the module's own message thread goes about its work.
+    const auto bytes = sequence.document.stateBytes();
+    const auto hostState = hostStateWith (juce::MemoryBlock (bytes.data(), bytes.size()));
+
+    for (int round = 0; round < 20; ++round)
+    {
+        instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        instance->releaseResources();
+        instance->prepareToPlay (vxmseq::rate, blockSize);
+        juce::Thread::sleep (5);
+    }
+
+    // The samples load and the lists are built without the host's help: a
+    // key played now and then sounds once they are in.
+    const auto sounds = [&]
+    {
+        TestPlayHead playHead;
+        playHead.info.setBpm (120.0);
+        instance->setPlayHead (&playHead);
+        juce::MidiBuffer key;
+        key.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        const auto peak = renderPeak (*instance, 2, blockSize, key);
+        instance->setPlayHead (nullptr);
+        return peak > 0.0f;
+    };
+
+    for (int attempt = 0; attempt < 200 && ! sounds(); ++attempt)
+        juce::Thread::sleep (50);
+
+    instance->releaseResources();
+    instance->prepareToPlay (vxmseq::rate, blockSize);
+    const auto out = play (*instance, sequence, blockSize);
+    EXPECT_EQ (vxmseq::onsets (out.left), vxmseq::expectedGridOnsets (120.0));
+
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    EXPECT_GT (saved.getSize(), 0u);
+
+    instance->releaseResources();
+    instance.reset();
+    EXPECT_EQ (xServer.connections.load(), 0) << "the module connected to the X server named by DISPLAY";
+    ::unsetenv ("DISPLAY");
 }
 } // namespace
 

@@ -218,6 +218,22 @@ TEST_F (AddSamplesTest, EachFolderListsOnlyItsOwnWavFiles)
     EXPECT_TRUE (menuTexts (*findMenuItem (menu, "Empty")->subMenu).isEmpty());
 }
 
+// As a file chooser lists them: by name whatever the case, numbers by value.
+TEST_F (AddSamplesTest, FoldersAndFilesComeInNameOrder)
+{
+    for (const char* folder : { "Tones", "loops", "Drums", "bass" })
+        ASSERT_TRUE (samples.getChildFile (folder).createDirectory().wasOk());
+
+    const auto drums = samples.getChildFile ("Drums");
+    for (const char* name : { "snare.wav", "Kick.wav", "hat 10.wav", "clap.wav", "Hat 2.wav", "Clap.wav" })
+        ASSERT_TRUE (writeWav (drums.getChildFile (name)));
+
+    const auto menu = button.buildSourcesMenu();
+    EXPECT_EQ (menuTexts (menu), juce::StringArray ({ "From disk...", "---", "Silence", "bass>", "Drums>", "loops>", "Tones>" }));
+    EXPECT_EQ (menuTexts (*findMenuItem (menu, "Drums")->subMenu),
+               juce::StringArray ({ "Clap", "clap", "Hat 2", "hat 10", "Kick", "snare" }));
+}
+
 TEST_F (AddSamplesTest, ChoosingAFileOrSilenceAddsItsRow)
 {
     makeFixture();

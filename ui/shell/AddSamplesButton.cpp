@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vxm
@@ -23,6 +24,23 @@ bool isRegularFile (const juce::File& file)
 {
     std::error_code error;
     return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+}
+
+/** The children of a folder in the order a file chooser shows them: by name,
+    whatever the case, "Kick 2" before "Kick 10". The directory itself keeps
+    them in no order at all. */
+juce::Array<juce::File> childrenByName (const juce::File& folder, int whatToFind, const juce::String& pattern)
+{
+    auto children = folder.findChildFiles (whatToFind, false, pattern, juce::File::FollowSymlinks::noCycles);
+
+    std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const auto order = a.getFileName().compareNatural (b.getFileName());
+        // Names that differ only in case keep one order from one opening to the next.
+        return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+    });
+
+    return children;
 }
 } // namespace
 
@@ -80,13 +98,11 @@ juce::PopupMenu AddSamplesButton::buildSourcesMenu()
     });
 
     // A missing or unreadable folder lists nothing: the menu is as the disk is.
-    for (const auto& folder : getSamplesFolder().findChildFiles (juce::File::findDirectories, false, "*",
-                                                                 juce::File::FollowSymlinks::noCycles))
+    for (const auto& folder : childrenByName (getSamplesFolder(), juce::File::findDirectories, "*"))
     {
         juce::PopupMenu samples;
 
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.wav",
-                                                       juce::File::FollowSymlinks::noCycles))
+        for (const auto& file : childrenByName (folder, juce::File::findFiles, "*.wav"))
             if (isRegularFile (file))
                 addActionItem (samples, nextId, file.getFileNameWithoutExtension(),
                                [target, file] { target->addSamples ({ file }); });

@@ -14,8 +14,9 @@ namespace vxm
 
 /** "+ add samples": a release of any button opens a menu of sample sources:
     a file from disk, the factory silence, and one submenu per folder of the
-    content's "Samples" folder listing its WAV files. The menu is read from
-    disk every time it opens. Message thread only. */
+    content's "Samples" folder listing its WAV files, folders and files in
+    name order whatever their case. The menu is read from disk every time it
+    opens. Message thread only. */
 class AddSamplesButton : public juce::Component
 {
 public:
