@@ -226,14 +226,18 @@ TEST_F (ContentServerFixture, EveryFailedTransferOrRefusedPackIsReportedAndChang
     absolute.push_back ({ "/tmp/escaped.wav", "x" });
     auto link = vxmtest::packOfVersion (8);
     link.push_back ({ "Samples/link.wav", "/etc/passwd", 0120777 });
+    auto badChecksum = vxmtest::packOfVersion (8);
+    badChecksum[1].wrongCrc = true;
     auto huge = vxmtest::packOfVersion (8);
-    huge.push_back ({ "Samples/Huge.wav", "tiny", 0100644, 3LL << 30 });
+    huge.push_back ({ "Samples/Huge.wav", "tiny", 0100644, 3LL << 30, false, 0, 8 });
 
     const FailureCase cases[] = {
         { "404 with a digit-leading body", { 404, "404 page not found" }, Phase::downloading, "status 404" },
         { "500 with a digit-leading body", { 500, "500 internal error" }, Phase::downloading, "status 500" },
         { "a transfer cut short", { 200, pack, true, pack.size() / 2 }, Phase::downloading, "broke off" },
-        { "a truncated archive", { 200, pack.substr (0, pack.size() / 2) }, Phase::unpacking, "no factory content" },
+        { "a truncated archive", { 200, pack.substr (0, pack.size() / 2) }, Phase::unpacking, "The archive is damaged." },
+        { "an entry whose checksum is wrong", { 200, vxmtest::makeZip (badChecksum) }, Phase::unpacking, "The archive is damaged." },
+        { "an entry count that does not match", { 200, vxmtest::makeZip (vxmtest::packOfVersion (8), { 3 }) }, Phase::unpacking, "entry count" },
         { "a body that is no zip", { 200, "<html>Bad Gateway</html>" }, Phase::unpacking, "no factory content" },
         { "an empty archive", { 200, vxmtest::makeZip ({}) }, Phase::unpacking, "no factory content" },
         { "a climbing entry", { 200, vxmtest::makeZip (climbing) }, Phase::unpacking, "outside" },
