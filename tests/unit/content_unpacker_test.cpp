@@ -113,6 +113,14 @@ std::string wrappedCountPack()
     return vxmtest::makeZip (items);
 }
 
+std::string deepPath (int levels, const std::string& part = "d")
+{
+    std::string path;
+    for (int i = 0; i < levels; ++i)
+        path += part + "/";
+    return path + "x.wav";
+}
+
 std::string truncatedPack()
 {
     const auto whole = vxmtest::makeZip (vxmtest::packOfVersion (8));
@@ -149,8 +157,14 @@ TEST_F (InstalledPack, RefusedArchivesLeaveTheFolderAsItWas)
         { "a part made only of dots", withEntry ({ "Samples/.../x.wav", "x" }), "only of dots" },
         { "a part that is one dot", withEntry ({ "Samples/./x.wav", "x" }), "only of dots" },
         { "a top part of three dots", withEntry ({ ".../x.wav", "x" }), "only of dots" },
-        { "a name with a NUL", withEntry ({ std::string ("Samples/x\0.wav", sizeof ("Samples/x\0.wav") - 1), "x" }), "control characters" },
+        { "a name with a NUL", withEntry ({ std::string ("Samples/x\0.wav", sizeof ("Samples/x\0.wav") - 1), "x" }), "not plain text" },
+        { "a name with a line break", withEntry ({ "Samples/x\n.wav", "x" }), "not plain text" },
+        { "a name cut inside a UTF-8 sequence", withEntry ({ "Samples/x\xe2\x82", "x" }), "not plain text" },
+        { "a name with an overlong slash", withEntry ({ "Samples/\xc0\xaf/x.wav", "x" }), "not plain text" },
         { "a name too long for the disk", withEntry ({ "Samples/" + std::string (256, 'n') + ".wav", "x" }), "too long" },
+        { "a path deeper than any pack's", withEntry ({ deepPath (33), "x" }), "path that is too long" },
+        { "a path deep enough to overflow a folder walk", withEntry ({ deepPath (30000), "x" }), "path that is too long" },
+        { "a path longer than any pack's", withEntry ({ "Samples/" + deepPath (5, std::string (250, 'd')), "x" }), "path that is too long" },
         { "the backup folder's old name", withEntry ({ ".vexmore-replaced/Samples/Silence.wav", "x" }), "reserved" },
         { "the staging folder's old name", withEntry ({ ".vexmore-unpacking1/Samples/Kick.wav", "x" }), "reserved" },
         { "a working folder's name further down", withEntry ({ "Samples/.vexmore-unpacking/x.wav", "x" }), "reserved" },

@@ -18,8 +18,12 @@ const juce::String cancelled ("The installation was cancelled.");
 // The working folders of this and earlier versions; no pack may bring its own.
 const juce::StringArray reservedPrefixes { ".vexmore-unpacking", ".vexmore-replaced" };
 
-// The longest file name a Linux file system takes, in bytes.
+// The longest file name a Linux file system takes, in bytes, and far more
+// than any pack's own paths need; a deeper path would make every folder walk
+// below it (JUCE's isAChildOf recurses per level) as deep.
 constexpr size_t longestPart = 255;
+constexpr size_t longestPath = 1024;
+constexpr int deepestPath = 32;
 
 // Splits an entry's path into its parts below the content folder, refusing a
 // name that leaves the folder, that JUCE or the file system would read in a
@@ -32,9 +36,6 @@ juce::Result checkName (const ZipDirectory::Entry& entry, juce::StringArray& par
     if (path.startsWithChar ('/') || path.startsWithChar ('~')
         || (path.length() >= 2 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':'))
         return juce::Result::fail ("The archive holds a path outside the content folder.");
-
-    if (entry.nameHasControlCharacters)
-        return juce::Result::fail ("The archive holds a name with control characters.");
 
     for (const auto& part : juce::StringArray::fromTokens (path, "/", {}))
     {
@@ -57,6 +58,9 @@ juce::Result checkName (const ZipDirectory::Entry& entry, juce::StringArray& par
 
         parts.add (part);
     }
+
+    if (parts.size() > deepestPath || (size_t) parts.joinIntoString ("/").getNumBytesAsUTF8() > longestPath)
+        return juce::Result::fail ("The archive holds a path that is too long.");
 
     return juce::Result::ok();
 }
@@ -121,6 +125,9 @@ juce::Result planEntries (const juce::ZipFile& zip, const std::vector<ZipDirecto
     {
         const auto& entry = directory[(size_t) i];
         const auto* seenByJuce = zip.getEntry (i);
+
+        if (entry.nameIsNotPlainText)
+            return juce::Result::fail ("The archive holds a name that is not plain text.");
 
         if (seenByJuce == nullptr || seenByJuce->filename != entry.name
             || seenByJuce->uncompressedSize != entry.uncompressedSize)

@@ -133,11 +133,20 @@ juce::Result ZipDirectory::read (const juce::File& archive, std::vector<Entry>& 
             return fail (damaged);
 
         Entry entry;
-        entry.name = juce::String::fromUTF8 (reinterpret_cast<const char*> (header + directoryHeaderSize), nameLength);
+        const auto* rawName = reinterpret_cast<const char*> (header + directoryHeaderSize);
+        entry.nameIsNotPlainText = ! juce::CharPointer_UTF8::isValidString (rawName, nameLength);
 
         for (int i = 0; i < nameLength; ++i)
-            if (header[directoryHeaderSize + i] < 0x20 || header[directoryHeaderSize + i] == 0x7f)
-                entry.nameHasControlCharacters = true;
+        {
+            const auto byte = header[directoryHeaderSize + i];
+
+            // Control characters, and lead bytes that only overlong or out-of-range sequences use.
+            if (byte < 0x20 || byte == 0x7f || byte == 0xc0 || byte == 0xc1 || byte >= 0xf5)
+                entry.nameIsNotPlainText = true;
+        }
+
+        // Only a name that is text is made a string: JUCE takes UTF-8 on trust.
+        entry.name = entry.nameIsNotPlainText ? juce::String() : juce::String::fromUTF8 (rawName, nameLength);
 
         entry.crc = read32 (header + 16);
         entry.compressedSize = compressedSize;

@@ -15,9 +15,11 @@ class ZipDirectory
 public:
     struct Entry
     {
-        /** The name as stored; its raw bytes held control characters when the flag is set. */
+        /** The name as stored. The flag is set when its raw bytes are no
+            plain UTF-8 text: control characters, or sequences JUCE's strings
+            would read past their end. */
         juce::String name;
-        bool nameHasControlCharacters = false;
+        bool nameIsNotPlainText = false;
 
         juce::uint32 crc = 0;
         juce::int64 compressedSize = 0;
