@@ -257,18 +257,31 @@ TEST_F (InstalledPack, ARolledBackInstallRestoresEveryReplacedFileByteForByteWha
 
 TEST_F (InstalledPack, AFailureSaysWhatHappened)
 {
-    const std::pair<std::vector<ZipItem>, const char*> cases[] = {
-        { { { ".contentVersion", "8\n" }, { "Samples", "a file" } },
+    const std::vector<ZipItem> versionAndKick { { ".contentVersion", "8\n" }, { "Samples/Kick.wav", std::string (4000, 'k') } };
+
+    // The second entry's local header, its signature broken.
+    auto brokenHeader = vxmtest::makeZip (versionAndKick);
+    brokenHeader[brokenHeader.find ("PK\x03\x04", 4) + 3] = 'X';
+
+    // A deflated entry with a byte of its data changed.
+    auto brokenData = vxmtest::makeDeflatedZip (versionAndKick);
+    brokenData[brokenData.find ("Samples/Kick.wav") + 24] ^= 0x55;
+
+    const std::pair<std::string, const char*> cases[] = {
+        { vxmtest::makeZip ({ { ".contentVersion", "8\n" }, { "Samples", "a file" } }),
           "The pack has a file where the content folder has a folder: Samples" },
-        { { { ".contentVersion", "8\n" }, { "Samples/Silence.wav/", "" } },
+        { vxmtest::makeZip ({ { ".contentVersion", "8\n" }, { "Samples/Silence.wav/", "" } }),
           "The pack has a folder where the content folder has a file: Samples/Silence.wav" },
-        { { { ".contentVersion", "8\n" }, { "Samples/Kick.wav", "RIFF-kick", 0100644, -1, true } },
+        { vxmtest::makeZip ({ { ".contentVersion", "8\n" }, { "Samples/Kick.wav", "RIFF-kick", 0100644, -1, true } }),
           "The archive is damaged." },
+        { brokenHeader, "The archive is damaged." },
+        { brokenData, "The archive is damaged." },
     };
 
-    for (const auto& [items, message] : cases)
+    for (const auto& [archiveBytes, message] : cases)
     {
-        const auto result = unpack (vxmtest::makeZip (items));
+        SCOPED_TRACE (message);
+        const auto result = unpack (archiveBytes);
         EXPECT_EQ (result.getErrorMessage(), message);
         EXPECT_EQ (vxmtest::folderContents (content), before);
     }
