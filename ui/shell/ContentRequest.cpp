@@ -45,6 +45,13 @@ private:
 
         if (easyInit != nullptr && setOption != nullptr && getInfo != nullptr && cleanup != nullptr)
             perform = load<decltype (perform)> ("curl_easy_perform");
+
+        // Once, here, while no transfer runs: curl_easy_init would otherwise do
+        // it on its first call, and before libcurl 7.84 that is not thread-safe.
+        const auto globalInit = load<CURLcode (*)(long)> ("curl_global_init");
+
+        if (globalInit == nullptr || globalInit (CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            perform = nullptr;
     }
 
     template <typename Function>
