@@ -19,7 +19,7 @@ scripts/packages.sh
 
 build=build-asan
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-targets="host_state preset_text layout"
+targets="host_state preset_text layout content_pack"
 
 scripts/configure-asan.sh
 cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
@@ -37,12 +37,14 @@ for target in $targets; do
     inputs="$run/corpus"
     regressions="tests/fuzz/regressions/$target"
     [ -d "$regressions" ] && inputs="$inputs $regressions"
+    dictionary=""
+    [ -f "tests/fuzz/$target.dict" ] && dictionary="-dict=tests/fuzz/$target.dict"
 
     echo "Fuzzing $target for ${seconds}s"
     # shellcheck disable=SC2086
     if tests/run-isolated.sh "$build/tests/fuzz/fuzz_$target" \
         -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$run/findings/" $inputs >"$run/log" 2>&1; then
+        -artifact_prefix="$run/findings/" $dictionary $inputs >"$run/log" 2>&1; then
         grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^Done " "$run/log" || true
     else
         tail -n 60 "$run/log"

@@ -38,6 +38,9 @@ struct HttpReply
     /** After cutAfter bytes keep the connection open, sending nothing, until
         releaseHeld() or the server stops (a stalled transfer). */
     bool holdAfterCut = false;
+
+    /** More header lines, each ending in "\r\n" (a redirect's Location, say). */
+    std::string extraHeaders;
 };
 
 class LoopbackHttpServer
@@ -182,7 +185,7 @@ private:
         if (reply.sendLength)
             head += "Content-Length: " + std::to_string (reply.body.size()) + "\r\n";
 
-        head += "\r\n";
+        head += reply.extraHeaders + "\r\n";
 
         if (! sendAll (connection, head.data(), head.size()))
             return;

@@ -23,6 +23,23 @@ struct ZipItem
 
     /** The uncompressed size written in the headers; negative: the real one. */
     std::int64_t declaredSize = -1;
+
+    /** Headers that do not tell the truth about the data: a checksum off by
+        one, general-purpose flags (1: encrypted), a compression method. */
+    bool wrongCrc = false;
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+};
+
+/** How the archive's end record describes the directory. */
+struct ZipEnd
+{
+    /** The entry count written in the end record; negative: the real one
+        (which wraps at 65,536 in the 16-bit field, as careless writers do). */
+    std::int64_t declaredCount = -1;
+
+    /** Add ZIP64 end records and mark the classic one as "see ZIP64". */
+    bool zip64 = false;
 };
 
 inline std::uint32_t crc32Of (const std::string& data)
@@ -41,7 +58,7 @@ inline std::uint32_t crc32Of (const std::string& data)
 }
 
 /** A zip archive of stored (uncompressed) entries, byte for byte as asked. */
-inline std::string makeZip (const std::vector<ZipItem>& items)
+inline std::string makeZip (const std::vector<ZipItem>& items, const ZipEnd& end = {})
 {
     std::string out, directory;
 
@@ -51,13 +68,13 @@ inline std::string makeZip (const std::vector<ZipItem>& items)
     for (const auto& item : items)
     {
         const auto offset = (std::uint32_t) out.size();
-        const auto crc = crc32Of (item.data);
+        const auto crc = crc32Of (item.data) + (item.wrongCrc ? 1u : 0u);
         const auto size = (std::uint32_t) (item.declaredSize >= 0 ? item.declaredSize : (std::int64_t) item.data.size());
 
         put32 (out, 0x04034b50);
         put16 (out, 10);           // version needed
-        put16 (out, 0);            // flags
-        put16 (out, 0);            // stored
+        put16 (out, item.flags);
+        put16 (out, item.method);
         put16 (out, 0); put16 (out, 0x21); // time, date (1980-01-01)
         put32 (out, crc);
         put32 (out, (std::uint32_t) item.data.size());
@@ -70,8 +87,8 @@ inline std::string makeZip (const std::vector<ZipItem>& items)
         put32 (directory, 0x02014b50);
         put16 (directory, (3u << 8) | 20u); // made on Unix
         put16 (directory, 10);
-        put16 (directory, 0);
-        put16 (directory, 0);
+        put16 (directory, item.flags);
+        put16 (directory, item.method);
         put16 (directory, 0); put16 (directory, 0x21);
         put32 (directory, crc);
         put32 (directory, (std::uint32_t) item.data.size());
@@ -87,14 +104,34 @@ inline std::string makeZip (const std::vector<ZipItem>& items)
     }
 
     const auto directoryOffset = (std::uint32_t) out.size();
+    const auto count = (std::uint32_t) (end.declaredCount >= 0 ? end.declaredCount : (std::int64_t) items.size());
     out += directory;
+
+    if (end.zip64)
+    {
+        const auto recordOffset = (std::uint32_t) out.size();
+        put32 (out, 0x06064b50);
+        put32 (out, 44); put32 (out, 0);      // record size
+        put16 (out, 45); put16 (out, 45);     // versions
+        put32 (out, 0); put32 (out, 0);       // disks
+        put32 (out, count); put32 (out, 0);   // entries on this disk
+        put32 (out, count); put32 (out, 0);   // entries
+        put32 (out, (std::uint32_t) directory.size()); put32 (out, 0);
+        put32 (out, directoryOffset); put32 (out, 0);
+
+        put32 (out, 0x07064b50);
+        put32 (out, 0);
+        put32 (out, recordOffset); put32 (out, 0);
+        put32 (out, 1);
+    }
+
     put32 (out, 0x06054b50);
     put16 (out, 0);
     put16 (out, 0);
-    put16 (out, (std::uint32_t) items.size());
-    put16 (out, (std::uint32_t) items.size());
-    put32 (out, (std::uint32_t) directory.size());
-    put32 (out, directoryOffset);
+    put16 (out, end.zip64 ? 0xffff : count);
+    put16 (out, end.zip64 ? 0xffff : count);
+    put32 (out, end.zip64 ? 0xffffffff : (std::uint32_t) directory.size());
+    put32 (out, end.zip64 ? 0xffffffff : directoryOffset);
     put16 (out, 0);
     return out;
 }

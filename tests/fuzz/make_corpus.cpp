@@ -4,6 +4,8 @@
 
 #include "tests/fuzz/FuzzChecks.h"
 
+#include "tests/common/ZipArchives.h"
+
 #include <BinaryData.h>
 
 #include <iostream>
@@ -27,6 +29,51 @@ bool writePreset (VexmoreAudioProcessor& processor, bool withSamples, const juce
     const bool written = processor.savePreset (saved, withSamples) && saved.copyFileTo (file);
     folder.deleteRecursively();
     return written;
+}
+
+// Content packs: a good one, a deflated one, and the hostile shapes the
+// unpacker refuses, so the fuzzer starts from each of them.
+bool writeContentPacks (const juce::File& folder)
+{
+    using vxmtest::ZipItem;
+    auto pack = vxmtest::packOfVersion (8);
+    const auto with = [&] (ZipItem item)
+    {
+        auto items = pack;
+        items.insert (items.begin() + 1, std::move (item));
+        return vxmtest::makeZip (items);
+    };
+
+    auto badChecksum = pack;
+    badChecksum[1].wrongCrc = true;
+
+    const std::pair<const char*, std::string> packs[] = {
+        { "good.zip", vxmtest::makeZip (pack) },
+        { "deflated.zip", vxmtest::makeDeflatedZip (pack) },
+        { "backup-names.zip", with ({ ".vexmore-replaced/Presets/User/Mine.xml", "junk" }) },
+        { "staging-names.zip", with ({ ".vexmore-unpacking1/Samples/Silence.wav", "junk" }) },
+        { "backup-names-then-samples-as-file.zip",
+          vxmtest::makeZip ({ { "Presets/User/Mine.xml", "new" }, { ".vexmore-replaced/Presets/User/Mine.xml", "junk" },
+                              { "Samples", "file" }, { ".contentVersion", "8" } }) },
+        { "samples-as-file.zip", vxmtest::makeZip ({ { "Presets/User/Mine.xml", "new" }, { "Samples", "file" }, { ".contentVersion", "8" } }) },
+        { "three-dots.zip", with ({ "Samples/.../x.wav", "x" }) },
+        { "broken-utf8-name.zip", with ({ "Samples/x\xe2\x82", "x" }) },
+        { "deep-path.zip", with ({ juce::String::repeatedString ("d/", 2000).toStdString() + "x.wav", "x" }) },
+        { "climbing.zip", with ({ "Samples/../../x.wav", "x" }) },
+        { "link.zip", with ({ "Samples/link.wav", "/etc/passwd", 0120777 }) },
+        { "bad-checksum.zip", vxmtest::makeZip (badChecksum) },
+        { "short-count.zip", vxmtest::makeZip (pack, { 2 }) },
+        { "zip64.zip", vxmtest::makeZip (pack, { -1, true }) },
+        { "encrypted.zip", with ({ "Samples/x.wav", "x", 0100644, -1, false, 1 }) },
+        { "bzip2.zip", with ({ "Samples/x.wav", "BZh9", 0100644, -1, false, 0, 12 }) },
+    };
+
+    bool ok = folder.createDirectory().wasOk();
+
+    for (const auto& [name, bytes] : packs)
+        ok = ok && folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
+
+    return ok;
 }
 } // namespace
 
@@ -63,6 +110,7 @@ int main (int argc, char** argv)
     }
 
     ok = ok && layouts.getChildFile ("default.data").replaceWithData (BinaryData::layout_data, (size_t) BinaryData::layout_dataSize);
+    ok = ok && writeContentPacks (corpus.getChildFile ("content_pack"));
 
     if (! ok)
         std::cerr << "could not write the corpus below " << corpus.getFullPathName() << "\n";

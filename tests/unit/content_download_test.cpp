@@ -50,11 +50,22 @@ struct ContentServerFixture : ::testing::Test
         return temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0;
     }
 
-    std::unique_ptr<ContentDownload> makeDownload (juce::int64 sizeCap = vxm::ContentUnpacker::defaultSizeCap)
+    std::unique_ptr<ContentDownload> makeDownload (juce::int64 sizeCap = vxm::ContentUnpacker::defaultSizeCap,
+                                                   vxm::ContentRequest::Timeouts timeouts = {})
     {
         return std::make_unique<ContentDownload> (loopback().getArchive(), content,
                                                   [this] (const ContentDownload::Status& s) { statuses.push_back (s); },
-                                                  sizeCap);
+                                                  sizeCap, timeouts);
+    }
+
+    // Runs a download to its end and returns its last status.
+    ContentDownload::Status downloadToTheEnd (vxm::ContentRequest::Timeouts timeouts = {})
+    {
+        statuses.clear();
+        auto download = makeDownload (vxm::ContentUnpacker::defaultSizeCap, timeouts);
+        download->start();
+        EXPECT_TRUE (vxmtest::waitFor ([&] { return ended(); }));
+        return statuses.empty() ? ContentDownload::Status() : statuses.back();
     }
 
     bool ended() const
@@ -129,7 +140,7 @@ TEST_F (ContentServerFixture, TheInstalledVersionIsTheLeadingNumberOfTheVersionF
 struct VersionCase
 {
     int status;
-    const char* body;
+    std::string body;
     int installed;
     std::optional<int> offered;
 };
@@ -147,11 +158,15 @@ TEST_F (ContentServerFixture, OnlyANewerVersionFromAGoodReplyIsOffered)
         { 503, "9", 7, std::nullopt },
         { 200, "502 Bad Gateway", 0, std::nullopt },
         { 200, "", 0, std::nullopt },
+        { 200, std::string ("8\0 9", 4), 7, std::nullopt },
+        { 200, std::string ("9\0", 2), 7, std::nullopt },
+        { 200, "9\xff", 7, std::nullopt },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.status) + " '" + c.body + "' over " + juce::String (c.installed));
+        SCOPED_TRACE (juce::String (c.status) + " '" + juce::String (c.body.c_str()) + "' of " + juce::String ((int) c.body.size())
+                      + " bytes over " + juce::String (c.installed));
         server.setReply (versionPath, { c.status, c.body });
 
         std::optional<int> offered;
@@ -226,14 +241,20 @@ TEST_F (ContentServerFixture, EveryFailedTransferOrRefusedPackIsReportedAndChang
     absolute.push_back ({ "/tmp/escaped.wav", "x" });
     auto link = vxmtest::packOfVersion (8);
     link.push_back ({ "Samples/link.wav", "/etc/passwd", 0120777 });
+    auto badChecksum = vxmtest::packOfVersion (8);
+    badChecksum[1].wrongCrc = true;
     auto huge = vxmtest::packOfVersion (8);
-    huge.push_back ({ "Samples/Huge.wav", "tiny", 0100644, 3LL << 30 });
+    huge.push_back ({ "Samples/Huge.wav", "tiny", 0100644, 3LL << 30, false, 0, 8 });
 
     const FailureCase cases[] = {
         { "404 with a digit-leading body", { 404, "404 page not found" }, Phase::downloading, "status 404" },
         { "500 with a digit-leading body", { 500, "500 internal error" }, Phase::downloading, "status 500" },
         { "a transfer cut short", { 200, pack, true, pack.size() / 2 }, Phase::downloading, "broke off" },
-        { "a truncated archive", { 200, pack.substr (0, pack.size() / 2) }, Phase::unpacking, "no factory content" },
+        { "a status of four digits", { 2000, pack }, Phase::downloading, "The server's reply is not valid HTTP." },
+        { "a redirect without an address", { 302, "" }, Phase::downloading, "status 302" },
+        { "a truncated archive", { 200, pack.substr (0, pack.size() / 2) }, Phase::unpacking, "The archive is damaged." },
+        { "an entry whose checksum is wrong", { 200, vxmtest::makeZip (badChecksum) }, Phase::unpacking, "The archive is damaged." },
+        { "an entry count that does not match", { 200, vxmtest::makeZip (vxmtest::packOfVersion (8), { 3 }) }, Phase::unpacking, "entry count" },
         { "a body that is no zip", { 200, "<html>Bad Gateway</html>" }, Phase::unpacking, "no factory content" },
         { "an empty archive", { 200, vxmtest::makeZip ({}) }, Phase::unpacking, "no factory content" },
         { "a climbing entry", { 200, vxmtest::makeZip (climbing) }, Phase::unpacking, "outside" },
@@ -259,6 +280,83 @@ TEST_F (ContentServerFixture, EveryFailedTransferOrRefusedPackIsReportedAndChang
         EXPECT_EQ (vxmtest::folderContents (content), before);
         EXPECT_TRUE (temporaryFolderIsEmpty());
         EXPECT_FALSE (juce::File ("/tmp/escaped.wav").exists());
+    }
+}
+
+TEST_F (ContentServerFixture, ARedirectIsFollowedOnlyToHttps)
+{
+    // The loopback server speaks plain http, so every redirect here leaves https.
+    const auto elsewhere = server.getBaseAddress() + "/elsewhere";
+    server.setReply ("/elsewhere", { 200, vxmtest::makeZip (vxmtest::packOfVersion (9)) });
+    server.setReply ("/elsewhere-version", { 200, "9" });
+
+    for (const auto& location : { elsewhere.toStdString(), std::string ("/elsewhere") })
+    {
+        SCOPED_TRACE (location);
+        server.setReply (archivePath, { 302, "", true, std::string::npos, false, "Location: " + location + "\r\n" });
+
+        const auto last = downloadToTheEnd();
+
+        EXPECT_EQ (last.phase, Phase::failed);
+        EXPECT_EQ (last.failure, "The server redirected the request to an address that is not https.");
+        EXPECT_EQ (vxmtest::folderContents (content), before);
+        EXPECT_TRUE (temporaryFolderIsEmpty());
+    }
+
+    server.setReply (versionPath, { 301, "", true, std::string::npos, false, "Location: " + elsewhere.toStdString() + "-version\r\n" });
+    std::optional<int> offered;
+    vxm::ContentVersionCheck check (loopback().getVersionQuery(), 7, [&] (int v) { offered = v; });
+    check.start();
+    ASSERT_TRUE (vxmtest::waitFor ([&] { return check.hasEnded(); }));
+    vxmtest::runMessageLoop (50);
+    EXPECT_EQ (offered, std::nullopt);
+
+    EXPECT_EQ (server.getRequestCount ("/elsewhere"), 0);
+    EXPECT_EQ (server.getRequestCount ("/elsewhere-version"), 0);
+}
+
+TEST_F (ContentServerFixture, BytesAreShownAsTheyArriveNotInFullBuffers)
+{
+    auto items = vxmtest::packOfVersion (8);
+    items.push_back ({ "Samples/Noise.wav", std::string (100000, 'n') });
+    const auto pack = vxmtest::makeZip (items);
+    server.setReply (archivePath, { 200, pack, true, 1000, true });
+
+    auto download = makeDownload();
+    download->start();
+
+    const auto showsTheFirstBytes = [&]
+    {
+        return ! statuses.empty() && statuses.back().bytesReceived == 1000;
+    };
+
+    ASSERT_TRUE (vxmtest::waitFor (showsTheFirstBytes));
+    EXPECT_EQ (statuses.back().phase, Phase::downloading);
+    EXPECT_FLOAT_EQ (statuses.back().fraction, 1000.0f / (float) pack.size());
+
+    server.releaseHeld(); // the held reply then ends, short of its length
+    ASSERT_TRUE (vxmtest::waitFor ([&] { return ended(); }));
+    EXPECT_EQ (statuses.back().failure, "The transfer broke off before the end.");
+}
+
+TEST_F (ContentServerFixture, AServerThatStopsSendingIsGivenUpAfterTheIdleTime)
+{
+    const auto pack = vxmtest::makeZip (vxmtest::packOfVersion (8));
+
+    for (const auto cut : { (size_t) 0, pack.size() / 2 })
+    {
+        SCOPED_TRACE (cut);
+        server.setReply (archivePath, { 200, pack, true, cut, true });
+
+        const auto started = juce::Time::getMillisecondCounter();
+        const auto last = downloadToTheEnd ({ 15000, 1000 });
+
+        EXPECT_EQ (last.phase, Phase::failed);
+        EXPECT_EQ (last.failure, "The server sent nothing for 1 second.");
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
+        EXPECT_EQ (vxmtest::folderContents (content), before);
+        EXPECT_TRUE (temporaryFolderIsEmpty());
+        server.releaseHeld();
     }
 }
 

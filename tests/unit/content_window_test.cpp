@@ -290,7 +290,7 @@ TEST_F (ContentWindowTest, EveryFailureShowsWhyGivesOKBackAndLeavesTheFolderAlon
         { "a climbing entry", { 200, withItem ({ "../escaped.wav", "x" }) }, refused },
         { "an absolute entry", { 200, withItem ({ "/tmp/escaped.wav", "x" }) }, refused },
         { "a symbolic link", { 200, withItem ({ "Samples/link.wav", "/etc/passwd", 0120777 }) }, refused },
-        { "an archive over the cap", { 200, withItem ({ "Samples/Huge.wav", "tiny", 0100644, 3LL << 30 }) }, refused },
+        { "an archive over the cap", { 200, withItem ({ "Samples/Huge.wav", "tiny", 0100644, 3LL << 30, false, 0, 8 }) }, refused },
         { "no version file", { 200, vxmtest::makeZip (noVersion) }, refused },
     };
 

@@ -2,6 +2,7 @@
 // every seed document (tests/fuzz/corpus/), replayed through the fuzz targets'
 // own checks, so a finding stays fixed without a fuzzer.
 
+#include "tests/fuzz/ContentPackChecks.h"
 #include "tests/fuzz/FuzzChecks.h"
 
 #include <BinaryData.h>
@@ -80,6 +81,19 @@ TEST_F (FuzzRegressionTest, LayoutsParseAndPlaceComponents)
         const auto bytes = bytesOf (file);
         EXPECT_EQ (vxmfuzz::checkLayout (vxmfuzz::textFromFileBytes (bytes.getData(), bytes.getSize())), juce::String())
             << nameOf (file);
+    }
+}
+
+TEST_F (FuzzRegressionTest, ContentPacksInstallWholeOrChangeNothing)
+{
+    const auto files = inputsOf ("content_pack");
+    ASSERT_GE (files.size(), 10);
+
+    vxmfuzz::ContentPackRig rig;
+    for (const auto& file : files)
+    {
+        const auto bytes = bytesOf (file);
+        EXPECT_EQ (rig.checkPack (bytes.getData(), bytes.getSize()), juce::String()) << nameOf (file);
     }
 }
 

@@ -6,14 +6,11 @@ namespace vxm
 {
 namespace
 {
-constexpr int connectionTimeoutMs = 15000;
 constexpr juce::uint32 progressIntervalMs = 40;
 
-// A read returns only once its buffer is full, so the chunk sets how often progress can move.
-constexpr int chunkBytes = 16384;
+const juce::String diskFailure ("Could not write the download to disk.");
+const juce::String tooLarge ("The download is larger than the size limit.");
 
-// A folder of our own in the system's temporary folder (mode 0700, made
-// atomically), so nobody else can place a link where the archive is written.
 ContentDownload::Status progressOf (ContentDownload::Phase phase, float fraction, juce::int64 bytes = 0)
 {
     ContentDownload::Status status;
@@ -32,6 +29,8 @@ ContentDownload::Status failure (ContentDownload::Phase phase, const juce::Strin
     return status;
 }
 
+// A folder of our own in the system's temporary folder (mode 0700, made
+// atomically), so nobody else can place a link where the archive is written.
 juce::File makePrivateTemporaryFolder()
 {
     auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -45,11 +44,13 @@ juce::File makePrivateTemporaryFolder()
 } // namespace
 
 ContentDownload::ContentDownload (const juce::URL& archive, const juce::File& folder,
-                                  std::function<void (const Status&)> callback, juce::int64 cap)
+                                  std::function<void (const Status&)> callback, juce::int64 cap,
+                                  ContentRequest::Timeouts limits)
     : juce::Thread ("vexmore content download"),
       request (archive),
       contentFolder (folder),
       sizeCap (cap),
+      timeouts (limits),
       onStatus (std::move (callback))
 {
     self = this; // made here, on the message thread; the download thread only copies it
@@ -84,7 +85,7 @@ ContentDownload::Status ContentDownload::downloadAndUnpack()
     const auto temporaryFolder = makePrivateTemporaryFolder();
 
     if (temporaryFolder == juce::File())
-        return failure (Phase::downloading, "Could not write the download to disk.");
+        return failure (Phase::downloading, diskFailure);
 
     const juce::ScopeGuard removeArchive { [&] { temporaryFolder.deleteRecursively(); } };
     const auto archive = temporaryFolder.getChildFile ("vexmore_Factory_Content.zip");
@@ -108,56 +109,48 @@ ContentDownload::Status ContentDownload::downloadAndUnpack()
 
 juce::Result ContentDownload::transfer (const juce::File& target)
 {
-    if (auto opened = request.open (connectionTimeoutMs); opened.failed())
-        return opened;
-
-    const auto total = request.getTotalLength();
-
-    if (total > sizeCap)
-        return juce::Result::fail ("The download is larger than the size limit.");
-
     juce::FileOutputStream out (target);
 
     if (out.failedToOpen())
-        return juce::Result::fail ("Could not write the download to disk.");
+        return juce::Result::fail (diskFailure);
 
-    juce::HeapBlock<char> buffer (chunkBytes);
-    juce::int64 received = 0;
+    juce::int64 received = 0, shown = -1, total = -1;
     // The first bytes are shown at once, later ones at most every interval.
     auto lastReport = juce::Time::getMillisecondCounter() - progressIntervalMs;
 
-    for (;;)
+    const auto fetched = request.fetch ([&] (const char* data, size_t size, juce::int64 length)
     {
-        const auto count = request.read (buffer.get(), chunkBytes);
+        total = length;
 
-        if (count < 0 || threadShouldExit())
-            return juce::Result::fail ("The transfer broke off before the end.");
+        if (total > sizeCap || received + (juce::int64) size > sizeCap)
+            return juce::Result::fail (tooLarge);
 
-        if (count == 0)
-            break;
+        if (size > 0 && ! out.write (data, size))
+            return juce::Result::fail (diskFailure);
 
-        received += count;
+        received += (juce::int64) size;
 
-        if (received > sizeCap)
-            return juce::Result::fail ("The download is larger than the size limit.");
-
-        if (! out.write (buffer.get(), (size_t) count))
-            return juce::Result::fail ("Could not write the download to disk.");
-
-        // A bounded number of posts however large the pack is.
+        // A bounded number of posts however fast the bytes come; a call
+        // without bytes shows what arrived too soon after the last post.
         const auto now = juce::Time::getMillisecondCounter();
 
-        if (now - lastReport >= progressIntervalMs)
+        if (received != shown && now - lastReport >= progressIntervalMs)
         {
             lastReport = now;
+            shown = received;
             report (progressOf (Phase::downloading, total > 0 ? (float) received / (float) total : -1.0f, received));
         }
-    }
+
+        return juce::Result::ok();
+    }, timeouts);
+
+    if (fetched.failed())
+        return fetched;
 
     out.flush();
 
     if (out.getStatus().failed())
-        return juce::Result::fail ("Could not write the download to disk.");
+        return juce::Result::fail (diskFailure);
 
     if (total >= 0 && received != total)
         return juce::Result::fail ("The transfer broke off before the end.");

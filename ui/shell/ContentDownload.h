@@ -44,7 +44,8 @@ public:
 
     ContentDownload (const juce::URL& archive, const juce::File& contentFolder,
                      std::function<void (const Status&)> onStatus,
-                     juce::int64 sizeCap = ContentUnpacker::defaultSizeCap);
+                     juce::int64 sizeCap = ContentUnpacker::defaultSizeCap,
+                     ContentRequest::Timeouts timeouts = {});
     ~ContentDownload() override;
 
     /** Starts the work; a second call does nothing. */
@@ -60,6 +61,7 @@ private:
     ContentRequest request;
     const juce::File contentFolder;
     const juce::int64 sizeCap;
+    const ContentRequest::Timeouts timeouts;
     const std::function<void (const Status&)> onStatus;
     bool started = false;
     juce::WeakReference<ContentDownload> self;

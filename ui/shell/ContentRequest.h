@@ -3,43 +3,55 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
-#include <memory>
+#include <functional>
 
 namespace vxm
 {
 /** One GET request to the content server, made on a background thread and
-    cancellable from the message thread, so closing the editor never waits for
-    a slow or silent server. Only a 2xx reply counts: an error page is never
-    taken for a version or an archive. */
+    cancellable from any other, so closing the editor never waits for a slow
+    or silent server. Only a 2xx reply counts: an error page is never taken
+    for a version or an archive. A redirect is followed only to an https
+    address, so a pack asked for over https never arrives over plain http.
+
+    The transfer runs on libcurl directly, loaded when first needed as JUCE
+    loads it, because JUCE's stream follows every redirect, hands its bytes
+    over only in full buffers and tells a server that cannot be reached from
+    one whose reply is no HTTP by nothing but a status of 0. */
 class ContentRequest
 {
 public:
     explicit ContentRequest (juce::URL url);
-    ~ContentRequest();
 
-    /** Connects and reads the reply's status (blocks the calling thread). */
-    juce::Result open (int connectionTimeoutMs);
+    struct Timeouts
+    {
+        int connectionMs = 15000;
 
-    /** The reply's announced length in bytes, or -1 when the server sends none. */
-    juce::int64 getTotalLength() const;
+        /** The longest time without a byte of the reply before it is given up. */
+        int idleMs = 30000;
+    };
 
-    /** Reads the next bytes of the reply: the count read, 0 at the end of the
-        reply, or -1 when the transfer broke off or was cancelled. */
-    int read (void* destination, int maxBytes);
+    /** Receives the reply's body as it arrives, with the announced length
+        (-1 when the server sent none). It is also called without bytes
+        (size 0) about once a second while nothing arrives. A failure it
+        returns ends the transfer, and `fetch` returns it. */
+    using Receiver = std::function<juce::Result (const char* data, size_t size, juce::int64 totalLength)>;
 
-    /** Reads the whole reply as text, failing when it is longer than maxBytes. */
-    juce::Result readText (juce::String& text, int maxBytes);
+    /** Makes the request and passes the body to the receiver; blocks the
+        calling thread. A failure says in a short sentence what went wrong. */
+    juce::Result fetch (const Receiver& receiver, const Timeouts& timeouts);
 
-    /** Ends a blocking open or read early; safe from any thread. */
-    void cancel();
+    /** Reads the whole reply as text. A reply longer than maxBytes, or one
+        that is not UTF-8 text throughout (a NUL byte, for one), fails. */
+    juce::Result readText (juce::String& text, int maxBytes, const Timeouts& timeouts);
+
+    /** Ends a blocking fetch within about a second; safe from any thread. */
+    void cancel() noexcept { cancelled.store (true); }
 
     bool wasCancelled() const noexcept { return cancelled.load(); }
 
 private:
     const juce::URL url;
     std::atomic<bool> cancelled { false };
-    juce::CriticalSection streamLock;
-    std::unique_ptr<juce::WebInputStream> stream;
 
     JUCE_DECLARE_NON_COPYABLE (ContentRequest)
 };

@@ -9,12 +9,16 @@ namespace vxm
 /** Unpacks a downloaded factory-content archive into the content folder, or
     leaves the folder exactly as it was.
 
-    Every entry is checked before anything is written: an absolute path, a
-    path that climbs out with "..", a symbolic link, more than the size cap in
-    total, or an archive without ".contentVersion" refuses the whole archive.
-    The entries are then written one by one into a staging folder inside the
-    content folder, each write checked, and only a complete staging is moved
-    into place; a move that fails puts back what it replaced. */
+    The archive's directory and every entry are checked before anything is
+    written: a damaged or partly listed directory, ZIP64 records, encryption,
+    an unknown compression, an absolute path, a path that climbs out with
+    "..", a name made only of dots or that is no plain text, a symbolic link,
+    the unpacker's own working-folder names, more than the size cap in total,
+    or an archive without ".contentVersion" refuses the whole archive. The
+    entries are then written one by one, each size and CRC-32 checked, into a
+    staging folder beside the content folder (where no entry can name it),
+    and only a complete staging is moved into place; a move that fails puts
+    back every file it replaced before removing what the pack added. */
 class ContentUnpacker
 {
 public:

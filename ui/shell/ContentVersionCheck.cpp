@@ -5,6 +5,7 @@ namespace vxm
 namespace
 {
 constexpr int versionCheckTimeoutMs = 10000;
+constexpr int versionCheckIdleMs = 30000;
 constexpr int longestReply = 64;
 } // namespace
 
@@ -54,7 +55,7 @@ void ContentVersionCheck::run()
 {
     juce::String reply;
 
-    if (request.open (versionCheckTimeoutMs).failed() || request.readText (reply, longestReply).failed())
+    if (request.readText (reply, longestReply, { versionCheckTimeoutMs, versionCheckIdleMs }).failed())
         return;
 
     const auto serverVersion = parseVersion (reply);

@@ -1,0 +1,17 @@
+// Content packs, as the downloaded archive reaches the unpacker.
+
+#include "tests/fuzz/ContentPackChecks.h"
+#include "tests/fuzz/FuzzTarget.h"
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    vxmfuzz::initialiseJuce();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static auto* rig = new vxmfuzz::ContentPackRig();
+    vxmfuzz::report (rig->checkPack (data, size));
+    return 0;
+}
