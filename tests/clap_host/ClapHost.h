@@ -376,14 +376,17 @@ private:
         return host.options.acceptResize;
     }
 
-    static constexpr clap_host_thread_check threadCheckExtension {
-        [] (const clap_host* h) { return self (h).isMainThread(); },
-        [] (const clap_host* h) { return self (h).isAudioThread(); },
-    };
+    // Named functions rather than lambdas: a static member's initialiser cannot
+    // reach into the class before it is complete.
+    static bool onMainThread (const clap_host* h) { return self (h).isMainThread(); }
+    static bool onAudioThread (const clap_host* h) { return self (h).isAudioThread(); }
+    static void markDirty (const clap_host* h) { ++self (h).markDirtyCount; }
+
+    static constexpr clap_host_thread_check threadCheckExtension { onMainThread, onAudioThread };
     static constexpr clap_host_log logExtension { log };
     static constexpr clap_host_timer_support timerExtension { registerTimer, unregisterTimer };
     static constexpr clap_host_params paramsExtension { rescan, [] (const clap_host*, clap_id, clap_param_clear_flags) {}, requestFlush };
-    static constexpr clap_host_state stateExtension { [] (const clap_host* h) { ++self (h).markDirtyCount; } };
+    static constexpr clap_host_state stateExtension { markDirty };
     static constexpr clap_host_gui guiExtension {
         [] (const clap_host*) {},
         requestResize,

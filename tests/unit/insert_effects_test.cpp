@@ -249,7 +249,7 @@ TEST (PhaserInsert, PositionAndModulationPlaceTheNotch)
         const auto d = (sweepPoint + 1.0) / 2.0 * (dMax - dMin) + dMin;
         const auto notchHz = 2.0 * std::atan (d) * rate48k / juce::MathConstants<double>::twoPi;
 
-        auto peakAt = [&] (double hz)
+        auto peakAt = [&, position = position, modulation = modulation] (double hz)
         {
             vxm::PhaserInsert insert (2, 1.0f, 0.0f, minScale, maxScale, position, rate48k);
             auto peak = 0.0f;
