@@ -1226,7 +1226,7 @@ juce::File VexmoreEditor::getProposedPresetFile() const
     auto name = juce::File::createLegalFileName (processor.getPresetName()).trim();
     if (name.isEmpty() || name.containsOnly ("."))
         name = "Untitled";
-    return processor.getUserPresetsFolder().getChildFile (name);
+    return processor.getUserPresetsFolder().getChildFile (name + ".xml");
 }
 
 void VexmoreEditor::savePreset (bool exportWithSamples)
@@ -1250,6 +1250,9 @@ void VexmoreEditor::presetSaveChosen (const juce::File& chosen, bool exportWithS
         auto name = juce::File::createLegalFileName (chosen.getFileName()).trim();
         if (name.isEmpty() || name.containsOnly ("."))
             name = "Untitled";
+        // The chooser adds no extension, and the bar and the Open dialog list only ".xml" files.
+        if (! name.endsWith (".xml"))
+            name += ".xml";
         auto file = chosen.getParentDirectory().getChildFile (name);
 
         if (processor.savePreset (file, exportWithSamples))
