@@ -11,6 +11,8 @@
 #include "tests/common/MessageLoop.h"
 #include "tests/common/Snapshots.h"
 #include "ui/PluginEditor.h"
+#include "ui/editors/FilterEditor.h"
+#include "ui/shell/ContentServer.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -189,17 +191,76 @@ TEST_F (EditorWindowTest, ParameterControlsAreMadeAsTheirParametersAsk)
     EXPECT_EQ (window.getAttachment ("plate_send").getComponent()->isVisible(), processor.isEditingPlate());
 }
 
+// A knob dragged with the pointer is one undo step however many snapshots the
+// timer takes during the drag: a knob of the window and one of a step editor.
 TEST_F (EditorWindowTest, AKnobDragIsOneUndoStep)
 {
+    auto& controller = processor.getController();
+    if (controller.getFilterListState().getNumRows() == 0)
+        controller.addFilterRow (-1);
     auto& window = open (1.0f);
-    auto* knob = dynamic_cast<qlw::UIKit::KnobSlider*> (window.getAttachment ("macro_2").getSlider());
-    ASSERT_NE (knob, nullptr);
-    auto& undo = processor.getController().getUndo();
+    window.addToDesktop (0);
+    window.setVisible (true);
+    controller.editFilterRow (0);
+    runMessageLoop (30);
+    auto& filterEditor = dynamic_cast<vxm::FilterEditor&> (window.getChild ("filterEditor"));
+    ASSERT_TRUE (filterEditor.isShowing());
 
-    knob->onMouseDown();
-    EXPECT_TRUE (undo.suspended.load());
-    knob->onMouseUp();
-    EXPECT_FALSE (undo.suspended.load());
+    auto& undo = controller.getUndo();
+    undo.stopTimer();
+    undo.reset();
+    undo.timerCallback();
+    ASSERT_FALSE (undo.canUndo());
+
+    auto time = juce::Time::currentTimeMillis();
+    const auto send = [&] (juce::Point<int> at, juce::ModifierKeys buttons)
+    {
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (window.localPointToGlobal (at).toFloat());
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), buttons,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time += 400);
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::Slider* knob;
+        std::function<double()> stored;
+    } knobs[] {
+        { "filter cutoff", &filterEditor.getCutoff(), [&controller] { return controller.getFilterCutoff (0); } },
+        { "macro 2", window.getAttachment ("macro_2").getSlider(),
+          [this] { return processor.getParameterState().getParameter ("macro_2")->getValue(); } },
+    };
+
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    for (const auto& k : knobs)
+    {
+        const auto before = k.stored();
+        const auto at = window.getLocalPoint (k.knob, k.knob->getLocalBounds().getCentre());
+        send (at, {});
+        send (at, left);
+        for (int step = 1; step <= 6; ++step)
+        {
+            send (at - juce::Point<int> (0, 10 * step), left);
+            undo.timerCallback();
+        }
+        send (at - juce::Point<int> (0, 60), {});
+        EXPECT_FALSE (undo.suspended.load()) << k.name;
+        EXPECT_GT (std::abs (k.stored() - before), 1.0e-3) << k.name << " did not turn";
+        undo.timerCallback();
+
+        int steps = 0;
+        while (undo.canUndo() && steps < 10)
+        {
+            undo.undo();
+            ++steps;
+            runMessageLoop (5);
+        }
+        EXPECT_EQ (steps, 1) << k.name;
+        EXPECT_NEAR (k.stored(), before, 1.0e-6) << k.name;
+    }
+    send ({ 2, 2 }, {});
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 0, 0 });
 }
 
 TEST_F (EditorWindowTest, AnEditSinceTheLastLoadMarksThePresetChanged)

@@ -322,6 +322,52 @@ TEST_F (InsertPanelTest, EveryControlWritesTheFieldItOwns)
     }
 }
 
+// A snapshot taken in the middle of a knob drag is held back, so one undo
+// goes back to before the whole drag on every panel.
+TEST_F (InsertPanelTest, AKnobDragIsOneUndoStep)
+{
+    auto& f = extras.getFilterParams();
+    auto& p = extras.getPhaserParams();
+    auto& r = extras.getReverbParams();
+    auto& d = extras.getDelayParams();
+    auto& c = extras.getCrushParams();
+    const struct
+    {
+        int type;
+        juce::Slider* knob;
+        double first, last;
+        std::function<double()> field;
+    } cases[] {
+        { 1, &f.freqKnob, 20.0, 80.0, [&] { return samples().getInsertFilter (0).freq; } },
+        { 2, &p.depthKnob, 0.2, 0.7, [&] { return samples().getInsertPhaser (0).depth; } },
+        { 3, &r.mixKnob, 0.2, 0.7, [&] { return samples().getInsertReverb (0).mix; } },
+        { 4, &d.feedbackKnob, 0.2, 0.7, [&] { return samples().getInsertDelay (0).feedback; } },
+        { 5, &c.rateKnob, 20.0, 60.0, [&] { return samples().getInsertCrush (0).rate; } },
+    };
+
+    for (const auto& k : cases)
+    {
+        samples().setInsertType (0, k.type);
+        controller().clearSelection();
+        select ({ 0 });
+        const auto before = k.field();
+        takeUndoSnapshot();
+
+        const auto centre = k.knob->getLocalBounds().getCentre().toFloat();
+        k.knob->mouseDown (mouseEventAt (*k.knob, centre, leftButton()));
+        k.knob->setValue (k.first, juce::sendNotificationSync);
+        takeUndoSnapshot();
+        k.knob->setValue (k.last, juce::sendNotificationSync);
+        k.knob->mouseUp (mouseEventAt (*k.knob, centre, leftButton()));
+        EXPECT_NEAR (k.field(), k.last, 1.0e-5) << k.type;
+        takeUndoSnapshot();
+
+        controller().getUndo().undo();
+        runMessageLoop (20);
+        EXPECT_NEAR (k.field(), before, 1.0e-5) << k.type;
+    }
+}
+
 TEST_F (InsertPanelTest, ChevronsStepTheSampleSelectionOnALeftRelease)
 {
     struct Case

@@ -400,35 +400,55 @@ TEST_F (StepEditorTest, AmplitudeEditsReachEverySelectedRow)
     EXPECT_NEAR (controller().getGain (2, 2), 0.0, 1.0e-9);
 }
 
-// A drag of an amplitude knob is one undo step; a filter knob's is not held
-// back, so a snapshot can land in the middle of its drag.
-TEST_F (StepEditorTest, OnlyAmplitudeKnobGesturesAreOneUndoStep)
+// A drag of any step editor's knob is one undo step: a snapshot taken in the
+// middle of the drag is held back, so one undo goes back to before the drag.
+TEST_F (StepEditorTest, EveryKnobGestureIsOneUndoStep)
 {
     auto amplitude = makeEditor<vxm::AmplitudeEditor>();
     auto filter = makeEditor<vxm::FilterEditor>();
     auto pitch = makeEditor<vxm::PitchEditor>();
-
     select (List::amplitude, { 0 });
     refresh (*amplitude);
-    takeUndoSnapshot();
-    auto& gain = amplitude->getGain();
-    press (gain);
-    EXPECT_TRUE (controller().getUndo().suspended.load());
-    gain.setValue (-3.0, juce::sendNotificationSync);
-    takeUndoSnapshot();
-    gain.setValue (-9.0, juce::sendNotificationSync);
-    release (gain);
-    EXPECT_FALSE (controller().getUndo().suspended.load());
-    takeUndoSnapshot();
-    controller().getUndo().undo();
-    runMessageLoop (20);
-    EXPECT_NEAR (controller().getGain (0, 2), 0.0, 1.0e-9);
 
-    for (juce::Component* knob : { static_cast<juce::Component*> (&filter->getCutoff()), static_cast<juce::Component*> (&pitch->getAmount()) })
+    const struct
     {
-        press (*knob);
-        EXPECT_FALSE (controller().getUndo().suspended.load());
-        release (*knob);
+        const char* name;
+        List list;
+        juce::ChangeListener* editor;
+        juce::Slider* knob;
+        double first, last;
+        std::function<double()> stored;
+    } cases[] {
+        { "amplitude gain", List::amplitude, amplitude.get(), &amplitude->getGain(), -3.0, -9.0,
+          [this] { return controller().getGain (0, 2); } },
+        { "filter cutoff", List::filter, filter.get(), &filter->getCutoff(), 40.0, 90.0,
+          [this] { return controller().getFilterCutoff (0); } },
+        { "filter amount", List::filter, filter.get(), &filter->getAmount(), 0.25, 0.5,
+          [this] { return controller().getFilterEnvAmount (0); } },
+        { "pitch amount", List::pitch, pitch.get(), &pitch->getAmount(), -0.25, -0.75,
+          [this] { return controller().getPitchEnvAmount (0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        select (c.list, { 0 });
+        refresh (*c.editor);
+        const auto before = c.stored();
+        takeUndoSnapshot();
+
+        press (*c.knob);
+        EXPECT_TRUE (controller().getUndo().suspended.load()) << c.name;
+        c.knob->setValue (c.first, juce::sendNotificationSync);
+        takeUndoSnapshot();
+        c.knob->setValue (c.last, juce::sendNotificationSync);
+        release (*c.knob);
+        EXPECT_FALSE (controller().getUndo().suspended.load()) << c.name;
+        EXPECT_NEAR (c.stored(), c.last, 1.0e-9) << c.name;
+        takeUndoSnapshot();
+
+        controller().getUndo().undo();
+        runMessageLoop (20);
+        EXPECT_NEAR (c.stored(), before, 1.0e-9) << c.name << ": one undo goes back past the whole drag";
     }
 }
 

@@ -59,6 +59,13 @@ FilterEditor::FilterEditor (Controller* c)
         controller->setFilterPreviewStep (previewStep.isActive() ? controller->getSingleSelected (filterList) : -1);
     };
 
+    // A snapshot in the middle of a drag would make undo land on a half-turned knob.
+    for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &amount, &cutoff, &res })
+    {
+        knob->onMouseDown = [this] { controller->getUndo().suspended = true; };
+        knob->onMouseUp = [this] { controller->getUndo().suspended = false; };
+    }
+
     controller->addChangeListener (this);
     controller->getFilterListState().addListenerAndNotify (this);
 }

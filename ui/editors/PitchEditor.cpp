@@ -50,6 +50,13 @@ PitchEditor::PitchEditor (Controller* c)
     };
     addAndMakeVisible (pitchCell);
 
+    // A snapshot in the middle of a drag would make undo land on a half-turned knob.
+    for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &amount })
+    {
+        knob->onMouseDown = [this] { controller->getUndo().suspended = true; };
+        knob->onMouseUp = [this] { controller->getUndo().suspended = false; };
+    }
+
     controller->addChangeListener (this);
     controller->getPitchListState().addListenerAndNotify (this);
 }

@@ -26,6 +26,16 @@ SampleEditorExtras::SampleEditorExtras (Controller* c) : controller (c)
     upButton.onClick = [this] { controller->selectPreviousRow(); };
     downButton.onClick = [this] { controller->selectNextRow(); };
     connectControls();
+
+    // A snapshot in the middle of a drag would make undo land on a half-turned knob.
+    for (juce::Component* panel : std::initializer_list<juce::Component*> { &filterParams, &phaserParams, &reverbParams,
+                                                                            &delayParams, &crushParams })
+        for (auto* child : panel->getChildren())
+            if (auto* knob = dynamic_cast<qlw::UIKit::KnobSlider*> (child))
+            {
+                knob->onMouseDown = [this] { controller->getUndo().suspended = true; };
+                knob->onMouseUp = [this] { controller->getUndo().suspended = false; };
+            }
 }
 
 SampleEditorExtras::~SampleEditorExtras()
