@@ -153,14 +153,16 @@ TEST_F (StepEditorTest, AnAllZeroFreeRowIsDrawnAsAnInstantEnvelope)
 
 //==============================================================================
 // The preview box and the slot protocol
-TEST_F (StepEditorTest, PreviewBoxWithoutASingleRowTicksButLeavesTheSlotEmpty)
+// With no row to pin, a click leaves the slot empty and the box unticked: the
+// tick always says whether a row is pinned.
+TEST_F (StepEditorTest, PreviewBoxWithoutASingleRowStaysEmpty)
 {
     auto editor = makeEditor<vxm::AmplitudeEditor>();
     auto& box = editor->getPreviewStep();
     select (List::amplitude, {});
 
     release (box);
-    EXPECT_TRUE (box.isActive());
+    EXPECT_FALSE (box.isActive());
     EXPECT_EQ (controller().getAmplitudePreviewStep(), -1);
 }
 
@@ -188,7 +190,17 @@ TEST_F (StepEditorTest, PreviewBoxPinsTheSelectedRowOfItsOwnList)
         refresh (*dynamic_cast<juce::ChangeListener*> (c.editor));
         EXPECT_FALSE (c.box->isActive());
 
-        release (*c.box, rightButton()); // any button toggles
+        // Only a left click on the box toggles it: not another button, nor a
+        // press that slips off the box before its release.
+        release (*c.box, rightButton());
+        EXPECT_FALSE (c.box->isActive());
+        const auto outside = juce::Point<float> ((float) c.box->getWidth() + 20.0f, -15.0f);
+        c.box->mouseDown (mouseEventAt (*c.box, c.box->getLocalBounds().getCentre().toFloat(), leftButton()));
+        c.box->mouseUp (mouseEventAt (*c.box, outside, leftButton(), c.box->getLocalBounds().getCentre().toFloat(), true));
+        EXPECT_FALSE (c.box->isActive());
+        EXPECT_EQ (c.slot(), -1);
+
+        release (*c.box);
         EXPECT_TRUE (c.box->isActive());
         EXPECT_EQ (c.slot(), 2);
 
@@ -201,6 +213,30 @@ TEST_F (StepEditorTest, PreviewBoxPinsTheSelectedRowOfItsOwnList)
         release (*c.box);
         EXPECT_FALSE (c.box->isActive());
         EXPECT_EQ (c.slot(), -1);
+
+        // With several rows or none selected there is no row to pin: a click
+        // leaves the box empty, and a slot cleared elsewhere clears the tick.
+        for (const auto& rows : { std::vector<int> { 0, 1 }, std::vector<int> {} })
+        {
+            select (c.list, rows);
+            refresh (*dynamic_cast<juce::ChangeListener*> (c.editor));
+            release (*c.box);
+            EXPECT_FALSE (c.box->isActive()) << rows.size() << " rows";
+            EXPECT_EQ (c.slot(), -1);
+        }
+
+        select (c.list, { 3 });
+        refresh (*dynamic_cast<juce::ChangeListener*> (c.editor));
+        release (*c.box);
+        ASSERT_EQ (c.slot(), 3);
+        select (c.list, { 0, 1 });
+        refresh (*dynamic_cast<juce::ChangeListener*> (c.editor));
+        EXPECT_TRUE (c.box->isActive()) << "a pinned row stays ticked";
+        controller().setAmplitudePreviewStep (-1);
+        controller().setFilterPreviewStep (-1);
+        controller().setPitchPreviewStep (-1);
+        refresh (*dynamic_cast<juce::ChangeListener*> (c.editor));
+        EXPECT_FALSE (c.box->isActive());
     }
 }
 

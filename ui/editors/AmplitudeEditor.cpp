@@ -51,6 +51,7 @@ AmplitudeEditor::AmplitudeEditor (Controller* c)
     addAndMakeVisible (previewStep);
     previewStep.onClick = [this] {
         controller->setAmplitudePreviewStep (previewStep.isActive() ? controller->getSingleSelected (amplitudeList) : -1);
+        previewStep.setActive (controller->getAmplitudePreviewStep() != -1);
     };
 
     controller->addChangeListener (this);
@@ -130,7 +131,6 @@ void AmplitudeEditor::changeListenerCallback (juce::ChangeBroadcaster*)
         followRule->bindToRow (row);
 
         setControlsVisible (true);
-        previewStep.setActive (controller->getAmplitudePreviewStep() != -1);
     }
     else if (controller->hasMultipleSelection (amplitudeList))
     {
@@ -142,6 +142,8 @@ void AmplitudeEditor::changeListenerCallback (juce::ChangeBroadcaster*)
         setControlsVisible (false);
     }
 
+    // The tick shows whether a row is pinned, whatever is selected now.
+    previewStep.setActive (controller->getAmplitudePreviewStep() != -1);
     resized();
     repaint();
 }

@@ -57,6 +57,7 @@ FilterEditor::FilterEditor (Controller* c)
     addAndMakeVisible (previewStep);
     previewStep.onClick = [this] {
         controller->setFilterPreviewStep (previewStep.isActive() ? controller->getSingleSelected (filterList) : -1);
+        previewStep.setActive (controller->getFilterPreviewStep() != -1);
     };
 
     // A snapshot in the middle of a drag would make undo land on a half-turned knob.
@@ -130,7 +131,6 @@ void FilterEditor::changeListenerCallback (juce::ChangeBroadcaster*)
         followRule->bindToRow (row);
 
         setControlsVisible (true);
-        previewStep.setActive (controller->getFilterPreviewStep() != -1);
     }
     else if (controller->hasMultipleSelection (filterList))
     {
@@ -142,6 +142,8 @@ void FilterEditor::changeListenerCallback (juce::ChangeBroadcaster*)
         setControlsVisible (false);
     }
 
+    // The tick shows whether a row is pinned, whatever is selected now.
+    previewStep.setActive (controller->getFilterPreviewStep() != -1);
     resized();
     repaint();
 }

@@ -47,6 +47,7 @@ PitchEditor::PitchEditor (Controller* c)
     addAndMakeVisible (previewStep);
     previewStep.onClick = [this] {
         controller->setPitchPreviewStep (previewStep.isActive() ? controller->getSingleSelected (pitchList) : -1);
+        previewStep.setActive (controller->getPitchPreviewStep() != -1);
     };
     addAndMakeVisible (pitchCell);
 
@@ -105,7 +106,6 @@ void PitchEditor::changeListenerCallback (juce::ChangeBroadcaster*)
         pitchCell.setRowId (row);
 
         setControlsVisible (true);
-        previewStep.setActive (controller->getPitchPreviewStep() != -1);
     }
     else if (controller->hasMultipleSelection (pitchList))
     {
@@ -120,6 +120,8 @@ void PitchEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     }
 
     pitchCell.getInput().refresh();
+    // The tick shows whether a row is pinned, whatever is selected now.
+    previewStep.setActive (controller->getPitchPreviewStep() != -1);
     resized();
     repaint();
 }

@@ -11,9 +11,12 @@ void PreviewStep::setActive (bool shouldBeActive)
     repaint();
 }
 
-void PreviewStep::mouseUp (const juce::MouseEvent&)
+void PreviewStep::mouseUp (const juce::MouseEvent& e)
 {
-    // Any button, released anywhere: the box is small and easy to slip off.
+    // A left click on the box; a press dragged off it is a change of mind.
+    if (! e.mods.isLeftButtonDown() || ! getLocalBounds().contains (e.getPosition()))
+        return;
+
     active = ! active;
     if (onClick)
         onClick();

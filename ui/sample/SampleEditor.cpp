@@ -41,6 +41,7 @@ SampleEditor::SampleEditor (Controller* c)
     closeButton.onClick = [this] { controller->closeEditor(); };
     previewStep.onClick = [this] {
         controller->setSamplePreviewStep (previewStep.isActive() ? controller->getSingleSelected (samplesList) : -1);
+        previewStep.setActive (controller->getSamplePreviewStep() != -1);
     };
 
     followRule = std::make_unique<FollowRuleDropdown> (controller, &controller->getSampleListState(), 0);
