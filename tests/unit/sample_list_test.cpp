@@ -454,19 +454,24 @@ TEST_F (SampleListTest, AFilePutBackWhereItWasLoadsWithoutARestart)
     EXPECT_TRUE (list->isSampleReady (0));
 }
 
-TEST_F (SampleListTest, TheChooserStartsInAFolderTheProductPicked)
+TEST_F (SampleListTest, TheChooserStartsBesideTheMissingFileWhileItsFolderExists)
 {
-    ScratchFolder folder;
-    addRows ({ folder.file ("gone.wav") });
+    ScratchFolder folder, added;
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto beside = folder.file ("gone.wav");
+    const auto folderGone = folder.file ("moved away/gone.wav");
+    addRows ({ beside });
     auto list = makeList();
 
-    EXPECT_EQ (list->getLocateStartFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
-    controller().setLastSampleFolder (folder.getFolder());
-    EXPECT_EQ (list->getLocateStartFolder(), folder.getFolder());
+    EXPECT_EQ (list->getLocateStartFolder (beside), folder.getFolder());
+    EXPECT_EQ (list->getLocateStartFolder (folderGone), home);
+    controller().setLastSampleFolder (added.getFolder());
+    EXPECT_EQ (list->getLocateStartFolder (beside), folder.getFolder());
+    EXPECT_EQ (list->getLocateStartFolder (folderGone), added.getFolder());
+    EXPECT_EQ (list->getLocateStartFolder ({}), added.getFolder());
 
-    // Never the missing file's own folder, which the document names.
-    controller().setLastSampleFolder (folder.file ("no such folder"));
-    EXPECT_EQ (list->getLocateStartFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    controller().setLastSampleFolder (added.file ("no such folder"));
+    EXPECT_EQ (list->getLocateStartFolder (folderGone), home);
 }
 
 //==============================================================================
