@@ -342,7 +342,9 @@ TEST_F (SampleRowControlsTest, TempoCellClampsTypedValues)
     }
 }
 
-TEST_F (SampleRowControlsTest, SelectionCellsShowTheLowestAndWriteEverySelectedRow)
+// Selected rows that differ show "Mult."; a drag starts from the lowest of
+// them and writes every selected row, which then shows their common value.
+TEST_F (SampleRowControlsTest, SelectionCellsShowMultWhereRowsDifferAndWriteEverySelectedRow)
 {
     for (const auto& [row, tune] : { std::pair { 0, 5.0 }, { 2, -3.0 }, { 4, 7.0 }, { 1, -10.0 } })
         controller().setSampleTune (row, tune);
@@ -351,7 +353,7 @@ TEST_F (SampleRowControlsTest, SelectionCellsShowTheLowestAndWriteEverySelectedR
     auto cell = make<vxm::TuneCell> (-1);
     auto& input = cell->getInput();
     input.refresh();
-    EXPECT_EQ (input.getDisplayedText(), "-3.00") << "row 1 (-10) is not selected";
+    EXPECT_EQ (input.getDisplayedText(), "Mult.");
 
     // 50 pixels up at 25 pixels per semitone.
     input.mouseDown (mouseEventAt (input, { 2.0f, 100.0f }, leftButton()));
@@ -359,8 +361,10 @@ TEST_F (SampleRowControlsTest, SelectionCellsShowTheLowestAndWriteEverySelectedR
     input.mouseUp (mouseEventAt (input, { 2.0f, 50.0f }, leftButton()));
 
     for (const int row : { 0, 2, 4 })
-        EXPECT_NEAR (controller().getSampleTune (row), -1.0, 1e-6) << row;
+        EXPECT_NEAR (controller().getSampleTune (row), -1.0, 1e-6) << row << ": from the lowest, -3, row 1 (-10) is not selected";
     EXPECT_DOUBLE_EQ (controller().getSampleTune (1), -10.0);
+    input.refresh();
+    EXPECT_EQ (input.getDisplayedText(), "-1.00");
 
     // With one row selected a selection cell reads and writes as for every row.
     auto tempo = make<vxm::BPMCell> (-1);
