@@ -257,11 +257,13 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     state.getParameter ("filter_type")->addListener (&filterTypeListener);
     state.getParameter ("safety_limit")->addListener (&safetyLimitListener);
 
-    // The window works without the factory pack; it only says so, at every
-    // opening. The update check runs once per processor.
+    // The window works without the factory pack; it only says so (at every
+    // opening while the pack can be downloaded, else once per run). The
+    // update check runs once per processor.
     if (! vxm::ContentWindow::isContentInstalled())
     {
-        postContentPrompt ("Missing Factory Content");
+        if (vxm::ContentWindow::shouldPromptForMissingContent())
+            postContentPrompt ("Missing Factory Content");
     }
     else if (! processor.wasEditorOpened())
     {

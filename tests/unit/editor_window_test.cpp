@@ -439,15 +439,32 @@ TEST_F (EditorWindowTest, CreditsCarryTheVersionAndTheVst3LineOnlyInTheVst3Modul
     }
 }
 
-TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedAtEveryOpening)
+// This build has no content server, so the prompt can offer only the folder:
+// it is shown at the first opening of the run and not again. It is the real
+// prompt, beside the credits picture, and its buttons lie within its width.
+TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedOncePerRun)
 {
+    ASSERT_FALSE (vxm::ContentServer::configured().isAvailable());
     contentMarker().deleteFile();
 
-    for (int opening = 0; opening < 2; ++opening)
+    for (int opening = 0; opening < 3; ++opening)
     {
-        auto& window = open (0.666f);
-        ASSERT_TRUE (waitFor ([&window] { return window.getModal().isVisible(); }, 2000)) << opening;
-        EXPECT_TRUE (window.getModal().getBody().getTitle() == "Missing Factory Content");
+        auto& window = open (opening == 0 ? 0.5f : 0.666f);
+        const auto prompted = waitFor ([&window] { return window.getModal().isVisible(); }, opening == 0 ? 2000 : 300);
+        EXPECT_EQ (prompted, opening == 0) << opening;
+        if (prompted)
+        {
+            EXPECT_TRUE (window.getModal().getBody().getTitle() == "Missing Factory Content");
+            runMessageLoop (20);
+            vxmtest::snapshotComponent (window, "editor_window_missing_content_0.5");
+
+            auto* content = window.getModal().getBody().getChildComponent (0);
+            ASSERT_NE (content, nullptr);
+            EXPECT_GT (content->getX(), window.getModal().getBody().getHeight() / 3) << "beside the picture";
+            for (auto* child : content->getChildren())
+                if (child->isVisible())
+                    EXPECT_TRUE (content->getLocalBounds().contains (child->getBounds())) << child->getName();
+        }
         close();
     }
 }
