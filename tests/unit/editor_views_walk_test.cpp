@@ -169,4 +169,71 @@ TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
         vxmtest::snapshotComponent (*window, "walk-matrix-" + juce::String (scale));
     }
 }
+
+// With no panel pictures (this build ships none) every label is drawn on the
+// plain panel: each must read on what lies under it, at 3:1 or better. Measured
+// on the window's own pictures, on labels whose colours once came from a skin
+// meant for light pictures: a lit insert button, a step editor's heading and
+// the empty matrix's hint.
+TEST_F (EditorViewsWalkTest, LabelsOnThePlainPanelReadAtEveryScale)
+{
+    auto& controller = processor->getController();
+    if (controller.getFilterListState().getNumRows() == 0)
+        controller.addFilterRow (-1);
+    auto& sampleEditor = dynamic_cast<vxm::SampleEditor&> (window->getChild ("sampleEditor"));
+    auto& filterEditor = dynamic_cast<vxm::FilterEditor&> (window->getChild ("filterEditor"));
+    auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
+    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
+    auto& buttons = sampleEditor.getInsertButtons();
+
+    for (auto scale : uiScales)
+    {
+        const auto at = juce::String (scale);
+        window->setUIScale (scale);
+        runMessageLoop (20);
+
+        auto* model = sampleTable.getModel();
+        model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
+        model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
+        runMessageLoop (20);
+        const std::pair<vxm::InsertEffectButtons::IEButtonBase*, const char*> lit[] { { &buttons.delay, "delay" },
+                                                                                       { &buttons.none, "none" } };
+        for (const auto& [button, name] : lit)
+        {
+            button->onClick (leftClickOn (*button, 1));
+            runMessageLoop (20);
+            const auto picture = vxmtest::snapshotComponent (*window, "plain-panel-insert-" + juce::String (name) + "-" + at);
+            const auto area = window->getLocalArea (button, button->getLocalBounds());
+            EXPECT_GE (vxmtest::textContrastIn (picture, area.reduced (area.getWidth() / 6, area.getHeight() / 4)), 3.0)
+                << "lit insert button " << name << " at " << scale;
+        }
+        sampleEditor.getCloseButton().onClick();
+        runMessageLoop (20);
+
+        controller.editFilterRow (0);
+        runMessageLoop (20);
+        ASSERT_TRUE (filterEditor.isVisible()) << scale;
+        {
+            const auto picture = vxmtest::snapshotComponent (*window, "plain-panel-filter-editor-" + at);
+            const auto heading = window->getLocalArea (&filterEditor, filterEditor.getHeadingArea (scale));
+            const auto textHeight = (int) (44 * scale);
+            EXPECT_GE (vxmtest::textContrastIn (picture, heading.withSizeKeepingCentre (textHeight * 2, textHeight / 2)), 3.0)
+                << "\"Filter\" heading at " << scale;
+        }
+        controller.closeEditor();
+        runMessageLoop (20);
+
+        lfoPage.getTab (vxm::LFOControls::numLfos).triggerClick();
+        runMessageLoop (20);
+        {
+            auto& matrix = lfoPage.getModulationMatrix();
+            ASSERT_TRUE (matrix.isVisible());
+            const auto picture = vxmtest::snapshotComponent (*window, "plain-panel-matrix-" + at);
+            const auto area = window->getLocalArea (&matrix, matrix.getLocalBounds());
+            EXPECT_GE (vxmtest::textContrastIn (picture, area.withSizeKeepingCentre (area.getWidth() / 2, 8)), 3.0)
+                << "the empty matrix's hint at " << scale;
+        }
+    }
+}
+
 } // namespace

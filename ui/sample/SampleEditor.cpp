@@ -1,6 +1,7 @@
 #include "ui/sample/SampleEditor.h"
 
 #include "model/Controller.h"
+#include "qlw/graphics/Contrast.h"
 #include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/utility/QlwShared.h"
 #include "ui/sample/LowestSelectedValue.h"
@@ -640,8 +641,12 @@ void SampleEditor::paint (juce::Graphics& g)
     g.setColour (layout->getColour ("ColourWaveformBG"));
     g.fillRect (0, half - 2, W, 2);
 
+    // The skin's pictures are light under the heading; the plain panel is dark.
     const auto preview = layout->getPosition ("preview_step_position", { 10, 195, -30, 10 });
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    const auto headingColour = juce::Colours::black.withAlpha (0.6f);
+    g.setColour (panel.isValid() ? headingColour
+                                 : qlw::readableTextColour (headingColour, layout->getColour ("ColourWaveformBG"))
+                                       .withAlpha (0.6f));
     g.setFont ((float) (44.0 * s));
     g.drawText ("Sample",
                 juce::Rectangle<int> (0, half, (int) (W * 0.3), H - half)
