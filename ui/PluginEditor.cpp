@@ -771,13 +771,18 @@ void VexmoreEditor::drawStaticLabels()
 
     const auto& store = layout->getLayoutHelper();
     auto pos = [&store] (const char* key, juce::Rectangle<int> fallback) { return store.getPosition (key, fallback); };
-    auto font = [] (float height) { return qlw::Fonts::regular().withHeight (height); };
-
     // Labels are placed in the panel picture's pixels; a plain panel made at the
-    // window's size takes them scaled down from the picture's own side.
+    // window's size takes them scaled down from the picture's own side, each
+    // still at least the readable minimum once scaled.
+    const auto toWindow = panelSource.isValid() ? 1.0f : (float) panelImage.getWidth() / (float) plainPanelSide;
+    auto font = [toWindow] (float height)
+    {
+        return qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (height * toWindow) / toWindow);
+    };
+
     juce::Graphics g (panelImage);
     if (! panelSource.isValid())
-        g.addTransform (juce::AffineTransform::scale ((float) panelImage.getWidth() / (float) plainPanelSide));
+        g.addTransform (juce::AffineTransform::scale (toWindow));
     g.setColour (layout->getColour ("ColourWhite"));
 
     auto boxed = [&g, &font] (const juce::String& text, int x, int y, int w, int h, juce::Justification j, float size)

@@ -432,9 +432,16 @@ TEST_F (InsertPanelTest, TheStripAndItsPanelsFollowTheUIScale)
                    juce::Rectangle<int> ((int) (9 * u), (int) ((float) h / 2 - u / 2), (int) (6 * u), (int) u));
         EXPECT_EQ (filter.freqKnob.getX(), (int) ((float) filter.typeSwitch.getRight() + 3 * u));
 
-        // The ping-pong switch keeps its size and height at every scale.
-        const auto& pingPong = extras.getDelayParams().pingPongSwitch;
-        EXPECT_EQ (pingPong.getBounds(), juce::Rectangle<int> ((int) (9 * u + 3 * (k + u) + 10), 40, 30, 16));
+        // The ping-pong switch scales with the strip (150 high at full size),
+        // from where a fourth knob would start, clear of the mix knob.
+        const auto& delay = extras.getDelayParams();
+        const auto& pingPong = delay.pingPongSwitch;
+        const auto s = (float) h / 150.0f;
+        EXPECT_EQ (pingPong.getY(), (int) (40 * s)) << scale;
+        EXPECT_EQ (pingPong.getWidth(), (int) (30 * s)) << scale;
+        EXPECT_EQ (pingPong.getHeight(), (int) (16 * s)) << scale;
+        EXPECT_GE (pingPong.getX(), (int) (9 * u + 3 * (k + u) + 10 * s)) << scale;
+        EXPECT_GT (pingPong.getX(), delay.mixKnob.getRight() + 8) << scale;
     }
 
     setScale (0.5f);

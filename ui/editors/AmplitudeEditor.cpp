@@ -2,6 +2,7 @@
 
 #include "model/Controller.h"
 #include "qlw/uikit/SliderValuePopup.h"
+#include "qlw/utility/Fonts.h"
 
 namespace vxm
 {
@@ -185,7 +186,7 @@ void AmplitudeEditor::paint (juce::Graphics& g)
                     scaledBox ((float) (followRule->getX() + 40 * s), (float) (followRule->getBottom() + 17 * s), 150, 20),
                     juce::Justification::topLeft, true);
 
-    g.setFont ((float) (15 * s));
+    g.setFont (qlw::Fonts::readableHeight ((float) (15 * s)));
     const auto fixedY = (float) (typeSwitch.getBottom() - 31 * s);
     g.drawText ("Fixed (%)", scaledBox ((float) (typeSwitch.getX() - 52 * s), fixedY, 100, 20), juce::Justification::topLeft, true);
     g.drawText ("Free (ms)", scaledBox ((float) (typeSwitch.getX() - 52 * s), fixedY + (float) (24 * s), 100, 20),

@@ -2,6 +2,7 @@
 
 #include "model/Controller.h"
 #include "qlw/uikit/SliderValuePopup.h"
+#include "qlw/utility/Fonts.h"
 #include "ui/editors/AmplitudeEditor.h"
 
 namespace vxm
@@ -190,7 +191,7 @@ void FilterEditor::paint (juce::Graphics& g)
                     juce::Justification::topLeft, true);
 
     g.setColour (layout->getColour ("ColourUILines"));
-    g.setFont ((float) (15 * s));
+    g.setFont (qlw::Fonts::readableHeight ((float) (15 * s)));
     const auto X = (int) (660 * s), Y = (int) (300 * s);
     const auto t = 14.125 * s;
     for (int i = 0; i < filterTypeNames.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "model/Controller.h"
 #include "qlw/uikit/SliderValuePopup.h"
+#include "qlw/utility/Fonts.h"
 #include "ui/editors/AmplitudeEditor.h"
 #include "ui/editors/FilterEditor.h"
 
@@ -164,7 +165,7 @@ void PitchEditor::paint (juce::Graphics& g)
     g.drawText ("Follow Rule", at (pitchCell.getX() + e3.getWidth(), pitchCell.getY() + e3.getY(), 150, 20),
                 juce::Justification::topLeft, true);
 
-    g.setFont ((float) (15 * s));
+    g.setFont (qlw::Fonts::readableHeight ((float) (15 * s)));
     const auto f = layout->getPosition ("pitch_fixed_free_label_offset", { -55, -10, 33, 18 }).toDouble() * s;
     g.drawText ("Fixed (%)", at (typeSwitch.getX() + f.getX(), typeSwitch.getY() + f.getY(), 100, 20),
                 juce::Justification::topLeft, true);

@@ -1,5 +1,7 @@
 #include "ui/editors/PreviewStep.h"
 
+#include "qlw/utility/Fonts.h"
+
 namespace vxm
 {
 PreviewStep::PreviewStep (Controller* c) : controller (c) {}
@@ -30,7 +32,7 @@ void PreviewStep::paint (juce::Graphics& g)
     const auto box = bounds.removeFromLeft (h).reduced (3).toFloat();
 
     g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont ((float) h * 0.8f);
+    g.setFont (qlw::Fonts::readableHeight ((float) h * 0.8f));
     // Squeeze the label a little rather than cut it at the middle UI size.
     g.drawFittedText ("Preview step", bounds, juce::Justification::centred, 1, 0.8f);
     g.drawRect (box, 1.0f);

@@ -302,18 +302,18 @@ void SampleList::SampleListModel::paintCell (juce::Graphics& g, int row, int col
     switch (columnId)
     {
         case nameColumn:
-            g.setFont (qlw::Fonts::regular().withHeight (15.0f * s));
+            g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (15.0f * s)));
             if (samples.getLoadError (row))
                 g.setColour (failedNameColour);
             g.drawText (samples.getDisplayName (row), juce::Rectangle<int> ((int) (5.0f * s), 0, width, height),
                         juce::Justification::centredLeft, true);
             break;
         case useColumn:
-            g.setFont (qlw::Fonts::regular().withHeight (14.0f * s));
+            g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (14.0f * s)));
             g.drawText (samples.getBpmEnabled (row) ? "Yes" : "-", 0, 0, width, height, juce::Justification::centred, true);
             break;
         case insertColumn:
-            g.setFont (qlw::Fonts::regular().withHeight (14.0f * s));
+            g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (14.0f * s)));
             g.drawText (insertNames[samples.getInsertType (row)], 0, 0, width, height, juce::Justification::centred, true);
             break;
         default: break;

@@ -2,6 +2,7 @@
 
 #include "Images.h"
 #include "model/Controller.h"
+#include "qlw/utility/Fonts.h"
 #include "ui/shell/EditorWindow.h"
 
 namespace vxm
@@ -154,7 +155,7 @@ void PlayModeDropdown::paint (juce::Graphics& g)
     }
 
     g.setColour (white);
-    g.setFont (g.getCurrentFont().withHeight (12.0f * s));
+    g.setFont (g.getCurrentFont().withHeight (qlw::Fonts::readableHeight (12.0f * s)));
 
     const int mode = getShownMode();
 
