@@ -8,6 +8,7 @@
 #include "qlw/uikit/BigKnob.h"
 #include "qlw/uikit/KnobSlider.h"
 #include "qlw/uikit/SmallKnob.h"
+#include "qlw/utility/Fonts.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/Snapshots.h"
 #include "ui/PluginEditor.h"
@@ -112,7 +113,7 @@ TEST_F (EditorWindowTest, EveryPlaceMatchesTheLayoutAtTwoScales)
         { "sampleEditor", { 0, 147, 666, 253 }, { 0, 222, 1000, 380 } },
         { "editorShadow", { 0, 141, 666, 265 }, { 0, 212, 1000, 399 } },
         { "sampleEditorExtras", { 0, 400, 666, 0 }, { 0, 602, 1000, 0 } },
-        { "plateSelector", { 9, 430, 25, 9 }, { 14, 646, 39, 15 } },
+        { "plateSelector", { 6, 644, 53, 15 }, { 10, 967, 80, 24 } },
     };
 
     for (const auto scale : { 0.666f, 1.0f })
@@ -416,6 +417,46 @@ TEST_F (EditorWindowTest, DefaultStatePicturesAtEachScale)
         const auto light = window.getChild ("limiterLight").getBounds().getCentre();
         const auto lit = image.getPixelAt (light.x, light.y);
         EXPECT_GT (lit.getGreen(), lit.getRed() + 60) << scale;
+        close();
+    }
+}
+
+// The Default/Plate switch belongs to the reverb send: it sits in that send's
+// column, clear of its knob and edit button and of the list view's selector and
+// header, and its text reads at least as large as the send's own label.
+TEST_F (EditorWindowTest, ThePlateSwitchSitsWithTheReverbSendAndReadsAsLargeAsItsLabel)
+{
+    for (const auto scale : vxmtest::uiScales)
+    {
+        auto& window = open (scale);
+        const auto image = vxmtest::snapshotComponent (window, "editor_window_plate_switch_" + juce::String (scale));
+        const auto selector = window.getChild ("plateSelector").getBounds();
+        const auto knob = window.getAttachment ("reverb_send").getComponent()->getBounds();
+        const auto edit = window.getChild ("reverbEdit").getBounds();
+
+        EXPECT_TRUE (window.getLocalBounds().contains (selector)) << scale;
+        EXPECT_GE (selector.getY(), knob.getBottom()) << "below its knob at " << scale;
+        EXPECT_LT (selector.getY() - knob.getBottom(), (int) (60 * scale)) << scale;
+        EXPECT_LT (selector.getX(), knob.getRight()) << scale;
+        EXPECT_GT (selector.getRight(), knob.getX()) << scale;
+        for (const auto& other : { edit, window.getChild ("viewSelector").getBounds(), window.getList (0).getBounds() })
+            EXPECT_FALSE (selector.intersects (other)) << other.toString() << " at " << scale;
+
+        // The ink of its text, inside the border, against the cap height of
+        // the send label's font at this scale.
+        const auto inside = selector.reduced (3);
+        int top = -1, bottom = -1;
+        for (int y = inside.getY(); y < inside.getBottom(); ++y)
+            for (int x = inside.getX(); x < inside.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.6f)
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+        const auto sendFont = qlw::Fonts::regular().withHeight (
+            qlw::Fonts::readableHeight (vxm::ReverbPlateSelector::sendLabelHeight * scale));
+        ASSERT_GE (top, 0) << scale;
+        EXPECT_GE (bottom - top + 1, (int) (sendFont.getAscent() * 0.65f)) << scale;
         close();
     }
 }
