@@ -461,6 +461,47 @@ TEST_F (EditorWindowTest, ThePlateSwitchSitsWithTheReverbSendAndReadsAsLargeAsIt
     }
 }
 
+// With a step editor open, no "Note on step" row peeks out cut above it: a row
+// the editor (and its shadow) covers is hidden, the rest stay whole.
+TEST_F (EditorWindowTest, NoteOnStepRowsAboveAnOpenEditorAreWholeOrHidden)
+{
+    auto& controller = processor.getController();
+    if (controller.getFilterListState().getNumRows() == 0)
+        controller.addFilterRow (-1);
+
+    for (const auto scale : vxmtest::uiScales)
+    {
+        auto& window = open (scale);
+        controller.editFilterRow (0);
+        runMessageLoop (20);
+        const auto shadowTop = window.getChild ("editorShadow").getY();
+        const auto image = vxmtest::snapshotComponent (window, "editor_window_filter_editor_" + juce::String (scale));
+
+        // Nothing of a hidden row, nor of its label, shows through the shadow above the editor.
+        const auto rows = window.getChild ("dropdown0").getBounds();
+        const auto sliver = juce::Rectangle<int> (0, shadowTop, rows.getRight(), window.getChild ("filterEditor").getY() - shadowTop);
+        EXPECT_TRUE (vxmtest::inkBounds (image, sliver, 0.3f).isEmpty()) << vxmtest::inkBounds (image, sliver, 0.3f).toString();
+
+        int shown = 0;
+        for (int k = 0; k < 5; ++k)
+        {
+            auto& row = window.getChild ("dropdown" + juce::String (k));
+            if (row.isVisible())
+            {
+                ++shown;
+                EXPECT_LE (row.getBottom(), shadowTop) << k << " at " << scale;
+            }
+        }
+        EXPECT_GE (shown, 2) << scale;
+
+        controller.closeEditor();
+        runMessageLoop (20);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_TRUE (window.getChild ("dropdown" + juce::String (k)).isVisible()) << k << " at " << scale;
+        close();
+    }
+}
+
 TEST_F (EditorWindowTest, CreditsCarryTheVersionAndTheVst3LineOnlyInTheVst3Module)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);

@@ -150,6 +150,42 @@ TEST_F (SampleRowControlsTest, EveryPlayModeHasItsTextsIconAndMenuItem)
     EXPECT_EQ (PlayModeDropdown::getPaintedText (-1), "");
 }
 
+// Every mode's text stays clear of its icon in the list's Mode cell at every
+// scale: some column between the icon and the text holds no ink at all.
+TEST_F (SampleRowControlsTest, PlayModeTextsKeepClearOfTheirIcons)
+{
+    for (const auto scale : vxmtest::uiScales)
+    {
+        auto dropdown = make<PlayModeDropdown> (0, scale);
+        for (int mode = 0; mode < PlayModeDropdown::numModes; ++mode)
+        {
+            dropdown->setPlayMode (mode);
+            const auto image = dropdown->createComponentSnapshot (dropdown->getLocalBounds(), false);
+            const auto inkIn = [&image] (int x)
+            {
+                for (int y = 0; y < image.getHeight(); ++y)
+                    if (image.getPixelAt (x, y).getAlpha() > 60 && image.getPixelAt (x, y).getBrightness() > 0.3f)
+                        return true;
+                return false;
+            };
+
+            // From the first inked column (the icon) on, an empty one comes before the text.
+            int x = 0;
+            while (x < image.getWidth() && ! inkIn (x))
+                ++x;
+            while (x < image.getWidth() && inkIn (x))
+                ++x;
+            const auto gap = x;
+            while (x < image.getWidth() && ! inkIn (x))
+                ++x;
+            EXPECT_LT (gap, image.getWidth() / 3) << PlayModeDropdown::getPaintedText (mode) << " at " << scale;
+            EXPECT_LT (x, image.getWidth()) << "no text: " << PlayModeDropdown::getPaintedText (mode) << " at " << scale;
+            if (scale == 1.0f && mode == 10)
+                vxmtest::snapshotComponent (*dropdown, "play_mode_loop_legato_stretched_1");
+        }
+    }
+}
+
 TEST_F (SampleRowControlsTest, PlayModeChoiceReachesTheSelectionBeforeTheBoundRow)
 {
     struct Case
