@@ -257,11 +257,13 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     state.getParameter ("filter_type")->addListener (&filterTypeListener);
     state.getParameter ("safety_limit")->addListener (&safetyLimitListener);
 
-    // The window works without the factory pack; it only says so, at every
-    // opening. The update check runs once per processor.
+    // The window works without the factory pack; it only says so (at every
+    // opening while the pack can be downloaded, else once per run). The
+    // update check runs once per processor.
     if (! vxm::ContentWindow::isContentInstalled())
     {
-        postContentPrompt ("Missing Factory Content");
+        if (vxm::ContentWindow::shouldPromptForMissingContent())
+            postContentPrompt ("Missing Factory Content");
     }
     else if (! processor.wasEditorOpened())
     {
@@ -653,12 +655,22 @@ void VexmoreEditor::layoutComplex()
 
     reverbPlateSelector.placeForScale (uiScale);
 
+    // A row the open step editor (and its shadow) covers is hidden, so no sliver
+    // of it shows above the editor.
+    const auto editorOpen = controller.isEditingSamples() || controller.isEditingAmplitude()
+                            || controller.isEditingPitch() || controller.isEditingFilter();
+    const auto editorShadowTop = S (store.getValue ("editor_top_position", 222.0)) - (int) (10 * uiScale);
     p = pos ("noteon_rules_position", { 85, 150, -70, 160 });
     for (int k = 0; k < 5; ++k)
     {
         auto& dropdown = *listRuleDropdowns[(size_t) k];
-        dropdown.setVisible (true);
         dropdown.setBounds (S (p.getX()), S (p.getY() + 30 * k), S (200), S (30));
+        const auto shown = ! editorOpen || dropdown.getBottom() <= editorShadowTop;
+        if (shown != dropdown.isVisible())
+        {
+            dropdown.setVisible (shown);
+            repaint(); // the row's label goes and comes with it
+        }
     }
 
     p = pos ("arp_position", { 360, 275, 190, 0 });
@@ -769,13 +781,18 @@ void VexmoreEditor::drawStaticLabels()
 
     const auto& store = layout->getLayoutHelper();
     auto pos = [&store] (const char* key, juce::Rectangle<int> fallback) { return store.getPosition (key, fallback); };
-    auto font = [] (float height) { return qlw::Fonts::regular().withHeight (height); };
-
     // Labels are placed in the panel picture's pixels; a plain panel made at the
-    // window's size takes them scaled down from the picture's own side.
+    // window's size takes them scaled down from the picture's own side, each
+    // still at least the readable minimum once scaled.
+    const auto toWindow = panelSource.isValid() ? 1.0f : (float) panelImage.getWidth() / (float) plainPanelSide;
+    auto font = [toWindow] (float height)
+    {
+        return qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (height * toWindow) / toWindow);
+    };
+
     juce::Graphics g (panelImage);
     if (! panelSource.isValid())
-        g.addTransform (juce::AffineTransform::scale ((float) panelImage.getWidth() / (float) plainPanelSide));
+        g.addTransform (juce::AffineTransform::scale (toWindow));
     g.setColour (layout->getColour ("ColourWhite"));
 
     auto boxed = [&g, &font] (const juce::String& text, int x, int y, int w, int h, juce::Justification j, float size)
@@ -799,7 +816,6 @@ void VexmoreEditor::drawStaticLabels()
     const auto O = pos ("macro_offset", { 228, -1, 100, 100 });
     const auto U = pos ("filter_cutoff_res_label_position", { 1749, 680, 1706, 910 });
     const auto Dr = pos ("filter_drive_label_position", { 1855, 910, 0, 0 });
-    const auto Q = pos ("noteon_rules_position", { 85, 150, -70, 160 });
     const auto D = pos ("delay_send_label_position", { 70, 1330, 69, 1510 });
     const auto V = pos ("reverb_send_label_position", { 65, 1645, 69, 1830 });
     const auto G = (int) store.getValue ("macro_gap", 170.0);
@@ -820,11 +836,6 @@ void VexmoreEditor::drawStaticLabels()
     boxed ("Cutoff", U.getX(), U.getY(), W, 15, J::centredTop, 36);
     boxed ("Res.", U.getWidth(), U.getHeight(), 65, 20, J::topLeft, 36);
     boxed ("Drive", Dr.getX(), Dr.getY(), 85, 20, J::topLeft, 36);
-
-    const char* listNames[] { "Samples :", "Amplitude :", "Pitch :", "Filter :", "Effects :" };
-    for (int k = 0; k < 5; ++k)
-        boxed (listNames[k], Q.getX() + Q.getWidth(), Q.getY() + Q.getHeight() + k * N.getWidth(), 150, 30,
-               J::centredRight, 30);
 
     for (int k = 0; k < 4; ++k)
         boxed (juce::String (k + 1), M.getX() + M.getWidth() + k * G + 8, M.getY() + M.getHeight() + 16, 40, 40,
@@ -850,12 +861,37 @@ void VexmoreEditor::drawStaticLabels()
         g.drawLine (line[0], line[1], line[2], line[3], 2.0f);
 }
 
+void VexmoreEditor::drawListRuleLabels (juce::Graphics& g)
+{
+    // Drawn with their rows rather than into the panel, so a row the open step
+    // editor hides takes its label with it instead of leaving a sliver above the editor.
+    const auto& store = layout->getLayoutHelper();
+    const auto Q = store.getPosition ("noteon_rules_position", { 85, 150, -70, 160 });
+    const auto N = store.getPosition ("noteon_label_position", { 214, 250, 60, 0 });
+    const auto side = panelSource.isValid() ? panelSource.getWidth() : plainPanelSide;
+    if (side <= 0)
+        return;
+
+    const auto toWindow = (float) getWidth() / (float) side;
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (toWindow));
+    g.setColour (layout->getColour ("ColourWhite"));
+    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (30.0f * toWindow) / toWindow));
+
+    const char* listNames[] { "Samples :", "Amplitude :", "Pitch :", "Filter :", "Effects :" };
+    for (int k = 0; k < 5; ++k)
+        if (listRuleDropdowns[(size_t) k]->isVisible())
+            g.drawText (listNames[k], Q.getX() + Q.getWidth(), Q.getY() + Q.getHeight() + k * N.getWidth(), 150, 30,
+                        juce::Justification::centredRight, true);
+}
+
 void VexmoreEditor::paint (juce::Graphics& g)
 {
     if (panelImage.getBounds() == getLocalBounds())
         g.drawImageAt (panelImage, 0, 0);
     else if (panelImage.isValid())
         g.drawImageAt (imageCache->getImage (panelImage, "bgImageComplex", getWidth(), getHeight()), 0, 0);
+    drawListRuleLabels (g);
 
     g.setColour (juce::Colours::black.withAlpha (layout->getValue ("indicator_bg_alpha", 0.5f)));
     g.fillRect (juce::Rectangle<int> (sampleIndicator.getPosition(), effectIndicator.getBounds().getBottomRight()));
@@ -1226,7 +1262,7 @@ juce::File VexmoreEditor::getProposedPresetFile() const
     auto name = juce::File::createLegalFileName (processor.getPresetName()).trim();
     if (name.isEmpty() || name.containsOnly ("."))
         name = "Untitled";
-    return processor.getUserPresetsFolder().getChildFile (name);
+    return processor.getUserPresetsFolder().getChildFile (name + ".xml");
 }
 
 void VexmoreEditor::savePreset (bool exportWithSamples)
@@ -1250,6 +1286,9 @@ void VexmoreEditor::presetSaveChosen (const juce::File& chosen, bool exportWithS
         auto name = juce::File::createLegalFileName (chosen.getFileName()).trim();
         if (name.isEmpty() || name.containsOnly ("."))
             name = "Untitled";
+        // The chooser adds no extension, and the bar and the Open dialog list only ".xml" files.
+        if (! name.endsWith (".xml"))
+            name += ".xml";
         auto file = chosen.getParentDirectory().getChildFile (name);
 
         if (processor.savePreset (file, exportWithSamples))

@@ -158,6 +158,7 @@ private:
     void layoutComplex();
     void loadPanelImage();
     void drawStaticLabels();
+    void drawListRuleLabels (juce::Graphics& g);
     std::vector<juce::Slider*> popupKnobs (bool leftPopups) const;
     std::array<vxm::ListBase*, 5> lists();
     std::array<vxm::ListIndicator*, 5> indicators();

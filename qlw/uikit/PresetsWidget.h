@@ -120,8 +120,11 @@ public:
         if (! juce::isPositiveAndBelow (position, (int) entries.size()))
             return;
 
+        // A preset that fails to load leaves the sound as it was, so the bar keeps its name.
         const auto entry = entries[(size_t) position];
-        processor->loadPresetText (getPresetText (entry), true);
+        if (! processor->loadPresetText (getPresetText (entry), true))
+            return;
+
         processor->setCurrentUserPreset (position);
         processor->setStateDirty (false);
         updatePresetNameAndCategory (entry);
@@ -299,8 +302,8 @@ private:
 
     void choose (Entry entry)
     {
-        processor->loadPresetText (getPresetText (entry), true);
-        setCurrentPreset (entry.first, entry.second);
+        if (processor->loadPresetText (getPresetText (entry), true))
+            setCurrentPreset (entry.first, entry.second);
     }
 
     void updatePresetNameAndCategory (Entry entry)

@@ -14,4 +14,10 @@ const juce::Font& semiBold();  // weight 600
 const juce::Font& bold();      // weight 700
 const juce::Font& extraBold(); // weight 800
 
+/** No text is drawn smaller than this many pixels, at any UI scale. */
+inline constexpr float minimumHeight = 8.0f;
+
+/** A text height worked out from the UI scale, kept at the readable minimum. */
+inline float readableHeight (float height) { return juce::jmax (minimumHeight, height); }
+
 } // namespace qlw::Fonts

@@ -1,5 +1,7 @@
 #include "ui/shell/ContentWindow.h"
 
+#include "BinaryData.h"
+
 #include "plugin/PluginProcessor.h"
 #include "qlw/uikit/AudioProcessorEditorWithModals.h"
 
@@ -24,12 +26,14 @@ const std::string versionPath = "/key/vxmFactoryVersion";
 const std::string archivePath = "/public/vexmore_Factory_Content.zip";
 
 // Stands in for the editor: the editor base on the real processor, a square
-// window of 1000 units at a UI scale, with the dialog over all of it.
+// window of 1000 units at a UI scale, with the dialog over all of it and the
+// credits picture in the dialog's left column, as the editor gives it.
 struct EditorStandIn : qlw::Legacy::AudioProcessorEditorWithModals
 {
     EditorStandIn (VexmoreAudioProcessor& processor, float scale)
         : qlw::Legacy::AudioProcessorEditorWithModals (processor)
     {
+        getModal().setImage (juce::ImageCache::getFromMemory (BinaryData::about_png, BinaryData::about_pngSize));
         setSize ((int) (1000 * scale), (int) (1000 * scale));
         addChildComponent (getModal());
         getModal().setBounds (getLocalBounds());
@@ -199,7 +203,7 @@ TEST_F (ContentWindowTest, ANewerVersionOnTheServerPutsTheNoticeInPlaceOfTheOpen
     }
 }
 
-TEST_F (ContentWindowTest, ABuildWithoutAServerSkipsTheCheckAndSaysSoOnTheDownloadButton)
+TEST_F (ContentWindowTest, ABuildWithoutAServerSkipsTheCheckAndSaysWhereSamplesGo)
 {
     auto& w = open (vxm::ContentServer());
     bool offered = false;
@@ -210,9 +214,65 @@ TEST_F (ContentWindowTest, ABuildWithoutAServerSkipsTheCheckAndSaysSoOnTheDownlo
 
     EXPECT_FALSE (offered);
     EXPECT_EQ (w.getInstalledVersion(), 7);
-    EXPECT_EQ (w.getDownloadButton().getButtonText(), "This build has no content server");
+    EXPECT_FALSE (w.getDownloadButton().isVisible()) << "nothing to download";
     EXPECT_FALSE (w.getDownloadButton().isEnabled());
     EXPECT_EQ (server.getRequestCount (versionPath), 0);
+
+    auto& note = w.getSamplesFolderLabel();
+    EXPECT_TRUE (note.isVisible());
+    EXPECT_TRUE (note.getText().startsWith ("This build has no content server"));
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_TRUE (note.getText().endsWith ("~/" + vxm::getContentFolder().getChildFile ("Samples").getRelativePathFrom (home)))
+        << note.getText();
+    EXPECT_GE (note.getY(), w.getOpenLocationButton().getBottom());
+    EXPECT_LE (note.getBottom(), w.getHeight());
+}
+
+// Without a server the prompt is shown at the first opening of a run only; with
+// one, at every opening, since it can then fetch the pack.
+TEST (ContentPromptTest, WithoutAServerThePromptIsShownOncePerRun)
+{
+    const vxm::ContentServer none, some ("https://content.example");
+    EXPECT_TRUE (ContentWindow::shouldPromptForMissingContent (some));
+    EXPECT_TRUE (ContentWindow::shouldPromptForMissingContent (none));
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        EXPECT_FALSE (ContentWindow::shouldPromptForMissingContent (none)) << opening;
+        EXPECT_TRUE (ContentWindow::shouldPromptForMissingContent (some)) << opening;
+    }
+}
+
+// The prompt as the editor shows it, picture column and all: every child lies
+// within the width the column leaves, and every button's text fits on it.
+TEST_F (ContentWindowTest, ThePromptsContentFitsBesideTheDialogsPictureAtEveryScale)
+{
+    for (const auto scale : vxmtest::uiScales)
+    {
+        for (const auto withServer : { true, false })
+        {
+            const auto name = juce::String (withServer ? "server_" : "no_server_") + juce::String (scale);
+            SCOPED_TRACE (name.toStdString());
+            auto& w = open (withServer ? loopback() : vxm::ContentServer(), scale);
+            showDialog ("Missing Factory Content");
+            vxmtest::snapshotComponent (*editor, "content_window_fits_" + name);
+
+            auto& body = *w.getParentComponent();
+            EXPECT_GT (w.getX(), body.getHeight() / 3) << "right of the picture column";
+            EXPECT_LE (w.getRight(), body.getWidth());
+
+            for (auto* button : { &w.getOpenLocationButton(), &w.getDownloadButton() })
+            {
+                if (! button->isVisible())
+                    continue;
+                EXPECT_TRUE (w.getLocalBounds().contains (button->getBounds())) << button->getButtonText();
+                const auto font = button->getLookAndFeel().getTextButtonFont (*button, button->getHeight());
+                EXPECT_LE (font.getStringWidthFloat (button->getButtonText()), (float) button->getWidth() - 8.0f)
+                    << button->getButtonText();
+            }
+            if (! withServer)
+                EXPECT_TRUE (w.getLocalBounds().contains (w.getSamplesFolderLabel().getBounds()));
+        }
+    }
 }
 
 //==============================================================================

@@ -241,8 +241,8 @@ TEST_F (EditorMenusTest, SaveProposesALegalNameInsideTheUserPresetsFolder)
     {
         const char* presetName;
         const char* fileName;
-    } cases[] { { "Warm Pad", "Warm Pad" }, { "../../x", "....x" }, { "", "Untitled" }, { "..", "Untitled" },
-                { "a/b\\c:d", "abcd" } };
+    } cases[] { { "Warm Pad", "Warm Pad.xml" }, { "../../x", "....x.xml" }, { "", "Untitled.xml" },
+                { "..", "Untitled.xml" }, { "a/b\\c:d", "abcd.xml" } };
 
     for (const auto& c : cases)
     {
@@ -258,6 +258,32 @@ TEST_F (EditorMenusTest, SaveProposesALegalNameInsideTheUserPresetsFolder)
     editor->presetSaveChosen (chosen, false);
     EXPECT_TRUE (chosen.existsAsFile());
     EXPECT_FALSE (presets.getParentDirectory().getParentDirectory().getChildFile ("x").exists());
+
+    // A Linux chooser hands back the name as typed, with no extension: the preset
+    // still gets one, so the bar and the Open dialog's "*.xml" filter list it.
+    using Bar = qlw::PresetsWidget<VexmoreAudioProcessor, vxm::PresetCatalogue>;
+    auto& bar = dynamic_cast<Bar&> (editor->getChild ("presets"));
+    const struct
+    {
+        const char* typed;
+        const char* listed;
+        const char* written;
+    } saves[] { { "Warm Pad", "Warm Pad", "Warm Pad.xml" }, { "Kept.xml", "Kept", "Kept.xml" },
+                { "Loud.XML", "Loud.XML", "Loud.XML.xml" }, { "Pad v1.2", "Pad v1.2", "Pad v1.2.xml" } };
+
+    for (const auto& save : saves)
+    {
+        editor->presetSaveChosen (presets.getChildFile (save.typed), false);
+        EXPECT_TRUE (presets.getChildFile (save.written).existsAsFile()) << save.typed;
+        EXPECT_FALSE (presets.getChildFile (save.written + juce::String (".xml")).exists()) << save.typed;
+        EXPECT_EQ (processor->getPresetName(), save.listed) << save.typed;
+
+        juce::StringArray listed;
+        const auto menu = bar.createPresetMenu();
+        for (juce::PopupMenu::MenuItemIterator it (subMenu (menu, "User presets")); it.next();)
+            listed.add (it.getItem().text);
+        EXPECT_TRUE (listed.contains (save.listed)) << save.typed << " not in " << listed.joinIntoString (", ");
+    }
 }
 
 TEST_F (EditorMenusTest, PlainAndBundledPresetsSaveAndOpenThroughTheChoosersCompletion)

@@ -169,4 +169,135 @@ TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
         vxmtest::snapshotComponent (*window, "walk-matrix-" + juce::String (scale));
     }
 }
+
+// With no panel pictures (this build ships none) every label is drawn on the
+// plain panel: each must read on what lies under it, at 3:1 or better. Measured
+// on the window's own pictures, on labels whose colours once came from a skin
+// meant for light pictures: a lit insert button, a step editor's heading and
+// the empty matrix's hint.
+TEST_F (EditorViewsWalkTest, LabelsOnThePlainPanelReadAtEveryScale)
+{
+    auto& controller = processor->getController();
+    if (controller.getFilterListState().getNumRows() == 0)
+        controller.addFilterRow (-1);
+    auto& sampleEditor = dynamic_cast<vxm::SampleEditor&> (window->getChild ("sampleEditor"));
+    auto& filterEditor = dynamic_cast<vxm::FilterEditor&> (window->getChild ("filterEditor"));
+    auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
+    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
+    auto& buttons = sampleEditor.getInsertButtons();
+
+    for (auto scale : uiScales)
+    {
+        const auto at = juce::String (scale);
+        window->setUIScale (scale);
+        runMessageLoop (20);
+
+        auto* model = sampleTable.getModel();
+        model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
+        model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
+        runMessageLoop (20);
+        const std::pair<vxm::InsertEffectButtons::IEButtonBase*, const char*> lit[] { { &buttons.delay, "delay" },
+                                                                                       { &buttons.none, "none" } };
+        for (const auto& [button, name] : lit)
+        {
+            button->onClick (leftClickOn (*button, 1));
+            runMessageLoop (20);
+            const auto picture = vxmtest::snapshotComponent (*window, "plain-panel-insert-" + juce::String (name) + "-" + at);
+            const auto area = window->getLocalArea (button, button->getLocalBounds());
+            EXPECT_GE (vxmtest::textContrastIn (picture, area.reduced (area.getWidth() / 6, area.getHeight() / 4)), 3.0)
+                << "lit insert button " << name << " at " << scale;
+        }
+        sampleEditor.getCloseButton().onClick();
+        runMessageLoop (20);
+
+        controller.editFilterRow (0);
+        runMessageLoop (20);
+        ASSERT_TRUE (filterEditor.isVisible()) << scale;
+        {
+            const auto picture = vxmtest::snapshotComponent (*window, "plain-panel-filter-editor-" + at);
+            const auto heading = window->getLocalArea (&filterEditor, filterEditor.getHeadingArea (scale));
+            const auto textHeight = (int) (44 * scale);
+            EXPECT_GE (vxmtest::textContrastIn (picture, heading.withSizeKeepingCentre (textHeight * 2, textHeight / 2)), 3.0)
+                << "\"Filter\" heading at " << scale;
+        }
+        controller.closeEditor();
+        runMessageLoop (20);
+
+        lfoPage.getTab (vxm::LFOControls::numLfos).triggerClick();
+        runMessageLoop (20);
+        {
+            auto& matrix = lfoPage.getModulationMatrix();
+            ASSERT_TRUE (matrix.isVisible());
+            const auto picture = vxmtest::snapshotComponent (*window, "plain-panel-matrix-" + at);
+            const auto area = window->getLocalArea (&matrix, matrix.getLocalBounds());
+            EXPECT_GE (vxmtest::textContrastIn (picture, area.withSizeKeepingCentre (area.getWidth() / 2, 8)), 3.0)
+                << "the empty matrix's hint at " << scale;
+        }
+    }
+}
+
+// At the smallest UI size every text keeps the readable minimum and the small
+// controls keep their shape: the insert panel's knob labels and the Ping-Pong
+// switch's "Off"/"On", the switch itself, the LFO tabs and the editor's close
+// cross, measured in the window's 0.5 picture.
+TEST_F (EditorViewsWalkTest, TheSmallestSizeKeepsEveryTextReadable)
+{
+    auto& controller = processor->getController();
+    auto& sampleEditor = dynamic_cast<vxm::SampleEditor&> (window->getChild ("sampleEditor"));
+    auto& strip = dynamic_cast<vxm::SampleEditorExtras&> (window->getChild ("sampleEditorExtras"));
+    auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
+    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
+    auto& delay = strip.getDelayParams();
+
+    window->setUIScale (0.5f);
+    runMessageLoop (20);
+    auto* model = sampleTable.getModel();
+    model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
+    model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
+    runMessageLoop (20);
+    sampleEditor.getInsertButtons().delay.onClick (leftClickOn (sampleEditor.getInsertButtons().delay, 1));
+    runMessageLoop (20);
+    ASSERT_TRUE (delay.isVisible() && strip.isVisible());
+    ASSERT_EQ (controller.getSampleListState().getInsertType (0), 4);
+
+    const auto picture = vxmtest::snapshotComponent (*window, "smallest-size-delay-panel");
+    // Capital letters of an 8-pixel text are at least 5 pixels tall.
+    constexpr int capitalInk = 5;
+    const auto inWindow = [this] (juce::Component& c, juce::Rectangle<int> r) { return window->getLocalArea (&c, r); };
+
+    // The knob's name lies between the panel's top and the knob.
+    const auto time = inWindow (delay, delay.timeKnob.getBounds());
+    const auto nameArea = juce::Rectangle<int> (time.getX(), inWindow (delay, delay.getLocalBounds()).getY(), time.getWidth(),
+                                                time.getY() - inWindow (delay, delay.getLocalBounds()).getY());
+    EXPECT_GE (vxmtest::inkBounds (picture, nameArea).getHeight(), capitalInk) << "\"Time (Ms)\"";
+
+    // The switch scales with the strip and sits in the knob row; its words sit beside it.
+    const auto pingPong = inWindow (delay, delay.pingPongSwitch.getBounds());
+    EXPECT_EQ (delay.pingPongSwitch.getHeight(), 8);
+    EXPECT_GE (pingPong.getY(), time.getY());
+    EXPECT_LE (pingPong.getBottom(), time.getBottom());
+    const auto mixRight = inWindow (delay, delay.mixKnob.getBounds()).getRight();
+    const auto off = vxmtest::inkBounds (picture, pingPong.withLeft (mixRight).withRight (pingPong.getX()).expanded (0, 4), 0.35f);
+    const auto on = vxmtest::inkBounds (picture, pingPong.withX (pingPong.getRight() + 1).withWidth (19).expanded (0, 4), 0.35f);
+    EXPECT_GE (off.getHeight(), capitalInk) << "\"Off\"";
+    EXPECT_GE (on.getHeight(), capitalInk) << "\"On\"";
+
+    // The close cross is a cross, not a dot.
+    auto& close = sampleEditor.getCloseButton();
+    const auto cross = vxmtest::inkBounds (picture, inWindow (close, close.getLocalBounds()));
+    EXPECT_GE (cross.getWidth(), close.getWidth() - 2);
+    EXPECT_GE (cross.getHeight(), close.getHeight() - 2);
+
+    sampleEditor.getCloseButton().onClick();
+    runMessageLoop (20);
+    const auto lfoPicture = vxmtest::snapshotComponent (*window, "smallest-size-lfo-tabs");
+    auto& tab = lfoPage.getTab (1);
+    EXPECT_GE (vxmtest::inkBounds (lfoPicture, inWindow (tab, tab.getLocalBounds().reduced (1)), 0.3f).getHeight(), capitalInk)
+        << "\"" << tab.getButtonText() << "\"";
+
+    // The global selectors' words: "Timing:" over its value.
+    auto& timing = window->getChild ("timing");
+    const auto timingLabel = inWindow (timing, timing.getLocalBounds().withHeight (timing.getHeight() / 2));
+    EXPECT_GE (vxmtest::inkBounds (lfoPicture, timingLabel, 0.5f).getHeight(), capitalInk) << "\"Timing:\"";
+}
 } // namespace

@@ -8,9 +8,12 @@
 #include "qlw/uikit/BigKnob.h"
 #include "qlw/uikit/KnobSlider.h"
 #include "qlw/uikit/SmallKnob.h"
+#include "qlw/utility/Fonts.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/Snapshots.h"
 #include "ui/PluginEditor.h"
+#include "ui/editors/FilterEditor.h"
+#include "ui/shell/ContentServer.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -110,7 +113,7 @@ TEST_F (EditorWindowTest, EveryPlaceMatchesTheLayoutAtTwoScales)
         { "sampleEditor", { 0, 147, 666, 253 }, { 0, 222, 1000, 380 } },
         { "editorShadow", { 0, 141, 666, 265 }, { 0, 212, 1000, 399 } },
         { "sampleEditorExtras", { 0, 400, 666, 0 }, { 0, 602, 1000, 0 } },
-        { "plateSelector", { 9, 430, 25, 9 }, { 14, 646, 39, 15 } },
+        { "plateSelector", { 6, 644, 53, 15 }, { 10, 967, 80, 24 } },
     };
 
     for (const auto scale : { 0.666f, 1.0f })
@@ -189,17 +192,76 @@ TEST_F (EditorWindowTest, ParameterControlsAreMadeAsTheirParametersAsk)
     EXPECT_EQ (window.getAttachment ("plate_send").getComponent()->isVisible(), processor.isEditingPlate());
 }
 
+// A knob dragged with the pointer is one undo step however many snapshots the
+// timer takes during the drag: a knob of the window and one of a step editor.
 TEST_F (EditorWindowTest, AKnobDragIsOneUndoStep)
 {
+    auto& controller = processor.getController();
+    if (controller.getFilterListState().getNumRows() == 0)
+        controller.addFilterRow (-1);
     auto& window = open (1.0f);
-    auto* knob = dynamic_cast<qlw::UIKit::KnobSlider*> (window.getAttachment ("macro_2").getSlider());
-    ASSERT_NE (knob, nullptr);
-    auto& undo = processor.getController().getUndo();
+    window.addToDesktop (0);
+    window.setVisible (true);
+    controller.editFilterRow (0);
+    runMessageLoop (30);
+    auto& filterEditor = dynamic_cast<vxm::FilterEditor&> (window.getChild ("filterEditor"));
+    ASSERT_TRUE (filterEditor.isShowing());
 
-    knob->onMouseDown();
-    EXPECT_TRUE (undo.suspended.load());
-    knob->onMouseUp();
-    EXPECT_FALSE (undo.suspended.load());
+    auto& undo = controller.getUndo();
+    undo.stopTimer();
+    undo.reset();
+    undo.timerCallback();
+    ASSERT_FALSE (undo.canUndo());
+
+    auto time = juce::Time::currentTimeMillis();
+    const auto send = [&] (juce::Point<int> at, juce::ModifierKeys buttons)
+    {
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (window.localPointToGlobal (at).toFloat());
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), buttons,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time += 400);
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::Slider* knob;
+        std::function<double()> stored;
+    } knobs[] {
+        { "filter cutoff", &filterEditor.getCutoff(), [&controller] { return controller.getFilterCutoff (0); } },
+        { "macro 2", window.getAttachment ("macro_2").getSlider(),
+          [this] { return processor.getParameterState().getParameter ("macro_2")->getValue(); } },
+    };
+
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    for (const auto& k : knobs)
+    {
+        const auto before = k.stored();
+        const auto at = window.getLocalPoint (k.knob, k.knob->getLocalBounds().getCentre());
+        send (at, {});
+        send (at, left);
+        for (int step = 1; step <= 6; ++step)
+        {
+            send (at - juce::Point<int> (0, 10 * step), left);
+            undo.timerCallback();
+        }
+        send (at - juce::Point<int> (0, 60), {});
+        EXPECT_FALSE (undo.suspended.load()) << k.name;
+        EXPECT_GT (std::abs (k.stored() - before), 1.0e-3) << k.name << " did not turn";
+        undo.timerCallback();
+
+        int steps = 0;
+        while (undo.canUndo() && steps < 10)
+        {
+            undo.undo();
+            ++steps;
+            runMessageLoop (5);
+        }
+        EXPECT_EQ (steps, 1) << k.name;
+        EXPECT_NEAR (k.stored(), before, 1.0e-6) << k.name;
+    }
+    send ({ 2, 2 }, {});
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 0, 0 });
 }
 
 TEST_F (EditorWindowTest, AnEditSinceTheLastLoadMarksThePresetChanged)
@@ -359,6 +421,87 @@ TEST_F (EditorWindowTest, DefaultStatePicturesAtEachScale)
     }
 }
 
+// The Default/Plate switch belongs to the reverb send: it sits in that send's
+// column, clear of its knob and edit button and of the list view's selector and
+// header, and its text reads at least as large as the send's own label.
+TEST_F (EditorWindowTest, ThePlateSwitchSitsWithTheReverbSendAndReadsAsLargeAsItsLabel)
+{
+    for (const auto scale : vxmtest::uiScales)
+    {
+        auto& window = open (scale);
+        const auto image = vxmtest::snapshotComponent (window, "editor_window_plate_switch_" + juce::String (scale));
+        const auto selector = window.getChild ("plateSelector").getBounds();
+        const auto knob = window.getAttachment ("reverb_send").getComponent()->getBounds();
+        const auto edit = window.getChild ("reverbEdit").getBounds();
+
+        EXPECT_TRUE (window.getLocalBounds().contains (selector)) << scale;
+        EXPECT_GE (selector.getY(), knob.getBottom()) << "below its knob at " << scale;
+        EXPECT_LT (selector.getY() - knob.getBottom(), (int) (60 * scale)) << scale;
+        EXPECT_LT (selector.getX(), knob.getRight()) << scale;
+        EXPECT_GT (selector.getRight(), knob.getX()) << scale;
+        for (const auto& other : { edit, window.getChild ("viewSelector").getBounds(), window.getList (0).getBounds() })
+            EXPECT_FALSE (selector.intersects (other)) << other.toString() << " at " << scale;
+
+        // The ink of its text, inside the border, against the cap height of
+        // the send label's font at this scale.
+        const auto inside = selector.reduced (3);
+        int top = -1, bottom = -1;
+        for (int y = inside.getY(); y < inside.getBottom(); ++y)
+            for (int x = inside.getX(); x < inside.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.6f)
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+        const auto sendFont = qlw::Fonts::regular().withHeight (
+            qlw::Fonts::readableHeight (vxm::ReverbPlateSelector::sendLabelHeight * scale));
+        ASSERT_GE (top, 0) << scale;
+        EXPECT_GE (bottom - top + 1, (int) (sendFont.getAscent() * 0.65f)) << scale;
+        close();
+    }
+}
+
+// With a step editor open, no "Note on step" row peeks out cut above it: a row
+// the editor (and its shadow) covers is hidden, the rest stay whole.
+TEST_F (EditorWindowTest, NoteOnStepRowsAboveAnOpenEditorAreWholeOrHidden)
+{
+    auto& controller = processor.getController();
+    if (controller.getFilterListState().getNumRows() == 0)
+        controller.addFilterRow (-1);
+
+    for (const auto scale : vxmtest::uiScales)
+    {
+        auto& window = open (scale);
+        controller.editFilterRow (0);
+        runMessageLoop (20);
+        const auto shadowTop = window.getChild ("editorShadow").getY();
+        const auto image = vxmtest::snapshotComponent (window, "editor_window_filter_editor_" + juce::String (scale));
+
+        // Nothing of a hidden row, nor of its label, shows through the shadow above the editor.
+        const auto rows = window.getChild ("dropdown0").getBounds();
+        const auto sliver = juce::Rectangle<int> (0, shadowTop, rows.getRight(), window.getChild ("filterEditor").getY() - shadowTop);
+        EXPECT_TRUE (vxmtest::inkBounds (image, sliver, 0.3f).isEmpty()) << vxmtest::inkBounds (image, sliver, 0.3f).toString();
+
+        int shown = 0;
+        for (int k = 0; k < 5; ++k)
+        {
+            auto& row = window.getChild ("dropdown" + juce::String (k));
+            if (row.isVisible())
+            {
+                ++shown;
+                EXPECT_LE (row.getBottom(), shadowTop) << k << " at " << scale;
+            }
+        }
+        EXPECT_GE (shown, 2) << scale;
+
+        controller.closeEditor();
+        runMessageLoop (20);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_TRUE (window.getChild ("dropdown" + juce::String (k)).isVisible()) << k << " at " << scale;
+        close();
+    }
+}
+
 TEST_F (EditorWindowTest, CreditsCarryTheVersionAndTheVst3LineOnlyInTheVst3Module)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
@@ -378,15 +521,32 @@ TEST_F (EditorWindowTest, CreditsCarryTheVersionAndTheVst3LineOnlyInTheVst3Modul
     }
 }
 
-TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedAtEveryOpening)
+// This build has no content server, so the prompt can offer only the folder:
+// it is shown at the first opening of the run and not again. It is the real
+// prompt, beside the credits picture, and its buttons lie within its width.
+TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedOncePerRun)
 {
+    ASSERT_FALSE (vxm::ContentServer::configured().isAvailable());
     contentMarker().deleteFile();
 
-    for (int opening = 0; opening < 2; ++opening)
+    for (int opening = 0; opening < 3; ++opening)
     {
-        auto& window = open (0.666f);
-        ASSERT_TRUE (waitFor ([&window] { return window.getModal().isVisible(); }, 2000)) << opening;
-        EXPECT_TRUE (window.getModal().getBody().getTitle() == "Missing Factory Content");
+        auto& window = open (opening == 0 ? 0.5f : 0.666f);
+        const auto prompted = waitFor ([&window] { return window.getModal().isVisible(); }, opening == 0 ? 2000 : 300);
+        EXPECT_EQ (prompted, opening == 0) << opening;
+        if (prompted)
+        {
+            EXPECT_TRUE (window.getModal().getBody().getTitle() == "Missing Factory Content");
+            runMessageLoop (20);
+            vxmtest::snapshotComponent (window, "editor_window_missing_content_0.5");
+
+            auto* content = window.getModal().getBody().getChildComponent (0);
+            ASSERT_NE (content, nullptr);
+            EXPECT_GT (content->getX(), window.getModal().getBody().getHeight() / 3) << "beside the picture";
+            for (auto* child : content->getChildren())
+                if (child->isVisible())
+                    EXPECT_TRUE (content->getLocalBounds().contains (child->getBounds())) << child->getName();
+        }
         close();
     }
 }

@@ -335,7 +335,7 @@ TEST_F (GlobalSelectorsTest, Snapshots)
 
         // The value starts five pixels after the label, so the label is never overdrawn.
         const auto sourceImage = paintComponent (source);
-        const int labelWidth = qlw::Utils::getTextWidthInt ("Env. Src.:", qlw::Fonts::semiBold().withHeight (11.0f * scale));
+        const int labelWidth = qlw::Utils::getTextWidthInt ("Env. Src.:", qlw::Fonts::semiBold().withHeight (qlw::Fonts::readableHeight (11.0f * scale)));
         EXPECT_EQ (countBrightPixels (sourceImage, { labelWidth + 1, 0, 3, source.getHeight() }, 0.6f), 0);
         EXPECT_GT (countBrightPixels (sourceImage, { labelWidth + 5, 0, source.getWidth(), source.getHeight() }, 0.3f), 5);
 

@@ -322,6 +322,52 @@ TEST_F (InsertPanelTest, EveryControlWritesTheFieldItOwns)
     }
 }
 
+// A snapshot taken in the middle of a knob drag is held back, so one undo
+// goes back to before the whole drag on every panel.
+TEST_F (InsertPanelTest, AKnobDragIsOneUndoStep)
+{
+    auto& f = extras.getFilterParams();
+    auto& p = extras.getPhaserParams();
+    auto& r = extras.getReverbParams();
+    auto& d = extras.getDelayParams();
+    auto& c = extras.getCrushParams();
+    const struct
+    {
+        int type;
+        juce::Slider* knob;
+        double first, last;
+        std::function<double()> field;
+    } cases[] {
+        { 1, &f.freqKnob, 20.0, 80.0, [&] { return samples().getInsertFilter (0).freq; } },
+        { 2, &p.depthKnob, 0.2, 0.7, [&] { return samples().getInsertPhaser (0).depth; } },
+        { 3, &r.mixKnob, 0.2, 0.7, [&] { return samples().getInsertReverb (0).mix; } },
+        { 4, &d.feedbackKnob, 0.2, 0.7, [&] { return samples().getInsertDelay (0).feedback; } },
+        { 5, &c.rateKnob, 20.0, 60.0, [&] { return samples().getInsertCrush (0).rate; } },
+    };
+
+    for (const auto& k : cases)
+    {
+        samples().setInsertType (0, k.type);
+        controller().clearSelection();
+        select ({ 0 });
+        const auto before = k.field();
+        takeUndoSnapshot();
+
+        const auto centre = k.knob->getLocalBounds().getCentre().toFloat();
+        k.knob->mouseDown (mouseEventAt (*k.knob, centre, leftButton()));
+        k.knob->setValue (k.first, juce::sendNotificationSync);
+        takeUndoSnapshot();
+        k.knob->setValue (k.last, juce::sendNotificationSync);
+        k.knob->mouseUp (mouseEventAt (*k.knob, centre, leftButton()));
+        EXPECT_NEAR (k.field(), k.last, 1.0e-5) << k.type;
+        takeUndoSnapshot();
+
+        controller().getUndo().undo();
+        runMessageLoop (20);
+        EXPECT_NEAR (k.field(), before, 1.0e-5) << k.type;
+    }
+}
+
 TEST_F (InsertPanelTest, ChevronsStepTheSampleSelectionOnALeftRelease)
 {
     struct Case
@@ -386,9 +432,16 @@ TEST_F (InsertPanelTest, TheStripAndItsPanelsFollowTheUIScale)
                    juce::Rectangle<int> ((int) (9 * u), (int) ((float) h / 2 - u / 2), (int) (6 * u), (int) u));
         EXPECT_EQ (filter.freqKnob.getX(), (int) ((float) filter.typeSwitch.getRight() + 3 * u));
 
-        // The ping-pong switch keeps its size and height at every scale.
-        const auto& pingPong = extras.getDelayParams().pingPongSwitch;
-        EXPECT_EQ (pingPong.getBounds(), juce::Rectangle<int> ((int) (9 * u + 3 * (k + u) + 10), 40, 30, 16));
+        // The ping-pong switch scales with the strip (150 high at full size),
+        // from where a fourth knob would start, clear of the mix knob.
+        const auto& delay = extras.getDelayParams();
+        const auto& pingPong = delay.pingPongSwitch;
+        const auto s = (float) h / 150.0f;
+        EXPECT_EQ (pingPong.getY(), (int) (40 * s)) << scale;
+        EXPECT_EQ (pingPong.getWidth(), (int) (30 * s)) << scale;
+        EXPECT_EQ (pingPong.getHeight(), (int) (16 * s)) << scale;
+        EXPECT_GE (pingPong.getX(), (int) (9 * u + 3 * (k + u) + 10 * s)) << scale;
+        EXPECT_GT (pingPong.getX(), delay.mixKnob.getRight() + 8) << scale;
     }
 
     setScale (0.5f);

@@ -203,7 +203,7 @@ TEST_F (InsertSelectorTest, ButtonsShareTheSpareWidthByTheirMeasuredLabels)
     for (auto scale : uiScales)
     {
         setScale (scale);
-        const auto font = qlw::Fonts::regular().withHeight (15.0f * scale);
+        const auto font = qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (15.0f * scale));
         int widths[6], sum = 0;
         for (int i = 0; i < 6; ++i)
             sum += widths[i] = juce::roundToInt (qlw::Utils::getTextWidth (labels[i], font));

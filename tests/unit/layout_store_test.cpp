@@ -375,7 +375,7 @@ const DefaultEntry defaultLayout[] = {
     { "DownloadContent", pos (60, 120, 250, 35) },
     { "DownloadProgress", pos (0, 103, 370, 70) },
     { "VertLFOVisualiserPos", pos (0, 60, 6, 175) },
-    { "plate_select_position", pos (14, 646, 39, 15) },
+    { "plate_select_position", pos (10, 967, 80, 24) },
     { "ColourAddMod", colour (0, 0, 0, 255) },
     { "ColourAddSamples", colour (50, 50, 50, 255) },
     { "ColourAddSamplesOver", colour (75, 75, 75, 255) },

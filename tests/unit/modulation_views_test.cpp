@@ -620,7 +620,10 @@ TEST_F (ModulationViewTest, ADragNeverMovesOnToTheNextRoute)
 TEST_F (ModulationViewTest, TheEmptyTableAsksForADoubleClickUntilItHasRoutes)
 {
     auto matrix = makeMatrix (1.0f, 0);
-    const auto hint = layout->getColour ("ColourAddMod");
+    // Without the skin's panel picture the hint takes a colour that reads on the matrix.
+    const auto hint = qlw::readableTextColour (layout->getColour ("ColourAddMod"),
+                                               layout->getColour ("ColourBackground")
+                                                   .overlaidWith (layout->getColour ("ColourMatrixBackground")));
     // Pixels of the hint's colour in the middle, where its text sits.
     const auto hintPixels = [&]
     {

@@ -172,6 +172,40 @@ TEST_F (PresetsBarTest, DiceNamesWithoutLoadingAndArrowsStepFromTheOldPosition)
     EXPECT_EQ (juce::String ("User :: Saved One"), bar->getPresetText());
 }
 
+TEST_F (PresetsBarTest, APresetThatFailsToLoadLeavesTheNameAndSoundAsTheyWere)
+{
+    // "Mine" sorts after "Broken", so the arrows meet the broken one first.
+    const auto broken = processor->getUserPresetsFolder().getChildFile ("Broken.xml");
+    broken.replaceWithText ("<vexmore><SampleList");
+    const juce::ScopeGuard removeBroken { [&] { broken.deleteFile(); processor->refreshUserPresets(); } };
+    processor->refreshUserPresets();
+    auto bar = makeBar();
+    bar->setSize (450, 64);
+    bar->handlePresetMenuResult (2001);
+    ASSERT_EQ (juce::String ("Keys :: Piano"), bar->getPresetText());
+
+    auto& next = bar->getNextButton();
+    const auto clickNext = [&next]
+    {
+        const auto centre = next.getLocalBounds().getCentre().toFloat();
+        next.mouseDown (vxmtest::mouseEventAt (next, centre, vxmtest::leftButton()));
+        next.mouseUp (vxmtest::mouseEventAt (next, centre, vxmtest::leftButton()));
+    };
+    clickNext();
+    EXPECT_EQ (111, loadedRowId());
+    EXPECT_EQ (juce::String ("Keys :: Piano"), bar->getPresetText());
+    EXPECT_EQ (0, processor->getCurrentUserPreset()) << "the failed step is not stored";
+
+    clickNext();
+    EXPECT_EQ (900, loadedRowId());
+    EXPECT_EQ (juce::String ("User :: Mine"), bar->getPresetText());
+    EXPECT_EQ (7, processor->getCurrentUserPreset());
+
+    bar->handlePresetMenuResult (bar->firstUserId);
+    EXPECT_EQ (900, loadedRowId());
+    EXPECT_EQ (juce::String ("User :: Mine"), bar->getPresetText()) << "chosen from the list";
+}
+
 TEST_F (PresetsBarTest, StaleStoredPositionIsClampedToTheList)
 {
     processor->setCurrentUserPreset (40); // stored before presets were removed

@@ -4,6 +4,7 @@
 // through the processor, and pictures at the three UI scales.
 
 #include "engine/SampleCache.h"
+#include "engine/StepLengths.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/sample/SampleEditor.h"
@@ -689,15 +690,16 @@ TEST_F (SampleEditorTest, SeveralRowsShowTheirTextHideRowControlsAndWriteNothing
     select ({ 0, 1, 2 });
     EXPECT_EQ (editor->getSelectionText(), "Multiple samples selected");
     EXPECT_EQ (controller().getStateAsText(), text);
-    EXPECT_EQ (editor->getDisplayedRow(), 1) << "the last row shown alone stays";
+    EXPECT_EQ (editor->getDisplayedRow(), 1) << "the last waveform shown alone stays";
     for (juce::Component* hidden : std::initializer_list<juce::Component*> {
              &editor->getLoopSwitch(), &editor->getLoopLengthKnob(), &editor->getCrossKnob(), &editor->getBpmSwitch(),
              &editor->getBpmCell(), &editor->getInsertButtons() })
         EXPECT_FALSE (hidden->isVisible());
     EXPECT_TRUE (editor->getGainKnob().isVisible());
     EXPECT_TRUE (editor->getTuneCell().isVisible());
-    EXPECT_EQ (editor->getTuneCell().getRowId(), 1) << "row controls stay bound to the last row shown alone";
-    EXPECT_EQ (editor->getLengthDropdown().getRowId(), 1);
+    EXPECT_EQ (editor->getTuneCell().getRowId(), -1) << "row controls act on the selection, not the row shown last";
+    EXPECT_EQ (editor->getLengthDropdown().getRowId(), -1);
+    EXPECT_EQ (editor->getPlayModeDropdown().getRowId(), -1);
     EXPECT_FALSE (controller().isInsertPanelShown());
 
     // A knob turned now reaches every selected row.
@@ -709,6 +711,78 @@ TEST_F (SampleEditorTest, SeveralRowsShowTheirTextHideRowControlsAndWriteNothing
     EXPECT_EQ (editor->getSelectionText(), "No sample selected");
     EXPECT_FALSE (editor->getGainKnob().isVisible());
     EXPECT_FALSE (editor->getFreeTimeBox().isVisible());
+}
+
+// Two rows selected after one was shown alone: every control shows what the
+// two rows share ("Mult." or a dimmed centre where they differ) and writes both
+// through its own pointer handling, never the row shown before or a third row.
+TEST_F (SampleEditorTest, WithTwoRowsSelectedEveryControlShowsAndEditsBoth)
+{
+    for (const char* name : { "a", "b", "c" })
+        addSample (name, makeNoise (1, 4800));
+    auto& samples = controller().getSampleListState();
+    for (int i = 0; i < 3; ++i)
+    {
+        samples.setLength (i, 0);
+        samples.setGain (i, 0.0);
+    }
+    controller().setFreeTime (0, 50.0);
+    controller().setFreeTime (1, 80.0);
+    controller().setSampleTune (1, 3.0);
+    makeEditor();
+    select ({ 1 });
+    select ({ 0, 1 });
+
+    auto& gain = editor->getGainKnob();
+    auto& tune = editor->getTuneCell().getInput();
+    auto& freeTime = editor->getFreeTimeBox();
+    EXPECT_DOUBLE_EQ (gain.getValue(), 0.0) << "both rows hold 0 dB";
+    EXPECT_FLOAT_EQ (gain.getAlpha(), 1.0f);
+    EXPECT_EQ (editor->getLengthDropdown().getShownText(), vxm::getLengthName (0));
+    ASSERT_TRUE (freeTime.isVisible()) << "both rows have the free length";
+    EXPECT_EQ (freeTime.getDisplayedText(), "Mult.");
+    EXPECT_EQ (tune.getDisplayedText(), "Mult.");
+
+    // The wheel moves both rows' tune and free time together.
+    juce::MouseWheelDetails up {};
+    up.deltaY = 1.0f;
+    tune.mouseWheelMove (mouseEventAt (tune, { 2.0f, 2.0f }, {}), up);
+    freeTime.mouseWheelMove (mouseEventAt (freeTime, { 2.0f, 2.0f }, {}), up);
+    refresh();
+    for (int i : { 0, 1 })
+    {
+        EXPECT_DOUBLE_EQ (controller().getSampleTune (i), 1.0) << i;
+        EXPECT_DOUBLE_EQ (controller().getFreeTime (i), 51.0) << i;
+    }
+    EXPECT_EQ (tune.getDisplayedText(), "+1.00");
+    EXPECT_EQ (freeTime.getDisplayedText(), "51.00ms");
+
+    // A drag of the gain knob reaches both rows.
+    const auto centre = gain.getLocalBounds().getCentre().toFloat();
+    gain.mouseDown (mouseEventAt (gain, centre, leftButton()));
+    gain.mouseDrag (mouseEventAt (gain, centre - juce::Point<float> (0.0f, 40.0f), leftButton(), centre, true));
+    gain.mouseUp (mouseEventAt (gain, centre - juce::Point<float> (0.0f, 40.0f), leftButton(), centre, true));
+    refresh();
+    EXPECT_GT (samples.getGain (0), 0.5);
+    EXPECT_DOUBLE_EQ (samples.getGain (0), samples.getGain (1));
+
+    // A length chosen from the dropdown's menu reaches both rows.
+    editor->getLengthDropdown().applyLengthChoice (vxm::LengthDropdown::firstLengthId + 4, false);
+    refresh();
+    EXPECT_EQ (samples.getLength (0), 4);
+    EXPECT_EQ (samples.getLength (1), 4);
+    EXPECT_FALSE (freeTime.isVisible());
+
+    // Rows that differ in gain show the knob dimmed at its centre.
+    samples.setGain (0, -12.0);
+    refresh();
+    EXPECT_DOUBLE_EQ (gain.getValue(), 0.0);
+    EXPECT_LT (gain.getAlpha(), 1.0f);
+
+    // Nothing reached the row outside the selection.
+    EXPECT_EQ (samples.getLength (2), 0);
+    EXPECT_DOUBLE_EQ (samples.getGain (2), 0.0);
+    EXPECT_DOUBLE_EQ (controller().getSampleTune (2), 0.0);
 }
 
 TEST_F (SampleEditorTest, ASampleThatFailedToLoadShowsTheRedLabelInsteadOfControls)

@@ -454,19 +454,24 @@ TEST_F (SampleListTest, AFilePutBackWhereItWasLoadsWithoutARestart)
     EXPECT_TRUE (list->isSampleReady (0));
 }
 
-TEST_F (SampleListTest, TheChooserStartsInAFolderTheProductPicked)
+TEST_F (SampleListTest, TheChooserStartsBesideTheMissingFileWhileItsFolderExists)
 {
-    ScratchFolder folder;
-    addRows ({ folder.file ("gone.wav") });
+    ScratchFolder folder, added;
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto beside = folder.file ("gone.wav");
+    const auto folderGone = folder.file ("moved away/gone.wav");
+    addRows ({ beside });
     auto list = makeList();
 
-    EXPECT_EQ (list->getLocateStartFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
-    controller().setLastSampleFolder (folder.getFolder());
-    EXPECT_EQ (list->getLocateStartFolder(), folder.getFolder());
+    EXPECT_EQ (list->getLocateStartFolder (beside), folder.getFolder());
+    EXPECT_EQ (list->getLocateStartFolder (folderGone), home);
+    controller().setLastSampleFolder (added.getFolder());
+    EXPECT_EQ (list->getLocateStartFolder (beside), folder.getFolder());
+    EXPECT_EQ (list->getLocateStartFolder (folderGone), added.getFolder());
+    EXPECT_EQ (list->getLocateStartFolder ({}), added.getFolder());
 
-    // Never the missing file's own folder, which the document names.
-    controller().setLastSampleFolder (folder.file ("no such folder"));
-    EXPECT_EQ (list->getLocateStartFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    controller().setLastSampleFolder (added.file ("no such folder"));
+    EXPECT_EQ (list->getLocateStartFolder (folderGone), home);
 }
 
 //==============================================================================
@@ -574,9 +579,18 @@ TEST_F (SampleListTest, SnapshotsWithAFailedSampleInRed)
         runMessageLoop (30);
         const auto image = snapshotComponent (*list, "sample_list_" + juce::String (scale, 3));
 
+        // Thin strokes of small text blend with the row: any clearly red pixel counts.
+        const auto hasRedText = [&image, red] (juce::Rectangle<int> area)
+        {
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (const auto p = image.getPixelAt (x, y); p.getRed() > red.getRed() / 2 && p.getRed() > p.getGreen() + 80)
+                        return true;
+            return false;
+        };
         const auto failedName = cellArea (*list, 1, SampleList::nameColumn);
-        EXPECT_TRUE (areaHasColour (image, failedName, red, 40)) << scale;
-        EXPECT_FALSE (areaHasColour (image, cellArea (*list, 0, SampleList::nameColumn), red, 40)) << scale;
+        EXPECT_TRUE (hasRedText (failedName)) << scale;
+        EXPECT_FALSE (hasRedText (cellArea (*list, 0, SampleList::nameColumn))) << scale;
         EXPECT_GT (countBrightPixels (image, cellArea (*list, 0, SampleList::nameColumn)), 10) << scale;
 
         // The selected row's number stays white on the dark orange.

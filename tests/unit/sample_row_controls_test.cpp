@@ -150,6 +150,42 @@ TEST_F (SampleRowControlsTest, EveryPlayModeHasItsTextsIconAndMenuItem)
     EXPECT_EQ (PlayModeDropdown::getPaintedText (-1), "");
 }
 
+// Every mode's text stays clear of its icon in the list's Mode cell at every
+// scale: some column between the icon and the text holds no ink at all.
+TEST_F (SampleRowControlsTest, PlayModeTextsKeepClearOfTheirIcons)
+{
+    for (const auto scale : vxmtest::uiScales)
+    {
+        auto dropdown = make<PlayModeDropdown> (0, scale);
+        for (int mode = 0; mode < PlayModeDropdown::numModes; ++mode)
+        {
+            dropdown->setPlayMode (mode);
+            const auto image = dropdown->createComponentSnapshot (dropdown->getLocalBounds(), false);
+            const auto inkIn = [&image] (int x)
+            {
+                for (int y = 0; y < image.getHeight(); ++y)
+                    if (image.getPixelAt (x, y).getAlpha() > 60 && image.getPixelAt (x, y).getBrightness() > 0.3f)
+                        return true;
+                return false;
+            };
+
+            // From the first inked column (the icon) on, an empty one comes before the text.
+            int x = 0;
+            while (x < image.getWidth() && ! inkIn (x))
+                ++x;
+            while (x < image.getWidth() && inkIn (x))
+                ++x;
+            const auto gap = x;
+            while (x < image.getWidth() && ! inkIn (x))
+                ++x;
+            EXPECT_LT (gap, image.getWidth() / 3) << PlayModeDropdown::getPaintedText (mode) << " at " << scale;
+            EXPECT_LT (x, image.getWidth()) << "no text: " << PlayModeDropdown::getPaintedText (mode) << " at " << scale;
+            if (scale == 1.0f && mode == 10)
+                vxmtest::snapshotComponent (*dropdown, "play_mode_loop_legato_stretched_1");
+        }
+    }
+}
+
 TEST_F (SampleRowControlsTest, PlayModeChoiceReachesTheSelectionBeforeTheBoundRow)
 {
     struct Case
@@ -342,7 +378,9 @@ TEST_F (SampleRowControlsTest, TempoCellClampsTypedValues)
     }
 }
 
-TEST_F (SampleRowControlsTest, SelectionCellsShowTheLowestAndWriteEverySelectedRow)
+// Selected rows that differ show "Mult."; a drag starts from the lowest of
+// them and writes every selected row, which then shows their common value.
+TEST_F (SampleRowControlsTest, SelectionCellsShowMultWhereRowsDifferAndWriteEverySelectedRow)
 {
     for (const auto& [row, tune] : { std::pair { 0, 5.0 }, { 2, -3.0 }, { 4, 7.0 }, { 1, -10.0 } })
         controller().setSampleTune (row, tune);
@@ -351,7 +389,7 @@ TEST_F (SampleRowControlsTest, SelectionCellsShowTheLowestAndWriteEverySelectedR
     auto cell = make<vxm::TuneCell> (-1);
     auto& input = cell->getInput();
     input.refresh();
-    EXPECT_EQ (input.getDisplayedText(), "-3.00") << "row 1 (-10) is not selected";
+    EXPECT_EQ (input.getDisplayedText(), "Mult.");
 
     // 50 pixels up at 25 pixels per semitone.
     input.mouseDown (mouseEventAt (input, { 2.0f, 100.0f }, leftButton()));
@@ -359,8 +397,10 @@ TEST_F (SampleRowControlsTest, SelectionCellsShowTheLowestAndWriteEverySelectedR
     input.mouseUp (mouseEventAt (input, { 2.0f, 50.0f }, leftButton()));
 
     for (const int row : { 0, 2, 4 })
-        EXPECT_NEAR (controller().getSampleTune (row), -1.0, 1e-6) << row;
+        EXPECT_NEAR (controller().getSampleTune (row), -1.0, 1e-6) << row << ": from the lowest, -3, row 1 (-10) is not selected";
     EXPECT_DOUBLE_EQ (controller().getSampleTune (1), -10.0);
+    input.refresh();
+    EXPECT_EQ (input.getDisplayedText(), "-1.00");
 
     // With one row selected a selection cell reads and writes as for every row.
     auto tempo = make<vxm::BPMCell> (-1);

@@ -114,7 +114,11 @@ TEST_F (SendSettingsPopupsTest, BoundsAtEachScaleKeepEveryControlInside)
         EXPECT_EQ (27, plate.getControl (i).getComponent()->getY());
         lefts.push_back (plate.getControl (i).getComponent()->getX());
     }
-    EXPECT_EQ ((std::vector<int> { 25, 65, 105, 145, 185 }), lefts);
+    EXPECT_EQ ((std::vector<int> { 45, 85, 125, 165, 205 }), lefts);
+
+    // The row sits in the middle: as much room right of the last knob as left of the first.
+    const auto lastRight = plate.getControl (plate.getNumControls() - 1).getComponent()->getRight();
+    EXPECT_NEAR (plate.getWidth() - lastRight, lefts.front(), 1);
 }
 
 TEST_F (SendSettingsPopupsTest, CloseCrossSendsTheCloseEvent)

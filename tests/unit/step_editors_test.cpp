@@ -153,14 +153,16 @@ TEST_F (StepEditorTest, AnAllZeroFreeRowIsDrawnAsAnInstantEnvelope)
 
 //==============================================================================
 // The preview box and the slot protocol
-TEST_F (StepEditorTest, PreviewBoxWithoutASingleRowTicksButLeavesTheSlotEmpty)
+// With no row to pin, a click leaves the slot empty and the box unticked: the
+// tick always says whether a row is pinned.
+TEST_F (StepEditorTest, PreviewBoxWithoutASingleRowStaysEmpty)
 {
     auto editor = makeEditor<vxm::AmplitudeEditor>();
     auto& box = editor->getPreviewStep();
     select (List::amplitude, {});
 
     release (box);
-    EXPECT_TRUE (box.isActive());
+    EXPECT_FALSE (box.isActive());
     EXPECT_EQ (controller().getAmplitudePreviewStep(), -1);
 }
 
@@ -188,7 +190,17 @@ TEST_F (StepEditorTest, PreviewBoxPinsTheSelectedRowOfItsOwnList)
         refresh (*dynamic_cast<juce::ChangeListener*> (c.editor));
         EXPECT_FALSE (c.box->isActive());
 
-        release (*c.box, rightButton()); // any button toggles
+        // Only a left click on the box toggles it: not another button, nor a
+        // press that slips off the box before its release.
+        release (*c.box, rightButton());
+        EXPECT_FALSE (c.box->isActive());
+        const auto outside = juce::Point<float> ((float) c.box->getWidth() + 20.0f, -15.0f);
+        c.box->mouseDown (mouseEventAt (*c.box, c.box->getLocalBounds().getCentre().toFloat(), leftButton()));
+        c.box->mouseUp (mouseEventAt (*c.box, outside, leftButton(), c.box->getLocalBounds().getCentre().toFloat(), true));
+        EXPECT_FALSE (c.box->isActive());
+        EXPECT_EQ (c.slot(), -1);
+
+        release (*c.box);
         EXPECT_TRUE (c.box->isActive());
         EXPECT_EQ (c.slot(), 2);
 
@@ -201,6 +213,30 @@ TEST_F (StepEditorTest, PreviewBoxPinsTheSelectedRowOfItsOwnList)
         release (*c.box);
         EXPECT_FALSE (c.box->isActive());
         EXPECT_EQ (c.slot(), -1);
+
+        // With several rows or none selected there is no row to pin: a click
+        // leaves the box empty, and a slot cleared elsewhere clears the tick.
+        for (const auto& rows : { std::vector<int> { 0, 1 }, std::vector<int> {} })
+        {
+            select (c.list, rows);
+            refresh (*dynamic_cast<juce::ChangeListener*> (c.editor));
+            release (*c.box);
+            EXPECT_FALSE (c.box->isActive()) << rows.size() << " rows";
+            EXPECT_EQ (c.slot(), -1);
+        }
+
+        select (c.list, { 3 });
+        refresh (*dynamic_cast<juce::ChangeListener*> (c.editor));
+        release (*c.box);
+        ASSERT_EQ (c.slot(), 3);
+        select (c.list, { 0, 1 });
+        refresh (*dynamic_cast<juce::ChangeListener*> (c.editor));
+        EXPECT_TRUE (c.box->isActive()) << "a pinned row stays ticked";
+        controller().setAmplitudePreviewStep (-1);
+        controller().setFilterPreviewStep (-1);
+        controller().setPitchPreviewStep (-1);
+        refresh (*dynamic_cast<juce::ChangeListener*> (c.editor));
+        EXPECT_FALSE (c.box->isActive());
     }
 }
 
@@ -400,35 +436,55 @@ TEST_F (StepEditorTest, AmplitudeEditsReachEverySelectedRow)
     EXPECT_NEAR (controller().getGain (2, 2), 0.0, 1.0e-9);
 }
 
-// A drag of an amplitude knob is one undo step; a filter knob's is not held
-// back, so a snapshot can land in the middle of its drag.
-TEST_F (StepEditorTest, OnlyAmplitudeKnobGesturesAreOneUndoStep)
+// A drag of any step editor's knob is one undo step: a snapshot taken in the
+// middle of the drag is held back, so one undo goes back to before the drag.
+TEST_F (StepEditorTest, EveryKnobGestureIsOneUndoStep)
 {
     auto amplitude = makeEditor<vxm::AmplitudeEditor>();
     auto filter = makeEditor<vxm::FilterEditor>();
     auto pitch = makeEditor<vxm::PitchEditor>();
-
     select (List::amplitude, { 0 });
     refresh (*amplitude);
-    takeUndoSnapshot();
-    auto& gain = amplitude->getGain();
-    press (gain);
-    EXPECT_TRUE (controller().getUndo().suspended.load());
-    gain.setValue (-3.0, juce::sendNotificationSync);
-    takeUndoSnapshot();
-    gain.setValue (-9.0, juce::sendNotificationSync);
-    release (gain);
-    EXPECT_FALSE (controller().getUndo().suspended.load());
-    takeUndoSnapshot();
-    controller().getUndo().undo();
-    runMessageLoop (20);
-    EXPECT_NEAR (controller().getGain (0, 2), 0.0, 1.0e-9);
 
-    for (juce::Component* knob : { static_cast<juce::Component*> (&filter->getCutoff()), static_cast<juce::Component*> (&pitch->getAmount()) })
+    const struct
     {
-        press (*knob);
-        EXPECT_FALSE (controller().getUndo().suspended.load());
-        release (*knob);
+        const char* name;
+        List list;
+        juce::ChangeListener* editor;
+        juce::Slider* knob;
+        double first, last;
+        std::function<double()> stored;
+    } cases[] {
+        { "amplitude gain", List::amplitude, amplitude.get(), &amplitude->getGain(), -3.0, -9.0,
+          [this] { return controller().getGain (0, 2); } },
+        { "filter cutoff", List::filter, filter.get(), &filter->getCutoff(), 40.0, 90.0,
+          [this] { return controller().getFilterCutoff (0); } },
+        { "filter amount", List::filter, filter.get(), &filter->getAmount(), 0.25, 0.5,
+          [this] { return controller().getFilterEnvAmount (0); } },
+        { "pitch amount", List::pitch, pitch.get(), &pitch->getAmount(), -0.25, -0.75,
+          [this] { return controller().getPitchEnvAmount (0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        select (c.list, { 0 });
+        refresh (*c.editor);
+        const auto before = c.stored();
+        takeUndoSnapshot();
+
+        press (*c.knob);
+        EXPECT_TRUE (controller().getUndo().suspended.load()) << c.name;
+        c.knob->setValue (c.first, juce::sendNotificationSync);
+        takeUndoSnapshot();
+        c.knob->setValue (c.last, juce::sendNotificationSync);
+        release (*c.knob);
+        EXPECT_FALSE (controller().getUndo().suspended.load()) << c.name;
+        EXPECT_NEAR (c.stored(), c.last, 1.0e-9) << c.name;
+        takeUndoSnapshot();
+
+        controller().getUndo().undo();
+        runMessageLoop (20);
+        EXPECT_NEAR (c.stored(), before, 1.0e-9) << c.name << ": one undo goes back past the whole drag";
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/Controller.h"
 #include "qlw/uikit/SliderValuePopup.h"
+#include "qlw/utility/Fonts.h"
 
 namespace vxm
 {
@@ -51,6 +52,7 @@ AmplitudeEditor::AmplitudeEditor (Controller* c)
     addAndMakeVisible (previewStep);
     previewStep.onClick = [this] {
         controller->setAmplitudePreviewStep (previewStep.isActive() ? controller->getSingleSelected (amplitudeList) : -1);
+        previewStep.setActive (controller->getAmplitudePreviewStep() != -1);
     };
 
     controller->addChangeListener (this);
@@ -130,7 +132,6 @@ void AmplitudeEditor::changeListenerCallback (juce::ChangeBroadcaster*)
         followRule->bindToRow (row);
 
         setControlsVisible (true);
-        previewStep.setActive (controller->getAmplitudePreviewStep() != -1);
     }
     else if (controller->hasMultipleSelection (amplitudeList))
     {
@@ -142,6 +143,8 @@ void AmplitudeEditor::changeListenerCallback (juce::ChangeBroadcaster*)
         setControlsVisible (false);
     }
 
+    // The tick shows whether a row is pinned, whatever is selected now.
+    previewStep.setActive (controller->getAmplitudePreviewStep() != -1);
     resized();
     repaint();
 }
@@ -183,7 +186,7 @@ void AmplitudeEditor::paint (juce::Graphics& g)
                     scaledBox ((float) (followRule->getX() + 40 * s), (float) (followRule->getBottom() + 17 * s), 150, 20),
                     juce::Justification::topLeft, true);
 
-    g.setFont ((float) (15 * s));
+    g.setFont (qlw::Fonts::readableHeight ((float) (15 * s)));
     const auto fixedY = (float) (typeSwitch.getBottom() - 31 * s);
     g.drawText ("Fixed (%)", scaledBox ((float) (typeSwitch.getX() - 52 * s), fixedY, 100, 20), juce::Justification::topLeft, true);
     g.drawText ("Free (ms)", scaledBox ((float) (typeSwitch.getX() - 52 * s), fixedY + (float) (24 * s), 100, 20),

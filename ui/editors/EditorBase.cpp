@@ -1,6 +1,7 @@
 #include "ui/editors/EditorBase.h"
 
 #include "plugin/PluginProcessor.h"
+#include "qlw/graphics/Contrast.h"
 #include "qlw/uikit/KnobSlider.h"
 
 #include <cmath>
@@ -125,25 +126,34 @@ void EditorBase::configureKnob (juce::Slider& knob, double minimum, double maxim
     }
 }
 
+juce::Rectangle<int> EditorBase::getHeadingArea (double s) const
+{
+    const auto W = getWidth(), H = getHeight();
+    const auto p = layout->getPosition ("preview_step_position", { 10, 195, -30, 10 });
+    return juce::Rectangle<int> (0, (int) (H * 0.5), (int) (W * 0.3), H - (int) (H * 0.5))
+        .translated ((int) (p.getWidth() * s), (int) (p.getHeight() * s));
+}
+
 void EditorBase::paintFrame (juce::Graphics& g, double s, const juce::String& skinName, const juce::String& heading,
                              const juce::String& rowNoun, bool singleRow, bool severalRows, bool stretchPanelToHalf)
 {
-    const auto W = getWidth(), H = getHeight();
+    const auto H = getHeight();
 
     g.fillAll (layout->getColour ("ColourWaveformBG"));
 
-    if (const auto& panel = getPanelImage (skinName); panel.isValid())
+    const auto& panel = getPanelImage (skinName);
+    if (panel.isValid())
         g.drawImage (panel, 0, (int) (H * 0.5), (int) (panel.getWidth() * s),
                      stretchPanelToHalf ? (int) (H * 0.5) : (int) (panel.getHeight() * s),
                      0, 0, panel.getWidth(), panel.getHeight());
 
-    const auto p = layout->getPosition ("preview_step_position", { 10, 195, -30, 10 });
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    // The skin's pictures are light under the heading; the plain panel is dark.
+    const auto headingColour = juce::Colours::black.withAlpha (0.6f);
+    g.setColour (panel.isValid() ? headingColour
+                                 : qlw::readableTextColour (headingColour, layout->getColour ("ColourWaveformBG"))
+                                       .withAlpha (0.6f));
     g.setFont ((float) (44 * s));
-    g.drawText (heading,
-                juce::Rectangle<int> (0, (int) (H * 0.5), (int) (W * 0.3), H - (int) (H * 0.5))
-                    .translated ((int) (p.getWidth() * s), (int) (p.getHeight() * s)),
-                juce::Justification::centred, true);
+    g.drawText (heading, getHeadingArea (s), juce::Justification::centred, true);
 
     if (singleRow)
         return;

@@ -51,6 +51,9 @@ public:
     void drawEnvelopeView (juce::Graphics& g, double scale, bool fixedLength, double attack, double hold,
                            double decay, double sustain, double release);
 
+    /** Where the heading ("Filter", "Pitch"...) is centred, at a UI scale. */
+    juce::Rectangle<int> getHeadingArea (double scale) const;
+
     /** 50.0ms below 0.2 seconds, 0.25s from there on. */
     static juce::String timeToText (double seconds);
 

@@ -2,6 +2,7 @@
 
 #include "model/Controller.h"
 #include "qlw/uikit/SliderValuePopup.h"
+#include "qlw/utility/Fonts.h"
 #include "ui/editors/AmplitudeEditor.h"
 
 namespace vxm
@@ -57,7 +58,15 @@ FilterEditor::FilterEditor (Controller* c)
     addAndMakeVisible (previewStep);
     previewStep.onClick = [this] {
         controller->setFilterPreviewStep (previewStep.isActive() ? controller->getSingleSelected (filterList) : -1);
+        previewStep.setActive (controller->getFilterPreviewStep() != -1);
     };
+
+    // A snapshot in the middle of a drag would make undo land on a half-turned knob.
+    for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &amount, &cutoff, &res })
+    {
+        knob->onMouseDown = [this] { controller->getUndo().suspended = true; };
+        knob->onMouseUp = [this] { controller->getUndo().suspended = false; };
+    }
 
     controller->addChangeListener (this);
     controller->getFilterListState().addListenerAndNotify (this);
@@ -123,7 +132,6 @@ void FilterEditor::changeListenerCallback (juce::ChangeBroadcaster*)
         followRule->bindToRow (row);
 
         setControlsVisible (true);
-        previewStep.setActive (controller->getFilterPreviewStep() != -1);
     }
     else if (controller->hasMultipleSelection (filterList))
     {
@@ -135,6 +143,8 @@ void FilterEditor::changeListenerCallback (juce::ChangeBroadcaster*)
         setControlsVisible (false);
     }
 
+    // The tick shows whether a row is pinned, whatever is selected now.
+    previewStep.setActive (controller->getFilterPreviewStep() != -1);
     resized();
     repaint();
 }
@@ -181,7 +191,7 @@ void FilterEditor::paint (juce::Graphics& g)
                     juce::Justification::topLeft, true);
 
     g.setColour (layout->getColour ("ColourUILines"));
-    g.setFont ((float) (15 * s));
+    g.setFont (qlw::Fonts::readableHeight ((float) (15 * s)));
     const auto X = (int) (660 * s), Y = (int) (300 * s);
     const auto t = 14.125 * s;
     for (int i = 0; i < filterTypeNames.size(); ++i)

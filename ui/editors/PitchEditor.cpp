@@ -2,6 +2,7 @@
 
 #include "model/Controller.h"
 #include "qlw/uikit/SliderValuePopup.h"
+#include "qlw/utility/Fonts.h"
 #include "ui/editors/AmplitudeEditor.h"
 #include "ui/editors/FilterEditor.h"
 
@@ -47,8 +48,16 @@ PitchEditor::PitchEditor (Controller* c)
     addAndMakeVisible (previewStep);
     previewStep.onClick = [this] {
         controller->setPitchPreviewStep (previewStep.isActive() ? controller->getSingleSelected (pitchList) : -1);
+        previewStep.setActive (controller->getPitchPreviewStep() != -1);
     };
     addAndMakeVisible (pitchCell);
+
+    // A snapshot in the middle of a drag would make undo land on a half-turned knob.
+    for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &amount })
+    {
+        knob->onMouseDown = [this] { controller->getUndo().suspended = true; };
+        knob->onMouseUp = [this] { controller->getUndo().suspended = false; };
+    }
 
     controller->addChangeListener (this);
     controller->getPitchListState().addListenerAndNotify (this);
@@ -98,7 +107,6 @@ void PitchEditor::changeListenerCallback (juce::ChangeBroadcaster*)
         pitchCell.setRowId (row);
 
         setControlsVisible (true);
-        previewStep.setActive (controller->getPitchPreviewStep() != -1);
     }
     else if (controller->hasMultipleSelection (pitchList))
     {
@@ -113,6 +121,8 @@ void PitchEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     }
 
     pitchCell.getInput().refresh();
+    // The tick shows whether a row is pinned, whatever is selected now.
+    previewStep.setActive (controller->getPitchPreviewStep() != -1);
     resized();
     repaint();
 }
@@ -155,7 +165,7 @@ void PitchEditor::paint (juce::Graphics& g)
     g.drawText ("Follow Rule", at (pitchCell.getX() + e3.getWidth(), pitchCell.getY() + e3.getY(), 150, 20),
                 juce::Justification::topLeft, true);
 
-    g.setFont ((float) (15 * s));
+    g.setFont (qlw::Fonts::readableHeight ((float) (15 * s)));
     const auto f = layout->getPosition ("pitch_fixed_free_label_offset", { -55, -10, 33, 18 }).toDouble() * s;
     g.drawText ("Fixed (%)", at (typeSwitch.getX() + f.getX(), typeSwitch.getY() + f.getY(), 100, 20),
                 juce::Justification::topLeft, true);

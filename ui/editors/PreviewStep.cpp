@@ -1,5 +1,7 @@
 #include "ui/editors/PreviewStep.h"
 
+#include "qlw/utility/Fonts.h"
+
 namespace vxm
 {
 PreviewStep::PreviewStep (Controller* c) : controller (c) {}
@@ -11,9 +13,12 @@ void PreviewStep::setActive (bool shouldBeActive)
     repaint();
 }
 
-void PreviewStep::mouseUp (const juce::MouseEvent&)
+void PreviewStep::mouseUp (const juce::MouseEvent& e)
 {
-    // Any button, released anywhere: the box is small and easy to slip off.
+    // A left click on the box; a press dragged off it is a change of mind.
+    if (! e.mods.isLeftButtonDown() || ! getLocalBounds().contains (e.getPosition()))
+        return;
+
     active = ! active;
     if (onClick)
         onClick();
@@ -27,7 +32,7 @@ void PreviewStep::paint (juce::Graphics& g)
     const auto box = bounds.removeFromLeft (h).reduced (3).toFloat();
 
     g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont ((float) h * 0.8f);
+    g.setFont (qlw::Fonts::readableHeight ((float) h * 0.8f));
     // Squeeze the label a little rather than cut it at the middle UI size.
     g.drawFittedText ("Preview step", bounds, juce::Justification::centred, 1, 0.8f);
     g.drawRect (box, 1.0f);

@@ -13,8 +13,8 @@ class Controller;
 
 /** The "Preview step" check box of a step editor: while on, every step the
     instrument plays uses one row of the editor's list. The owning editor
-    writes the list's preview slot in onClick; the tick only shows the slot
-    when the editor last refreshed with one row selected. Message thread only. */
+    writes the list's preview slot in onClick and ticks the box only while a
+    row is pinned. Message thread only. */
 class PreviewStep : public juce::Component
 {
 public:

@@ -200,10 +200,12 @@ void SampleList::handleUseMenuResult (int result, int row)
 }
 
 //==============================================================================
-juce::File SampleList::getLocateStartFolder() const
+juce::File SampleList::getLocateStartFolder (const juce::File& missing) const
 {
-    // Never a folder named by the document: the chooser runs with it as the
-    // host's working folder.
+    // The lost file's folder when it is still there: its neighbours are the likeliest place to look.
+    if (const auto beside = missing.getParentDirectory(); missing != juce::File() && beside.isDirectory())
+        return beside;
+
     const auto last = controller->getLastSampleFolder();
     return last.isDirectory() ? last : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
@@ -218,14 +220,20 @@ void SampleList::locateSample (int row)
 {
     const juce::File missing (controller->getSampleListState().getFilePath (row));
 
-    locateChooser = std::make_unique<juce::FileChooser> ("Locate sample", getLocateStartFolder(),
+    locateChooser = std::make_unique<juce::FileChooser> ("Locate sample", getLocateStartFolder (missing),
                                                          "*.wav;*.aif;*.aiff;*.ogg;*.flac;*.mp3", true, false, nullptr);
+
+    // The native chooser is started in its start folder by making that the
+    // whole host's working folder, and the folder here is one a document
+    // names: once the chooser has started, give the host its own folder back.
+    const auto hostWorkingFolder = juce::File::getCurrentWorkingDirectory();
     locateChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                 [safeThis = juce::Component::SafePointer<SampleList> (this), missing] (const juce::FileChooser& chooser)
                                 {
                                     if (safeThis != nullptr)
                                         safeThis->locateChosen (missing, chooser.getResult());
                                 });
+    hostWorkingFolder.setAsCurrentWorkingDirectory();
 }
 
 bool SampleList::locateChosen (const juce::File& missing, const juce::File& chosen)
@@ -294,18 +302,18 @@ void SampleList::SampleListModel::paintCell (juce::Graphics& g, int row, int col
     switch (columnId)
     {
         case nameColumn:
-            g.setFont (qlw::Fonts::regular().withHeight (15.0f * s));
+            g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (15.0f * s)));
             if (samples.getLoadError (row))
                 g.setColour (failedNameColour);
             g.drawText (samples.getDisplayName (row), juce::Rectangle<int> ((int) (5.0f * s), 0, width, height),
                         juce::Justification::centredLeft, true);
             break;
         case useColumn:
-            g.setFont (qlw::Fonts::regular().withHeight (14.0f * s));
+            g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (14.0f * s)));
             g.drawText (samples.getBpmEnabled (row) ? "Yes" : "-", 0, 0, width, height, juce::Justification::centred, true);
             break;
         case insertColumn:
-            g.setFont (qlw::Fonts::regular().withHeight (14.0f * s));
+            g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (14.0f * s)));
             g.drawText (insertNames[samples.getInsertType (row)], 0, 0, width, height, juce::Justification::centred, true);
             break;
         default: break;

@@ -92,8 +92,9 @@ public:
         that used `missing`; an empty or unreadable choice changes nothing.
         True when the choice was taken. */
     bool locateChosen (const juce::File& missing, const juce::File& chosen);
-    /** Where the chooser opens: the folder samples were last added from, else home. */
-    juce::File getLocateStartFolder() const;
+    /** Where the chooser opens: the missing file's folder while it exists, else
+        the folder samples were last added from, else home. */
+    juce::File getLocateStartFolder (const juce::File& missing) const;
     /** Only a plain file can be read by the loader: a pipe or device would block it. */
     static bool isReadableSampleFile (const juce::File& file);
 

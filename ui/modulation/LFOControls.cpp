@@ -382,7 +382,7 @@ void LFOControls::paint (juce::Graphics& g)
     drawRange (skinPoint ("LFOSlewOffsetMarkersPos", false), false);
     drawRange (skinPoint ("LFOSlewOffsetMarkersPos", true), true);
 
-    g.setFont (qlw::Fonts::bold().withHeight (8.0f * sf));
+    g.setFont (qlw::Fonts::bold().withHeight (qlw::Fonts::readableHeight (8.0f * sf)));
 
     const auto drawSmall = [&] (const juce::String& text, int x, int y, int width)
     { g.drawText (text, scaled (x, s), scaled (y, s), width, 20, juce::Justification::topLeft, true); };
@@ -415,7 +415,7 @@ void LFOControls::paint (juce::Graphics& g)
     }
 
     g.setColour (layout->getColour ("LFOLabelsColour"));
-    g.setFont (qlw::Fonts::regular().withHeight (layout->getValue ("LFOLabelSize", 12.0f) * sf));
+    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (layout->getValue ("LFOLabelSize", 12.0f) * sf)));
 
     const auto drawLabel = [&] (const juce::String& text, juce::Point<int> p, int width)
     { g.drawText (text, scaled (p.x, s), scaled (p.y, s), width, 10, juce::Justification::topLeft, true); };

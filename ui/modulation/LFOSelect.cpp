@@ -27,7 +27,7 @@ void LFOSelect::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
     g.fillRect (getLocalBounds());
 
     g.setColour (layout->getColour (on ? "ColourBlack" : "ColourWhite"));
-    g.setFont (qlw::Fonts::regular().withHeight (13.0f * s));
+    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (13.0f * s)));
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
 }
 

@@ -2,6 +2,8 @@
 
 #include "model/Controller.h"
 #include "model/ModulationState.h"
+#include "plugin/PluginProcessor.h"
+#include "qlw/graphics/Contrast.h"
 #include "ui/modulation/ModMatrixRow.h"
 #include "ui/shell/EditorWindow.h"
 
@@ -46,7 +48,13 @@ void ModMatrixEdit::paintOverChildren (juce::Graphics& g)
     if (model.getNumRows() != 0)
         return;
 
-    g.setColour (layout->getColour ("ColourAddMod"));
+    // The skin's hint colour is meant for its panel picture; over the plain
+    // panel the hint takes a colour that reads on the matrix.
+    const auto hint = layout->getColour ("ColourAddMod");
+    const auto underHint = layout->getColour ("ColourBackground").overlaidWith (layout->getColour ("ColourMatrixBackground"));
+    const auto panelPicture = getContentFolder().getChildFile ("Skins").getChildFile (controller->getSkinName())
+                                  .getChildFile ("panel.png");
+    g.setColour (panelPicture.existsAsFile() ? hint : qlw::readableTextColour (hint, underHint));
     g.drawText (emptyHint, getLocalBounds(), juce::Justification::centred, true);
 }
 

@@ -3,6 +3,8 @@
 #include "qlw/utility/QlwShared.h"
 #include "ui/sample/InsertValueText.h"
 
+#include <cmath>
+
 namespace vxm
 {
 DelayParams::DelayParams()
@@ -26,13 +28,21 @@ void DelayParams::setLightKnobs (bool light)
         knob->setLight (light);
 }
 
+juce::Font DelayParams::offOnFont() const
+{
+    return qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (0.5f * (float) getHeight() / 10.0f));
+}
+
 void DelayParams::resized()
 {
     placeKnobRow ({ &timeKnob, &feedbackKnob, &mixKnob });
 
-    // The switch keeps its size at every scale, where a fourth knob would start.
+    // Where a fourth knob would start, scaled with the strip (150 high at full
+    // size), and far enough from the mix knob for "Off" to fit between them.
+    const auto s = (float) getHeight() / 150.0f;
     const auto fourthKnobX = knobBounds (3, 9.0f * knobUnit()).getX();
-    pingPongSwitch.setBounds ((int) (fourthKnobX + 10.0f), 40, 30, 16);
+    const auto clearOfMix = (float) mixKnob.getRight() + offOnFont().getStringWidthFloat ("Off") + 4.0f;
+    pingPongSwitch.setBounds (toWholePixels ({ juce::jmax (fourthKnobX + 10.0f * s, clearOfMix), 40.0f * s, 30.0f * s, 16.0f * s }));
 }
 
 void DelayParams::paint (juce::Graphics& g)
@@ -43,12 +53,18 @@ void DelayParams::paint (juce::Graphics& g)
     g.drawText ("Ping-Pong", labelBoxAbove (sw.toFloat().withX ((float) sw.getX() - 18.0f)),
                 juce::Justification::centredTop, true);
 
-    const auto t = (float) getHeight() / 10.0f;
-    g.setFont (qlw::Fonts::regular().withHeight (0.5f * t));
+    // Each side's word right beside the switch, in a box as wide as the word.
+    const auto font = offOnFont();
+    const auto gap = juce::jmax (1, sw.getHeight() / 8);
+    const auto offWidth = (int) std::ceil (font.getStringWidthFloat ("Off")) + 1;
+    const auto onWidth = (int) std::ceil (font.getStringWidthFloat ("On")) + 1;
+    const auto rowY = sw.getCentreY() - (int) std::ceil (font.getHeight()) / 2;
+    const auto rowHeight = (int) std::ceil (font.getHeight());
+    g.setFont (font);
     g.setColour (layout->getColour ("ColourWhite").withAlpha (0.6f));
-    g.drawText ("Off", juce::Rectangle<int> (sw.getX() - 20, sw.getY(), 20, sw.getHeight()),
-                juce::Justification::centred, true);
-    g.drawText ("On", juce::Rectangle<int> (sw.getRight(), sw.getY(), 20, sw.getHeight()),
-                juce::Justification::centred, true);
+    g.drawText ("Off", juce::Rectangle<int> (sw.getX() - gap - offWidth, rowY, offWidth, rowHeight),
+                juce::Justification::centredRight, false);
+    g.drawText ("On", juce::Rectangle<int> (sw.getRight() + gap, rowY, onWidth, rowHeight),
+                juce::Justification::centredLeft, false);
 }
 } // namespace vxm

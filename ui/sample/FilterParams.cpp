@@ -51,7 +51,7 @@ void FilterParams::paint (juce::Graphics& g)
     const auto boxWidth = 0.4f * sw.getWidth(), boxHeight = 0.8f * b;
 
     // The switch's scale: even positions labelled below it, odd ones above, so neighbours never touch.
-    g.setFont (qlw::Fonts::regular().withHeight (0.9f * b));
+    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (0.9f * b)));
     for (int i = 0; i < typeNames.size(); ++i)
     {
         const auto x = x0 + (float) i * step;
@@ -66,7 +66,7 @@ void FilterParams::paint (juce::Graphics& g)
                     juce::Justification::centred, true);
     }
 
-    g.setFont (qlw::Fonts::regular().withHeight (1.2f * b));
+    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (1.2f * b)));
     g.setColour (white);
     auto titleBox = [] (float x, float width, juce::Rectangle<float> knob) {
         return juce::Rectangle<float> (x, knob.getY() - knob.getHeight() / 15.0f, width, knob.getHeight() / 5.0f);

@@ -2,6 +2,7 @@
 
 #include "model/Controller.h"
 #include "plugin/PluginProcessor.h"
+#include "qlw/graphics/Contrast.h"
 #include "qlw/utility/QlwShared.h"
 
 namespace vxm::InsertEffectButtons
@@ -12,7 +13,7 @@ constexpr float labelHeight = 15.0f;
 
 juce::Font labelFont (float scale)
 {
-    return qlw::Fonts::regular().withHeight (labelHeight * scale);
+    return qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (labelHeight * scale));
 }
 } // namespace
 
@@ -61,7 +62,10 @@ void IEButtonBase::drawButton (juce::Graphics& g, juce::Colour background, juce:
         g.drawLine (w, 0.0f, w, h, 1.0f);
 
     g.setFont (labelFont (controller->getUIScale()));
-    g.setColour (active ? juce::Colours::black.withAlpha (0.8f) : layout->getColour ("ColourWhite"));
+    // Dark text on a lit button unless its colour is too dark for it to read.
+    const auto litText = qlw::readableTextColour (juce::Colours::black.withAlpha (0.8f),
+                                                  layout->getColour ("ColourWaveformBG").overlaidWith (activeColour));
+    g.setColour (active ? litText : layout->getColour ("ColourWhite"));
     g.drawText (label, getLocalBounds(), juce::Justification::centred, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/StepLengths.h"
 #include "model/Controller.h"
+#include "qlw/utility/Fonts.h"
 #include "ui/shell/EditorWindow.h"
 
 namespace vxm
@@ -64,7 +65,7 @@ void LengthDropdown::paint (juce::Graphics& g)
     const float s = controller->getUIScale();
     const auto white = layout->getColour ("ColourWhite");
 
-    g.setFont (g.getCurrentFont().withHeight (15.0f * s));
+    g.setFont (g.getCurrentFont().withHeight (qlw::Fonts::readableHeight (15.0f * s)));
 
     if (boundRow == -1)
     {

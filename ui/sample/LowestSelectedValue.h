@@ -25,4 +25,23 @@ double lowestSelectedValue (const Controller& controller, ReadRow readRow)
     return lowest >= none ? readRow (0) : lowest;
 }
 
+/** False while several sample rows are selected and they differ in the value
+    `readRow` gives; a cell then shows "Mult." instead of one row's value. */
+template <typename ReadRow>
+bool selectedRowsShare (const Controller& controller, ReadRow readRow)
+{
+    if (! controller.hasMultipleSelection (SelectionModel::samples))
+        return true;
+
+    const auto selected = controller.getSelection();
+    if (selected.empty())
+        return true;
+
+    const auto first = readRow (*selected.begin());
+    for (const int row : selected)
+        if (! juce::approximatelyEqual (readRow (row), first))
+            return false;
+    return true;
+}
+
 } // namespace vxm

@@ -43,7 +43,8 @@ void ParamsBase::placeKnobRow (std::initializer_list<juce::Component*> knobs)
 
 juce::Rectangle<float> ParamsBase::labelBoxAbove (juce::Rectangle<float> knob) const
 {
-    const auto t = (float) getHeight() / 10.0f;
+    // Tall enough for the smallest readable label, its bottom on the knob's top.
+    const auto t = juce::jmax ((float) getHeight() / 10.0f, qlw::Fonts::minimumHeight + 1.0f);
     return { knob.getX(), (float) getHeight() / 2.0f - knobSize() / 2.0f - t, knobSize(), t };
 }
 
@@ -51,7 +52,7 @@ void ParamsBase::paintKnobLabels (juce::Graphics& g,
                                   std::initializer_list<std::pair<juce::Component*, const char*>> labels)
 {
     const auto t = (float) getHeight() / 10.0f;
-    g.setFont (qlw::Fonts::regular().withHeight (0.75f * t));
+    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (0.75f * t)));
     g.setColour (layout->getColour ("ColourWhite"));
 
     for (const auto& [knob, label] : labels)

@@ -2,6 +2,7 @@
 
 #include "Images.h"
 #include "model/Controller.h"
+#include "qlw/utility/Fonts.h"
 #include "ui/shell/EditorWindow.h"
 
 namespace vxm
@@ -154,7 +155,7 @@ void PlayModeDropdown::paint (juce::Graphics& g)
     }
 
     g.setColour (white);
-    g.setFont (g.getCurrentFont().withHeight (12.0f * s));
+    g.setFont (g.getCurrentFont().withHeight (qlw::Fonts::readableHeight (12.0f * s)));
 
     const int mode = getShownMode();
 
@@ -175,7 +176,9 @@ void PlayModeDropdown::paint (juce::Graphics& g)
     if (auto& icon = icons[(size_t) iconIndex])
         icon->drawWithin (g, iconColumn, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
 
-    g.drawText (getPaintedText (mode), area, juce::Justification::centred, true);
+    // The text starts clear of the icon, and is squeezed a little rather than run into it.
+    area.setLeft (juce::jmax (area.getX(), iconColumn.getRight() + 2.0f * s));
+    g.drawFittedText (getPaintedText (mode), area.toNearestInt(), juce::Justification::centred, 1, 0.85f);
 }
 
 } // namespace vxm

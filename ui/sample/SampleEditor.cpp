@@ -1,8 +1,10 @@
 #include "ui/sample/SampleEditor.h"
 
 #include "model/Controller.h"
+#include "qlw/graphics/Contrast.h"
 #include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/utility/QlwShared.h"
+#include "ui/sample/LowestSelectedValue.h"
 #include "ui/shell/EditorWindow.h"
 
 #include <cmath>
@@ -41,6 +43,7 @@ SampleEditor::SampleEditor (Controller* c)
     closeButton.onClick = [this] { controller->closeEditor(); };
     previewStep.onClick = [this] {
         controller->setSamplePreviewStep (previewStep.isActive() ? controller->getSingleSelected (samplesList) : -1);
+        previewStep.setActive (controller->getSamplePreviewStep() != -1);
     };
 
     followRule = std::make_unique<FollowRuleDropdown> (controller, &controller->getSampleListState(), 0);
@@ -88,7 +91,12 @@ SampleEditor::SampleEditor (Controller* c)
     freeTime.setDragSensitivity (10.0f);
     freeTime.getValue = [this] { return getFreeTimeValue(); };
     freeTime.setValue = [this] (float ms) { setFreeTimeValue (ms); };
-    freeTime.textFromValue = [] (float ms) { return freeTimeToText (ms); };
+    freeTime.textFromValue = [this] (float ms)
+    {
+        const auto shared = controlsRow != -1
+                            || selectedRowsShare (*controller, [this] (int row) { return controller->getFreeTime (row); });
+        return shared ? freeTimeToText (ms) : juce::String ("Mult.");
+    };
     freeTime.valueFromText = [] (const juce::String& text) { return text.getFloatValue(); };
     freeTime.refresh();
     freeTime.onDragStart = [this] { controller->getUndo().suspended = true; };
@@ -194,8 +202,8 @@ juce::String SampleEditor::freeTimeToText (double milliseconds)
 
 float SampleEditor::getFreeTimeValue() const
 {
-    if (displayedRow != -1)
-        return (float) controller->getFreeTime (displayedRow);
+    if (controlsRow != -1)
+        return (float) controller->getFreeTime (controlsRow);
 
     double shortest = 10000.0;
     if (controller->hasMultipleSelection (samplesList))
@@ -207,10 +215,10 @@ float SampleEditor::getFreeTimeValue() const
 
 void SampleEditor::setFreeTimeValue (float milliseconds)
 {
-    if (displayedRow == -1)
+    if (controlsRow == -1)
         controller->setFreeTimeForSelectedOrAll (milliseconds);
     else
-        controller->setFreeTime (displayedRow, milliseconds);
+        controller->setFreeTime (controlsRow, milliseconds);
 }
 
 //==============================================================================
@@ -590,16 +598,16 @@ void SampleEditor::setRowControlColours (juce::Colour normal, juce::Colour highl
 
 void SampleEditor::bindRowControls (SampleListState& samples)
 {
-    lengthDropdown->setRowId (displayedRow);
-    lengthDropdown->setLength (samples.getLength (displayedRow));
+    lengthDropdown->setRowId (controlsRow);
+    lengthDropdown->setLength (samples.getLength (controlsRow));
     lengthDropdown->setVisible (controlsShown);
     lengthDropdown->repaint();
-    playMode->setRowId (displayedRow);
-    playMode->setPlayMode (samples.getPlayMode (displayedRow));
+    playMode->setRowId (controlsRow);
+    playMode->setPlayMode (samples.getPlayMode (controlsRow));
     playMode->setVisible (controlsShown);
-    tuneCell.setRowId (displayedRow);
-    bpmCell.setRowId (displayedRow);
-    bpmCell.setEnabled (samples.getBpmEnabled (displayedRow));
+    tuneCell.setRowId (controlsRow);
+    bpmCell.setRowId (controlsRow);
+    bpmCell.setEnabled (samples.getBpmEnabled (controlsRow));
 }
 
 void SampleEditor::setRowControlsVisible (bool tune, bool tempoCell, bool insert)
@@ -633,8 +641,12 @@ void SampleEditor::paint (juce::Graphics& g)
     g.setColour (layout->getColour ("ColourWaveformBG"));
     g.fillRect (0, half - 2, W, 2);
 
+    // The skin's pictures are light under the heading; the plain panel is dark.
     const auto preview = layout->getPosition ("preview_step_position", { 10, 195, -30, 10 });
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    const auto headingColour = juce::Colours::black.withAlpha (0.6f);
+    g.setColour (panel.isValid() ? headingColour
+                                 : qlw::readableTextColour (headingColour, layout->getColour ("ColourWaveformBG"))
+                                       .withAlpha (0.6f));
     g.setFont ((float) (44.0 * s));
     g.drawText ("Sample",
                 juce::Rectangle<int> (0, half, (int) (W * 0.3), H - half)
@@ -717,6 +729,32 @@ void SampleEditor::visibilityChanged()
 }
 
 //==============================================================================
+void SampleEditor::showGainOf (SampleListState& samples)
+{
+    // Several rows that differ show the knob at its centre, dimmed, until a
+    // turn gives them all one gain.
+    bool shared = true;
+    double value = controlsRow != -1 ? samples.getGain (controlsRow) : 0.0;
+    if (controlsRow == -1)
+    {
+        // A copy: reading must not see the selection change under it.
+        const auto selected = controller->getSelection();
+        bool first = true;
+        for (const int row : selected)
+        {
+            const auto rowGain = samples.getGain (row);
+            if (first)
+                value = rowGain;
+            else if (! juce::approximatelyEqual (rowGain, value))
+                shared = false;
+            first = false;
+        }
+    }
+
+    gain.setValue (shared ? value : 0.0, juce::dontSendNotification);
+    gain.setAlpha (shared ? 1.0f : 0.5f);
+}
+
 void SampleEditor::hideRowControls()
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> {
@@ -789,6 +827,7 @@ void SampleEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     if (! single && ! several)
     {
         displayedRow = -1;
+        controlsRow = -1;
         controlsShown = false;
         hideRowControls();
         controller->hideInsertPanel();
@@ -813,31 +852,34 @@ void SampleEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     }
     display.refreshGrid();
     playhead.updateTimer();
+    controlsRow = several ? -1 : selectedRow;
 
     previewStep.setVisible (controlsShown);
     previewStep.setActive (controller->getSamplePreviewStep() != -1);
     for (juce::Component* c : std::initializer_list<juce::Component*> { &display, &playhead })
         c->setVisible (controlsShown);
 
-    followRule->setRowId (displayedRow);
-    followRule->selectionMode = displayedRow == -1;
-    followRule->rowMode = displayedRow != -1;
-    followRule->setFollowRule (samples.getFollowRule (displayedRow));
+    followRule->setRowId (controlsRow);
+    followRule->selectionMode = controlsRow == -1;
+    followRule->rowMode = controlsRow != -1;
+    followRule->setFollowRule (samples.getFollowRule (controlsRow));
     followRule->setVisible (controlsShown);
 
-    // The box belongs to the length the length dropdown shows.
-    const int shownLength = displayedRow != -1 ? samples.getLength (displayedRow) : record.length;
-    freeTime.setVisible (controlsShown && shownLength == 0);
+    // The box belongs to the length the length dropdown shows: with several
+    // rows, while they all have the free length.
+    const bool freeLength = controlsRow != -1 ? samples.getLength (controlsRow) == 0
+                                              : controller->selectedShareLength() && controller->getSelectedLength() == 0;
+    freeTime.setVisible (controlsShown && freeLength);
     freeTime.refresh();
 
     stretchMode = isStretchPlayMode (record.playMode);
     bindRowControls (samples);
-    bpmSwitch.setToggleState (samples.getBpmEnabled (displayedRow), juce::dontSendNotification);
+    bpmSwitch.setToggleState (samples.getBpmEnabled (controlsRow), juce::dontSendNotification);
 
     speed.setVisible (stretchMode && controlsShown);
     speed.setValue (record.speed, juce::dontSendNotification);
     gain.setVisible (controlsShown);
-    gain.setValue (record.gain, juce::dontSendNotification);
+    showGainOf (samples);
     scrollBar.setVisible (controlsShown);
 
     if (displayedRow == -1 && ! several)

@@ -99,6 +99,7 @@ public:
 
     //==============================================================================
     int getDisplayedRow() const noexcept { return displayedRow; }
+    int getControlsRow() const noexcept { return controlsRow; }
     bool areControlsShown() const noexcept { return controlsShown; }
     bool isStretchMode() const noexcept { return stretchMode; }
     bool isSelecting() const noexcept { return selecting; }
@@ -140,6 +141,7 @@ private:
     void setMarkersShown (bool shouldBeShown);
     void limitView();
     void showDataOf (int row, const SampleRowData& record);
+    void showGainOf (SampleListState& samples);
     void hideRowControls();
     void refreshLoopControls (const SampleRowData& record, bool several);
     float getFreeTimeValue() const;
@@ -165,6 +167,10 @@ private:
 
     int displayedRow = -1;
     int displayedSampleId = 0;
+    /** The row the length, play mode, tune, free-time, follow-rule and gain
+        controls act on: the one selected row, or -1 while several are selected,
+        when each acts on all of them. The waveform may still show another. */
+    int controlsRow = -1;
 
     Marker startMarker;
     Dimmer startDimmer;

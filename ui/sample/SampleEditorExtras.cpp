@@ -26,6 +26,16 @@ SampleEditorExtras::SampleEditorExtras (Controller* c) : controller (c)
     upButton.onClick = [this] { controller->selectPreviousRow(); };
     downButton.onClick = [this] { controller->selectNextRow(); };
     connectControls();
+
+    // A snapshot in the middle of a drag would make undo land on a half-turned knob.
+    for (juce::Component* panel : std::initializer_list<juce::Component*> { &filterParams, &phaserParams, &reverbParams,
+                                                                            &delayParams, &crushParams })
+        for (auto* child : panel->getChildren())
+            if (auto* knob = dynamic_cast<qlw::UIKit::KnobSlider*> (child))
+            {
+                knob->onMouseDown = [this] { controller->getUndo().suspended = true; };
+                knob->onMouseUp = [this] { controller->getUndo().suspended = false; };
+            }
 }
 
 SampleEditorExtras::~SampleEditorExtras()
@@ -62,7 +72,7 @@ void SampleEditorExtras::paint (juce::Graphics& g)
         g.fillAll (layout->getColour ("ColourBackground"));
 
     g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont (qlw::Fonts::regular().withHeight (13.0f * s));
+    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (13.0f * s)));
     const auto x = (int) (30 * s), y = (int) (34 * s);
     g.drawText ("Sample", juce::Rectangle<int> (x, y, 100, 20), juce::Justification::topLeft, true);
     g.drawText ("Select", juce::Rectangle<int> (x + (int) (4 * s), y + (int) (16 * s), 100, 20),

@@ -24,7 +24,12 @@ TuneCell::TuneCell (Controller* controllerToUse) : controller (controllerToUse)
         else
             controller->setSampleTune (boundRow, (double) semitones);
     };
-    input.textFromValue = textFromTune;
+    input.textFromValue = [this] (float semitones)
+    {
+        const auto shared = boundRow != -1
+                            || selectedRowsShare (*controller, [this] (int row) { return controller->getSampleTune (row); });
+        return shared ? textFromTune (semitones) : juce::String ("Mult.");
+    };
     input.valueFromText = tuneFromText;
     addAndMakeVisible (input);
     input.refresh();

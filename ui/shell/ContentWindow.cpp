@@ -3,6 +3,8 @@
 #include "plugin/PluginProcessor.h"
 #include "qlw/uikit/AudioProcessorEditorWithModals.h"
 
+#include <utility>
+
 namespace vxm
 {
 namespace
@@ -13,6 +15,14 @@ const juce::String noServerText ("This build has no content server");
 juce::File samplesFolder()
 {
     return getContentFolder().getChildFile ("Samples");
+}
+
+// The folder as a user would type it, with "~" for their home.
+juce::String samplesFolderText()
+{
+    const auto path = samplesFolder().getFullPathName();
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+    return path.startsWith (home + "/") ? "~" + path.substring (home.length()) : path;
 }
 } // namespace
 
@@ -30,11 +40,21 @@ ContentWindow::ContentWindow (qlw::Legacy::AudioProcessorEditorWithModals& e, co
     }
     else
     {
+        // Nothing to download: say where the user's own samples belong instead.
         downloadButton.setButtonText (noServerText);
         downloadButton.setEnabled (false);
+        samplesFolderNote.setText (noServerText + ".\nYour own samples go in\n" + samplesFolderText(),
+                                   juce::dontSendNotification);
+        samplesFolderNote.setJustificationType (juce::Justification::centred);
+        samplesFolderNote.setColour (juce::Label::textColourId, juce::Colours::white);
+        samplesFolderNote.setFont (juce::Font (12.0f));
+        // A long home folder is squeezed rather than cut: the path must stay whole.
+        samplesFolderNote.setMinimumHorizontalScale (0.6f);
+        addAndMakeVisible (samplesFolderNote);
     }
 
-    addAndMakeVisible (downloadButton);
+    addChildComponent (downloadButton);
+    downloadButton.setVisible (server.isAvailable());
     addAndMakeVisible (progress);
 }
 
@@ -46,6 +66,16 @@ ContentWindow::~ContentWindow()
 bool ContentWindow::isContentInstalled()
 {
     return samplesFolder().getChildFile ("Silence.wav").existsAsFile();
+}
+
+bool ContentWindow::shouldPromptForMissingContent (const ContentServer& contentServer)
+{
+    if (contentServer.isAvailable())
+        return true;
+
+    // Shared by every instance in the host process, as the run is.
+    static bool promptedThisRun = false;
+    return ! std::exchange (promptedThisRun, true);
 }
 
 void ContentWindow::checkForUpdate (std::function<void()> onUpdateAvailable)
@@ -105,11 +135,25 @@ void ContentWindow::startDownload()
 
 void ContentWindow::resized()
 {
-    // The dialog body has one size at every UI scale.
-    constexpr double scale = 1.0;
-    layout->setBoundsFromKey (openLocationButton, "OpenFactoryLocation", scale);
-    layout->setBoundsFromKey (downloadButton, "DownloadContent", scale);
-    layout->setBoundsFromKey (progress, "DownloadProgress", scale);
-    notice.setBounds (openLocationButton.getBounds().expanded (20));
+    // The dialog body has one size at every UI scale. The skin places the
+    // children for a dialog without its picture column: where that column
+    // leaves less room, each keeps its height and is narrowed to the width
+    // there is, centred, so no button is cut at the edge.
+    const auto fit = [this] (juce::Component& child, juce::Rectangle<int> bounds)
+    {
+        const auto width = juce::jmin (bounds.getWidth(), getWidth());
+        child.setBounds (bounds.withWidth (width).withX ((getWidth() - width) / 2)
+                             .withBottom (juce::jmin (bounds.getBottom(), getHeight())));
+    };
+
+    const auto openBounds = layout->getPosition ("OpenFactoryLocation", { 60, 40, 250, 35 });
+    const auto downloadBounds = layout->getPosition ("DownloadContent", { 60, 120, 250, 35 });
+    fit (openLocationButton, openBounds);
+    fit (downloadButton, downloadBounds);
+    fit (progress, layout->getPosition ("DownloadProgress", { 0, 103, 370, 70 }));
+    fit (notice, openBounds.expanded (20));
+
+    const auto noteTop = openLocationButton.getBottom() + 8;
+    samplesFolderNote.setBounds (0, noteTop, getWidth(), juce::jmax (0, getHeight() - noteTop));
 }
 } // namespace vxm

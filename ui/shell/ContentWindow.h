@@ -39,6 +39,13 @@ public:
     /** True when the pack's marker, "Samples"/"Silence.wav", is in the content folder. */
     static bool isContentInstalled();
 
+    /** Whether an editor opening now should say the pack is missing. With a
+        server that can deliver it, at every opening; without one the prompt
+        can only point at the folder, so it is shown once per run of the host
+        and a user who fills the folder with samples of their own is not asked
+        at every opening. Message thread. */
+    static bool shouldPromptForMissingContent (const ContentServer& server = ContentServer::configured());
+
     /** Reads the installed version and asks the server for the current one on
         a thread of its own; `onUpdateAvailable` runs on the message thread, and
         only when the server's version is newer. The window then shows the
@@ -59,6 +66,8 @@ public:
     juce::TextButton& getOpenLocationButton() noexcept { return openLocationButton; }
     juce::TextButton& getDownloadButton() noexcept { return downloadButton; }
     juce::Label& getNoticeLabel() noexcept { return notice; }
+    /** Where samples go, in place of the download button when there is no server. */
+    juce::Label& getSamplesFolderLabel() noexcept { return samplesFolderNote; }
     DownloadProgress& getProgress() noexcept { return progress; }
     int getInstalledVersion() const noexcept { return installedVersion; }
 
@@ -69,6 +78,7 @@ private:
     juce::TextButton openLocationButton { "Open Factory Content Location" };
     juce::TextButton downloadButton;
     juce::Label notice { "newContent", "An updated version of the factory content is available!" };
+    juce::Label samplesFolderNote { "samplesFolder" };
     qlw::Legacy::AudioProcessorEditorWithModals& editor;
     const ContentServer server;
     DownloadProgress progress;

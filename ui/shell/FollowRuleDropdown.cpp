@@ -1,5 +1,6 @@
 #include "ui/shell/FollowRuleDropdown.h"
 
+#include "qlw/utility/Fonts.h"
 #include "ui/shell/EditorWindow.h"
 
 #include <algorithm>
@@ -253,7 +254,7 @@ void FollowRuleDropdown::paint (juce::Graphics& g)
         g.fillRoundedRectangle (getLocalBounds().reduced (1).toFloat().withWidth (85.0f * s), 2.0f);
     }
 
-    g.setFont (g.getCurrentFont().withHeight (15.0f * s));
+    g.setFont (g.getCurrentFont().withHeight (qlw::Fonts::readableHeight (15.0f * s)));
     g.setColour (white);
 
     const auto shown = getShown();

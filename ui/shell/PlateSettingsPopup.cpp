@@ -6,9 +6,10 @@ namespace vxm
 {
 namespace
 {
-// Knob lefts in design units: 50, 130, 210, 290, 370. The step scales with
-// the popup, so the row keeps its look and all five knobs stay inside it.
-constexpr int firstLeft = 50;
+// Knob lefts in design units: 90, 170, 250, 330, 410, so the row of five
+// 100-unit knobs sits in the middle of the 600-unit popup. The step scales
+// with the popup, so the row keeps its look and all five knobs stay inside it.
+constexpr int firstLeft = 90;
 constexpr int leftStep = 80;
 } // namespace
 

@@ -19,6 +19,8 @@ juce::String ReverbPlateSelector::getText() const
 void ReverbPlateSelector::placeForScale (float scale)
 {
     layout->setBoundsFromKey (*this, "plate_select_position", scale);
+    // As large as the send's own "Send" label beside it, and never below the readable minimum.
+    textHeight = qlw::Fonts::readableHeight (sendLabelHeight * scale);
 }
 
 void ReverbPlateSelector::paint (juce::Graphics& g)
@@ -29,7 +31,7 @@ void ReverbPlateSelector::paint (juce::Graphics& g)
     g.setColour (layout->getColour ("ReverbPlateSelectorBorderColour"));
     g.drawRoundedRectangle (r, 3.0f, 1.0f);
 
-    g.setFont (qlw::Fonts::semiBold().withHeight (0.7f * r.getHeight()));
+    g.setFont (qlw::Fonts::semiBold().withHeight (juce::jmax (textHeight, 0.7f * r.getHeight())));
     g.setColour (layout->getColour ("ReverbPlateSelectorTextColour"));
     g.drawText (getText(), r, juce::Justification::centred, true);
 }

@@ -24,11 +24,18 @@ public:
         times the UI scale, like every other child of the window. */
     void placeForScale (float scale);
 
+    /** The height of its text at the scale it was last placed for. */
+    float getTextHeight() const noexcept { return textHeight; }
+
+    /** The sends' "Send" labels, in design units at full size. */
+    static constexpr float sendLabelHeight = 15.0f;
+
     void paint (juce::Graphics&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
     VexmoreAudioProcessor* processor;
+    float textHeight = sendLabelHeight;
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbPlateSelector)

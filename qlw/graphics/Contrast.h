@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cmath>
+
+// How well one colour reads on another, as the usual accessibility ratio of
+// relative luminances: 1 for the same colour, 21 for black on white. Labels
+// need at least 3:1 to read at a glance.
+namespace qlw
+{
+
+/** Relative luminance of an opaque colour, 0 (black) .. 1 (white), in linear light. */
+inline double relativeLuminance (juce::Colour colour)
+{
+    const auto linear = [] (juce::uint8 channel)
+    {
+        const auto c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
+}
+
+/** The contrast ratio of two opaque colours, 1..21, whichever is lighter. */
+inline double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto la = relativeLuminance (a), lb = relativeLuminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+/** `preferred` when it reads on `background` (3:1 or better once drawn over
+    it), else black or white, whichever reads better there. */
+inline juce::Colour readableTextColour (juce::Colour preferred, juce::Colour background)
+{
+    const auto opaqueBackground = juce::Colours::black.overlaidWith (background);
+    if (contrastRatio (opaqueBackground.overlaidWith (preferred), opaqueBackground) >= 3.0)
+        return preferred;
+
+    return contrastRatio (juce::Colours::white, opaqueBackground) >= contrastRatio (juce::Colours::black, opaqueBackground)
+               ? juce::Colours::white
+               : juce::Colours::black;
+}
+
+} // namespace qlw
