@@ -28,5 +28,6 @@ set_source_files_properties(${vexmore_vst3_client_sources} TARGET_DIRECTORY vexm
 target_sources(vexmore_VST3 PRIVATE ${PROJECT_SOURCE_DIR}/plugin/vst3/Vst3Client.cpp)
 
 # Only the VST3 entry points leave the module.
-target_link_options(vexmore_VST3 PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3.exports)
+target_link_options(vexmore_VST3 PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3.exports
+    ${VEXMORE_MODULE_LINK_OPTIONS})
 set_property(TARGET vexmore_VST3 APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/vst3.exports)
