@@ -4,7 +4,9 @@ set(VEXMORE_SAMPLE_SOURCES
     ${PROJECT_SOURCE_DIR}/engine/AudioData.h
     ${PROJECT_SOURCE_DIR}/engine/AudioLoader.h
     ${PROJECT_SOURCE_DIR}/engine/SampleCache.h
-    ${PROJECT_SOURCE_DIR}/engine/SampleCache.cpp)
+    ${PROJECT_SOURCE_DIR}/engine/SampleCache.cpp
+    ${PROJECT_SOURCE_DIR}/engine/SampleFileHeader.h
+    ${PROJECT_SOURCE_DIR}/engine/SampleFileHeader.cpp)
 
 # vexmore_folder_library(<target> <folder> [libraries it links...])
 # A folder's library is every source below it; adding a file needs no edit here.
