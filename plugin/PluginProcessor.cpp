@@ -4,6 +4,7 @@
 #include "plugin/WindowManagerAtoms.h"
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/utility/QlwShared.h"
+#include "qlw/utility/XmlDocumentGuard.h"
 #include "ui/PluginEditor.h"
 
 #include <BinaryData.h>
@@ -284,6 +285,11 @@ bool isListElement (const juce::XmlElement& element)
                         [&element] (auto* type) { return element.hasTagName (type->toString()); });
 }
 
+/** The attributes of a document that hold free text: a name or a path may
+    well read "Infinity". Every other attribute is a number or a flag. */
+const juce::StringArray textAttributes { vxm::IDs::filename.toString(), "id", "macro1_name", "macro2_name",
+                                         "macro3_name", "macro4_name", "preset_name", "preset_category" };
+
 /** The child trees of a document, read before anything is installed. */
 struct DocumentLists
 {
@@ -409,6 +415,10 @@ bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
     if (! document.hasTagName (documentType.toString()))
         return false;
 
+    // A value such as "nan" would reach the host as a parameter value and the
+    // voices as a length or a rate: read as missing, it takes its default.
+    qlw::XmlDocumentGuard::removeNonFiniteNumbers (document, textAttributes);
+
     auto lists = readLists (document);
     if (! lists.has_value())
         return false;
@@ -476,7 +486,8 @@ void VexmoreAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
 bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
 {
-    if (! hostStateTextIsUtf8 (data, sizeInBytes))
+    if (! hostStateTextIsUtf8 (data, sizeInBytes)
+        || ! qlw::XmlDocumentGuard::isShallowEnough (qlw::XmlDocumentGuard::textOfBinaryState (data, sizeInBytes)))
         return false;
 
     auto document = getXmlFromBinary (data, sizeInBytes);
@@ -513,6 +524,9 @@ juce::String VexmoreAudioProcessor::getStateAsText()
 
 bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool resetUndo)
 {
+    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
+        return false;
+
     auto document = juce::parseXML (text);
     if (document == nullptr || ! document->hasTagName (documentType.toString()) || ! readLists (*document).has_value())
         return false;
@@ -562,7 +576,11 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
 
 bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    auto document = juce::parseXML (file);
+    const auto text = file.loadFileAsString();
+    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
+        return false;
+
+    auto document = juce::parseXML (text);
     if (document == nullptr)
         return false;
 

@@ -43,10 +43,14 @@ for target in $targets; do
     regressions="tests/fuzz/regressions/$target"
     [ -d "$regressions" ] && inputs="$inputs $regressions"
 
+    # The document targets share a dictionary of the shapes that once got through.
+    dictionary=""
+    case $target in host_state|preset_text) dictionary="-dict=tests/fuzz/documents.dict" ;; esac
+
     echo "Fuzzing $target for ${seconds}s"
     # shellcheck disable=SC2086
     if tests/run-isolated.sh "$build/tests/fuzz/fuzz_$target" \
-        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 $dictionary \
         -artifact_prefix="$run/findings/" $inputs >"$run/log" 2>&1; then
         grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^Done " "$run/log" || true
     else
