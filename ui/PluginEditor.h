@@ -164,7 +164,7 @@ private:
     std::array<vxm::ListStateBase*, 5> listStates();
     void showSettingsPopup (juce::Component& popup, int width, int height);
     void closeSettings();
-    int scaled (double value) const noexcept { return (int) (value * uiScale); }
+    int scaled (double value) const noexcept { return qlw::LayoutHelper::toPixels (value * uiScale); }
 
     int factoryPresetCount = 0;
     qlw::LeftPopupsLaF leftPopupsLaF;
