@@ -81,6 +81,10 @@ VexmoreAudioProcessor::VexmoreAudioProcessor()
                         static_cast<vxm::ListStateBase*> (&controller.getEffectListState()) })
         list->setFollowRule (-1, 0);
 
+    // The parameters are part of the document the undo history keeps.
+    for (auto* parameter : getParameters())
+        parameter->addListener (&controller.getDocumentWatcher());
+
     if (auto skinFile = getDefaultSkinFile(); skinFile.existsAsFile() && isSkinFolderName (readSkinName (skinFile)))
     {
         skinName = readSkinName (skinFile);
@@ -97,7 +101,11 @@ VexmoreAudioProcessor::VexmoreAudioProcessor()
     loadSkinLayout (skinName);
 }
 
-VexmoreAudioProcessor::~VexmoreAudioProcessor() = default;
+VexmoreAudioProcessor::~VexmoreAudioProcessor()
+{
+    for (auto* parameter : getParameters())
+        parameter->removeListener (&controller.getDocumentWatcher());
+}
 
 //==============================================================================
 void VexmoreAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -450,6 +458,7 @@ bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
         macroNames[(size_t) i] = document.getStringAttribute (macroAttribute (i), "-");
 
     editPlate = document.getBoolAttribute ("edit_plate", false);
+    controller.noteDocumentChanged();
 
     // The parameter state keeps only what is its own; the document's other root
     // attributes are written afresh each time, and must not linger in it.
@@ -733,11 +742,14 @@ void VexmoreAudioProcessor::setMacroName (int index, const juce::String& name)
 {
     if (juce::isPositiveAndBelow (index, numMacros))
         macroNames[(size_t) index] = name;
+
+    controller.noteDocumentChanged();
 }
 
 void VexmoreAudioProcessor::toggleEditPlate()
 {
     editPlate = ! editPlate;
+    controller.noteDocumentChanged();
     changeBroadcaster.sendChangeMessage();
 }
 
