@@ -236,8 +236,8 @@ bool SampleCache::openCurrentJob()
     const auto bytes = total * 2 * (juce::int64) sizeof (float);
 
     if (bytesHeld + bytes > memoryLimit)
-        return fail ("Not loaded: the samples would take more than "
-                     + juce::File::descriptionOfSizeInBytes (memoryLimit) + " of memory.");
+        return fail ("Not loaded: samples would take over " + juce::File::descriptionOfSizeInBytes (memoryLimit)
+                     + " of memory.");
 
     auto& data = *currentJob->data;
 

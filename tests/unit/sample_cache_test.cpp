@@ -794,7 +794,7 @@ TEST_F (SampleCacheTest, SamplesBeyondTheMemoryCapFailWithTheReason)
     EXPECT_TRUE (isReady (cache.getAudioData (vxm::SampleCache::getSampleId (files[0].getFullPathName()))));
     EXPECT_TRUE (isReady (cache.getAudioData (vxm::SampleCache::getSampleId (files[1].getFullPathName()))));
     EXPECT_EQ (cache.takeFailedIds(), std::set<int> { third });
-    EXPECT_TRUE (cache.getFailureMessage (third).startsWith ("Not loaded: the samples would take more than"))
+    EXPECT_TRUE (cache.getFailureMessage (third).startsWith ("Not loaded: samples would take over"))
         << cache.getFailureMessage (third);
 }
 
