@@ -241,9 +241,11 @@ juce::MemoryBlock SkinPicture::makeCleanCopy (const void* data, size_t size)
     if (validTransparency)
         writeChunk (clean, "tRNS", transparency, transparencySize);
 
+    // Stored, not compressed: the copy lives only until it is decoded, and
+    // compressing it again would cost more than the decoding.
     juce::MemoryOutputStream deflated;
     {
-        juce::GZIPCompressorOutputStream deflater (deflated, 1);
+        juce::GZIPCompressorOutputStream deflater (deflated, 0);
         deflater.write (raw.getData(), raw.getSize());
     }
 
