@@ -4,7 +4,9 @@ set(VEXMORE_SAMPLE_SOURCES
     ${PROJECT_SOURCE_DIR}/engine/AudioData.h
     ${PROJECT_SOURCE_DIR}/engine/AudioLoader.h
     ${PROJECT_SOURCE_DIR}/engine/SampleCache.h
-    ${PROJECT_SOURCE_DIR}/engine/SampleCache.cpp)
+    ${PROJECT_SOURCE_DIR}/engine/SampleCache.cpp
+    ${PROJECT_SOURCE_DIR}/engine/SampleFileHeader.h
+    ${PROJECT_SOURCE_DIR}/engine/SampleFileHeader.cpp)
 
 # Nearly every source reads JUCE's headers, and parsing them is most of what a
 # source costs to compile. The product's libraries are compiled a dozen sources

@@ -27,6 +27,9 @@ public:
     /** Set by the loader thread when the file could not be opened or held;
         read on the message thread. */
     std::atomic<bool> failed { false };
+    /** Why the file failed, when there is more to say than that it could not
+        be read. Written by the loader thread before `failed`, read after it. */
+    juce::String failureMessage;
     // Loader thread only.
     juce::int64 total = 0;
     juce::int64 position = 0;

@@ -174,6 +174,10 @@ bool ModulationRouting::readSource (int source, double& value) const noexcept
     {
         const auto* const* macro = macros[(size_t) (source - Source::macro1)];
         value = macro != nullptr && *macro != nullptr ? (double) (*macro)->get() : 0.0;
+
+        // A host may automate a macro to NaN: it then moves nothing.
+        if (! std::isfinite (value))
+            value = 0.0;
         return true;
     }
 

@@ -14,9 +14,15 @@ namespace
 {
     using DSPUtilities::limitFinite;
 
+    /** A host may automate a parameter to NaN: the parameter's default stands in for it. */
     float valueOf (const juce::AudioParameterFloat* parameter, float fallback) noexcept
     {
-        return parameter != nullptr ? parameter->get() : fallback;
+        if (parameter == nullptr)
+            return fallback;
+
+        const auto value = parameter->get();
+        const auto& asParameter = static_cast<const juce::AudioProcessorParameter&> (*parameter);
+        return std::isfinite (value) ? value : parameter->convertFrom0to1 (asParameter.getDefaultValue());
     }
 
     bool valueOf (const juce::AudioParameterBool* parameter, bool fallback) noexcept
@@ -744,7 +750,7 @@ void Player::delaySettingsForSample (int i, double tick, bool delaySync, bool ro
 
     if (delaySync)
     {
-        const auto t = (float) (juce::jlimit (1.0, 10000.0, delayTimeValue - 1.0) / 9999.0 * 31.75);
+        const auto t = (float) (limitFinite (1.0, 10000.0, delayTimeValue - 1.0) / 9999.0 * 31.75);
         auto division = (int) (1.0f + 3.0f * t);
         auto samples = 0.0;
 
@@ -759,7 +765,7 @@ void Player::delaySettingsForSample (int i, double tick, bool delaySync, bool ro
     }
     else
     {
-        controls.delaySamples[(size_t) i] = (int) (juce::jlimit (1.0, 10000.0, delayTimeValue) * sampleRate / 1000.0);
+        controls.delaySamples[(size_t) i] = (int) (limitFinite (1.0, 10000.0, delayTimeValue) * sampleRate / 1000.0);
     }
 
     last = { delayTimeValue, delaySync, tick, controls.delaySamples[(size_t) i] };
@@ -1196,14 +1202,14 @@ void Player::updateLfo (int index, bool routingPresent) noexcept
         lfo.setUnipolar (wrapper.unipolar->get());
 
     if (wrapper.offset != nullptr)
-        lfo.setOffset (wrapper.offset->get() / 100.0);
+        lfo.setOffset (valueOf (wrapper.offset, 0.0f) / 100.0);
 
     if (wrapper.slew != nullptr)
         lfo.setSlew ((double) (int) limitFinite (1.0, 50000.0, std::trunc (wrapper.slew->get()
                                                                           + getModulation (0, routingPresent, Modulation::Slot::ofLfoSlew (source)))));
 
     if (wrapper.amount != nullptr)
-        lfo.setAmount (limitFinite (-100.0, 100.0, wrapper.amount->get()
+        lfo.setAmount (limitFinite (-100.0, 100.0, valueOf (wrapper.amount, 0.0f)
                                                        + getModulation (0, routingPresent, Modulation::Slot::ofLfoAmount (source))));
 
     if (wrapper.shape != nullptr)
@@ -1223,7 +1229,7 @@ void Player::updateLfo (int index, bool routingPresent) noexcept
     }
     else if (wrapper.speed != nullptr)
     {
-        lfo.setFrequency ((float) limitFinite (0.0, wrapper.getMaxSpeed(), wrapper.speed->get()
+        lfo.setFrequency ((float) limitFinite (0.0, wrapper.getMaxSpeed(), valueOf (wrapper.speed, 0.0f)
                                                                               + getModulation (0, routingPresent, Modulation::Slot::ofLfoSpeed (source))));
     }
 }

@@ -1,5 +1,7 @@
 #include "engine/SampleCache.h"
 
+#include "engine/SampleFileHeader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -50,6 +52,7 @@ void SampleCache::loadFile (const juce::String& path)
         // filled, and step records may hold it already: read into the same one.
         data = found->second;
         failedIds.erase (id);
+        failureMessages.erase (id);
     }
     else
     {
@@ -100,6 +103,10 @@ std::set<int> SampleCache::takeFailedIds()
         if (it->second->failed.load())
         {
             failedIds.insert (it->first);
+
+            if (it->second->failureMessage.isNotEmpty())
+                failureMessages[it->first] = it->second->failureMessage;
+
             it = jobs.erase (it);
         }
         else
@@ -109,6 +116,13 @@ std::set<int> SampleCache::takeFailedIds()
     }
 
     return failedIds;
+}
+
+juce::String SampleCache::getFailureMessage (int id) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = failureMessages.find (id);
+    return found != failureMessages.end() ? found->second : juce::String();
 }
 
 bool SampleCache::hasFailed (int id) const
@@ -142,10 +156,7 @@ int SampleCache::useTimeSlice()
         }
 
         if (! openCurrentJob())
-        {
-            failCurrentJob();
             return 0;
-        }
     }
 
     auto& data = *currentJob->data;
@@ -185,15 +196,32 @@ bool SampleCache::openCurrentJob()
     reader.reset();
     const auto& file = currentJob->file;
 
+    const auto fail = [this] (const juce::String& message = {})
+    {
+        reader.reset();
+        failCurrentJob (message);
+        return false;
+    };
+
     // A pipe or a device would block this thread or never end.
     std::error_code error;
     if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
-        return false;
+        return fail();
+
+    // JUCE's readers believe their header's fields; some values crash or
+    // hang them, so those are refused before a reader is made.
+    if (const auto problem = SampleFileHeader::check (file); problem.isNotEmpty())
+        return fail (problem);
 
     reader.reset (formatManager.createReaderFor (file));
 
     if (reader == nullptr)
-        return false;
+        return fail();
+
+    // The same limit for the formats whose headers were not read by hand.
+    if (reader->numChannels > (unsigned int) SampleFileHeader::maxChannels)
+        return fail ("The file has " + juce::String (reader->numChannels) + " channels; at most "
+                     + juce::String (SampleFileHeader::maxChannels) + " can be played.");
 
     // The header is outside input: a length or rate that cannot be held fails
     // the load here, before it can overflow the buffer size or the allocation.
@@ -203,10 +231,13 @@ bool SampleCache::openCurrentJob()
                         && rate >= 1.0 && rate <= (double) std::numeric_limits<int>::max();
 
     if (! usable)
-    {
-        reader.reset();
-        return false;
-    }
+        return fail();
+
+    const auto bytes = total * 2 * (juce::int64) sizeof (float);
+
+    if (bytesHeld + bytes > memoryLimit)
+        return fail ("Not loaded: samples would take over " + juce::File::descriptionOfSizeInBytes (memoryLimit)
+                     + " of memory.");
 
     auto& data = *currentJob->data;
 
@@ -216,9 +247,10 @@ bool SampleCache::openCurrentJob()
     }
     catch (const std::bad_alloc&)
     {
-        reader.reset();
-        return false;
+        return fail();
     }
+
+    bytesHeld += bytes;
 
     data.id = currentJob->id;
     data.sampleRate = (int) rate;
@@ -227,8 +259,9 @@ bool SampleCache::openCurrentJob()
     return true;
 }
 
-void SampleCache::failCurrentJob()
+void SampleCache::failCurrentJob (const juce::String& message)
 {
+    currentJob->failureMessage = message;
     currentJob->failed.store (true);
     currentJob.reset();
     loadError.store (true);

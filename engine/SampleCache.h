@@ -39,6 +39,10 @@ public:
         48 kHz, 2 GiB as two float channels). A header that claims more fails
         the load instead of an allocation the machine cannot serve. */
     static constexpr juce::int64 maxFrames = juce::int64 { 1 } << 28;
+    /** The most memory all decoded samples together may take: 8 GiB. Entries
+        are shared by every instance and kept for the cache's life, so this
+        bounds what any document, or all of them, can make the host hold. */
+    static constexpr juce::int64 maxBytesHeld = juce::int64 { 8 } << 30;
 
     SampleCache();
     ~SampleCache() override;
@@ -63,6 +67,10 @@ public:
     /** Every id that has failed so far (not only the new ones), less those
         being tried again. Failed requests stop counting as loading. */
     std::set<int> takeFailedIds();
+    /** Why the id's file failed, for the row's error; empty when the file
+        simply could not be read, or has not failed. Known once the failure
+        has been taken by takeFailedIds. */
+    juce::String getFailureMessage (int id) const;
 
     int useTimeSlice() override;
 
@@ -72,10 +80,14 @@ protected:
         since they are gone by the time this class's destructor runs. */
     void stopLoader();
 
+    /** Lowers the memory cap, so a test can reach it with small files.
+        Call before the first request. */
+    void setMemoryLimit (juce::int64 bytes) noexcept { memoryLimit = bytes; }
+
 private:
     /** Opens the current job's file; false when it cannot be read or held. */
     bool openCurrentJob();
-    void failCurrentJob();
+    void failCurrentJob (const juce::String& message = {});
     bool hasFailed (int id) const;
 
     std::atomic<bool> loadError { false };
@@ -89,6 +101,9 @@ private:
     std::unique_ptr<juce::AudioFormatReader> reader;    // loader thread only
     juce::TimeSliceThread thread { "vexmore sample loader" };
     std::set<int> failedIds;
+    std::map<int, juce::String> failureMessages;        // message thread, like failedIds
+    juce::int64 memoryLimit = maxBytesHeld;
+    juce::int64 bytesHeld = 0;                          // loader thread only
 
     JUCE_DECLARE_NON_COPYABLE (SampleCache)
 };

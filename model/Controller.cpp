@@ -24,7 +24,8 @@ Controller::Controller (ControllerHost* owner)
       modulationTree (IDs::Modulation),
       undoManager (30000, 30),
       snapshotUndo ([this] { return getSnapshotText(); },
-            [this] (const juce::String& text) { restoreStateText (text); }),
+            [this] (const juce::String& text) { restoreStateText (text); },
+            [this] { return getDocumentVersion(); }),
       sampleListState (sampleListTree, &undoManager),
       pitchListState (pitchListTree, &undoManager),
       filterListState (filterListTree, &undoManager),
@@ -36,10 +37,16 @@ Controller::Controller (ControllerHost* owner)
 
     for (auto* tree : { &sampleListTree, &amplitudeListTree, &filterListTree, &pitchListTree, &effectListTree })
         tree->addListener (&selectionFollower);
+
+    for (auto* tree : { &sampleListTree, &amplitudeListTree, &filterListTree, &pitchListTree, &effectListTree, &modulationTree })
+        tree->addListener (&documentWatcher);
 }
 
 Controller::~Controller()
 {
+    for (auto* tree : { &sampleListTree, &amplitudeListTree, &filterListTree, &pitchListTree, &effectListTree, &modulationTree })
+        tree->removeListener (&documentWatcher);
+
     for (auto* tree : { &sampleListTree, &amplitudeListTree, &filterListTree, &pitchListTree, &effectListTree })
         tree->removeListener (&selectionFollower);
 
@@ -449,8 +456,12 @@ juce::String Controller::removeLoadErrorMarks (const juce::String& documentText)
 {
     // Removed from the parsed document, not from the text: the writer wraps long
     // lines, so cutting an attribute out of the text would leave the rest of the
-    // line laid out differently from a document that never had it. Every text is
-    // written anew, marked or not, so all snapshots share one layout.
+    // line laid out differently from a document that never had it. A text
+    // without marks is already in the writer's layout: it is kept as it is,
+    // which spares the snapshot of a large document a second parse and write.
+    if (! documentText.contains (IDs::load_error.toString()))
+        return documentText;
+
     auto document = juce::parseXML (documentText);
 
     if (document == nullptr)

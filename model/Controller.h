@@ -12,6 +12,7 @@
 #include "model/SelectionModel.h"
 #include "model/Undo.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -194,6 +195,34 @@ public:
         load-error marks, which come from the sample cache, not from the user. */
     juce::String getSnapshotText();
     static juce::String removeLoadErrorMarks (const juce::String& documentText);
+    /** Raised by every change to the document: the list trees report their
+        own; the host reports changes to what it keeps (macro names, the plate
+        flag) and lets getDocumentWatcher listen to its parameters. */
+    void noteDocumentChanged() noexcept { ++documentVersion; }
+    juce::uint64 getDocumentVersion() const noexcept { return documentVersion.load(); }
+
+    /** Raises the document version on every change it hears of. As a
+        parameter listener it may be called on any thread, the audio thread
+        among them: it only counts. */
+    class DocumentWatcher : public juce::ValueTree::Listener,
+                            public juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit DocumentWatcher (Controller& owner) : controller (owner) {}
+
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { controller.noteDocumentChanged(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { controller.noteDocumentChanged(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { controller.noteDocumentChanged(); }
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { controller.noteDocumentChanged(); }
+        void valueTreeRedirected (juce::ValueTree&) override { controller.noteDocumentChanged(); }
+        void parameterValueChanged (int, float) override { controller.noteDocumentChanged(); }
+        void parameterGestureChanged (int, bool) override {}
+
+    private:
+        Controller& controller;
+    };
+
+    DocumentWatcher& getDocumentWatcher() noexcept { return documentWatcher; }
 
     juce::File getLastSampleFolder() const { return lastSampleFolder; }
     void setLastSampleFolder (const juce::File& folder) { lastSampleFolder = folder; }
@@ -405,6 +434,9 @@ private:
     juce::ValueTree amplitudeListTree;
     juce::ValueTree modulationTree;
 
+    // Parameter changes arrive from the host's thread as well: atomic.
+    std::atomic<juce::uint64> documentVersion { 0 };
+
     juce::UndoManager undoManager;
     Undo snapshotUndo;
 
@@ -424,6 +456,7 @@ private:
     std::atomic<int> effectPreviewStep { -1 };
 
     SelectionFollower selectionFollower { *this };
+    DocumentWatcher documentWatcher { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Controller)
 };

@@ -3,9 +3,10 @@
 namespace vxm
 {
 
-Undo::Undo (TakeStateText takeText, RestoreStateText restoreText)
+Undo::Undo (TakeStateText takeText, RestoreStateText restoreText, DocumentVersion version)
     : takeStateText (std::move (takeText)),
-      restoreStateText (std::move (restoreText))
+      restoreStateText (std::move (restoreText)),
+      documentVersion (std::move (version))
 {
     startTimerHz (2);
 }
@@ -20,7 +21,15 @@ void Undo::timerCallback()
     if (suspended)
         return;
 
+    if (documentVersion != nullptr && ! history.empty() && documentVersion() == snapshotVersion)
+        return;
+
     auto text = takeStateText();
+
+    // Read after the text: writing it out may bring the parameter tree up to
+    // date, and that is in the text already.
+    if (documentVersion != nullptr)
+        snapshotVersion = documentVersion();
 
     if (history.empty())
     {
@@ -59,6 +68,9 @@ void Undo::undo()
     // would store it as a new snapshot and the following undo would land on
     // the same state again.
     history.front() = takeStateText();
+
+    if (documentVersion != nullptr)
+        snapshotVersion = documentVersion();
 
     sendChangeMessage();
 }

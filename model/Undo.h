@@ -27,9 +27,15 @@ class Undo : public juce::Timer,
 public:
     using TakeStateText = std::function<juce::String()>;
     using RestoreStateText = std::function<void (const juce::String&)>;
+    /** A count the owner raises with every change to the document. */
+    using DocumentVersion = std::function<juce::uint64()>;
 
-    /** Starts the snapshot timer at once; its first tick stores the first snapshot. */
-    Undo (TakeStateText takeStateText, RestoreStateText restoreStateText);
+    /** Starts the snapshot timer at once; its first tick stores the first snapshot.
+        With a document version, a tick takes the document's text only when the
+        version moved since the last snapshot: writing out a large document
+        twice a second while nobody edits it would load the message thread for
+        nothing. Without one, every tick takes it. */
+    Undo (TakeStateText takeStateText, RestoreStateText restoreStateText, DocumentVersion documentVersion = {});
     ~Undo() override;
 
     /** Takes a snapshot unless a gesture is under way. */
@@ -50,6 +56,8 @@ public:
 private:
     TakeStateText takeStateText;
     RestoreStateText restoreStateText;
+    DocumentVersion documentVersion;
+    juce::uint64 snapshotVersion = 0;  // the document version the newest snapshot was taken at
     std::deque<juce::String> history; // newest first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Undo)

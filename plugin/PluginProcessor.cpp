@@ -4,6 +4,7 @@
 #include "plugin/WindowManagerAtoms.h"
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/utility/QlwShared.h"
+#include "qlw/utility/XmlDocumentGuard.h"
 #include "ui/PluginEditor.h"
 
 #include <BinaryData.h>
@@ -80,6 +81,10 @@ VexmoreAudioProcessor::VexmoreAudioProcessor()
                         static_cast<vxm::ListStateBase*> (&controller.getEffectListState()) })
         list->setFollowRule (-1, 0);
 
+    // The parameters are part of the document the undo history keeps.
+    for (auto* parameter : getParameters())
+        parameter->addListener (&controller.getDocumentWatcher());
+
     if (auto skinFile = getDefaultSkinFile(); skinFile.existsAsFile() && isSkinFolderName (readSkinName (skinFile)))
     {
         skinName = readSkinName (skinFile);
@@ -96,7 +101,11 @@ VexmoreAudioProcessor::VexmoreAudioProcessor()
     loadSkinLayout (skinName);
 }
 
-VexmoreAudioProcessor::~VexmoreAudioProcessor() = default;
+VexmoreAudioProcessor::~VexmoreAudioProcessor()
+{
+    for (auto* parameter : getParameters())
+        parameter->removeListener (&controller.getDocumentWatcher());
+}
 
 //==============================================================================
 void VexmoreAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -284,6 +293,11 @@ bool isListElement (const juce::XmlElement& element)
                         [&element] (auto* type) { return element.hasTagName (type->toString()); });
 }
 
+/** The attributes of a document that hold free text: a name or a path may
+    well read "Infinity". Every other attribute is a number or a flag. */
+const juce::StringArray textAttributes { vxm::IDs::filename.toString(), "id", "macro1_name", "macro2_name",
+                                         "macro3_name", "macro4_name", "preset_name", "preset_category" };
+
 /** The child trees of a document, read before anything is installed. */
 struct DocumentLists
 {
@@ -409,6 +423,10 @@ bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
     if (! document.hasTagName (documentType.toString()))
         return false;
 
+    // A value such as "nan" would reach the host as a parameter value and the
+    // voices as a length or a rate: read as missing, it takes its default.
+    qlw::XmlDocumentGuard::removeNonFiniteNumbers (document, textAttributes);
+
     auto lists = readLists (document);
     if (! lists.has_value())
         return false;
@@ -440,6 +458,7 @@ bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
         macroNames[(size_t) i] = document.getStringAttribute (macroAttribute (i), "-");
 
     editPlate = document.getBoolAttribute ("edit_plate", false);
+    controller.noteDocumentChanged();
 
     // The parameter state keeps only what is its own; the document's other root
     // attributes are written afresh each time, and must not linger in it.
@@ -504,7 +523,8 @@ bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
 
 bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
 {
-    if (! hostStateTextIsUtf8 (data, sizeInBytes))
+    if (! hostStateTextIsUtf8 (data, sizeInBytes)
+        || ! qlw::XmlDocumentGuard::isShallowEnough (qlw::XmlDocumentGuard::textOfBinaryState (data, sizeInBytes)))
         return false;
 
     auto document = getXmlFromBinary (data, sizeInBytes);
@@ -541,6 +561,9 @@ juce::String VexmoreAudioProcessor::getStateAsText()
 
 bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool resetUndo)
 {
+    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
+        return false;
+
     auto document = juce::parseXML (text);
     if (document == nullptr || ! document->hasTagName (documentType.toString()) || ! readLists (*document).has_value())
         return false;
@@ -590,7 +613,11 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
 
 bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    auto document = juce::parseXML (file);
+    const auto text = file.loadFileAsString();
+    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
+        return false;
+
+    auto document = juce::parseXML (text);
     if (document == nullptr)
         return false;
 
@@ -743,11 +770,14 @@ void VexmoreAudioProcessor::setMacroName (int index, const juce::String& name)
 {
     if (juce::isPositiveAndBelow (index, numMacros))
         macroNames[(size_t) index] = name;
+
+    controller.noteDocumentChanged();
 }
 
 void VexmoreAudioProcessor::toggleEditPlate()
 {
     editPlate = ! editPlate;
+    controller.noteDocumentChanged();
     changeBroadcaster.sendChangeMessage();
 }
 

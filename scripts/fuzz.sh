@@ -37,7 +37,10 @@ for target in $targets; do
     inputs="$run/corpus"
     regressions="tests/fuzz/regressions/$target"
     [ -d "$regressions" ] && inputs="$inputs $regressions"
+    # A target's own dictionary, or the one the document targets share, of
+    # the shapes that once got through.
     dictionary=""
+    case $target in host_state|preset_text) dictionary="-dict=tests/fuzz/documents.dict" ;; esac
     [ -f "tests/fuzz/$target.dict" ] && dictionary="-dict=tests/fuzz/$target.dict"
 
     echo "Fuzzing $target for ${seconds}s"

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "plugin/PluginProcessor.h"
+#include "qlw/graphics/SkinPicture.h"
 #include "qlw/uikit/BigKnob.h"
 #include "qlw/uikit/KnobSlider.h"
 #include "qlw/uikit/SliderValuePopup.h"
@@ -750,7 +751,7 @@ void VexmoreEditor::loadPanelImage()
         return;
 
     panelSkin = key;
-    panelSource = juce::ImageFileFormat::loadFrom (skinFolder (skin).getChildFile ("panel.png"));
+    panelSource = qlw::SkinPicture::load (skinFolder (skin).getChildFile ("panel.png"));
 
     if (panelSource.isValid())
     {

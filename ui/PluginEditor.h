@@ -42,6 +42,7 @@
 #include "ui/shell/UndoButton.h"
 #include "ui/shell/ViewSelector.h"
 
+#include <cmath>
 #include <array>
 
 class VexmoreAudioProcessor;
@@ -165,7 +166,7 @@ private:
     std::array<vxm::ListStateBase*, 5> listStates();
     void showSettingsPopup (juce::Component& popup, int width, int height);
     void closeSettings();
-    int scaled (double value) const noexcept { return (int) (value * uiScale); }
+    int scaled (double value) const noexcept { return qlw::LayoutHelper::toPixels (std::trunc (value * uiScale)); }
 
     int factoryPresetCount = 0;
     qlw::LeftPopupsLaF leftPopupsLaF;

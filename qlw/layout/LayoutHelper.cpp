@@ -7,10 +7,29 @@ namespace qlw
 
 namespace
 {
-// Skin files are outside input: "nan", "1e300" or a huge position scaled up
-// must come out as some pixel count, not as an undefined conversion to int.
-// The bound keeps a right or bottom edge (and its display scaling) inside int.
-int toPixels (double value)
+// Skin files are outside input: "nan", "1e300" or a position near INT_MAX
+// would overflow the first sum or scaling a view makes of it.
+int clampedInt (const juce::String& token)
+{
+    return (int) juce::jlimit ((juce::int64) -LayoutHelper::maxCoordinate, (juce::int64) LayoutHelper::maxCoordinate,
+                               token.getLargeIntValue());
+}
+
+double clampedDouble (const juce::String& token)
+{
+    const auto value = token.getDoubleValue();
+
+    if (std::isnan (value))
+        return 0.0;
+
+    return juce::jlimit ((double) -LayoutHelper::maxCoordinate, (double) LayoutHelper::maxCoordinate, value);
+}
+} // namespace
+
+// "nan", "1e300" or a huge position scaled up must come out as some pixel
+// count, not as an undefined conversion to int. The bound keeps a right or
+// bottom edge (and its display scaling) inside int.
+int LayoutHelper::toPixels (double value) noexcept
 {
     constexpr double limit = 1 << 24;
 
@@ -19,7 +38,6 @@ int toPixels (double value)
 
     return (int) juce::jlimit (-limit, limit, std::floor (value));
 }
-} // namespace
 
 LayoutHelper::Entry::Entry (EntryType t, int x, int y, int w, int h) : type (t)
 {
@@ -88,17 +106,17 @@ void LayoutHelper::parse (const juce::String& text)
 
         if (keyword == "pos")
         {
-            entry = std::make_unique<Entry> (Position, tokens[2].getIntValue(), tokens[3].getIntValue(),
-                                             tokens[4].getIntValue(), tokens[5].getIntValue());
+            entry = std::make_unique<Entry> (Position, clampedInt (tokens[2]), clampedInt (tokens[3]),
+                                             clampedInt (tokens[4]), clampedInt (tokens[5]));
         }
         else if (keyword == "ratio")
         {
-            entry = std::make_unique<Entry> (Ratio, tokens[2].getDoubleValue(), tokens[3].getDoubleValue(),
-                                             tokens[4].getDoubleValue(), tokens[5].getDoubleValue());
+            entry = std::make_unique<Entry> (Ratio, clampedDouble (tokens[2]), clampedDouble (tokens[3]),
+                                             clampedDouble (tokens[4]), clampedDouble (tokens[5]));
         }
         else if (keyword == "value")
         {
-            entry = std::make_unique<Entry> (Value, tokens[2].getDoubleValue());
+            entry = std::make_unique<Entry> (Value, clampedDouble (tokens[2]));
         }
         else if (keyword == "colour")
         {

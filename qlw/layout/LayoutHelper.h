@@ -43,6 +43,15 @@ public:
         juce::String text;
     };
 
+    /** The largest magnitude a position or value from a layout file keeps:
+        many times any window side, yet far from where scaling it or adding
+        two of them would leave int. Larger values are clamped as they are read. */
+    static constexpr int maxCoordinate = 1 << 16;
+
+    /** A layout value times the UI scale as whole pixels, whatever the value
+        (NaN gives 0), for views that scale what they read. */
+    static int toPixels (double value) noexcept;
+
     LayoutHelper() = default;
     explicit LayoutHelper (const juce::File& file);
 

@@ -13,6 +13,7 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
 #include "qlw/layout/LayoutHelper.h"
+#include "qlw/utility/XmlDocumentGuard.h"
 
 #include <cmath>
 
@@ -82,6 +83,11 @@ inline bool isReadableState (const void* data, size_t size)
         if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, juce::jmin ((int) size - 8, length)))
             return false;
     }
+
+    // Nested deeper than any document of ours, it is refused before parsing;
+    // parsing it here could overflow the stack, as it once did in the processor.
+    if (! qlw::XmlDocumentGuard::isShallowEnough (qlw::XmlDocumentGuard::textOfBinaryState (data, (int) size)))
+        return false;
 
     auto document = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
     return document != nullptr && document->hasTagName ("vexmore") && document->getChildByName ("SampleList") != nullptr

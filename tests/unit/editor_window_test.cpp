@@ -385,6 +385,50 @@ TEST_F (EditorWindowTest, WithoutAPanelPictureTheLabelsAreDrawnOnAPlainPanel)
     }
 }
 
+TEST_F (EditorWindowTest, DamagedSkinPicturesFallBackToThePlainPanel)
+{
+    // Skins come from content packs. A 64 x 64 picture cut after its first
+    // row once crashed the editor as it opened, inside the PNG decoder.
+    juce::Image picture (juce::Image::ARGB, 64, 64, true);
+    juce::Random random (3);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
+    juce::MemoryOutputStream png; // noise: the rows after the first lie past the cut
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
+    const auto firstRowOnly = juce::jmin ((size_t) 8 + 25 + 8 + 64 * 4 + 1, png.getDataSize());
+
+    // And a header claiming a picture of 2^31 - 1 pixels a side.
+    juce::MemoryBlock absurd (png.getData(), png.getDataSize());
+    for (int i = 16; i < 24; ++i)
+        static_cast<juce::uint8*> (absurd.getData())[i] = i % 4 == 0 ? 0x7f : 0xff;
+
+    const auto skin = vxm::getContentFolder().getChildFile ("Skins").getChildFile (processor.getSkinName());
+    ASSERT_TRUE (skin.createDirectory());
+
+    for (const auto& [name, bytes] : { std::pair<const char*, juce::MemoryBlock> { "cut after its first row", { png.getData(), firstRowOnly } },
+                                       std::pair<const char*, juce::MemoryBlock> { "absurd header", absurd } })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (skin.getChildFile ("panel.png").replaceWithData (bytes.getData(), bytes.getSize()));
+        ASSERT_TRUE (skin.getChildFile ("lower_panel.png").replaceWithData (bytes.getData(), bytes.getSize()));
+
+        auto& window = open (0.5f);
+        const auto& panel = window.getPanelImage();
+        ASSERT_TRUE (panel.isValid());
+        EXPECT_EQ (panel.getBounds(), window.getLocalBounds());
+
+        juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+        EXPECT_EQ (panel.getPixelAt (2, 2).getARGB(), layout->getColour ("ColourBackground").withAlpha (1.0f).getARGB());
+        juce::Image canvas (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+        juce::Graphics g (canvas);
+        window.paintEntireComponent (g, true);
+        close();
+    }
+
+    skin.deleteRecursively();
+}
+
 TEST_F (EditorWindowTest, DefaultStatePicturesAtEachScale)
 {
     for (const auto scale : vxmtest::uiScales)

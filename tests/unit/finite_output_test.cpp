@@ -197,6 +197,26 @@ TEST_F (FiniteOutput, EveryParameterAtEitherEndOfItsRange)
     checkSoundsAgain (rig, "every parameter");
 }
 
+TEST_F (FiniteOutput, EveryContinuousParameterAutomatedToNaN)
+{
+    // A host can send NaN as a parameter value. The engine reads a fallback
+    // in its place; nothing converts it to an integer.
+    for (auto* parameter : rig.parameters.processor.getParameters())
+    {
+        auto* continuous = dynamic_cast<juce::AudioParameterFloat*> (parameter);
+        if (continuous == nullptr)
+            continue;
+
+        const auto id = continuous->getParameterID().toStdString();
+        const auto before = parameter->getValue();
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        checkFinite (rig.render (renderLength, playing (rig.position)), id + " at NaN");
+        parameter->setValueNotifyingHost (before);
+    }
+
+    checkSoundsAgain (rig, "every parameter at NaN");
+}
+
 TEST_F (FiniteOutput, ParametersAtRandomEndsTogether)
 {
     const auto parameters = rig.parameters.processor.getParameters();

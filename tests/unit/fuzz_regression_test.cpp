@@ -183,9 +183,11 @@ TEST_F (FuzzRegressionTest, OutOfRangeLayoutValuesStillPlaceComponents)
     layout.setBoundsRelative (child, "far");
     EXPECT_EQ (child.getPosition(), juce::Point<int> (limit, -limit));
 
+    // Positions are clamped as they are read, so a scaled one is that bound scaled.
+    constexpr int scaledBound = 2 * qlw::LayoutHelper::maxCoordinate;
     layout.setBoundsScaled (child, "huge", 2.0);
-    EXPECT_EQ (child.getPosition(), juce::Point<int> (limit, -limit));
-    EXPECT_EQ (child.getWidth(), limit);
+    EXPECT_EQ (child.getPosition(), juce::Point<int> (scaledBound, -scaledBound));
+    EXPECT_EQ (child.getWidth(), scaledBound);
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
 #include "tests/common/MessageLoop.h"
+#include "qlw/utility/XmlDocumentGuard.h"
 #include "tests/common/SampleFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cmath>
 
 namespace
 {
@@ -459,5 +462,119 @@ TEST_F (HostStateTest, RestoringAHostStateStartsTheUndoHistoryAfresh)
     EXPECT_FALSE (controller.canUndo());
     undo.timerCallback();
     EXPECT_FALSE (controller.canUndo());
+}
+//==============================================================================
+/** A good document with the sample list holding a chain of elements nested
+    the given number of levels deep. */
+juce::String nestedDocument (const juce::String& goodText, int levels)
+{
+    juce::String chain;
+    chain.preallocateBytes ((size_t) levels * 8);
+    for (int i = 0; i < levels; ++i)
+        chain << "<a>";
+    for (int i = 0; i < levels; ++i)
+        chain << "</a>";
+    return goodText.replace ("</SampleList>", chain + "</SampleList>");
+}
+
+TEST_F (HostStateTest, DocumentsNestedTooDeepAreRefusedBeforeTheyAreParsed)
+{
+    VexmoreAudioProcessor processor;
+    pointRowsAt (processor, { scratch.file ("keep.wav").getFullPathName() });
+    const auto before = processor.getStateAsText();
+    ASSERT_TRUE (before.contains ("</SampleList>"));
+
+    // 50,000 levels overflow the stack of JUCE's recursive parser; 17 is simply more than any document of ours.
+    for (const auto levels : { 50000, 17 })
+    {
+        SCOPED_TRACE (levels);
+        const auto deep = nestedDocument (before, levels);
+
+        EXPECT_FALSE (processor.loadPresetText (deep, true));
+        EXPECT_EQ (processor.getStateAsText(), before);
+
+        const auto bytes = deep.toStdString();
+        const auto state = hostStateOfBytes (bytes);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (processor.getStateAsText(), before);
+
+        const auto file = scratch.file ("deep.xml");
+        ASSERT_TRUE (file.replaceWithText (deep));
+        EXPECT_FALSE (processor.loadPresetFile (file));
+        EXPECT_EQ (processor.getStateAsText(), before);
+    }
+
+    // Within the bound, and with markup in comments, text and values, a document still loads.
+    const auto commented = before.replace ("</SampleList>", "<!-- <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a> -->"
+                                                            "<![CDATA[<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>]]>"
+                                                            "</SampleList>");
+    EXPECT_TRUE (processor.loadPresetText (commented, true));
+    EXPECT_TRUE (processor.loadPresetText (nestedDocument (before, 10), true));
+
+    using Guard = qlw::XmlDocumentGuard;
+    EXPECT_TRUE (Guard::isShallowEnough ("<a x='>' y=\"/>\"><b/><b></b></a>", 2));
+    EXPECT_FALSE (Guard::isShallowEnough ("<a><b><c/></b></a>", 2));
+    EXPECT_TRUE (Guard::isShallowEnough ("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"<b>\">]><a><b/></a>", 2));
+}
+
+TEST_F (HostStateTest, NonFiniteValuesLoadAsTheFieldsDefaults)
+{
+    VexmoreAudioProcessor source;
+    auto& sourceController = source.getController();
+    pointRowsAt (source, { scratch.file ("Infinity.wav").getFullPathName(), scratch.file ("b.wav").getFullPathName() });
+    sourceController.getSampleListState().setTune (0, 3.0);
+    sourceController.getSampleListState().setTune (1, 5.0);
+    source.setMacroName (0, "inf");
+
+    auto document = source.createStateXml (false);
+    const juce::StringArray spellings { "nan", "-inf", "1e999" };
+    int k = 0;
+    for (auto* param : document->getChildWithTagNameIterator ("PARAM"))
+        param->setAttribute ("value", spellings[k++ % spellings.size()]);
+
+    auto* rows = document->getChildByName ("SampleList");
+    ASSERT_NE (rows, nullptr);
+    rows->getChildElement (0)->setAttribute ("tune", "NaN");
+    rows->getChildElement (1)->setAttribute ("tune", "+Infinity");
+
+    for (const auto viaHost : { true, false })
+    {
+        SCOPED_TRACE (viaHost ? "host state" : "preset text");
+        VexmoreAudioProcessor restored;
+
+        if (viaHost)
+        {
+            juce::MemoryBlock state;
+            juce::AudioProcessor::copyXmlToBinary (*document, state);
+            restored.setStateInformation (state.getData(), (int) state.getSize());
+        }
+        else
+        {
+            ASSERT_TRUE (restored.loadPresetText (document->toString(), true));
+        }
+
+        // Every parameter the host sees is finite: its default, or for the master
+        // gain of a preset the gain as it was.
+        for (auto* parameter : restored.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            ASSERT_NE (ranged, nullptr);
+            EXPECT_TRUE (std::isfinite (parameter->getValue())) << ranged->getParameterID();
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << ranged->getParameterID();
+        }
+
+        auto& samples = restored.getController().getSampleListState();
+        ASSERT_EQ (samples.getNumRows(), 2);
+        EXPECT_EQ (samples.getTune (0), 0.0);
+        EXPECT_EQ (samples.getTune (1), 0.0);
+        EXPECT_TRUE (samples.getState().getChild (0)[vxm::IDs::filename].toString().endsWith ("Infinity.wav"));
+        if (viaHost)
+            EXPECT_EQ (restored.getMacroName (0), "inf");
+
+        // Nothing non-finite is saved again; the free texts stay as they were.
+        auto saved = juce::parseXML (restored.getStateAsText());
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (qlw::XmlDocumentGuard::removeNonFiniteNumbers (*saved, { "filename", "macro1_name" }), 0);
+    }
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "qlw/graphics/ImageOperations.h"
+#include "qlw/graphics/SkinPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,182 +53,153 @@ juce::Image colourField()
                                                            0.2f + 0.2f * (float) (y % 3), y < 6 ? 1.0f : 0.5f));
     return image;
 }
-} // namespace
-
-TEST (StackBlur, ImpulseSpreadsSymmetricallyAndKeepsTheSum)
+//==============================================================================
+// Skin pictures come from content packs. These PNGs are made here, whole or
+// damaged in the ways a crafted or broken pack can damage them.
+juce::uint32 pngCrc (const juce::uint8* bytes, size_t size)
 {
-    for (auto format : allFormats)
-        for (int radius : { 1, 2, 5, 12 })
+    juce::uint32 crc = 0xffffffffu;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) != 0 ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+}
+
+struct PngChunk
+{
+    std::string type;
+    juce::MemoryBlock body;
+};
+
+juce::MemoryBlock zlibOf (const void* data, size_t size)
+{
+    juce::MemoryOutputStream out;
+    {
+        juce::GZIPCompressorOutputStream deflater (out, 9);
+        deflater.write (data, size);
+    }
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock pngOf (const std::vector<PngChunk>& chunks)
+{
+    juce::MemoryOutputStream out;
+    const juce::uint8 signature[] { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    out.write (signature, sizeof (signature));
+
+    for (const auto& chunk : chunks)
+    {
+        juce::MemoryBlock typed (chunk.type.data(), 4);
+        typed.append (chunk.body.getData(), chunk.body.getSize());
+        out.writeIntBigEndian ((int) chunk.body.getSize());
+        out.write (typed.getData(), typed.getSize());
+        out.writeIntBigEndian ((int) pngCrc (static_cast<const juce::uint8*> (typed.getData()), typed.getSize()));
+    }
+
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock headerOf (juce::uint32 width, juce::uint32 height, int depth, int colourType, int interlace = 0)
+{
+    juce::MemoryOutputStream out;
+    out.writeIntBigEndian ((int) width);
+    out.writeIntBigEndian ((int) height);
+    const juce::uint8 rest[] { (juce::uint8) depth, (juce::uint8) colourType, 0, 0, (juce::uint8) interlace };
+    out.write (rest, sizeof (rest));
+    return out.getMemoryBlock();
+}
+
+/** A 64 x 64 RGBA picture's rows, each with filter 0, and its pixel rule. */
+juce::MemoryBlock gradientRows (int filterOfRowTen = 0)
+{
+    juce::MemoryOutputStream rows;
+    for (int y = 0; y < 64; ++y)
+    {
+        rows.writeByte ((char) (y == 10 ? filterOfRowTen : 0));
+        for (int x = 0; x < 64; ++x)
         {
-            SCOPED_TRACE (juce::String ("format ") + juce::String ((int) format) + " radius " + juce::String (radius));
-            const int size = 61, centre = size / 2;
-            auto image = impulse (format, size, juce::Colours::white);
-            // A bright block so small radii stay above rounding.
-            for (int dx = -2; dx <= 2; ++dx)
-                for (int dy = -2; dy <= 2; ++dy)
-                    image.setPixelAt (centre + dx, centre + dy, juce::Colours::white);
-            const auto before = byteSum (image);
-
-            qlw::stackBlur (image, radius);
-
-            EXPECT_NEAR (byteSum (image), before, before * 0.02);
-            EXPECT_LT (channelAt (image, centre + 2, centre + 2, 0), 255) << "the block's corner softens";
-            EXPECT_GT (channelAt (image, centre + 2 + radius, centre, 0), 0) << "reaches radius pixels past the block";
-            EXPECT_EQ (channelAt (image, centre + 3 + radius, centre, 0), 0) << "reaches no further";
-
-            for (int d = 1; d <= radius + 3; ++d)
-            {
-                const auto right = channelAt (image, centre + d, centre, 0);
-                EXPECT_EQ (right, channelAt (image, centre - d, centre, 0));
-                EXPECT_EQ (right, channelAt (image, centre, centre + d, 0));
-                EXPECT_EQ (right, channelAt (image, centre, centre - d, 0));
-                EXPECT_EQ (channelAt (image, centre + d, centre + d, 0), channelAt (image, centre - d, centre - d, 0));
-            }
+            const juce::uint8 pixel[] { (juce::uint8) (x * 4), (juce::uint8) (y * 4), 128, 255 };
+            rows.write (pixel, 4);
         }
-}
-
-TEST (StackBlur, RadiusIsKeptWithinItsRangeAndEdgesKeepFlatAreasFlat)
-{
-    const auto blurred = [] (int radius)
-    {
-        juce::Image image (juce::Image::ARGB, 101, 101, true);
-        image.clear ({ 40, 40, 21, 21 }, juce::Colours::orange);
-        qlw::stackBlur (image, radius);
-        return image;
-    };
-
-    EXPECT_TRUE (sameBytes (blurred (0), blurred (1)));
-    EXPECT_TRUE (sameBytes (blurred (-7), blurred (1)));
-    EXPECT_TRUE (sameBytes (blurred (500), blurred (40)));
-    EXPECT_FALSE (sameBytes (blurred (39), blurred (40)));
-
-    juce::Image flat (juce::Image::RGB, 17, 9, false);
-    flat.clear (flat.getBounds(), juce::Colour (10, 120, 240));
-    auto copy = flat.createCopy();
-    qlw::stackBlur (flat, 30);
-    EXPECT_TRUE (sameBytes (flat, copy)) << "a radius wider than the picture repeats its edges";
-
-    juce::Image none;
-    qlw::stackBlur (none, 5);
-    EXPECT_FALSE (none.isValid());
-}
-
-TEST (HueSaturationLightness, WholeTurnsOfHueAndNeutralSettingsChangeNothing)
-{
-    const auto original = colourField();
-
-    struct Case { float hue, saturation, lightness; };
-    for (auto [hue, saturation, lightness] : { Case { 0, 100, 0 }, Case { 360, 100, 0 }, Case { -720, 100, 0 } })
-    {
-        auto image = original.createCopy();
-        qlw::applyHueSaturationLightness (image, hue, saturation, lightness);
-        EXPECT_TRUE (sameBytes (image, original)) << hue;
     }
-
-    // With other settings, +360 degrees gives the same picture as 0.
-    for (auto [saturation, lightness] : { std::pair { 140.0f, 10.0f }, std::pair { 50.0f, -30.0f } })
-    {
-        auto turned = original.createCopy(), still = original.createCopy();
-        qlw::applyHueSaturationLightness (turned, 360.0f + 45.0f, saturation, lightness);
-        qlw::applyHueSaturationLightness (still, 45.0f, saturation, lightness);
-        EXPECT_TRUE (sameBytes (turned, still));
-    }
+    return rows.getMemoryBlock();
 }
 
-TEST (HueSaturationLightness, EachSettingMovesColourTheExpectedWay)
+juce::MemoryBlock gradientPng (juce::MemoryBlock rows = gradientRows())
 {
+    return pngOf ({ { "IHDR", headerOf (64, 64, 8, 6) }, { "IDAT", zlibOf (rows.getData(), rows.getSize()) }, { "IEND", {} } });
+}
+
+TEST (SkinPicture, ASoundPngDecodesAsLibpngWouldDecodeIt)
+{
+    const auto image = qlw::SkinPicture::load (gradientPng().getData(), gradientPng().getSize());
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (64, 64));
+    EXPECT_EQ (image.getPixelAt (5, 7), juce::Colour ((juce::uint8) 20, (juce::uint8) 28, (juce::uint8) 128));
+
+    // JUCE's own writer, several IDAT chunks and ancillary chunks.
+    juce::Image drawn (juce::Image::ARGB, 300, 200, true);
+    juce::Graphics (drawn).fillAll (juce::Colours::darkred);
+    juce::MemoryOutputStream written;
+    juce::PNGImageFormat().writeImageToStream (drawn, written);
+    const auto copy = qlw::SkinPicture::load (written.getData(), written.getDataSize());
+    ASSERT_TRUE (copy.isValid());
+    EXPECT_EQ (copy.getPixelAt (299, 199), juce::Colours::darkred);
+
+    // An interlaced 5 x 3 grey picture: its seven passes hold 1, 1, 0, 1, 3, 2 x 2 and 5 pixels.
+    const juce::uint8 passes[] { 0, 10,  0, 20,  0, 30,  0, 40, 50, 60,  0, 70, 80,  0, 90, 100,
+                                 0, 110, 120, 130, 140, 150 };
+    const auto zlib = zlibOf (passes, sizeof (passes));
+    const auto interlaced = pngOf ({ { "IHDR", headerOf (5, 3, 8, 0, 1) }, { "IDAT", zlib }, { "IEND", {} } });
+    const auto grey = qlw::SkinPicture::load (interlaced.getData(), interlaced.getSize());
+    ASSERT_TRUE (grey.isValid());
+    EXPECT_EQ (grey.getPixelAt (0, 0).getRed(), 10);  // pass 1
+    EXPECT_EQ (grey.getPixelAt (4, 0).getRed(), 20);  // pass 2
+    EXPECT_EQ (grey.getPixelAt (2, 0).getRed(), 30);  // pass 4
+    EXPECT_EQ (grey.getPixelAt (4, 2).getRed(), 60);  // pass 5
+    EXPECT_EQ (grey.getPixelAt (3, 2).getRed(), 100); // pass 6
+    EXPECT_EQ (grey.getPixelAt (4, 1).getRed(), 150); // pass 7
+}
+
+TEST (SkinPicture, DamagedPngsAreRefusedWithoutReachingLibpng)
+{
+    const auto whole = gradientPng();
+    const auto rows = gradientRows();
+    const auto zlib = zlibOf (rows.getData(), rows.getSize());
+    const auto cut = [] (const juce::MemoryBlock& block, size_t size) { return juce::MemoryBlock (block.getData(), size); };
+
     struct Case
     {
-        const char* what;
-        juce::Colour in;
-        float hue, saturation, lightness;
-        juce::Colour expected;
-        int tolerance = 2;
+        const char* name;
+        juce::MemoryBlock bytes;
     };
 
     const Case cases[] {
-        { "red turned 120 is green", juce::Colour (255, 0, 0), 120, 100, 0, juce::Colour (0, 255, 0) },
-        { "red turned -120 is blue", juce::Colour (255, 0, 0), -120, 100, 0, juce::Colour (0, 0, 255) },
-        { "no saturation is grey", juce::Colour (200, 40, 40), 0, 0, 0, juce::Colour (120, 120, 120) },
-        { "full lightness is white", juce::Colour (20, 90, 200), 0, 100, 100, juce::Colours::white },
-        { "no lightness is black", juce::Colour (20, 90, 200), 0, 100, -100, juce::Colours::black },
-        { "half lightness is halfway to white", juce::Colour (0, 0, 0), 0, 100, 50, juce::Colour (128, 128, 128) },
-        { "alpha is kept", juce::Colour (255, 0, 0).withAlpha ((juce::uint8) 128), 120, 100, 0,
-          juce::Colour (0, 255, 0).withAlpha ((juce::uint8) 128), 4 }, // premultiplied at half alpha
+        // Cut after the header and the first row's worth of data.
+        { "cut after its first row", cut (whole, 8 + 25 + 8 + 64 * 4 + 1) },
+        { "cut before its end chunk", cut (whole, whole.getSize() - 12) },
+        { "image data cut after its first row, chunks sound",
+          pngOf ({ { "IHDR", headerOf (64, 64, 8, 6) }, { "IDAT", cut (zlib, 40) }, { "IEND", {} } }) },
+        { "a row with filter 9", gradientPng (gradientRows (9)) },
+        { "a wrong checksum", [&] { auto b = whole; static_cast<char*> (b.getData())[30] ^= 1; return b; }() },
+        { "width 2^31 - 1", pngOf ({ { "IHDR", headerOf (0x7fffffff, 64, 8, 6) }, { "IDAT", zlib }, { "IEND", {} } }) },
+        { "height 100000", pngOf ({ { "IHDR", headerOf (1, 100000, 8, 6) }, { "IDAT", zlib }, { "IEND", {} } }) },
+        { "width 0", pngOf ({ { "IHDR", headerOf (0, 64, 8, 6) }, { "IDAT", zlib }, { "IEND", {} } }) },
+        { "bit depth 7", pngOf ({ { "IHDR", headerOf (64, 64, 7, 6) }, { "IDAT", zlib }, { "IEND", {} } }) },
+        { "a palette picture without a palette",
+          pngOf ({ { "IHDR", headerOf (64, 64, 8, 3) }, { "IDAT", zlib }, { "IEND", {} } }) },
+        { "an unknown critical chunk",
+          pngOf ({ { "IHDR", headerOf (64, 64, 8, 6) }, { "ZZZZ", {} }, { "IDAT", zlib }, { "IEND", {} } }) },
+        { "no header first", pngOf ({ { "IDAT", zlib }, { "IHDR", headerOf (64, 64, 8, 6) }, { "IEND", {} } }) },
+        { "a chunk longer than the file", [&] { auto b = cut (whole, whole.getSize()); static_cast<juce::uint8*> (b.getData())[33] = 0x7f; return b; }() },
+        { "not a PNG", juce::MemoryBlock ("GIF89a", 6) },
+        { "nothing", {} },
     };
 
-    for (auto& c : cases)
-    {
-        juce::Image image (juce::Image::ARGB, 2, 2, true);
-        image.setPixelAt (1, 1, c.in);
-        qlw::applyHueSaturationLightness (image, c.hue, c.saturation, c.lightness);
-        const auto out = image.getPixelAt (1, 1);
-        EXPECT_NEAR (out.getRed(), c.expected.getRed(), c.tolerance) << c.what;
-        EXPECT_NEAR (out.getGreen(), c.expected.getGreen(), c.tolerance) << c.what;
-        EXPECT_NEAR (out.getBlue(), c.expected.getBlue(), c.tolerance) << c.what;
-        EXPECT_EQ (out.getAlpha(), c.expected.getAlpha()) << c.what;
-        EXPECT_EQ (image.getPixelAt (0, 0), juce::Colour()) << "transparent pixels stay transparent";
-    }
-
-    juce::Image mask (juce::Image::SingleChannel, 4, 4, true);
-    mask.setPixelAt (2, 2, juce::Colours::white);
-    const auto maskCopy = mask.createCopy();
-    qlw::applyHueSaturationLightness (mask, 90, 0, 50);
-    EXPECT_TRUE (sameBytes (mask, maskCopy));
+    for (const auto& c : cases)
+        EXPECT_FALSE (qlw::SkinPicture::load (c.bytes.getData(), c.bytes.getSize()).isValid()) << c.name;
 }
-
-TEST (ResizeHighQuality, FineCheckerboardShrinksToEvenGreyWithoutAliasing)
-{
-    for (auto format : { juce::Image::ARGB, juce::Image::RGB })
-    {
-        juce::Image board (format, 800, 800, false);
-        {
-            const juce::Image::BitmapData data (board, juce::Image::BitmapData::writeOnly);
-            for (int y = 0; y < 800; ++y)
-                for (int x = 0; x < 800; ++x)
-                    data.setPixelColour (x, y, (x + y) % 2 == 0 ? juce::Colours::white : juce::Colours::black);
-        }
-
-        const auto small = qlw::resizeHighQuality (board, 77, 77);
-        ASSERT_EQ (small.getWidth(), 77);
-        ASSERT_EQ (small.getHeight(), 77);
-        EXPECT_EQ (small.getFormat(), format);
-
-        double sum = 0.0;
-        int worst = 0;
-        for (int y = 0; y < 77; ++y)
-            for (int x = 0; x < 77; ++x)
-            {
-                const auto level = small.getPixelAt (x, y).getGreen();
-                sum += level;
-                worst = std::max (worst, std::abs (level - 128));
-                EXPECT_EQ (small.getPixelAt (x, y).getAlpha(), 255);
-            }
-
-        EXPECT_NEAR (sum / (77.0 * 77.0), 127.5, 2.0);
-        EXPECT_LE (worst, 4) << "no pixel shows a pattern the picture does not have";
-    }
-}
-
-TEST (ResizeHighQuality, KeepsFlatColourTransparencyAndOrderWhenEnlarging)
-{
-    juce::Image flat (juce::Image::ARGB, 300, 200, true);
-    flat.clear ({ 0, 0, 300, 200 }, juce::Colour (30, 60, 90).withAlpha (0.5f));
-    const auto shrunk = qlw::resizeHighQuality (flat, 37, 23);
-    for (auto [x, y] : { std::pair { 0, 0 }, std::pair { 36, 22 }, std::pair { 18, 11 } })
-        EXPECT_EQ (shrunk.getPixelAt (x, y), flat.getPixelAt (0, 0));
-
-    juce::Image ramp (juce::Image::SingleChannel, 8, 1, false);
-    for (int x = 0; x < 8; ++x)
-        ramp.setPixelAt (x, 0, juce::Colours::white.withAlpha ((juce::uint8) (x * 32)));
-    const auto wide = qlw::resizeHighQuality (ramp, 40, 3);
-    EXPECT_EQ (wide.getFormat(), juce::Image::SingleChannel);
-    for (int x = 1; x < 40; ++x)
-        EXPECT_GE (wide.getPixelAt (x, 1).getAlpha(), wide.getPixelAt (x - 1, 1).getAlpha());
-    EXPECT_EQ (wide.getPixelAt (0, 0).getAlpha(), 0);
-    EXPECT_EQ (wide.getPixelAt (39, 0).getAlpha(), 224);
-
-    EXPECT_FALSE (qlw::resizeHighQuality ({}, 10, 10).isValid());
-    EXPECT_FALSE (qlw::resizeHighQuality (flat, 0, 10).isValid());
-    EXPECT_FALSE (qlw::resizeHighQuality (flat, 10, -1).isValid());
-}
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <variant>
 
@@ -141,6 +142,31 @@ TEST (LayoutStore, MalformedLinesAreSkippedAndOthersKept)
     }
 
     EXPECT_EQ (layout.getNumKeys(), 3);
+}
+
+TEST (LayoutStore, AbsurdValuesAreClampedAsTheyAreRead)
+{
+    // A skin comes from a content pack: the views add and scale what they read,
+    // so nothing may come out near the ends of int or as NaN.
+    const Parsed layout ("huge pos 2147483647 -2147483648 99999999999 -99999999999\n"
+                         "value value 1e300\n"
+                         "negative value -inf\n"
+                         "notanumber value nan\n"
+                         "ratio ratio nan 1e300 -1e300 0.5\n"
+                         "sane pos 877 143 981 134");
+
+    constexpr int m = LayoutHelper::maxCoordinate;
+    EXPECT_EQ (layout.getPosition ("huge", noPosition), juce::Rectangle<int> (m, -m, m, -m));
+    EXPECT_EQ (layout.getValue ("value", noValue), (float) m);
+    EXPECT_EQ (layout.getValue ("negative", 0.0), (double) -m);
+    EXPECT_EQ (layout.getValue ("notanumber", noValue), 0.0f);
+    EXPECT_EQ (layout.getRatio ("ratio", noRatio), juce::Rectangle<double> (0.0, (double) m, (double) -m, 0.5));
+    EXPECT_EQ (layout.getPosition ("sane", noPosition), juce::Rectangle<int> (877, 143, 981, 134));
+
+    // Scaled as the views scale them, they stay whole pixel counts.
+    EXPECT_EQ (LayoutHelper::toPixels (std::nan ("") * 2.0), 0);
+    EXPECT_EQ (LayoutHelper::toPixels (1e300), 1 << 24);
+    EXPECT_EQ (LayoutHelper::toPixels ((double) m * 2.0 + (double) m * 2.0), 4 * m);
 }
 
 TEST (LayoutStore, LineEndingsDoNotMatter)

@@ -737,6 +737,23 @@ TEST (PlayerRender, SyncedDelayTimesAreTempoDivisions)
     }
 }
 
+// A host may send NaN for the delay time: the delay takes the parameter's
+// default (1000 ms) instead of a time converted from NaN.
+TEST (PlayerRender, ADelayTimeOfNaNFromTheHostPlaysTheDefaultTime)
+{
+    RenderRig rig;
+    rig.setBool ("auto_vexmore", false);
+    rig.setValue ("delay_send", 100.0f);
+    rig.setValue ("delay_feedback", 0.0f);
+    rig.parameter ("delay_time").setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    rig.addSampleRow (rig.writeSample ("click", 2000, click), { { vxm::IDs::length, 4 } });
+    rig.prepare();
+
+    const auto echoAfter = (int) rate; // one second
+    const auto out = rig.render (1000 + echoAfter + 2000, Events().noteOn (1000, 60));
+    EXPECT_EQ (out.onsets(), (std::vector<int> { 1000, 1000 + echoAfter }));
+}
+
 // The global filter's choices against the ladder's modes (whose order differs):
 // a 100 Hz and an 8 kHz tone through each type at a 1 kHz cutoff, against the
 // filter off. Low pass keeps the low tone, high pass the high one, band pass

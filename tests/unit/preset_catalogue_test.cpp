@@ -70,6 +70,22 @@ TEST_F (PresetCatalogueTest, CategoriesAndPresetsComeInFileOrderWithoutReadingTh
     EXPECT_TRUE (catalogue.getFactoryPresetText (0, 1).isEmpty());
 }
 
+TEST_F (PresetCatalogueTest, APresetNestedTooDeepToParseSafelyIsHandedOverEmpty)
+{
+    // Packs come from outside: 50,000 levels would overflow the parser's stack.
+    juce::String deep;
+    for (int i = 0; i < 50000; ++i)
+        deep << "<a>";
+    for (int i = 0; i < 50000; ++i)
+        deep << "</a>";
+
+    addPreset ("Deep", "Abyss.xml", "<vexmore><SampleList>" + deep + "</SampleList></vexmore>");
+    catalogue.scanFactoryPresets (content);
+
+    EXPECT_EQ (juce::StringArray ({ "Abyss" }), catalogue.getFactoryPresetNames (0));
+    EXPECT_TRUE (catalogue.getFactoryPresetText (0, 0).isEmpty());
+}
+
 TEST_F (PresetCatalogueTest, MissingPresetsFolderGivesAnEmptyCatalogueAndRescanForgets)
 {
     addPreset ("Pads", "a.xml");

@@ -80,6 +80,8 @@ public:
         return changed.wait_for (guard, std::chrono::seconds (5), [&] { return calls >= target; });
     }
 
+    using SampleCache::setMemoryLimit;
+
     /** Lets the loader run freely from now on. */
     void release()
     {
@@ -602,6 +604,198 @@ TEST_F (SampleCacheTest, DestroyingTheCacheMidFileStopsAfterTheCurrentSlice)
 
     // The data outlives the cache for whoever still holds it.
     EXPECT_FALSE (data->ready.load());
+}
+
+//==============================================================================
+/** The fields of a WAV "fmt " chunk, as a hostile file may set them. */
+struct WavFields
+{
+    juce::uint16 format = 1;
+    juce::uint16 channels = 1;
+    juce::uint32 rate = 44100;
+    juce::uint32 byteRate = 88200;
+    juce::uint16 blockAlign = 2;
+    juce::uint16 bits = 16;
+    juce::uint32 claimedDataBytes = 64; // what the "data" chunk says it holds
+    juce::uint32 dataBytes = 64;        // what follows it in the file
+};
+
+juce::MemoryBlock wavBytes (const WavFields& f)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (4 + 8 + 16 + 8 + f.claimedDataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort ((short) f.format);
+    out.writeShort ((short) f.channels);
+    out.writeInt ((int) f.rate);
+    out.writeInt ((int) f.byteRate);
+    out.writeShort ((short) f.blockAlign);
+    out.writeShort ((short) f.bits);
+    out.write ("data", 4);
+    out.writeInt ((int) f.claimedDataBytes);
+    out.writeRepeatedByte (0, f.dataBytes);
+    return out.getMemoryBlock();
+}
+
+/** A WAV header consistent in itself, for the given layout. */
+WavFields wavLayout (int channels, int bits, juce::uint32 rate, juce::uint32 frames = 16)
+{
+    WavFields f;
+    f.channels = (juce::uint16) channels;
+    f.bits = (juce::uint16) bits;
+    f.rate = rate;
+    f.blockAlign = (juce::uint16) (channels * bits / 8);
+    f.byteRate = f.blockAlign * rate;
+    f.claimedDataBytes = f.dataBytes = f.blockAlign * frames;
+    return f;
+}
+
+/** The AIFF header's 80-bit float for a whole rate; rate 0 writes zeros. */
+void writeExtended (juce::MemoryOutputStream& out, juce::uint32 rate)
+{
+    juce::uint8 bytes[10] = {};
+
+    if (rate > 0)
+    {
+        const auto highBit = 31 - __builtin_clz (rate);
+        const auto exponent = 16383 + highBit;
+        const auto mantissa = rate << (31 - highBit);
+        bytes[0] = (juce::uint8) (exponent >> 8);
+        bytes[1] = (juce::uint8) exponent;
+
+        for (int i = 0; i < 4; ++i)
+            bytes[2 + i] = (juce::uint8) (mantissa >> (24 - 8 * i));
+    }
+
+    out.write (bytes, sizeof (bytes));
+}
+
+juce::MemoryBlock aiffBytes (int channels, int bits, juce::uint32 rate, juce::uint32 claimedFrames, juce::uint32 dataBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian ((int) (4 + 8 + 18 + 8 + 8 + dataBytes));
+    out.write ("AIFFCOMM", 8);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian ((short) channels);
+    out.writeIntBigEndian ((int) claimedFrames);
+    out.writeShortBigEndian ((short) bits);
+    writeExtended (out, rate);
+    out.write ("SSND", 4);
+    out.writeIntBigEndian ((int) (8 + dataBytes));
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+    out.writeRepeatedByte (0, dataBytes);
+    return out.getMemoryBlock();
+}
+
+TEST_F (SampleCacheTest, HostileWavAndAiffHeadersAreRefusedBeforeTheyReachTheReader)
+{
+    // Each would crash, hang or overfill the host if JUCE's reader saw it.
+    auto fpe = wavLayout (1, 16, 44100);
+    fpe.bits = 0xffff; // more than 64: JUCE divides the byte rate by the rate
+    fpe.rate = 0xffffffffu;
+    fpe.byteRate = 0x80000000u;
+
+    auto claimsTooMuch = wavLayout (1, 16, 44100);
+    claimsTooMuch.claimedDataBytes = 2000000; // a 1 KB file claiming a million frames
+    claimsTooMuch.dataBytes = 1000;
+
+    auto badAlign = wavLayout (2, 16, 44100);
+    badAlign.blockAlign = 2;
+    auto badByteRate = wavLayout (2, 16, 44100);
+    badByteRate.byteRate = 44100;
+    auto float16 = wavLayout (1, 16, 44100);
+    float16.format = 3;
+
+    struct Case
+    {
+        const char* name;
+        const char* extension;
+        juce::MemoryBlock bytes;
+        const char* message; // a part of the reason given, or "" for none
+    };
+
+    const Case refused[] = {
+        { "WAV whose rate and byte rate divide INT_MIN by -1", ".wav", wavBytes (fpe), "" },
+        { "WAV of 3000 channels", ".wav", wavBytes (wavLayout (3000, 16, 44100, 1)), "3000 channels" },
+        { "WAV of 65 channels", ".wav", wavBytes (wavLayout (65, 8, 44100, 1)), "65 channels" },
+        { "WAV of no channels", ".wav", wavBytes (wavLayout (0, 16, 44100)), "" },
+        { "WAV at 7999 Hz", ".wav", wavBytes (wavLayout (1, 16, 7999)), "rate" },
+        { "WAV at 768001 Hz", ".wav", wavBytes (wavLayout (1, 16, 768001)), "rate" },
+        { "WAV of 12 bits", ".wav", wavBytes (wavLayout (1, 12, 44100)), "" },
+        { "WAV of 16-bit floats", ".wav", wavBytes (float16), "" },
+        { "WAV whose block align does not match", ".wav", wavBytes (badAlign), "" },
+        { "WAV whose byte rate does not match", ".wav", wavBytes (badByteRate), "" },
+        { "WAV claiming more data than the file holds", ".wav", wavBytes (claimsTooMuch), "claims more" },
+        { "AIFF of 3000 channels", ".aiff", aiffBytes (3000, 16, 44100, 1, 6000), "3000 channels" },
+        { "AIFF at 4 kHz", ".aiff", aiffBytes (1, 16, 4000, 16, 32), "rate" },
+        { "AIFF of 12 bits", ".aif", aiffBytes (1, 12, 44100, 16, 32), "" },
+        { "AIFF claiming more data than the file holds", ".aiff", aiffBytes (1, 16, 44100, 1000000, 1000), "claims more" },
+    };
+
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.file (juce::String ("hostile") + c.extension);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+
+        vxm::SampleCache cache;
+        cache.loadFile (file.getFullPathName());
+        ASSERT_TRUE (waitFor ([&] { return cache.takeFailedIds().count (id) > 0; }, 2000));
+        EXPECT_FALSE (isReady (cache.getAudioData (id)));
+        EXPECT_TRUE (cache.getFailureMessage (id).contains (c.message)) << cache.getFailureMessage (id);
+    }
+
+    // The edges of what is allowed still load.
+    const Case accepted[] = {
+        { "WAV of 64 channels at 768 kHz", ".wav", wavBytes (wavLayout (64, 8, 768000)), "" },
+        { "WAV of 32-bit floats at 8 kHz", ".wav", [] { auto f = wavLayout (2, 32, 8000); f.format = 3; return wavBytes (f); }(), "" },
+        { "WAV of 24 bits", ".wav", wavBytes (wavLayout (2, 24, 96000)), "" },
+        { "AIFF of 16 bits", ".aiff", aiffBytes (2, 16, 44100, 16, 64), "" },
+    };
+
+    for (const auto& c : accepted)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.file (juce::String ("edge") + c.extension);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+
+        vxm::SampleCache cache;
+        cache.loadFile (file.getFullPathName());
+        ASSERT_TRUE (waitFor ([&] { return isReady (cache.getAudioData (id)) || ! cache.takeFailedIds().empty(); }, 2000));
+        EXPECT_TRUE (isReady (cache.getAudioData (id)));
+    }
+}
+
+TEST_F (SampleCacheTest, SamplesBeyondTheMemoryCapFailWithTheReason)
+{
+    // 1000 frames are 8000 bytes as two float channels: two fit under the cap, the third does not.
+    const juce::File files[] = { write ("one", SampleFormat::wav16, vxmtest::makeNoise (1, 1000, 1)),
+                                 write ("two", SampleFormat::wav16, vxmtest::makeNoise (1, 1000, 2)),
+                                 write ("three", SampleFormat::wav16, vxmtest::makeNoise (1, 1000, 3)) };
+
+    SteppedCache cache;
+    cache.setMemoryLimit (20000);
+    cache.release();
+
+    for (const auto& file : files)
+    {
+        const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+        cache.loadFile (file.getFullPathName());
+        ASSERT_TRUE (waitFor ([&] { return isReady (cache.getAudioData (id)) || ! cache.takeFailedIds().empty(); }));
+    }
+
+    const auto third = vxm::SampleCache::getSampleId (files[2].getFullPathName());
+    EXPECT_TRUE (isReady (cache.getAudioData (vxm::SampleCache::getSampleId (files[0].getFullPathName()))));
+    EXPECT_TRUE (isReady (cache.getAudioData (vxm::SampleCache::getSampleId (files[1].getFullPathName()))));
+    EXPECT_EQ (cache.takeFailedIds(), std::set<int> { third });
+    EXPECT_TRUE (cache.getFailureMessage (third).startsWith ("Not loaded: samples would take over"))
+        << cache.getFailureMessage (third);
 }
 
 } // namespace

@@ -806,6 +806,34 @@ TEST_F (SampleEditorTest, ASampleThatFailedToLoadShowsTheRedLabelInsteadOfContro
     EXPECT_FALSE (editor->getGainKnob().isVisible());
     EXPECT_FALSE (editor->getStartMarker().isVisible());
     EXPECT_FALSE (controller().isInsertPanelShown()) << "the good row's insert panel goes with its controls";
+
+    // A file refused for a reason the user can act on says which: here a WAV
+    // header of 3000 channels, one frame of 16 bits each.
+    const auto wide = folder.file ("wide.wav");
+    {
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt (36 + 6000);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort (3000);
+        out.writeInt (44100);
+        out.writeInt (44100 * 6000);
+        out.writeShort (6000);
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt (6000);
+        out.writeRepeatedByte (0, 6000);
+        ASSERT_TRUE (wide.replaceWithData (out.getData(), out.getDataSize()));
+    }
+    controller().addSamples ({ wide });
+    ASSERT_TRUE (waitFor ([this] { return controller().getSampleListState().getLoadError (2); }));
+    select ({ 2 });
+    EXPECT_TRUE (label.isVisible());
+    EXPECT_TRUE (label.getText().contains ("3000 channels")) << label.getText();
+    select ({ 1 });
+    EXPECT_EQ (label.getText(), "Error loading sample");
 }
 
 TEST_F (SampleEditorTest, KnobTextsAndRanges)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include <juce_events/juce_events.h>
 
 using namespace vxm;
@@ -117,6 +120,87 @@ TEST_F (SnapshotUndoTest, SnapshotsAreKeptOnlyWhenTheDocumentChanged)
     undo.timerCallback();
     EXPECT_TRUE (undo.canUndo());
     EXPECT_EQ (broadcastsSince(), 1);
+}
+
+TEST_F (SnapshotUndoTest, AnUnchangedDocumentIsNotWrittenOutAgain)
+{
+    // Writing out a document of 100,000 rows takes most of a second: a tick
+    // takes the text only when the owner's count of changes has moved.
+    juce::uint64 version = 0;
+    int textsTaken = 0;
+    Undo counted { [&] { ++textsTaken; return document.getStateAsText(); },
+                   [&] (const juce::String& text) { document.loadPresetText (text); ++version; },
+                   [&] { return version; } };
+    counted.stopTimer();
+
+    counted.timerCallback();
+    for (int i = 0; i < 10; ++i)
+        counted.timerCallback();
+    EXPECT_EQ (textsTaken, 1);
+    EXPECT_FALSE (counted.canUndo());
+
+    document.amplitude.setPan (0, 0.5);
+    ++version;
+    counted.timerCallback();
+    counted.timerCallback();
+    EXPECT_EQ (textsTaken, 2);
+    ASSERT_TRUE (counted.canUndo());
+
+    // The undo reads back what it loaded; the ticks after it write nothing more.
+    counted.undo();
+    EXPECT_DOUBLE_EQ (document.pan(), 0.0);
+    const auto afterUndo = textsTaken;
+    counted.timerCallback();
+    EXPECT_EQ (textsTaken, afterUndo);
+
+    // A reset starts again from the document as it is.
+    counted.reset();
+    counted.timerCallback();
+    EXPECT_EQ (textsTaken, afterUndo + 1);
+}
+
+TEST_F (SnapshotUndoTest, TheInstrumentsUndoWritesTheDocumentOnlyAfterAChange)
+{
+    struct CountingProcessor : VexmoreAudioProcessor
+    {
+        juce::String getStateAsText() override
+        {
+            ++textsTaken;
+            return VexmoreAudioProcessor::getStateAsText();
+        }
+
+        int textsTaken = 0;
+    };
+
+    CountingProcessor processor;
+    auto& controller = processor.getController();
+    auto& history = controller.getUndo();
+    history.stopTimer();
+    history.timerCallback();
+
+    // Each kind of change the document can see: a row, a parameter (from any
+    // thread, as host automation comes), a macro name and the plate flag.
+    const std::pair<const char*, std::function<void()>> edits[] {
+        { "row", [&] { controller.getAmplitudeListState().addRow (-1); } },
+        { "parameter", [&] { std::thread ([&] { processor.getParameterState().getParameter ("gain")->setValueNotifyingHost (0.3f); }).join(); } },
+        { "macro name", [&] { processor.setMacroName (1, "Wobble"); } },
+        { "plate flag", [&] { processor.toggleEditPlate(); } },
+    };
+
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        const auto before = processor.textsTaken;
+        for (int i = 0; i < 3; ++i)
+            history.timerCallback();
+        EXPECT_EQ (processor.textsTaken, before);
+
+        const auto steps = controller.canUndo();
+        edit();
+        history.timerCallback();
+        EXPECT_EQ (processor.textsTaken, before + 1);
+        EXPECT_TRUE (controller.canUndo() || steps);
+    }
 }
 
 TEST_F (SnapshotUndoTest, UndoWalksBackThroughEditsWhateverTheMasterGainDid)

@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "qlw/graphics/Contrast.h"
+#include "qlw/graphics/SkinPicture.h"
 #include "qlw/uikit/KnobSlider.h"
 
 #include <cmath>
@@ -211,7 +212,7 @@ const juce::Image& EditorBase::getPanelImage (const juce::String& skinName)
         panelRead = true;
         panelSkin = skinName;
         const auto file = getContentFolder().getChildFile ("Skins").getChildFile (skinName).getChildFile ("lower_panel.png");
-        panelImage = file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
+        panelImage = qlw::SkinPicture::load (file);
     }
     return panelImage;
 }

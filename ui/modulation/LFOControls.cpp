@@ -27,7 +27,7 @@ constexpr int iconSpacing = 30;          // skin units between shape icons
 constexpr int iconPhaseStep = 750;       // of 32768 per tick: a cycle in about 2.9 s
 constexpr int randomIconPhaseDivisor = 3277;
 
-int scaled (double value, double s) { return (int) (value * s); }
+int scaled (double value, double s) { return qlw::LayoutHelper::toPixels (std::trunc (value * s)); }
 } // namespace
 
 LFOControls::LFOControls (juce::AudioProcessorValueTreeState& parameterState, Controller* controllerToUse)

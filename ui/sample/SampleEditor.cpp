@@ -838,6 +838,14 @@ void SampleEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 
     const auto record = controller->getSelectedSampleRow();
     errorLabel.setVisible (single && record.loadError);
+
+    // A file refused for a reason the user can act on (too many channels, the
+    // memory cap) says so; any other failure keeps the plain message.
+    if (single && record.loadError)
+    {
+        const auto reason = sampleCache->getFailureMessage (record.sampleId);
+        errorLabel.setText (reason.isNotEmpty() ? reason : defaultErrorText, juce::dontSendNotification);
+    }
     controlsShown = ! (single && record.loadError) || several;
 
     const int selectedRow = controller->getSingleSelected (samplesList);

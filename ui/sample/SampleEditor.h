@@ -179,7 +179,8 @@ private:
     Overlay overlay;
     Playhead playhead;
     WaveformDisplay display;
-    juce::Label errorLabel { "labelError", "Error loading sample" };
+    static constexpr const char* defaultErrorText = "Error loading sample";
+    juce::Label errorLabel { "labelError", defaultErrorText };
     WaveScrollBar scrollBar;
     std::shared_ptr<AudioData> sampleData;
     XButton closeButton;

@@ -2,6 +2,7 @@
 
 #include "model/Controller.h"
 #include "plugin/PluginProcessor.h"
+#include "qlw/graphics/SkinPicture.h"
 #include "qlw/utility/QlwShared.h"
 #include "ui/PluginEditor.h"
 
@@ -56,7 +57,7 @@ void SampleEditorExtras::readBackground()
 {
     const auto file = getContentFolder().getChildFile ("Skins").getChildFile (controller->getSkinName())
                           .getChildFile ("lower_panel.png");
-    background = file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
+    background = qlw::SkinPicture::load (file);
 }
 
 void SampleEditorExtras::paint (juce::Graphics& g)

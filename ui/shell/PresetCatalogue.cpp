@@ -1,5 +1,7 @@
 #include "ui/shell/PresetCatalogue.h"
 
+#include "qlw/utility/XmlDocumentGuard.h"
+
 #include <filesystem>
 
 namespace vxm
@@ -115,6 +117,10 @@ juce::String PresetCatalogue::getFactoryPresetText (int category, int index) con
 
     const auto& file = factoryPresetFiles[(size_t) category][(size_t) index];
     const auto text = file.loadFileAsString();
+
+    // Packs come from outside; a document nested too deep for the parser is no preset.
+    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
+        return {};
 
     auto document = juce::parseXML (text);
     if (document == nullptr)

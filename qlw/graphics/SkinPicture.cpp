@@ -1,0 +1,257 @@
+#include "qlw/graphics/SkinPicture.h"
+
+#include <array>
+#include <cstring>
+
+namespace qlw
+{
+namespace
+{
+const juce::uint8 signature[] { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+
+juce::uint32 crc32 (const juce::uint8* bytes, size_t size, juce::uint32 crc = 0)
+{
+    static const auto table = []
+    {
+        std::array<juce::uint32, 256> t {};
+        for (juce::uint32 n = 0; n < 256; ++n)
+        {
+            auto c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
+    return ~crc;
+}
+
+void writeChunk (juce::MemoryOutputStream& out, const char* type, const void* data, size_t size)
+{
+    out.writeIntBigEndian ((int) size);
+    const auto start = out.getDataSize();
+    out.write (type, 4);
+    if (size > 0)
+        out.write (data, size);
+    const auto* written = static_cast<const juce::uint8*> (out.getData()) + start;
+    out.writeIntBigEndian ((int) crc32 (written, 4 + size));
+}
+
+int channelsOf (int colourType)
+{
+    switch (colourType)
+    {
+        case 0: return 1; // grey
+        case 2: return 3; // RGB
+        case 3: return 1; // palette index
+        case 4: return 2; // grey and alpha
+        case 6: return 4; // RGBA
+        default: return 0;
+    }
+}
+
+bool depthAllowed (int colourType, int depth)
+{
+    switch (colourType)
+    {
+        case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case 2:
+        case 4:
+        case 6: return depth == 8 || depth == 16;
+        default: return false;
+    }
+}
+
+/** The rows of the image's passes: one pass when not interlaced, seven (some
+    perhaps empty) when it is. Each entry is { rows, bytes per row without the filter byte }. */
+std::vector<std::pair<juce::int64, juce::int64>> passesOf (juce::int64 width, juce::int64 height, int interlace, int bitsPerPixel)
+{
+    const auto rowBytes = [bitsPerPixel] (juce::int64 pixels) { return (pixels * bitsPerPixel + 7) / 8; };
+
+    if (interlace == 0)
+        return { { height, rowBytes (width) } };
+
+    struct Pass { int x0, y0, dx, dy; };
+    const Pass adam7[] { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
+                         { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+    std::vector<std::pair<juce::int64, juce::int64>> passes;
+
+    for (const auto& p : adam7)
+    {
+        const auto w = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+        const auto h = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+        if (w > 0 && h > 0)
+            passes.push_back ({ h, rowBytes (w) });
+    }
+
+    return passes;
+}
+} // namespace
+
+juce::Image SkinPicture::load (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+        return {};
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    return load (bytes.getData(), bytes.getSize());
+}
+
+juce::Image SkinPicture::load (const void* data, size_t size)
+{
+    const auto clean = makeCleanCopy (data, size);
+    if (clean.isEmpty())
+        return {};
+
+    juce::PNGImageFormat png;
+    juce::MemoryInputStream in (clean, false);
+    return png.decodeImage (in);
+}
+
+juce::MemoryBlock SkinPicture::makeCleanCopy (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (data == nullptr || size < sizeof (signature) || (juce::int64) size > maxFileBytes
+        || std::memcmp (bytes, signature, sizeof (signature)) != 0)
+        return {};
+
+    const juce::uint8* header = nullptr;
+    const juce::uint8* palette = nullptr;
+    const juce::uint8* transparency = nullptr;
+    size_t paletteSize = 0, transparencySize = 0;
+    juce::MemoryOutputStream compressed;
+    bool ended = false;
+
+    for (size_t at = sizeof (signature); ! ended;)
+    {
+        if (size - at < 12)
+            return {}; // cut short: no end chunk
+
+        const auto length = (size_t) juce::ByteOrder::bigEndianInt (bytes + at);
+        const auto* type = bytes + at + 4;
+        const auto* body = type + 4;
+
+        if (length > size - at - 12 || crc32 (type, 4 + length) != juce::ByteOrder::bigEndianInt (body + length))
+            return {};
+
+        for (int i = 0; i < 4; ++i)
+            if (! juce::CharacterFunctions::isLetter ((char) type[i]))
+                return {};
+
+        const auto is = [type] (const char* name) { return std::memcmp (type, name, 4) == 0; };
+        const auto isFirst = at == sizeof (signature);
+
+        if (isFirst != is ("IHDR"))
+            return {};
+
+        if (is ("IHDR"))
+        {
+            if (length != 13)
+                return {};
+            header = body;
+        }
+        else if (is ("PLTE"))
+        {
+            palette = body;
+            paletteSize = length;
+        }
+        else if (is ("tRNS"))
+        {
+            transparency = body;
+            transparencySize = length;
+        }
+        else if (is ("IDAT"))
+        {
+            compressed.write (body, length);
+        }
+        else if (is ("IEND"))
+        {
+            ended = true;
+        }
+        else if ((type[0] & 0x20) == 0)
+        {
+            return {}; // a critical chunk libpng would stop at
+        }
+
+        at += 12 + length;
+    }
+
+    const auto width = (juce::int64) juce::ByteOrder::bigEndianInt (header);
+    const auto height = (juce::int64) juce::ByteOrder::bigEndianInt (header + 4);
+    const int depth = header[8], colourType = header[9], interlace = header[12];
+
+    if (width < 1 || height < 1 || width > maxSide || height > maxSide || width * height > maxPixels
+        || ! depthAllowed (colourType, depth) || header[10] != 0 || header[11] != 0 || interlace > 1)
+        return {};
+
+    if (colourType == 3 && (palette == nullptr || paletteSize == 0 || paletteSize % 3 != 0
+                            || paletteSize / 3 > (size_t) (1 << depth)))
+        return {};
+
+    const auto validTransparency = transparency != nullptr
+                                   && ((colourType == 0 && transparencySize == 2) || (colourType == 2 && transparencySize == 6)
+                                       || (colourType == 3 && transparencySize <= paletteSize / 3));
+
+    // Inflate to exactly the rows the header promises, and check every row's filter.
+    const auto passes = passesOf (width, height, interlace, channelsOf (colourType) * depth);
+    juce::int64 expected = 0;
+    for (const auto& [rows, rowBytes] : passes)
+        expected += rows * (1 + rowBytes);
+
+    juce::MemoryBlock raw ((size_t) expected);
+    {
+        juce::MemoryInputStream source (compressed.getData(), compressed.getDataSize(), false);
+        juce::GZIPDecompressorInputStream inflater (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
+        juce::int64 got = 0;
+
+        while (got < expected)
+        {
+            const auto n = inflater.read (static_cast<char*> (raw.getData()) + got, (int) std::min<juce::int64> (expected - got, 1 << 20));
+            if (n <= 0)
+                return {};
+            got += n;
+        }
+    }
+
+    const auto* row = static_cast<const juce::uint8*> (raw.getData());
+    for (const auto& [rows, rowBytes] : passes)
+    {
+        for (juce::int64 r = 0; r < rows; ++r, row += 1 + rowBytes)
+            if (*row > 4)
+                return {};
+    }
+
+    // Only what was checked goes on, in a stream of our own making.
+    juce::MemoryOutputStream clean;
+    clean.write (signature, sizeof (signature));
+    writeChunk (clean, "IHDR", header, 13);
+
+    if (colourType == 3)
+        writeChunk (clean, "PLTE", palette, paletteSize);
+
+    if (validTransparency)
+        writeChunk (clean, "tRNS", transparency, transparencySize);
+
+    // Stored, not compressed: the copy lives only until it is decoded, and
+    // compressing it again would cost more than the decoding.
+    juce::MemoryOutputStream deflated;
+    {
+        juce::GZIPCompressorOutputStream deflater (deflated, 0);
+        deflater.write (raw.getData(), raw.getSize());
+    }
+
+    writeChunk (clean, "IDAT", deflated.getData(), deflated.getDataSize());
+    writeChunk (clean, "IEND", nullptr, 0);
+    return clean.getMemoryBlock();
+}
+
+} // namespace qlw
