@@ -94,6 +94,12 @@ VexmoreAudioProcessor::VexmoreAudioProcessor()
 
     // Only lasts while some editor holds the store; every editor loads it again.
     loadSkinLayout (skinName);
+
+    for (auto* tree : { &controller.getSampleListState().getState(), &controller.getAmplitudeListState().getState(),
+                        &controller.getPitchListState().getState(), &controller.getFilterListState().getState(),
+                        &controller.getEffectListState().getState(), &controller.getModulationState().getState() })
+        unsavedEdits.watch (*tree);
+    unsavedEdits.takeAsTheHosts();
 }
 
 VexmoreAudioProcessor::~VexmoreAudioProcessor() = default;
@@ -149,6 +155,7 @@ juce::AudioProcessorEditor* VexmoreAudioProcessor::createEditor()
 {
     // Before the editor's first window: a bare X server may lack the atoms it needs.
     vxm::internWindowManagerAtoms();
+
     return new VexmoreEditor (*this, parameters, controller);
 }
 
@@ -503,12 +510,30 @@ bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
     for (int i = 0; i < numMacros; ++i)
         macroNames[(size_t) i] = document->getStringAttribute (macroAttribute (i));
 
+    // The host has just handed over this document: nothing in it is unsaved.
+    unsavedEdits.takeAsTheHosts();
     return true;
 }
 
 juce::String VexmoreAudioProcessor::getStateAsText()
 {
     return createStateXml (false)->toString();
+}
+
+juce::String VexmoreAudioProcessor::getEditedDocumentText()
+{
+    // Parameters reach the host by their own gestures, and automation the host
+    // plays is no edit to save.
+    auto document = createStateXml (false);
+    for (auto* child = document->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->hasTagName ("PARAM"))
+            document->removeChildElement (child, true);
+        child = next;
+    }
+
+    return vxm::Controller::removeLoadErrorMarks (document->toString());
 }
 
 bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool resetUndo)
@@ -713,13 +738,17 @@ juce::String VexmoreAudioProcessor::getMacroName (int index) const
 
 void VexmoreAudioProcessor::setMacroName (int index, const juce::String& name)
 {
-    if (juce::isPositiveAndBelow (index, numMacros))
+    if (juce::isPositiveAndBelow (index, numMacros) && macroNames[(size_t) index] != name)
+    {
         macroNames[(size_t) index] = name;
+        unsavedEdits.documentChanged();
+    }
 }
 
 void VexmoreAudioProcessor::toggleEditPlate()
 {
     editPlate = ! editPlate;
+    unsavedEdits.documentChanged();
     changeBroadcaster.sendChangeMessage();
 }
 

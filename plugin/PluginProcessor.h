@@ -4,6 +4,7 @@
 #include "model/Controller.h"
 #include "model/ControllerHost.h"
 #include "plugin/SwitchReadBack.h"
+#include "plugin/UnsavedEditNotice.h"
 #include "qlw/utility/AudioProcessorBase.h"
 
 #include <array>
@@ -70,6 +71,10 @@ public:
 
     /** The document as text, as the undo history keeps it. */
     juce::String getStateAsText() override;
+
+    /** The document less its parameters and load-error marks: what an edit
+        the host must save changes. */
+    juce::String getEditedDocumentText();
 
     /** Installs a preset given as text; the master gain stays as it is. Returns
         false, changing nothing, for text that is no document of ours. */
@@ -162,6 +167,11 @@ private:
     vxm::SwitchReadBack switchReadBack { *this };
     juce::String skinName { "Default" };
     std::array<juce::String, numMacros> macroNames { "-", "-", "-", "-" };
+    vxm::UnsavedEditNotice unsavedEdits {
+        { [this] { return getEditedDocumentText(); },
+          [this] { return controller.getUndo().suspended.load(); },
+          [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); } }
+    };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VexmoreAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexmoreAudioProcessor)

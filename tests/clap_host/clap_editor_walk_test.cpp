@@ -459,6 +459,39 @@ TEST_F (ClapEditorWalkTest, StepEditorAndSendPopupsOpenFromTheirControls)
     setDefaultUISize (0.666f);
 }
 
+TEST_F (ClapEditorWalkTest, AnEditMarksTheProjectChangedAndTheHostsRestoreDoesNot)
+{
+    setDefaultUISize (1.0f);
+    EditorWalk walk;
+    ASSERT_TRUE (walk.start());
+    ASSERT_EQ (walk.openEditor(), 1000);
+
+    // The host puts its project back with the window open: nothing to save.
+    ASSERT_TRUE (walk.restore (walk.state()));
+    walk.settle (800);
+    EXPECT_EQ (walk.host.markDirtyCount, 0);
+
+    // A row added is an edit: the host hears of it, once.
+    const auto samplesView = walk.settledPicture (listsAndSelector);
+    walk.dragViewSelector (+1);
+    ASSERT_TRUE (walk.waitForChange (listsAndSelector, samplesView)) << "no step to the amplitude list";
+    walk.settle();
+    const auto oneRow = walk.settledPicture (listsAndSelector);
+    walk.doubleClick (500, 900);
+    walk.moveAway();
+    ASSERT_TRUE (walk.waitForChange (listsAndSelector, oneRow)) << "no row added";
+    EXPECT_TRUE (walk.host.pumpUntil ([&] { return walk.host.markDirtyCount > 0; })) << "the host never heard of the edit";
+    walk.settle (800);
+    EXPECT_EQ (walk.host.markDirtyCount, 1);
+
+    // Restored again, the project holds nothing new.
+    ASSERT_TRUE (walk.restore (walk.state()));
+    walk.settle (800);
+    EXPECT_EQ (walk.host.markDirtyCount, 1);
+
+    setDefaultUISize (0.666f);
+}
+
 int main (int argc, char** argv)
 {
     return runAll (argc, argv);

@@ -168,6 +168,18 @@ protected:
         moveAway();
     }
 
+    void doubleClick (int largeX, int largeY)
+    {
+        moveTo (largeX, largeY);
+        for (int i = 0; i < 2; ++i)
+        {
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        }
+        XSync (display, False);
+        settle (60);
+    }
+
     /** A sideways drag on the view selector: one list further per run of more than 10 pixels. */
     void dragViewSelector (int direction)
     {
@@ -236,6 +248,38 @@ TEST_F (Vst3EditorWalkTest, OpensAtEachUISizeStepsThroughEveryViewAndOpensEachSe
         settle (50);
     }
 
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
+}
+
+TEST_F (Vst3EditorWalkTest, AnEditTellsTheHostItsProjectChangedAndItsOwnRestoreDoesNot)
+{
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "1");
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    UnsavedWorkNotices notices;
+    instance->addListener (&notices);
+    auto editor = open (*instance);
+    ASSERT_EQ (side, 1000);
+
+    // The host puts its project back with the window open: nothing to save.
+    juce::MemoryBlock project;
+    instance->getStateInformation (project);
+    instance->setStateInformation (project.getData(), (int) project.getSize());
+    settle (800);
+    EXPECT_EQ (notices.count, 0);
+
+    // A row added is an edit: the host hears of it, once.
+    dragViewSelector (+1);
+    settle();
+    doubleClick (500, 900);
+    moveAway();
+    EXPECT_TRUE (waitFor ([&] { return notices.count > 0; })) << "the host never heard of the edit";
+    settle (800);
+    EXPECT_EQ (notices.count, 1);
+
+    instance->removeListener (&notices);
+    editor.reset();
+    settle (50);
     writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
 }
 
