@@ -548,14 +548,42 @@ void VexmoreEditor::setUIScale (float scale)
     uiScale = scale;
     processor.setUiScale (scale);
 
-    const auto side = (int) (1000 * uiScale);
-    setResizeLimits (side, side, side, 2 * side);
-    setSize (side, side);
+    // The limits go to the constrainer alone: set through the editor they would
+    // first clamp the old size into an in-between one that the host is asked
+    // for too, and offer the window to the host as resizable, which it is not.
+    // They follow the size the host really gave.
+    setSize ((int) (1000 * uiScale), (int) (1000 * uiScale));
+    const auto side = getWidth();
+    if (auto* constrainer = getConstrainer())
+        constrainer->setSizeLimits (side, side, side, 2 * side);
     updateSliderPopups();
+}
+
+void VexmoreEditor::followSizeGiven()
+{
+    // A host that keeps its window as it was hands the editor its old size back:
+    // lay out for that size, so nothing is clipped and no label is drawn for a
+    // size the window does not have. Other sizes (a host's passing allocation)
+    // leave the scale alone.
+    const auto side = getWidth();
+    if (side <= 0 || side == (int) (1000 * uiScale))
+        return;
+
+    for (const auto scale : VexmoreAudioProcessor::uiScales)
+    {
+        if (side == (int) (1000 * scale))
+        {
+            uiScale = scale;
+            processor.setUiScale (scale);
+            return;
+        }
+    }
 }
 
 void VexmoreEditor::resized()
 {
+    followSizeGiven();
+
     const auto font = qlw::Fonts::regular().withHeight (13.0f * uiScale);
     for (auto& label : macroLabels)
         label.setFont (font);

@@ -155,6 +155,7 @@ private:
                    int style);
     void followFilterType();
     void followSafetyLimit();
+    void followSizeGiven();
     void layoutComplex();
     void loadPanelImage();
     void drawStaticLabels();

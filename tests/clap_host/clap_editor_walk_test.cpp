@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -101,16 +102,25 @@ bool looksTheSame (const Picture& a, const Picture& b)
     return true;
 }
 
-/** A host window with the editor inside it, driven by the pointer. */
+/** A host window with the editor inside it, driven by the pointer. The window
+    takes the editor's size when the editor opens and whenever the host grants
+    the editor's request for another. */
 class EditorWalk
 {
 public:
-    EditorWalk()
+    explicit EditorWalk (Host::Options options = {}) : host (options)
     {
         display = hostDisplay();
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1100, 1100, 0, 0, 0);
         XMapWindow (display, window);
         XSync (display, False);
+
+        host.onResizeAccepted = [this] (uint32_t width, uint32_t height)
+        {
+            XResizeWindow (display, window, width, height);
+            XSync (display, False);
+            grantedSize = { (int) width, (int) height };
+        };
     }
 
     ~EditorWalk()
@@ -139,6 +149,8 @@ public:
         open = true;
         uint32_t width = 0, height = 0;
         gui->get_size (plugin.plugin, &width, &height);
+        XResizeWindow (display, window, width, height);
+        XSync (display, False);
 
         clap_window parent {};
         parent.api = "x11";
@@ -293,6 +305,44 @@ public:
         moveAway();
     }
 
+    /** A window's size on the server. */
+    std::pair<int, int> sizeOf (Window which) const
+    {
+        XWindowAttributes attributes {};
+        if (which == 0 || XGetWindowAttributes (display, which, &attributes) == 0)
+            return {};
+        return { attributes.width, attributes.height };
+    }
+
+    /** Chooses an item of the options menu's "UI Size" submenu as a musician
+        does: a click on "Options", the pointer over "UI Size", a click on the item. */
+    void chooseUISize (int item)
+    {
+        click (optionsButton.first, optionsButton.second);
+        const auto x = optionsButton.first * side / 1000, y = optionsButton.second * side / 1000;
+        settle (150);
+        movePixel (x + menuItemX, y + uiSizeItemY);
+        settle (400);
+        movePixel (x + subMenuItemX, y + uiSizeItemY);
+        movePixel (x + subMenuItemX, y + uiSizeItemY + subMenuItemStep * item);
+        settle (200);
+        button (true);
+        button (false);
+        moveAwayFrom (std::max (side, 1000));
+    }
+
+    /** Grants the host's part of a resize as a host does: once the window has
+        its new size, the editor is told it. */
+    bool followGrantedSize (int expectedSide)
+    {
+        const auto done = host.pumpUntil ([&] { return grantedSize == std::pair { expectedSide, expectedSide }; });
+        if (done)
+            gui->set_size (plugin.plugin, (uint32_t) expectedSide, (uint32_t) expectedSide);
+        settle (100);
+        side = sizeOf (editorWindow()).first;
+        return done;
+    }
+
     std::vector<uint8_t> state() const { return saveState (plugin); }
 
     bool restore (const std::vector<uint8_t>& bytes)
@@ -302,6 +352,20 @@ public:
         return stateExtension->load (plugin.plugin, &in.stream);
     }
 
+    void movePixel (int x, int y)
+    {
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XSync (display, False);
+        settle (40);
+    }
+
+    void moveAwayFrom (int pixels) { movePixel (pixels + 50, pixels + 50); }
+
+    // The "Options" button in the large layout, and the menus in pixels from
+    // where it was clicked (menus keep their size at every UI scale).
+    static constexpr std::pair<int, int> optionsButton { 757, 62 };
+    static constexpr int menuItemX = 80, uiSizeItemY = 58, subMenuItemX = -150, subMenuItemStep = 22;
+
     Display* display = nullptr;
     Window window = 0;
     Host host;
@@ -309,6 +373,7 @@ public:
     const clap_plugin_gui* gui = nullptr;
     bool open = false;
     int side = 0;
+    std::pair<int, int> grantedSize;
 };
 
 class ClapEditorWalkTest : public ::testing::Test
@@ -457,6 +522,67 @@ TEST_F (ClapEditorWalkTest, StepEditorAndSendPopupsOpenFromTheirControls)
     }
 
     setDefaultUISize (0.666f);
+}
+
+// The window's top band in the large layout: the presets bar, the macros, the
+// master gain, the options button and the plain panel's labels among them.
+constexpr Area topBand { 0, 0, 1000, 320 };
+
+/** How the top band looks in a window opened at each size. */
+std::map<int, Picture> topBandAsOpened()
+{
+    std::map<int, Picture> pictures;
+    for (const auto& [scale, side] : { std::pair { 0.5f, 500 }, std::pair { 0.666f, 666 }, std::pair { 1.0f, 1000 } })
+    {
+        setDefaultUISize (scale);
+        EditorWalk walk;
+        EXPECT_TRUE (walk.start());
+        EXPECT_EQ (walk.openEditor(), side);
+        pictures[side] = walk.settledPicture (topBand);
+    }
+
+    setDefaultUISize (0.666f);
+    return pictures;
+}
+
+TEST_F (ClapEditorWalkTest, EachUISizeFromTheOptionsMenuResizesTheHostWindowAndTheLayout)
+{
+    const auto opened = topBandAsOpened();
+    EditorWalk walk;
+    ASSERT_TRUE (walk.start());
+    ASSERT_EQ (walk.openEditor(), 666);
+
+    // Large, then Small, then Medium: each a window of its own size, laid out
+    // as a window opened at that size is.
+    for (const auto& [item, side] : { std::pair { 2, 1000 }, std::pair { 0, 500 }, std::pair { 1, 666 } })
+    {
+        SCOPED_TRACE (side);
+        walk.chooseUISize (item);
+        ASSERT_TRUE (walk.followGrantedSize (side)) << "the host was not asked for " << side;
+        EXPECT_EQ (walk.sizeOf (walk.window), (std::pair { side, side }));
+        EXPECT_EQ (walk.sizeOf (walk.editorWindow()), (std::pair { side, side }));
+        EXPECT_TRUE (looksTheSame (walk.settledPicture (topBand), opened.at (side)));
+    }
+
+    EXPECT_TRUE (walk.host.complaints().empty()) << walk.host.complaints().front();
+}
+
+TEST_F (ClapEditorWalkTest, AUISizeTheHostRefusesLeavesTheWindowAndTheLayoutAsTheyWere)
+{
+    const auto opened = topBandAsOpened();
+    Host::Options options;
+    options.acceptResize = false;
+    EditorWalk walk (options);
+    ASSERT_TRUE (walk.start());
+    ASSERT_EQ (walk.openEditor(), 666);
+
+    walk.chooseUISize (2);
+    ASSERT_TRUE (walk.host.pumpUntil ([&] { return ! walk.host.resizeRequests().empty(); })) << "the host was not asked";
+    walk.settle (200);
+
+    EXPECT_EQ (walk.sizeOf (walk.window), (std::pair { 666, 666 }));
+    EXPECT_EQ (walk.sizeOf (walk.editorWindow()), (std::pair { 666, 666 }));
+    EXPECT_TRUE (looksTheSame (walk.settledPicture (topBand), opened.at (666)));
 }
 
 TEST_F (ClapEditorWalkTest, AnEditMarksTheProjectChangedAndTheHostsRestoreDoesNot)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 
 namespace vxmtest
@@ -180,6 +181,28 @@ protected:
         settle (60);
     }
 
+    /** Chooses an item of the options menu's "UI Size" submenu as a musician
+        does: a click on "Options", the pointer over "UI Size", a click on the item. */
+    void chooseUISize (int item)
+    {
+        click (optionsButton.first, optionsButton.second);
+        const auto x = optionsButton.first * side / 1000, y = optionsButton.second * side / 1000;
+        settle (150);
+        moveToPixel (x + menuItemX, y + uiSizeItemY);
+        settle (400);
+        moveToPixel (x + subMenuItemX, y + uiSizeItemY);
+        moveToPixel (x + subMenuItemX, y + uiSizeItemY + subMenuItemStep * item);
+        settle (200);
+        button (true);
+        button (false);
+        moveToPixel (1050, 1050);
+    }
+
+    // The "Options" button in the large layout, and the menus in pixels from
+    // where it was clicked (menus keep their size at every UI scale).
+    static constexpr std::pair<int, int> optionsButton { 757, 62 };
+    static constexpr int menuItemX = 80, uiSizeItemY = 58, subMenuItemX = -150, subMenuItemStep = 22;
+
     /** A sideways drag on the view selector: one list further per run of more than 10 pixels. */
     void dragViewSelector (int direction)
     {
@@ -249,6 +272,54 @@ TEST_F (Vst3EditorWalkTest, OpensAtEachUISizeStepsThroughEveryViewAndOpensEachSe
     }
 
     writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
+}
+
+namespace
+{
+// The window's top band in the large layout: the presets bar, the macros, the
+// master gain, the options button and the plain panel's labels among them.
+constexpr Area topBand { 0, 0, 1000, 320 };
+} // namespace
+
+TEST_F (Vst3EditorWalkTest, EachUISizeFromTheOptionsMenuResizesTheHostWindowAndTheLayout)
+{
+    // How the top band looks in a window opened at each size.
+    std::map<int, Picture> opened;
+    for (const auto& [scale, expectedSide] : { std::pair { 0.5f, 500 }, std::pair { 0.666f, 666 }, std::pair { 1.0f, 1000 } })
+    {
+        writeHomeFile (".config/quorlane/vexmore/DefaultSize", juce::String (scale));
+        auto instance = host.create();
+        ASSERT_NE (instance, nullptr);
+        auto editor = open (*instance);
+        ASSERT_EQ (side, expectedSide);
+        opened[side] = settledPicture (topBand);
+        editor.reset();
+        settle (50);
+    }
+
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    auto editor = open (*instance);
+    ASSERT_EQ (side, 666);
+
+    // Large, then Small, then Medium: each a window of its own size, laid out
+    // as a window opened at that size is.
+    for (const auto& [item, expectedSide] : { std::pair { 2, 1000 }, std::pair { 0, 500 }, std::pair { 1, 666 } })
+    {
+        SCOPED_TRACE (expectedSide);
+        chooseUISize (item);
+        EXPECT_TRUE (waitFor ([&] { return editor->getWidth() == expectedSide; })) << "the host window is " << editor->getWidth();
+        settle();
+        side = editor->getWidth();
+        EXPECT_EQ (editor->getHeight(), expectedSide);
+        ASSERT_NE (editor->getPeer(), nullptr);
+        EXPECT_EQ (editor->getPeer()->getBounds().getWidth(), expectedSide);
+        EXPECT_TRUE (looksTheSame (settledPicture (topBand), opened.at (side)));
+    }
+
+    editor.reset();
+    settle (50);
 }
 
 TEST_F (Vst3EditorWalkTest, AnEditTellsTheHostItsProjectChangedAndItsOwnRestoreDoesNot)
