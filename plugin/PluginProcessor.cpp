@@ -156,6 +156,11 @@ juce::AudioProcessorEditor* VexmoreAudioProcessor::createEditor()
     // Before the editor's first window: a bare X server may lack the atoms it needs.
     vxm::internWindowManagerAtoms();
 
+    // Made with the first editor, so a processor that never shows one never
+    // touches the desktop.
+    if (embeddedKeyboardFocus == nullptr)
+        embeddedKeyboardFocus = std::make_unique<vxm::EmbeddedKeyboardFocus> (*this);
+
     return new VexmoreEditor (*this, parameters, controller);
 }
 

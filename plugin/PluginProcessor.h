@@ -3,6 +3,7 @@
 #include "engine/Player.h"
 #include "model/Controller.h"
 #include "model/ControllerHost.h"
+#include "plugin/EmbeddedKeyboardFocus.h"
 #include "plugin/SwitchReadBack.h"
 #include "plugin/UnsavedEditNotice.h"
 #include "qlw/utility/AudioProcessorBase.h"
@@ -172,6 +173,7 @@ private:
           [this] { return controller.getUndo().suspended.load(); },
           [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); } }
     };
+    std::unique_ptr<vxm::EmbeddedKeyboardFocus> embeddedKeyboardFocus;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VexmoreAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexmoreAudioProcessor)

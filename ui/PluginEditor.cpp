@@ -292,7 +292,7 @@ VexmoreEditor::~VexmoreEditor()
     controller.getUndo().removeChangeListener (&undoListener);
     controller.uiEventBroadcaster.removeChangeListener (this);
     presetsWidget->removeChangeListener (this);
-    if (auto* top = getTopLevelComponent())
+    if (auto* top = keyTarget.getComponent())
         top->removeKeyListener (this);
     processor.getParameterState().getParameter ("filter_type")->removeListener (&filterTypeListener);
     processor.getParameterState().getParameter ("safety_limit")->removeListener (&safetyLimitListener);
@@ -1035,16 +1035,9 @@ void VexmoreEditor::filesDropped (const juce::StringArray& files, int, int)
 
 void VexmoreEditor::timerCallback()
 {
+    // A host may show its window long after it made the editor.
     if (needsFocus)
-    {
-        needsFocus = false;
-        if (auto* top = getTopLevelComponent(); top != nullptr && top->isShowing())
-        {
-            top->addKeyListener (this);
-            top->setWantsKeyboardFocus (true);
-            top->grabKeyboardFocus();
-        }
-    }
+        followKeyboard();
 
     auto& player = processor.getPlayer();
     auto allIndicators = indicators();
@@ -1065,6 +1058,42 @@ void VexmoreEditor::timerCallback()
     pitchIndicator.setCurrentRow (player.getCurrentPitchIndex());
     filterIndicator.setCurrentRow (player.getCurrentFilterIndex());
     effectIndicator.setCurrentRow (player.getCurrentEffectIndex());
+}
+
+void VexmoreEditor::visibilityChanged()
+{
+    followKeyboard();
+}
+
+void VexmoreEditor::parentHierarchyChanged()
+{
+    followKeyboard();
+}
+
+void VexmoreEditor::followKeyboard()
+{
+    // Keys arrive at the window's top component, which the host's wrapper may
+    // give the editor (or change) at any time after it was made.
+    auto* top = getTopLevelComponent();
+    if (top != keyTarget.getComponent())
+    {
+        if (auto* previous = keyTarget.getComponent())
+            previous->removeKeyListener (this);
+
+        keyTarget = top;
+        if (top != nullptr)
+            top->addKeyListener (this);
+    }
+
+    // The window takes the keyboard once, when it is first really on screen. A
+    // host may map its own window later than it shows the editor: until then
+    // the grab does not take, and the next tick tries again.
+    if (needsFocus && top != nullptr && top->isShowing())
+    {
+        top->setWantsKeyboardFocus (true);
+        top->grabKeyboardFocus();
+        needsFocus = ! top->hasKeyboardFocus (true);
+    }
 }
 
 void VexmoreEditor::showSettingsPopup (juce::Component& popup, int width, int height)

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,7 @@ public:
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1100, 1100, 0, 0, 0);
         XMapWindow (display, window);
         XSync (display, False);
+        xembed = XInternAtom (display, "_XEMBED", False);
 
         host.onResizeAccepted = [this] (uint32_t width, uint32_t height)
         {
@@ -140,8 +142,10 @@ public:
         return gui != nullptr;
     }
 
-    /** Opens the editor in the host window; its side in pixels, 0 on failure. */
-    int openEditor()
+    /** Opens the editor in the host window; its side in pixels, 0 on failure.
+        With `mapLate` the host puts its window on screen 300 ms after it has
+        shown the editor in it. */
+    int openEditor (bool mapLate = false)
     {
         if (! gui->create (plugin.plugin, "x11", false) || ! gui->set_scale (plugin.plugin, 1.0))
             return 0;
@@ -150,6 +154,8 @@ public:
         uint32_t width = 0, height = 0;
         gui->get_size (plugin.plugin, &width, &height);
         XResizeWindow (display, window, width, height);
+        if (mapLate)
+            XUnmapWindow (display, window);
         XSync (display, False);
 
         clap_window parent {};
@@ -158,6 +164,18 @@ public:
 
         if (! gui->set_parent (plugin.plugin, &parent) || ! gui->show (plugin.plugin))
             return 0;
+
+        if (mapLate)
+        {
+            settle (300);
+            XMapWindow (display, window);
+            XSync (display, False);
+        }
+
+        // The host's window is the active one, as a window manager makes it:
+        // keys go to it unless the editor takes them.
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSync (display, False);
 
         if (! host.pumpUntil ([&] { return editorWindow() != 0; }, std::chrono::milliseconds (5000)))
             return 0;
@@ -343,6 +361,30 @@ public:
         return done;
     }
 
+    void key (KeySym symbol)
+    {
+        const auto code = XKeysymToKeycode (display, symbol);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XSync (display, False);
+        settle (40);
+    }
+
+    /** XEMBED_REQUEST_FOCUS messages the editor sent to the host's window so far. */
+    int focusRequests()
+    {
+        XSync (display, False);
+        while (XPending (display) > 0)
+        {
+            XEvent event {};
+            XNextEvent (display, &event);
+            if (event.type == ClientMessage && event.xclient.window == window
+                && event.xclient.message_type == xembed && event.xclient.data.l[1] == 3)
+                ++focusRequestCount;
+        }
+        return focusRequestCount;
+    }
+
     std::vector<uint8_t> state() const { return saveState (plugin); }
 
     bool restore (const std::vector<uint8_t>& bytes)
@@ -368,12 +410,14 @@ public:
 
     Display* display = nullptr;
     Window window = 0;
+    Atom xembed = 0;
     Host host;
     Plugin plugin { host };
     const clap_plugin_gui* gui = nullptr;
     bool open = false;
     int side = 0;
     std::pair<int, int> grantedSize;
+    int focusRequestCount = 0;
 };
 
 class ClapEditorWalkTest : public ::testing::Test
@@ -527,6 +571,9 @@ TEST_F (ClapEditorWalkTest, StepEditorAndSendPopupsOpenFromTheirControls)
 // The window's top band in the large layout: the presets bar, the macros, the
 // master gain, the options button and the plain panel's labels among them.
 constexpr Area topBand { 0, 0, 1000, 320 };
+// The amplitude list's first three rows, and the first row's gain cell.
+constexpr Area firstRows { 123, 655, 600, 90 };
+constexpr std::pair<int, int> firstRowGain { 208, 670 };
 
 /** How the top band looks in a window opened at each size. */
 std::map<int, Picture> topBandAsOpened()
@@ -583,6 +630,56 @@ TEST_F (ClapEditorWalkTest, AUISizeTheHostRefusesLeavesTheWindowAndTheLayoutAsTh
     EXPECT_EQ (walk.sizeOf (walk.window), (std::pair { 666, 666 }));
     EXPECT_EQ (walk.sizeOf (walk.editorWindow()), (std::pair { 666, 666 }));
     EXPECT_TRUE (looksTheSame (walk.settledPicture (topBand), opened.at (666)));
+}
+
+TEST_F (ClapEditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowMappedLate)
+{
+    setDefaultUISize (1.0f);
+    EditorWalk walk;
+    ASSERT_TRUE (walk.start());
+    ASSERT_EQ (walk.openEditor (true), 1000);
+
+    // The amplitude list with three rows, the first selected.
+    const auto samplesView = walk.settledPicture (listsAndSelector);
+    walk.dragViewSelector (+1);
+    ASSERT_TRUE (walk.waitForChange (listsAndSelector, samplesView)) << "no step to the amplitude list";
+    walk.settle();
+    for (const int belowRows : { 900, 960 })
+    {
+        const auto before = walk.settledPicture (firstRows);
+        walk.doubleClick (500, belowRows);
+        walk.moveAway();
+        ASSERT_TRUE (walk.waitForChange (firstRows, before)) << "no row added";
+    }
+    walk.click (140, 670);
+    walk.moveAway();
+    walk.settle();
+    const auto firstSelected = walk.settledPicture (firstRows);
+
+    // Down selects the second row, as a click on it does.
+    walk.key (XK_Down);
+    ASSERT_TRUE (walk.waitForChange (firstRows, firstSelected)) << "the key never reached the list";
+    const auto afterDown = walk.settledPicture (firstRows);
+    walk.click (140, 700);
+    walk.moveAway();
+    EXPECT_TRUE (looksTheSame (walk.settledPicture (firstRows), afterDown));
+
+    // A double click opens the gain cell's entry, which asks the host's window
+    // for the keyboard; what is typed there becomes the row's gain.
+    walk.doubleClick (firstRowGain.first, firstRowGain.second);
+    walk.settle();
+    EXPECT_GT (walk.focusRequests(), 0) << "the host's window was never asked for the keyboard";
+    for (const auto symbol : { XK_minus, XK_1, XK_2, XK_Return })
+        walk.key (symbol);
+    walk.moveAway();
+
+    EXPECT_TRUE (walk.host.pumpUntil ([&]
+    {
+        const auto bytes = walk.state();
+        return std::string (bytes.begin(), bytes.end()).find ("gain=\"-12") != std::string::npos;
+    })) << "the typed gain never arrived";
+
+    setDefaultUISize (0.666f);
 }
 
 TEST_F (ClapEditorWalkTest, AnEditMarksTheProjectChangedAndTheHostsRestoreDoesNot)

@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -85,15 +86,25 @@ protected:
             XCloseDisplay (display);
     }
 
-    /** The editor on the desktop at the screen's top left, as a host shows it. */
-    std::unique_ptr<juce::AudioProcessorEditor> open (juce::AudioPluginInstance& instance)
+    /** The editor on the desktop at the screen's top left, as a host shows it;
+        with `showLate` the host shows its window 300 ms after making it. */
+    std::unique_ptr<juce::AudioProcessorEditor> open (juce::AudioPluginInstance& instance, bool showLate = false)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
         if (editor == nullptr)
             return {};
 
         editor->setTopLeftPosition (0, 0);
-        editor->addToDesktop (0);
+        if (showLate)
+        {
+            editor->setVisible (false);
+            editor->addToDesktop (0);
+            settle (300);
+        }
+        else
+        {
+            editor->addToDesktop (0);
+        }
         editor->setVisible (true);
         side = editor->getWidth();
         settle (500);
@@ -179,6 +190,15 @@ protected:
         }
         XSync (display, False);
         settle (60);
+    }
+
+    void key (KeySym symbol)
+    {
+        const auto code = XKeysymToKeycode (display, symbol);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XSync (display, False);
+        settle (40);
     }
 
     /** Chooses an item of the options menu's "UI Size" submenu as a musician
@@ -279,6 +299,9 @@ namespace
 // The window's top band in the large layout: the presets bar, the macros, the
 // master gain, the options button and the plain panel's labels among them.
 constexpr Area topBand { 0, 0, 1000, 320 };
+// The amplitude list's first three rows, and the first row's gain cell.
+constexpr Area firstRows { 123, 655, 600, 90 };
+constexpr std::pair<int, int> firstRowGain { 208, 670 };
 } // namespace
 
 TEST_F (Vst3EditorWalkTest, EachUISizeFromTheOptionsMenuResizesTheHostWindowAndTheLayout)
@@ -320,6 +343,55 @@ TEST_F (Vst3EditorWalkTest, EachUISizeFromTheOptionsMenuResizesTheHostWindowAndT
 
     editor.reset();
     settle (50);
+}
+
+TEST_F (Vst3EditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowShownLate)
+{
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "1");
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    auto editor = open (*instance, true);
+    ASSERT_EQ (side, 1000);
+
+    // The amplitude list with three rows, the first selected.
+    dragViewSelector (+1);
+    settle();
+    for (const int belowRows : { 900, 960 })
+    {
+        const auto before = settledPicture (firstRows);
+        doubleClick (500, belowRows);
+        moveAway();
+        ASSERT_TRUE (waitForChange (firstRows, before)) << "no row added";
+    }
+    click (140, 670);
+    settle();
+    const auto firstSelected = settledPicture (firstRows);
+
+    // Down selects the second row, as a click on it does.
+    key (XK_Down);
+    ASSERT_TRUE (waitForChange (firstRows, firstSelected)) << "the key never reached the list";
+    const auto afterDown = settledPicture (firstRows);
+    click (140, 700);
+    EXPECT_TRUE (looksTheSame (settledPicture (firstRows), afterDown));
+
+    // A double click opens the gain cell's entry; what is typed there becomes the row's gain.
+    doubleClick (firstRowGain.first, firstRowGain.second);
+    settle();
+    for (const auto symbol : { XK_minus, XK_1, XK_2, XK_Return })
+        key (symbol);
+    moveAway();
+
+    EXPECT_TRUE (waitFor ([&]
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        auto document = documentOf (state);
+        return document != nullptr && document->toString().contains ("gain=\"-12");
+    })) << "the typed gain never arrived";
+
+    editor.reset();
+    settle (50);
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
 }
 
 TEST_F (Vst3EditorWalkTest, AnEditTellsTheHostItsProjectChangedAndItsOwnRestoreDoesNot)
