@@ -99,6 +99,12 @@ VexmoreAudioProcessor::VexmoreAudioProcessor()
 
     // Only lasts while some editor holds the store; every editor loads it again.
     loadSkinLayout (skinName);
+
+    for (auto* tree : { &controller.getSampleListState().getState(), &controller.getAmplitudeListState().getState(),
+                        &controller.getPitchListState().getState(), &controller.getFilterListState().getState(),
+                        &controller.getEffectListState().getState(), &controller.getModulationState().getState() })
+        unsavedEdits.watch (*tree);
+    unsavedEdits.takeAsTheHosts();
 }
 
 VexmoreAudioProcessor::~VexmoreAudioProcessor()
@@ -158,6 +164,12 @@ juce::AudioProcessorEditor* VexmoreAudioProcessor::createEditor()
 {
     // Before the editor's first window: a bare X server may lack the atoms it needs.
     vxm::internWindowManagerAtoms();
+
+    // Made with the first editor, so a processor that never shows one never
+    // touches the desktop.
+    if (embeddedKeyboardFocus == nullptr)
+        embeddedKeyboardFocus = std::make_unique<vxm::EmbeddedKeyboardFocus> (*this);
+
     return new VexmoreEditor (*this, parameters, controller);
 }
 
@@ -551,12 +563,30 @@ bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
     for (int i = 0; i < numMacros; ++i)
         macroNames[(size_t) i] = document->getStringAttribute (macroAttribute (i));
 
+    // The host has just handed over this document: nothing in it is unsaved.
+    unsavedEdits.takeAsTheHosts();
     return true;
 }
 
 juce::String VexmoreAudioProcessor::getStateAsText()
 {
     return createStateXml (false)->toString();
+}
+
+juce::String VexmoreAudioProcessor::getEditedDocumentText()
+{
+    // Parameters reach the host by their own gestures, and automation the host
+    // plays is no edit to save.
+    auto document = createStateXml (false);
+    for (auto* child = document->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->hasTagName ("PARAM"))
+            document->removeChildElement (child, true);
+        child = next;
+    }
+
+    return vxm::Controller::removeLoadErrorMarks (document->toString());
 }
 
 bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool resetUndo)
@@ -768,16 +798,19 @@ juce::String VexmoreAudioProcessor::getMacroName (int index) const
 
 void VexmoreAudioProcessor::setMacroName (int index, const juce::String& name)
 {
-    if (juce::isPositiveAndBelow (index, numMacros))
+    if (juce::isPositiveAndBelow (index, numMacros) && macroNames[(size_t) index] != name)
+    {
         macroNames[(size_t) index] = name;
-
-    controller.noteDocumentChanged();
+        controller.noteDocumentChanged();
+        unsavedEdits.documentChanged();
+    }
 }
 
 void VexmoreAudioProcessor::toggleEditPlate()
 {
     editPlate = ! editPlate;
     controller.noteDocumentChanged();
+    unsavedEdits.documentChanged();
     changeBroadcaster.sendChangeMessage();
 }
 

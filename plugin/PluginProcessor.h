@@ -3,7 +3,9 @@
 #include "engine/Player.h"
 #include "model/Controller.h"
 #include "model/ControllerHost.h"
+#include "plugin/EmbeddedKeyboardFocus.h"
 #include "plugin/SwitchReadBack.h"
+#include "plugin/UnsavedEditNotice.h"
 #include "qlw/utility/AudioProcessorBase.h"
 
 #include <array>
@@ -70,6 +72,10 @@ public:
 
     /** The document as text, as the undo history keeps it. */
     juce::String getStateAsText() override;
+
+    /** The document less its parameters and load-error marks: what an edit
+        the host must save changes. */
+    juce::String getEditedDocumentText();
 
     /** Installs a preset given as text; the master gain stays as it is. Returns
         false, changing nothing, for text that is no document of ours. */
@@ -165,6 +171,12 @@ private:
     vxm::SwitchReadBack switchReadBack { *this };
     juce::String skinName { "Default" };
     std::array<juce::String, numMacros> macroNames { "-", "-", "-", "-" };
+    vxm::UnsavedEditNotice unsavedEdits {
+        { [this] { return getEditedDocumentText(); },
+          [this] { return controller.getUndo().suspended.load(); },
+          [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); } }
+    };
+    std::unique_ptr<vxm::EmbeddedKeyboardFocus> embeddedKeyboardFocus;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VexmoreAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexmoreAudioProcessor)

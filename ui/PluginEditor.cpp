@@ -295,7 +295,7 @@ VexmoreEditor::~VexmoreEditor()
     controller.getUndo().removeChangeListener (&undoListener);
     controller.uiEventBroadcaster.removeChangeListener (this);
     presetsWidget->removeChangeListener (this);
-    if (auto* top = getTopLevelComponent())
+    if (auto* top = keyTarget.getComponent())
         top->removeKeyListener (this);
     processor.getParameterState().getParameter ("filter_type")->removeListener (&filterTypeListener);
     processor.getParameterState().getParameter ("safety_limit")->removeListener (&safetyLimitListener);
@@ -551,14 +551,42 @@ void VexmoreEditor::setUIScale (float scale)
     uiScale = scale;
     processor.setUiScale (scale);
 
-    const auto side = (int) (1000 * uiScale);
-    setResizeLimits (side, side, side, 2 * side);
-    setSize (side, side);
+    // The limits go to the constrainer alone: set through the editor they would
+    // first clamp the old size into an in-between one that the host is asked
+    // for too, and offer the window to the host as resizable, which it is not.
+    // They follow the size the host really gave.
+    setSize ((int) (1000 * uiScale), (int) (1000 * uiScale));
+    const auto side = getWidth();
+    if (auto* constrainer = getConstrainer())
+        constrainer->setSizeLimits (side, side, side, 2 * side);
     updateSliderPopups();
+}
+
+void VexmoreEditor::followSizeGiven()
+{
+    // A host that keeps its window as it was hands the editor its old size back:
+    // lay out for that size, so nothing is clipped and no label is drawn for a
+    // size the window does not have. Other sizes (a host's passing allocation)
+    // leave the scale alone.
+    const auto side = getWidth();
+    if (side <= 0 || side == (int) (1000 * uiScale))
+        return;
+
+    for (const auto scale : VexmoreAudioProcessor::uiScales)
+    {
+        if (side == (int) (1000 * scale))
+        {
+            uiScale = scale;
+            processor.setUiScale (scale);
+            return;
+        }
+    }
 }
 
 void VexmoreEditor::resized()
 {
+    followSizeGiven();
+
     const auto font = qlw::Fonts::regular().withHeight (13.0f * uiScale);
     for (auto& label : macroLabels)
         label.setFont (font);
@@ -1044,16 +1072,9 @@ void VexmoreEditor::filesDropped (const juce::StringArray& files, int, int)
 
 void VexmoreEditor::timerCallback()
 {
+    // A host may show its window long after it made the editor.
     if (needsFocus)
-    {
-        needsFocus = false;
-        if (auto* top = getTopLevelComponent(); top != nullptr && top->isShowing())
-        {
-            top->addKeyListener (this);
-            top->setWantsKeyboardFocus (true);
-            top->grabKeyboardFocus();
-        }
-    }
+        followKeyboard();
 
     auto& player = processor.getPlayer();
     auto allIndicators = indicators();
@@ -1074,6 +1095,42 @@ void VexmoreEditor::timerCallback()
     pitchIndicator.setCurrentRow (player.getCurrentPitchIndex());
     filterIndicator.setCurrentRow (player.getCurrentFilterIndex());
     effectIndicator.setCurrentRow (player.getCurrentEffectIndex());
+}
+
+void VexmoreEditor::visibilityChanged()
+{
+    followKeyboard();
+}
+
+void VexmoreEditor::parentHierarchyChanged()
+{
+    followKeyboard();
+}
+
+void VexmoreEditor::followKeyboard()
+{
+    // Keys arrive at the window's top component, which the host's wrapper may
+    // give the editor (or change) at any time after it was made.
+    auto* top = getTopLevelComponent();
+    if (top != keyTarget.getComponent())
+    {
+        if (auto* previous = keyTarget.getComponent())
+            previous->removeKeyListener (this);
+
+        keyTarget = top;
+        if (top != nullptr)
+            top->addKeyListener (this);
+    }
+
+    // The window takes the keyboard once, when it is first really on screen. A
+    // host may map its own window later than it shows the editor: until then
+    // the grab does not take, and the next tick tries again.
+    if (needsFocus && top != nullptr && top->isShowing())
+    {
+        top->setWantsKeyboardFocus (true);
+        top->grabKeyboardFocus();
+        needsFocus = ! top->hasKeyboardFocus (true);
+    }
 }
 
 void VexmoreEditor::showSettingsPopup (juce::Component& popup, int width, int height)

@@ -84,6 +84,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
@@ -156,6 +158,10 @@ private:
                    int style);
     void followFilterType();
     void followSafetyLimit();
+    void followSizeGiven();
+    /** Listens for keys on the window's top component, whichever it is now,
+        and takes the keyboard the first time the window shows. */
+    void followKeyboard();
     void layoutComplex();
     void loadPanelImage();
     void drawStaticLabels();
@@ -203,6 +209,8 @@ private:
     std::array<juce::Label, 4> macroLabels;
     juce::Component settingsOverlay;
     bool needsFocus = true;
+    // The component the key listener is on; it may go before the editor does.
+    juce::Component::SafePointer<juce::Component> keyTarget;
     float uiScale = 0.666f;
     // The factory preset catalogue the presets bar reads.
     vxm::PresetCatalogue factoryCatalogue;

@@ -169,14 +169,21 @@ void EditorHost::childBoundsChanged (juce::Component* child)
     if (child != editor.get() || resizingEditor || followingEditor)
         return;
 
-    // The editor resized itself (a UI-size menu, say): follow it and tell the host.
+    // The editor resized itself (a UI-size menu, say): ask the host for the new
+    // size once the window is the host's, and follow the editor if it agrees.
     const auto content = contentBounds();
+    const auto askHost = isOnDesktop() && requestHostResize != nullptr && content.getWidth() > 0 && content.getHeight() > 0;
+
+    if (askHost && ! requestHostResize (toHost ((float) content.getWidth()), toHost ((float) content.getHeight())))
     {
-        const juce::ScopedValueSetter<bool> following (followingEditor, true);
-        setSize (content.getWidth(), content.getHeight());
+        // The host keeps its window: the editor gets the size it has back and
+        // lays itself out for it, rather than being clipped by it.
+        const juce::ScopedValueSetter<bool> resizing (resizingEditor, true);
+        editor->setBounds (editor->getLocalArea (this, getLocalBounds()).withPosition (0, 0));
+        return;
     }
 
-    if (isOnDesktop() && requestHostResize != nullptr)
-        requestHostResize (toHost ((float) content.getWidth()), toHost ((float) content.getHeight()));
+    const juce::ScopedValueSetter<bool> following (followingEditor, true);
+    setSize (content.getWidth(), content.getHeight());
 }
 } // namespace vxm::clap

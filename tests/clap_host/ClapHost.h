@@ -287,6 +287,8 @@ public:
     }
 
     Options options;
+    /** What the host does with its window when it grants a resize (main thread). */
+    std::function<void (uint32_t width, uint32_t height)> onResizeAccepted;
     std::atomic<int> callbackRequests { 0 }, flushRequests { 0 }, restartRequests { 0 }, processRequests { 0 },
         markDirtyCount { 0 };
     std::atomic<int> extensionQueriesOffMainThread { 0 };
@@ -371,8 +373,14 @@ private:
     static bool requestResize (const clap_host* h, uint32_t width, uint32_t height)
     {
         auto& host = self (h);
-        const std::lock_guard<std::mutex> lock (host.mutex);
-        host.resizes.emplace_back (width, height);
+        {
+            const std::lock_guard<std::mutex> lock (host.mutex);
+            host.resizes.emplace_back (width, height);
+        }
+
+        if (host.options.acceptResize && host.onResizeAccepted != nullptr)
+            host.onResizeAccepted (width, height);
+
         return host.options.acceptResize;
     }
 

@@ -12,10 +12,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -101,16 +103,26 @@ bool looksTheSame (const Picture& a, const Picture& b)
     return true;
 }
 
-/** A host window with the editor inside it, driven by the pointer. */
+/** A host window with the editor inside it, driven by the pointer. The window
+    takes the editor's size when the editor opens and whenever the host grants
+    the editor's request for another. */
 class EditorWalk
 {
 public:
-    EditorWalk()
+    explicit EditorWalk (Host::Options options = {}) : host (options)
     {
         display = hostDisplay();
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1100, 1100, 0, 0, 0);
         XMapWindow (display, window);
         XSync (display, False);
+        xembed = XInternAtom (display, "_XEMBED", False);
+
+        host.onResizeAccepted = [this] (uint32_t width, uint32_t height)
+        {
+            XResizeWindow (display, window, width, height);
+            XSync (display, False);
+            grantedSize = { (int) width, (int) height };
+        };
     }
 
     ~EditorWalk()
@@ -130,8 +142,10 @@ public:
         return gui != nullptr;
     }
 
-    /** Opens the editor in the host window; its side in pixels, 0 on failure. */
-    int openEditor()
+    /** Opens the editor in the host window; its side in pixels, 0 on failure.
+        With `mapLate` the host puts its window on screen 300 ms after it has
+        shown the editor in it. */
+    int openEditor (bool mapLate = false)
     {
         if (! gui->create (plugin.plugin, "x11", false) || ! gui->set_scale (plugin.plugin, 1.0))
             return 0;
@@ -139,6 +153,10 @@ public:
         open = true;
         uint32_t width = 0, height = 0;
         gui->get_size (plugin.plugin, &width, &height);
+        XResizeWindow (display, window, width, height);
+        if (mapLate)
+            XUnmapWindow (display, window);
+        XSync (display, False);
 
         clap_window parent {};
         parent.api = "x11";
@@ -146,6 +164,18 @@ public:
 
         if (! gui->set_parent (plugin.plugin, &parent) || ! gui->show (plugin.plugin))
             return 0;
+
+        if (mapLate)
+        {
+            settle (300);
+            XMapWindow (display, window);
+            XSync (display, False);
+        }
+
+        // The host's window is the active one, as a window manager makes it:
+        // keys go to it unless the editor takes them.
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSync (display, False);
 
         if (! host.pumpUntil ([&] { return editorWindow() != 0; }, std::chrono::milliseconds (5000)))
             return 0;
@@ -293,6 +323,68 @@ public:
         moveAway();
     }
 
+    /** A window's size on the server. */
+    std::pair<int, int> sizeOf (Window which) const
+    {
+        XWindowAttributes attributes {};
+        if (which == 0 || XGetWindowAttributes (display, which, &attributes) == 0)
+            return {};
+        return { attributes.width, attributes.height };
+    }
+
+    /** Chooses an item of the options menu's "UI Size" submenu as a musician
+        does: a click on "Options", the pointer over "UI Size", a click on the item. */
+    void chooseUISize (int item)
+    {
+        click (optionsButton.first, optionsButton.second);
+        const auto x = optionsButton.first * side / 1000, y = optionsButton.second * side / 1000;
+        settle (150);
+        movePixel (x + menuItemX, y + uiSizeItemY);
+        settle (400);
+        movePixel (x + subMenuItemX, y + uiSizeItemY);
+        movePixel (x + subMenuItemX, y + uiSizeItemY + subMenuItemStep * item);
+        settle (200);
+        button (true);
+        button (false);
+        moveAwayFrom (std::max (side, 1000));
+    }
+
+    /** Grants the host's part of a resize as a host does: once the window has
+        its new size, the editor is told it. */
+    bool followGrantedSize (int expectedSide)
+    {
+        const auto done = host.pumpUntil ([&] { return grantedSize == std::pair { expectedSide, expectedSide }; });
+        if (done)
+            gui->set_size (plugin.plugin, (uint32_t) expectedSide, (uint32_t) expectedSide);
+        settle (100);
+        side = sizeOf (editorWindow()).first;
+        return done;
+    }
+
+    void key (KeySym symbol)
+    {
+        const auto code = XKeysymToKeycode (display, symbol);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XSync (display, False);
+        settle (40);
+    }
+
+    /** XEMBED_REQUEST_FOCUS messages the editor sent to the host's window so far. */
+    int focusRequests()
+    {
+        XSync (display, False);
+        while (XPending (display) > 0)
+        {
+            XEvent event {};
+            XNextEvent (display, &event);
+            if (event.type == ClientMessage && event.xclient.window == window
+                && event.xclient.message_type == xembed && event.xclient.data.l[1] == 3)
+                ++focusRequestCount;
+        }
+        return focusRequestCount;
+    }
+
     std::vector<uint8_t> state() const { return saveState (plugin); }
 
     bool restore (const std::vector<uint8_t>& bytes)
@@ -302,13 +394,30 @@ public:
         return stateExtension->load (plugin.plugin, &in.stream);
     }
 
+    void movePixel (int x, int y)
+    {
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XSync (display, False);
+        settle (40);
+    }
+
+    void moveAwayFrom (int pixels) { movePixel (pixels + 50, pixels + 50); }
+
+    // The "Options" button in the large layout, and the menus in pixels from
+    // where it was clicked (menus keep their size at every UI scale).
+    static constexpr std::pair<int, int> optionsButton { 757, 62 };
+    static constexpr int menuItemX = 80, uiSizeItemY = 58, subMenuItemX = -150, subMenuItemStep = 22;
+
     Display* display = nullptr;
     Window window = 0;
+    Atom xembed = 0;
     Host host;
     Plugin plugin { host };
     const clap_plugin_gui* gui = nullptr;
     bool open = false;
     int side = 0;
+    std::pair<int, int> grantedSize;
+    int focusRequestCount = 0;
 };
 
 class ClapEditorWalkTest : public ::testing::Test
@@ -455,6 +564,153 @@ TEST_F (ClapEditorWalkTest, StepEditorAndSendPopupsOpenFromTheirControls)
         walk.closeEditor();
         EXPECT_TRUE (walk.host.complaints().empty()) << walk.host.complaints().front();
     }
+
+    setDefaultUISize (0.666f);
+}
+
+// The window's top band in the large layout: the presets bar, the macros, the
+// master gain, the options button and the plain panel's labels among them.
+constexpr Area topBand { 0, 0, 1000, 320 };
+// The amplitude list's first three rows, and the first row's gain cell.
+constexpr Area firstRows { 123, 655, 600, 90 };
+constexpr std::pair<int, int> firstRowGain { 208, 670 };
+
+/** How the top band looks in a window opened at each size. */
+std::map<int, Picture> topBandAsOpened()
+{
+    std::map<int, Picture> pictures;
+    for (const auto& [scale, side] : { std::pair { 0.5f, 500 }, std::pair { 0.666f, 666 }, std::pair { 1.0f, 1000 } })
+    {
+        setDefaultUISize (scale);
+        EditorWalk walk;
+        EXPECT_TRUE (walk.start());
+        EXPECT_EQ (walk.openEditor(), side);
+        pictures[side] = walk.settledPicture (topBand);
+    }
+
+    setDefaultUISize (0.666f);
+    return pictures;
+}
+
+TEST_F (ClapEditorWalkTest, EachUISizeFromTheOptionsMenuResizesTheHostWindowAndTheLayout)
+{
+    const auto opened = topBandAsOpened();
+    EditorWalk walk;
+    ASSERT_TRUE (walk.start());
+    ASSERT_EQ (walk.openEditor(), 666);
+
+    // Large, then Small, then Medium: each a window of its own size, laid out
+    // as a window opened at that size is.
+    for (const auto& [item, side] : { std::pair { 2, 1000 }, std::pair { 0, 500 }, std::pair { 1, 666 } })
+    {
+        SCOPED_TRACE (side);
+        walk.chooseUISize (item);
+        ASSERT_TRUE (walk.followGrantedSize (side)) << "the host was not asked for " << side;
+        EXPECT_EQ (walk.sizeOf (walk.window), (std::pair { side, side }));
+        EXPECT_EQ (walk.sizeOf (walk.editorWindow()), (std::pair { side, side }));
+        EXPECT_TRUE (looksTheSame (walk.settledPicture (topBand), opened.at (side)));
+    }
+
+    EXPECT_TRUE (walk.host.complaints().empty()) << walk.host.complaints().front();
+}
+
+TEST_F (ClapEditorWalkTest, AUISizeTheHostRefusesLeavesTheWindowAndTheLayoutAsTheyWere)
+{
+    const auto opened = topBandAsOpened();
+    Host::Options options;
+    options.acceptResize = false;
+    EditorWalk walk (options);
+    ASSERT_TRUE (walk.start());
+    ASSERT_EQ (walk.openEditor(), 666);
+
+    walk.chooseUISize (2);
+    ASSERT_TRUE (walk.host.pumpUntil ([&] { return ! walk.host.resizeRequests().empty(); })) << "the host was not asked";
+    walk.settle (200);
+
+    EXPECT_EQ (walk.sizeOf (walk.window), (std::pair { 666, 666 }));
+    EXPECT_EQ (walk.sizeOf (walk.editorWindow()), (std::pair { 666, 666 }));
+    EXPECT_TRUE (looksTheSame (walk.settledPicture (topBand), opened.at (666)));
+}
+
+TEST_F (ClapEditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowMappedLate)
+{
+    setDefaultUISize (1.0f);
+    EditorWalk walk;
+    ASSERT_TRUE (walk.start());
+    ASSERT_EQ (walk.openEditor (true), 1000);
+
+    // The amplitude list with three rows, the first selected.
+    const auto samplesView = walk.settledPicture (listsAndSelector);
+    walk.dragViewSelector (+1);
+    ASSERT_TRUE (walk.waitForChange (listsAndSelector, samplesView)) << "no step to the amplitude list";
+    walk.settle();
+    for (const int belowRows : { 900, 960 })
+    {
+        const auto before = walk.settledPicture (firstRows);
+        walk.doubleClick (500, belowRows);
+        walk.moveAway();
+        ASSERT_TRUE (walk.waitForChange (firstRows, before)) << "no row added";
+    }
+    walk.click (140, 670);
+    walk.moveAway();
+    walk.settle();
+    const auto firstSelected = walk.settledPicture (firstRows);
+
+    // Down selects the second row, as a click on it does.
+    walk.key (XK_Down);
+    ASSERT_TRUE (walk.waitForChange (firstRows, firstSelected)) << "the key never reached the list";
+    const auto afterDown = walk.settledPicture (firstRows);
+    walk.click (140, 700);
+    walk.moveAway();
+    EXPECT_TRUE (looksTheSame (walk.settledPicture (firstRows), afterDown));
+
+    // A double click opens the gain cell's entry, which asks the host's window
+    // for the keyboard; what is typed there becomes the row's gain.
+    walk.doubleClick (firstRowGain.first, firstRowGain.second);
+    walk.settle();
+    EXPECT_GT (walk.focusRequests(), 0) << "the host's window was never asked for the keyboard";
+    for (const auto symbol : { XK_minus, XK_1, XK_2, XK_Return })
+        walk.key (symbol);
+    walk.moveAway();
+
+    EXPECT_TRUE (walk.host.pumpUntil ([&]
+    {
+        const auto bytes = walk.state();
+        return std::string (bytes.begin(), bytes.end()).find ("gain=\"-12") != std::string::npos;
+    })) << "the typed gain never arrived";
+
+    setDefaultUISize (0.666f);
+}
+
+TEST_F (ClapEditorWalkTest, AnEditMarksTheProjectChangedAndTheHostsRestoreDoesNot)
+{
+    setDefaultUISize (1.0f);
+    EditorWalk walk;
+    ASSERT_TRUE (walk.start());
+    ASSERT_EQ (walk.openEditor(), 1000);
+
+    // The host puts its project back with the window open: nothing to save.
+    ASSERT_TRUE (walk.restore (walk.state()));
+    walk.settle (800);
+    EXPECT_EQ (walk.host.markDirtyCount, 0);
+
+    // A row added is an edit: the host hears of it, once.
+    const auto samplesView = walk.settledPicture (listsAndSelector);
+    walk.dragViewSelector (+1);
+    ASSERT_TRUE (walk.waitForChange (listsAndSelector, samplesView)) << "no step to the amplitude list";
+    walk.settle();
+    const auto oneRow = walk.settledPicture (listsAndSelector);
+    walk.doubleClick (500, 900);
+    walk.moveAway();
+    ASSERT_TRUE (walk.waitForChange (listsAndSelector, oneRow)) << "no row added";
+    EXPECT_TRUE (walk.host.pumpUntil ([&] { return walk.host.markDirtyCount > 0; })) << "the host never heard of the edit";
+    walk.settle (800);
+    EXPECT_EQ (walk.host.markDirtyCount, 1);
+
+    // Restored again, the project holds nothing new.
+    ASSERT_TRUE (walk.restore (walk.state()));
+    walk.settle (800);
+    EXPECT_EQ (walk.host.markDirtyCount, 1);
 
     setDefaultUISize (0.666f);
 }

@@ -23,6 +23,21 @@ struct TestPlayHead : juce::AudioPlayHead
     PositionInfo info;
 };
 
+/** Counts the times the plug-in tells the host that its project holds work to
+    save (VST3's IComponentHandler2::setDirty, which JUCE's hosting hands on as
+    a change of state outside the parameters). */
+struct UnsavedWorkNotices : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++count;
+    }
+
+    std::atomic<int> count { 0 };
+};
+
 /** Loads the bundle through JUCE's VST3 hosting, as a DAW would. */
 class Vst3Host
 {

@@ -13,9 +13,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 
 namespace vxmtest
@@ -84,15 +86,25 @@ protected:
             XCloseDisplay (display);
     }
 
-    /** The editor on the desktop at the screen's top left, as a host shows it. */
-    std::unique_ptr<juce::AudioProcessorEditor> open (juce::AudioPluginInstance& instance)
+    /** The editor on the desktop at the screen's top left, as a host shows it;
+        with `showLate` the host shows its window 300 ms after making it. */
+    std::unique_ptr<juce::AudioProcessorEditor> open (juce::AudioPluginInstance& instance, bool showLate = false)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
         if (editor == nullptr)
             return {};
 
         editor->setTopLeftPosition (0, 0);
-        editor->addToDesktop (0);
+        if (showLate)
+        {
+            editor->setVisible (false);
+            editor->addToDesktop (0);
+            settle (300);
+        }
+        else
+        {
+            editor->addToDesktop (0);
+        }
         editor->setVisible (true);
         side = editor->getWidth();
         settle (500);
@@ -168,6 +180,49 @@ protected:
         moveAway();
     }
 
+    void doubleClick (int largeX, int largeY)
+    {
+        moveTo (largeX, largeY);
+        for (int i = 0; i < 2; ++i)
+        {
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        }
+        XSync (display, False);
+        settle (60);
+    }
+
+    void key (KeySym symbol)
+    {
+        const auto code = XKeysymToKeycode (display, symbol);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XSync (display, False);
+        settle (40);
+    }
+
+    /** Chooses an item of the options menu's "UI Size" submenu as a musician
+        does: a click on "Options", the pointer over "UI Size", a click on the item. */
+    void chooseUISize (int item)
+    {
+        click (optionsButton.first, optionsButton.second);
+        const auto x = optionsButton.first * side / 1000, y = optionsButton.second * side / 1000;
+        settle (150);
+        moveToPixel (x + menuItemX, y + uiSizeItemY);
+        settle (400);
+        moveToPixel (x + subMenuItemX, y + uiSizeItemY);
+        moveToPixel (x + subMenuItemX, y + uiSizeItemY + subMenuItemStep * item);
+        settle (200);
+        button (true);
+        button (false);
+        moveToPixel (1050, 1050);
+    }
+
+    // The "Options" button in the large layout, and the menus in pixels from
+    // where it was clicked (menus keep their size at every UI scale).
+    static constexpr std::pair<int, int> optionsButton { 757, 62 };
+    static constexpr int menuItemX = 80, uiSizeItemY = 58, subMenuItemX = -150, subMenuItemStep = 22;
+
     /** A sideways drag on the view selector: one list further per run of more than 10 pixels. */
     void dragViewSelector (int direction)
     {
@@ -236,6 +291,138 @@ TEST_F (Vst3EditorWalkTest, OpensAtEachUISizeStepsThroughEveryViewAndOpensEachSe
         settle (50);
     }
 
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
+}
+
+namespace
+{
+// The window's top band in the large layout: the presets bar, the macros, the
+// master gain, the options button and the plain panel's labels among them.
+constexpr Area topBand { 0, 0, 1000, 320 };
+// The amplitude list's first three rows, and the first row's gain cell.
+constexpr Area firstRows { 123, 655, 600, 90 };
+constexpr std::pair<int, int> firstRowGain { 208, 670 };
+} // namespace
+
+TEST_F (Vst3EditorWalkTest, EachUISizeFromTheOptionsMenuResizesTheHostWindowAndTheLayout)
+{
+    // How the top band looks in a window opened at each size.
+    std::map<int, Picture> opened;
+    for (const auto& [scale, expectedSide] : { std::pair { 0.5f, 500 }, std::pair { 0.666f, 666 }, std::pair { 1.0f, 1000 } })
+    {
+        writeHomeFile (".config/quorlane/vexmore/DefaultSize", juce::String (scale));
+        auto instance = host.create();
+        ASSERT_NE (instance, nullptr);
+        auto editor = open (*instance);
+        ASSERT_EQ (side, expectedSide);
+        opened[side] = settledPicture (topBand);
+        editor.reset();
+        settle (50);
+    }
+
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    auto editor = open (*instance);
+    ASSERT_EQ (side, 666);
+
+    // Large, then Small, then Medium: each a window of its own size, laid out
+    // as a window opened at that size is.
+    for (const auto& [item, expectedSide] : { std::pair { 2, 1000 }, std::pair { 0, 500 }, std::pair { 1, 666 } })
+    {
+        SCOPED_TRACE (expectedSide);
+        chooseUISize (item);
+        EXPECT_TRUE (waitFor ([&] { return editor->getWidth() == expectedSide; })) << "the host window is " << editor->getWidth();
+        settle();
+        side = editor->getWidth();
+        EXPECT_EQ (editor->getHeight(), expectedSide);
+        ASSERT_NE (editor->getPeer(), nullptr);
+        EXPECT_EQ (editor->getPeer()->getBounds().getWidth(), expectedSide);
+        EXPECT_TRUE (looksTheSame (settledPicture (topBand), opened.at (side)));
+    }
+
+    editor.reset();
+    settle (50);
+}
+
+TEST_F (Vst3EditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowShownLate)
+{
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "1");
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    auto editor = open (*instance, true);
+    ASSERT_EQ (side, 1000);
+
+    // The amplitude list with three rows, the first selected.
+    dragViewSelector (+1);
+    settle();
+    for (const int belowRows : { 900, 960 })
+    {
+        const auto before = settledPicture (firstRows);
+        doubleClick (500, belowRows);
+        moveAway();
+        ASSERT_TRUE (waitForChange (firstRows, before)) << "no row added";
+    }
+    click (140, 670);
+    settle();
+    const auto firstSelected = settledPicture (firstRows);
+
+    // Down selects the second row, as a click on it does.
+    key (XK_Down);
+    ASSERT_TRUE (waitForChange (firstRows, firstSelected)) << "the key never reached the list";
+    const auto afterDown = settledPicture (firstRows);
+    click (140, 700);
+    EXPECT_TRUE (looksTheSame (settledPicture (firstRows), afterDown));
+
+    // A double click opens the gain cell's entry; what is typed there becomes the row's gain.
+    doubleClick (firstRowGain.first, firstRowGain.second);
+    settle();
+    for (const auto symbol : { XK_minus, XK_1, XK_2, XK_Return })
+        key (symbol);
+    moveAway();
+
+    EXPECT_TRUE (waitFor ([&]
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        auto document = documentOf (state);
+        return document != nullptr && document->toString().contains ("gain=\"-12");
+    })) << "the typed gain never arrived";
+
+    editor.reset();
+    settle (50);
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
+}
+
+TEST_F (Vst3EditorWalkTest, AnEditTellsTheHostItsProjectChangedAndItsOwnRestoreDoesNot)
+{
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "1");
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    UnsavedWorkNotices notices;
+    instance->addListener (&notices);
+    auto editor = open (*instance);
+    ASSERT_EQ (side, 1000);
+
+    // The host puts its project back with the window open: nothing to save.
+    juce::MemoryBlock project;
+    instance->getStateInformation (project);
+    instance->setStateInformation (project.getData(), (int) project.getSize());
+    settle (800);
+    EXPECT_EQ (notices.count, 0);
+
+    // A row added is an edit: the host hears of it, once.
+    dragViewSelector (+1);
+    settle();
+    doubleClick (500, 900);
+    moveAway();
+    EXPECT_TRUE (waitFor ([&] { return notices.count > 0; })) << "the host never heard of the edit";
+    settle (800);
+    EXPECT_EQ (notices.count, 1);
+
+    instance->removeListener (&notices);
+    editor.reset();
+    settle (50);
     writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
 }
 

@@ -341,6 +341,46 @@ TEST_F (Vst3HostTest, AFullProjectComesBackIdentical)
     EXPECT_EQ (restoredDocument->toString(), savedDocument->toString());
 }
 
+TEST_F (Vst3HostTest, ItsOwnRestoresAndAutomationLeaveTheProjectUnchanged)
+{
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    UnsavedWorkNotices notices;
+    instance->addListener (&notices);
+
+    // A project with rows, a named macro and a sample that is no longer there:
+    // its row is marked by the sample loader a while after the restore.
+    juce::MemoryBlock fresh;
+    instance->getStateInformation (fresh);
+    auto document = documentOf (fresh);
+    ASSERT_NE (document, nullptr);
+    auto* samples = document->getChildByName ("SampleList");
+    if (samples == nullptr)
+        samples = document->createNewChildElement ("SampleList");
+    samples->addChildElement (juce::parseXML ("<Row row_id=\"7\" filename=\"/nowhere/gone.wav\" length=\"4\"/>").release());
+    document->setAttribute ("macro2_name", "Wobble");
+
+    const auto project = hostStateWith (*document);
+    instance->setStateInformation (project.getData(), (int) project.getSize());
+    runMessageLoop (300);
+    instance->setStateInformation (project.getData(), (int) project.getSize());
+
+    // Automation the host plays is no edit either.
+    for (int step = 0; step < 10; ++step)
+    {
+        instance->getParameters()[0]->setValueNotifyingHost ((float) step / 10.0f);
+        runMessageLoop (60);
+    }
+
+    runMessageLoop (600);
+    juce::MemoryBlock restored;
+    instance->getStateInformation (restored);
+    EXPECT_TRUE (documentOf (restored)->getChildByName ("SampleList")->getChildElement (0)->hasAttribute ("load_error"))
+        << "the missing sample was never marked, so its mark was never tried";
+    EXPECT_EQ (notices.count, 0);
+    instance->removeListener (&notices);
+}
+
 TEST_F (Vst3HostTest, OpensAndClosesItsEditor)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
