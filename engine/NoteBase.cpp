@@ -219,7 +219,9 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     // Most voices play without the filter and with the pan held still for the
     // run: that loop holds nothing but the reading, the level and the sides.
     // (Equal bits give equal sides, a NaN's included.)
-    if (! filtered && (modulation.pitchAndPanHoldStill || noteValuesHoldStill (panModulation, rendered)))
+    const bool panHoldsStill = modulation.pitchAndPanHoldStill || noteValuesHoldStill (panModulation, rendered);
+
+    if (! filtered && panHoldsStill)
     {
         const NotePanSides sides (pan + panModulation[0]);
 
@@ -242,20 +244,51 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     }
     else
     {
+        // The reading, the filter and the pan and gain each get a loop of their
+        // own, so the filter's two channels run side by side.
+        float readLeft[longestSteadyRun], readRight[longestSteadyRun];
+
         for (int i = 0; i < rendered; ++i)
         {
-            float sampleLeft, sampleRight;
-
             if (i < fadeEnd)
-                readPair (std::true_type {}, sampleLeft, sampleRight);
+                readPair (std::true_type {}, readLeft[i], readRight[i]);
             else
-                readPair (std::false_type {}, sampleLeft, sampleRight);
-
-            panFilterAndGain (sampleLeft, sampleRight, panModulation[i], modulation.filterOffset[first + i],
-                              modulation.cutoff[first + i], modulation.resonance[first + i],
-                              filtered ? filterLevels[i] : 0.0, amplitudeLevels[i], outLeft[i], outRight[i]);
+                readPair (std::false_type {}, readLeft[i], readRight[i]);
 
             moveOn();
+        }
+
+        float filteredLeft[longestSteadyRun], filteredRight[longestSteadyRun];
+        const float* sampleLeft = readLeft;
+        const float* sampleRight = readRight;
+
+        if (filtered)
+        {
+            filterRun (readLeft, readRight, filteredLeft, filteredRight, rendered, modulation, first, filterLevels);
+            sampleLeft = filteredLeft;
+            sampleRight = filteredRight;
+        }
+
+        if (panHoldsStill)
+        {
+            const NotePanSides sides (pan + panModulation[0]);
+
+            for (int i = 0; i < rendered; ++i)
+            {
+                const auto gain = baseGain * amplitudeLevels[i];
+                outLeft[i] = (double) sampleLeft[i] * sides.left * gain;
+                outRight[i] = (double) sampleRight[i] * sides.right * gain;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < rendered; ++i)
+            {
+                const NotePanSides sides (pan + panModulation[i]);
+                const auto gain = baseGain * amplitudeLevels[i];
+                outLeft[i] = (double) sampleLeft[i] * sides.left * gain;
+                outRight[i] = (double) sampleRight[i] * sides.right * gain;
+            }
         }
     }
 
@@ -266,6 +299,56 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     saturation.processRun (outLeft, left, rendered, 0);
     saturation.processRun (outRight, right, rendered, 1);
     return rendered;
+}
+
+void NoteBase::filterRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count,
+                          const ModulationRun& modulation, int first, const double* filterLevels) noexcept
+{
+    const auto* filterOffsets = modulation.filterOffset + first;
+    const auto* cutoffs = modulation.cutoff + first;
+    const auto* resonances = modulation.resonance + first;
+
+    const auto setCoefficientsFor = [&] (int i)
+    {
+        setFilterCoefficients (filterOffsets[i], cutoffs[i], resonances[i], filterLevels[i]);
+    };
+
+    // Without an envelope amount the level adds nothing whatever it does.
+    const bool holdsStill = noteValuesHoldStill (filterOffsets, count) && noteValuesHoldStill (cutoffs, count)
+                            && noteValuesHoldStill (resonances, count)
+                            && (filterEnvelopeAmount == 0.0 || noteValuesHoldStill (filterLevels, count));
+
+    bool finite;
+
+    if (holdsStill)
+    {
+        // The setters would leave the coefficients as they are for every later sample.
+        setCoefficientsFor (0);
+        finite = filter.processStereoRun (inLeft, inRight, outLeft, outRight, count);
+    }
+    else
+    {
+        finite = filter.processStereoRun (inLeft, inRight, outLeft, outRight, count, setCoefficientsFor);
+    }
+
+    if (finite)
+        return;
+
+    // Something that is not a number came in: sample by sample, clearing a
+    // channel's state where its output broke, as the single-sample path does.
+    for (int i = 0; i < count; ++i)
+    {
+        setCoefficientsFor (i);
+        outLeft[i] = filter.processSample (inLeft[i], 0);
+
+        if (! std::isfinite (outLeft[i]))
+            filter.resetChannel (0);
+
+        outRight[i] = filter.processSample (inRight[i], 1);
+
+        if (! std::isfinite (outRight[i]))
+            filter.resetChannel (1);
+    }
 }
 
 void NoteBase::processInsertBlock (float* left, float* right, const float* modulation, int numSamples) noexcept

@@ -183,6 +183,20 @@ protected:
                            double cutoffModulation, double resonanceModulation, double filterLevel,
                            double amplitudeLevel, double& outLeft, double& outRight) noexcept;
 
+    /** Sets the filter's cutoff and resonance for one sample from the note's
+        values, the modulation and the filter envelope's level. The filter must
+        be enabled. */
+    void setFilterCoefficients (double filterOffset, double cutoffModulation, double resonanceModulation,
+                                double filterLevel) noexcept;
+
+    /** The filter over a run of read pairs, `inLeft`/`inRight` into
+        `outLeft`/`outRight`, exactly as `panFilterAndGain` would filter them
+        one by one: coefficients worked out once when nothing moves the cutoff
+        or the resonance over the run, else per sample. The filter must be
+        enabled. */
+    void filterRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count,
+                    const ModulationRun& modulation, int first, const double* filterLevels) noexcept;
+
     /** One read output sample of either voice: the pair at `position` in
         `direction` (+1 or -1), crossfaded from `crossfadePosition` while the fade
         runs (when `crossfades`); then pan, filter and gain, and the saturation of
@@ -325,6 +339,22 @@ struct NotePanSides
     double left, right;
 };
 
+inline void NoteBase::setFilterCoefficients (double filterOffset, double cutoffModulation, double resonanceModulation,
+                                             double filterLevel) noexcept
+{
+    const auto cutoffValue = noteLimitFinite (0.0, 140.0, cutoff + filterOffset + cutoffModulation
+                                                          + 140.0 * filterEnvelopeAmount * filterLevel);
+
+    if (cutoffValue != filterCutoffValue)
+    {
+        filterCutoffValue = cutoffValue;
+        filterCutoffHz = (float) qlw::Factories::cutoffToHz (cutoffValue);
+    }
+
+    filter.setCutoffFrequencyHz (filterCutoffHz);
+    filter.setResonance ((float) noteLimitFinite (0.0, 1.0, resonance + resonanceModulation));
+}
+
 inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, double panOffset, double filterOffset,
                                         double cutoffModulation, double resonanceModulation, double filterLevel,
                                         double amplitudeLevel, double& outLeft, double& outRight) noexcept
@@ -333,19 +363,7 @@ inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, dou
 
     // A disabled filter ignores both setters, so there is nothing to work out.
     if (filter.isEnabled())
-    {
-        const auto cutoffValue = noteLimitFinite (0.0, 140.0, cutoff + filterOffset + cutoffModulation
-                                                              + 140.0 * filterEnvelopeAmount * filterLevel);
-
-        if (cutoffValue != filterCutoffValue)
-        {
-            filterCutoffValue = cutoffValue;
-            filterCutoffHz = (float) qlw::Factories::cutoffToHz (cutoffValue);
-        }
-
-        filter.setCutoffFrequencyHz (filterCutoffHz);
-        filter.setResonance ((float) noteLimitFinite (0.0, 1.0, resonance + resonanceModulation));
-    }
+        setFilterCoefficients (filterOffset, cutoffModulation, resonanceModulation, filterLevel);
 
     const auto gain = sampleGain * amplitudeGain * amplitudeLevel;
 
