@@ -19,22 +19,39 @@ void NoteBase::setSampleRate (double newHostRate)
     filter.setSampleRate ((float) newHostRate);
 }
 
+void NoteBase::makeInserts (std::uint32_t kinds, double sampleRate)
+{
+    auto& own = ownInserts;
+
+    const auto make = [kinds, sampleRate] (auto& slot, int type)
+    {
+        using Insert = typename std::decay_t<decltype (slot)>::element_type;
+
+        if (slot != nullptr || (kinds & (1u << type)) == 0)
+            return;
+
+        auto insert = std::make_unique<Insert>();
+
+        if (insert->getSampleRate() != sampleRate)
+            insert->prepare (sampleRate);
+
+        slot = std::move (insert);
+    };
+
+    make (own.filter, InsertType::filter);
+    make (own.phaser, InsertType::phaser);
+    make (own.reverb, InsertType::reverb);
+    make (own.delay, InsertType::delay);
+    make (own.crush, InsertType::crush);
+}
+
 void NoteBase::prepareInserts (double sampleRate)
 {
     auto& own = ownInserts;
 
-    if (own.filter == nullptr)
-    {
-        own.filter = std::make_unique<FilterInsert>();
-        own.phaser = std::make_unique<PhaserInsert>();
-        own.reverb = std::make_unique<ReverbInsert>();
-        own.delay = std::make_unique<DelayInsert>();
-        own.crush = std::make_unique<CrusherInsert>();
-    }
-
     for (auto* each : { (InsertBase*) own.filter.get(), (InsertBase*) own.phaser.get(), (InsertBase*) own.reverb.get(),
                         (InsertBase*) own.delay.get(), (InsertBase*) own.crush.get() })
-        if (each->getSampleRate() != sampleRate)
+        if (each != nullptr && each->getSampleRate() != sampleRate)
             each->prepare (sampleRate);
 }
 

@@ -24,9 +24,11 @@ namespace vxm
     by its amplitude, filter and pitch envelopes, its state-variable filter, its
     pan and gains, and optionally a per-note insert effect.
 
-    Each voice owns one insert of every kind, made and prepared once off the
-    audio thread (`prepareInserts`); note setup configures and resets the one
-    its step names and points `insert` at it, so a note start allocates nothing.
+    Each voice owns one insert of every kind the document has used so far,
+    made and prepared off the audio thread (`makeInserts`, `prepareInserts`)
+    before a list that names the kind reaches the audio thread; note setup
+    configures and resets the one its step names and points `insert` at it, so
+    a note start allocates nothing. A document without inserts holds none.
 
     The Player makes fixed pools of voices once. Note setup writes the public
     fields below (everything from `position` to `rowId`, except `increment`, which
@@ -94,8 +96,14 @@ public:
     /** The amplitude envelope has finished: the voice can go back to its pool. */
     bool isDone() const noexcept { return done; }
 
-    /** Makes the voice's own insert of each kind (once) and prepares them all
-        for the rate. Allocates: the Player's prepare only, while no block runs. */
+    /** Makes the voice's own insert of each kind in `kinds` (a bit per insert
+        type, `1 << InsertType::reverb` and so on) that it does not hold yet,
+        prepared for the rate. Allocates: message thread (or the Player's
+        prepare), before a list that names one of the kinds is published. */
+    void makeInserts (std::uint32_t kinds, double sampleRate);
+
+    /** Prepares the inserts the voice holds for the rate. Allocates: the
+        Player's prepare only, while no block runs. */
     void prepareInserts (double sampleRate);
 
     bool hasInsert() const noexcept { return insert != nullptr; }
@@ -150,7 +158,8 @@ public:
     InsertBase* insert = nullptr;
     int rowId = -1;
 
-    /** One insert of each kind, null until prepareInserts. */
+    /** One insert of each kind, null until `makeInserts` is asked for its kind;
+        once made, kept for the voice's life. */
     struct OwnInserts
     {
         std::unique_ptr<FilterInsert> filter;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <type_traits>
 
 namespace vxm
 {
@@ -1094,7 +1095,31 @@ void Player::rebuildList (ListBuffers<Record>& buffers, ListStateBase& list, con
         slot.records.push_back (std::move (record));
     }
 
+    if constexpr (std::is_same_v<Record, SampleStep>)
+        makeInsertsFor (slot.records);
+
     buffers.publish();
+}
+
+void Player::makeInsertsFor (const std::vector<SampleStep>& steps)
+{
+    std::uint32_t kinds = 0;
+
+    for (const auto& step : steps)
+        if (step.insertType > InsertType::none && step.insertType <= InsertType::crush)
+            kinds |= 1u << step.insertType;
+
+    // Kinds stay once made: a voice may still be playing through one.
+    if ((kinds & ~insertKindsMade) == 0)
+        return;
+
+    for (auto& voice : standardPool)
+        voice->makeInserts (kinds, sampleRate);
+
+    for (auto& voice : stretchPool)
+        voice->makeInserts (kinds, sampleRate);
+
+    insertKindsMade |= kinds;
 }
 
 template <typename Record>
