@@ -153,8 +153,11 @@ void BM_StandardVoicesOwnSamples (benchmark::State& state)
     for (int i = 0; i < blockSize; ++i)
         vibrato[(size_t) i] = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * i / blockSize);
 
+    // As the Player hands a run over: without a route nothing moves the
+    // pitch, the pan, the cutoff or the resonance; the vibrato is a route.
+    const bool noRoutes = variant < 2;
     const vxm::NoteBase::ModulationRun modulation { variant >= 2 ? vibrato.data() : still.data(), still.data(),
-                                                    still.data(), still.data(), still.data() };
+                                                    still.data(), still.data(), still.data(), noRoutes, noRoutes };
     juce::AudioBuffer<float> buffer (2, blockSize);
     static const char* const names[] { "own samples", "own samples filtered", "own samples vibrato",
                                        "own samples vibrato filtered" };

@@ -111,6 +111,11 @@ int NoteBase::steadyRunLength (int available, const double* pitchModulation, boo
     int count = std::min ({ available, longestSteadyRun, amplitude.samplesInStage (amplitudeFixed),
                             filterLevels.samplesInStage (filterFixed), pitchLevels.samplesInStage (pitchFixed) });
 
+    // A pitch that moves every sample (a vibrato) ends the run at once: no need
+    // to look at the rest of the block for each sample.
+    if (count > 1 && ! pitchHoldsStill && ! (pitchModulation[1] == pitchModulation[0]))
+        count = 1;
+
     // Equal bits that are a number compare equal; anything else is looked at one by one.
     if (count > 1 && ! ((pitchHoldsStill || noteValuesHoldStill (pitchModulation, count)) && pitchModulation[0] == pitchModulation[0]))
         for (int i = 1; i < count; ++i)
@@ -196,6 +201,12 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
             ++fadeEnd;
 
     const bool filtered = filter.isEnabled();
+
+    // Inside a stage that holds its level, every level of the run is the same.
+    const auto filterStage = filterEnvelope().getStage();
+    const bool filterLevelsHoldStill = filterStage == EnvelopeBase::holdStage || filterStage == EnvelopeBase::sustainStage
+                                       || filterStage == EnvelopeBase::finishedStage;
+
     double amplitudeLevels[longestSteadyRun], filterLevels[longestSteadyRun];
     amplitudeEnvelope().advanceInStage (rendered, amplitudeFixed, amplitudeLevels);
     filterEnvelope().advanceInStage (rendered, filterFixed, filtered ? filterLevels : nullptr);
@@ -238,7 +249,48 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     // (Equal bits give equal sides, a NaN's included.)
     const bool panHoldsStill = modulation.pitchAndPanHoldStill || noteValuesHoldStill (panModulation, rendered);
 
-    if (! filtered && panHoldsStill)
+    // The commonest filtered run: the pan and the filter's cutoff hold still,
+    // so the reading, the filter and the pan and gain share one loop. Where the
+    // filter meets something that is not a number, the run is read again by
+    // the general loops below, which recover from it sample by sample.
+    const auto readFilterAndGain = [&]
+    {
+        setFilterCoefficients (modulation.filterOffset[first], modulation.cutoff[first], modulation.resonance[first],
+                               filterLevels[0]);
+        const NotePanSides sides (pan + panModulation[0]);
+        const auto startP = p, startQ = q, startCounter = counter;
+
+        const auto readAt = [&] (int i, float& sampleLeft, float& sampleRight)
+        {
+            if (i < fadeEnd)
+                readPair (std::true_type {}, sampleLeft, sampleRight);
+            else
+                readPair (std::false_type {}, sampleLeft, sampleRight);
+
+            moveOn();
+        };
+
+        const auto panAndGain = [&] (int i, float filteredLeft, float filteredRight)
+        {
+            const auto gain = baseGain * amplitudeLevels[i];
+            outLeft[i] = (double) filteredLeft * sides.left * gain;
+            outRight[i] = (double) filteredRight * sides.right * gain;
+        };
+
+        if (filter.processStereo (rendered, readAt, panAndGain))
+            return true;
+
+        p = startP;
+        q = startQ;
+        counter = startCounter;
+        return false;
+    };
+
+    if (filtered && panHoldsStill && filterHoldsStill (modulation, first, filterLevels, filterLevelsHoldStill, rendered)
+        && readFilterAndGain())
+    {
+    }
+    else if (! filtered && panHoldsStill)
     {
         const NotePanSides sides (pan + panModulation[0]);
 
@@ -281,7 +333,8 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
 
         if (filtered)
         {
-            filterRun (readLeft, readRight, filteredLeft, filteredRight, rendered, modulation, first, filterLevels);
+            filterRun (readLeft, readRight, filteredLeft, filteredRight, rendered, modulation, first, filterLevels,
+                       filterLevelsHoldStill);
             sampleLeft = filteredLeft;
             sampleRight = filteredRight;
         }
@@ -318,8 +371,23 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     return rendered;
 }
 
+bool NoteBase::filterHoldsStill (const ModulationRun& modulation, int first, const double* filterLevels,
+                                 bool levelsHoldStill, int count) const noexcept
+{
+    const auto routesHoldStill = [&] (const double* values)
+    {
+        return modulation.cutoffAndResonanceHoldStill || noteValuesHoldStill (values + first, count);
+    };
+
+    // Without an envelope amount the level adds nothing whatever it does.
+    return noteValuesHoldStill (modulation.filterOffset + first, count) && routesHoldStill (modulation.cutoff)
+           && routesHoldStill (modulation.resonance)
+           && (filterEnvelopeAmount == 0.0 || levelsHoldStill || noteValuesHoldStill (filterLevels, count));
+}
+
 void NoteBase::filterRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count,
-                          const ModulationRun& modulation, int first, const double* filterLevels) noexcept
+                          const ModulationRun& modulation, int first, const double* filterLevels,
+                          bool levelsHoldStill) noexcept
 {
     const auto* filterOffsets = modulation.filterOffset + first;
     const auto* cutoffs = modulation.cutoff + first;
@@ -330,14 +398,9 @@ void NoteBase::filterRun (const float* inLeft, const float* inRight, float* outL
         setFilterCoefficients (filterOffsets[i], cutoffs[i], resonances[i], filterLevels[i]);
     };
 
-    // Without an envelope amount the level adds nothing whatever it does.
-    const bool holdsStill = noteValuesHoldStill (filterOffsets, count) && noteValuesHoldStill (cutoffs, count)
-                            && noteValuesHoldStill (resonances, count)
-                            && (filterEnvelopeAmount == 0.0 || noteValuesHoldStill (filterLevels, count));
-
     bool finite;
 
-    if (holdsStill)
+    if (filterHoldsStill (modulation, first, filterLevels, levelsHoldStill, count))
     {
         // The setters would leave the coefficients as they are for every later sample.
         setCoefficientsFor (0);

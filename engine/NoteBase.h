@@ -58,6 +58,9 @@ public:
         /** Set when pitch and pan keep one value for the whole run (no route
             moves them), so a voice need not look. */
         bool pitchAndPanHoldStill = false;
+
+        /** The same for the cutoff and resonance modulation. */
+        bool cutoffAndResonanceHoldStill = false;
     };
 
     NoteBase();
@@ -198,13 +201,20 @@ protected:
     void setFilterCoefficients (double filterOffset, double cutoffModulation, double resonanceModulation,
                                 double filterLevel) noexcept;
 
+    /** True when nothing moves the filter's cutoff or resonance over the
+        `count` samples of a run from `first`, at the given filter levels
+        (which `levelsHoldStill` says keep one value). */
+    bool filterHoldsStill (const ModulationRun& modulation, int first, const double* filterLevels, bool levelsHoldStill,
+                           int count) const noexcept;
+
     /** The filter over a run of read pairs, `inLeft`/`inRight` into
         `outLeft`/`outRight`, exactly as `panFilterAndGain` would filter them
         one by one: coefficients worked out once when nothing moves the cutoff
         or the resonance over the run, else per sample. The filter must be
         enabled. */
     void filterRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count,
-                    const ModulationRun& modulation, int first, const double* filterLevels) noexcept;
+                    const ModulationRun& modulation, int first, const double* filterLevels,
+                    bool levelsHoldStill) noexcept;
 
     /** One read output sample of either voice: the pair at `position` in
         `direction` (+1 or -1), crossfaded from `crossfadePosition` while the fade

@@ -816,7 +816,8 @@ void Player::renderVoicesUpTo (int end) noexcept
         const auto at = (size_t) start;
         const NoteBase::ModulationRun modulation { controls.pitch.data() + at, controls.pan.data() + at,
                                                    controls.filterOffset.data() + at, controls.cutoff.data() + at,
-                                                   controls.resonance.data() + at, ! routing.hasRoutes() };
+                                                   controls.resonance.data() + at, ! routing.hasRoutes(),
+                                                   ! routing.hasRoutes() };
         auto* voiceLeft = controls.voiceLeft.data();
         auto* voiceRight = controls.voiceRight.data();
         auto* sumLeft = controls.voicesLeft.data() + at;

@@ -2,8 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include <cstdint>
-#include <cstring>
+#include <cmath>
 #include <type_traits>
 
 /** The two-pole filter inside every voice: a state-variable filter in the
@@ -75,35 +74,51 @@ public:
         return step (mode, coefficients(), input, z1[channel], z2[channel]);
     }
 
-    /** Both channels over a run, `inLeft`/`inRight` into `outLeft`/`outRight`
-        (which must not overlap them), as that many pairs of `processSample`
-        calls, each pair preceded by `setCoefficientsFor (i)`, which may call
-        the setters above. The response is chosen once for the run.
+    /** Both channels over a run of `numSamples` pairs, as that many pairs of
+        `processSample` calls: `input (i, left, right)` gives pair i,
+        `output (i, left, right)` takes its result, and `setCoefficientsFor (i)`,
+        which may call the setters above, comes before each pair. The response
+        is chosen once for the run.
 
-        Returns false (and leaves the state as the run found it) when an output
-        would not be a number, so the caller can take that run sample by
-        sample instead. */
-    template <typename SetCoefficients>
-    bool processStereoRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
-                           SetCoefficients&& setCoefficientsFor) noexcept
+        Returns false when an output would not be a number, having left the
+        state as the run found it (what `output` was given by then is not to be
+        used), so the caller can take that run sample by sample instead. */
+    template <typename Input, typename Output, typename SetCoefficients>
+    bool processStereo (int numSamples, Input&& input, Output&& output, SetCoefficients&& setCoefficientsFor) noexcept
     {
         jassert (enabled);
 
         switch (mode)
         {
-            case lowPass:          return stereoRun<lowPass> (inLeft, inRight, outLeft, outRight, numSamples, setCoefficientsFor);
-            case bandPass:         return stereoRun<bandPass> (inLeft, inRight, outLeft, outRight, numSamples, setCoefficientsFor);
-            case highPass:         return stereoRun<highPass> (inLeft, inRight, outLeft, outRight, numSamples, setCoefficientsFor);
-            case unitGainBandPass: return stereoRun<unitGainBandPass> (inLeft, inRight, outLeft, outRight, numSamples, setCoefficientsFor);
-            case bandShelf:        return stereoRun<bandShelf> (inLeft, inRight, outLeft, outRight, numSamples, setCoefficientsFor);
-            case notch:            return stereoRun<notch> (inLeft, inRight, outLeft, outRight, numSamples, setCoefficientsFor);
-            case allPass:          return stereoRun<allPass> (inLeft, inRight, outLeft, outRight, numSamples, setCoefficientsFor);
-            case peak:             return stereoRun<peak> (inLeft, inRight, outLeft, outRight, numSamples, setCoefficientsFor);
-            default:               return stereoRun<-1> (inLeft, inRight, outLeft, outRight, numSamples, setCoefficientsFor);
+            case lowPass:          return stereoRun<lowPass> (numSamples, input, output, setCoefficientsFor);
+            case bandPass:         return stereoRun<bandPass> (numSamples, input, output, setCoefficientsFor);
+            case highPass:         return stereoRun<highPass> (numSamples, input, output, setCoefficientsFor);
+            case unitGainBandPass: return stereoRun<unitGainBandPass> (numSamples, input, output, setCoefficientsFor);
+            case bandShelf:        return stereoRun<bandShelf> (numSamples, input, output, setCoefficientsFor);
+            case notch:            return stereoRun<notch> (numSamples, input, output, setCoefficientsFor);
+            case allPass:          return stereoRun<allPass> (numSamples, input, output, setCoefficientsFor);
+            case peak:             return stereoRun<peak> (numSamples, input, output, setCoefficientsFor);
+            default:               return stereoRun<-1> (numSamples, input, output, setCoefficientsFor);
         }
     }
 
-    /** `processStereoRun` with the coefficients as they stand for the whole run. */
+    /** `processStereo` with the coefficients as they stand for the whole run. */
+    template <typename Input, typename Output>
+    bool processStereo (int numSamples, Input&& input, Output&& output) noexcept
+    {
+        return processStereo (numSamples, input, output, CoefficientsHoldStill {});
+    }
+
+    /** `processStereo` from `inLeft`/`inRight` into `outLeft`/`outRight`. */
+    template <typename SetCoefficients>
+    bool processStereoRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
+                           SetCoefficients&& setCoefficientsFor) noexcept
+    {
+        return processStereo (
+            numSamples, [&] (int i, float& left, float& right) { left = inLeft[i]; right = inRight[i]; },
+            [&] (int i, float left, float right) { outLeft[i] = left; outRight[i] = right; }, setCoefficientsFor);
+    }
+
     bool processStereoRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                            int numSamples) noexcept
     {
@@ -164,16 +179,19 @@ private:
         }
     }
 
-    template <int responseMode, typename SetCoefficients>
-    bool stereoRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
-                    SetCoefficients& setCoefficientsFor) noexcept
+    template <int responseMode, typename Input, typename Output, typename SetCoefficients>
+    bool stereoRun (int numSamples, Input& input, Output& output, SetCoefficients& setCoefficientsFor) noexcept
     {
         constexpr bool holdStill = std::is_same_v<std::decay_t<SetCoefficients>, CoefficientsHoldStill>;
 
         // The state lives in locals for the run; the setters never touch it.
         auto leftS1 = z1[0], leftS2 = z2[0], rightS1 = z1[1], rightS2 = z2[1];
         auto c = coefficients();
-        std::uint32_t nonFinite = 0;
+
+        // Sums of each channel's outputs: once a value that is not a number
+        // comes in, its sum stays so. (A sum of huge numbers that overflows
+        // only sends a sound run the slow way.)
+        float leftSum = 0.0f, rightSum = 0.0f;
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -183,21 +201,16 @@ private:
                 c = coefficients();
             }
 
-            const auto left = step (responseMode, c, inLeft[i], leftS1, leftS2);
-            const auto right = step (responseMode, c, inRight[i], rightS1, rightS2);
-            outLeft[i] = left;
-            outRight[i] = right;
-
-            // A non-finite output has every exponent bit set; checked on the
-            // bits, without a branch in the loop.
-            std::uint32_t leftBits, rightBits;
-            std::memcpy (&leftBits, &left, sizeof (leftBits));
-            std::memcpy (&rightBits, &right, sizeof (rightBits));
-            nonFinite |= (~leftBits & 0x7f800000u) == 0 ? 1u : 0u;
-            nonFinite |= (~rightBits & 0x7f800000u) == 0 ? 1u : 0u;
+            float inLeft, inRight;
+            input (i, inLeft, inRight);
+            const auto left = step (responseMode, c, inLeft, leftS1, leftS2);
+            const auto right = step (responseMode, c, inRight, rightS1, rightS2);
+            output (i, left, right);
+            leftSum += left;
+            rightSum += right;
         }
 
-        if (nonFinite != 0)
+        if (! (std::isfinite (leftSum) && std::isfinite (rightSum)))
             return false;
 
         z1[0] = leftS1;
