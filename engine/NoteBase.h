@@ -231,7 +231,8 @@ protected:
     /** How many of the next `available` samples (at most `longestSteadyRun`) the
         voice can render as a steady run as far as its envelopes and pitch go: no
         envelope changes stage, the amplitude envelope has not finished and the
-        pitch holds still (the filter, on or off, is set per sample in the run). Sets `increment` for the run.
+        pitch holds still (whether the filter's settings move is the run's own
+        question). Sets `increment` for the run.
         Returns 0 when the next sample needs the per-sample path.
         @param pitchHoldsStill  the caller knows the pitch modulation keeps one value */
     int steadyRunLength (int available, const double* pitchModulation, bool pitchHoldsStill) noexcept;
