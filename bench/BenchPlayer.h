@@ -56,14 +56,12 @@ inline juce::AudioBuffer<float> toneAndNoise (int frames)
 
 /** One second of bare voices (each a vxm::NoteBase behind a pointer), rendered
     the way the audio loop renders them: block by block, each output sample the
-    sum of every voice's, into `buffer` (stereo, blockSize long). */
+    sum of every voice's, into `buffer` (stereo, blockSize long), under the given
+    modulation (blockSize values of each, the same every block). */
 template <typename Voices>
-void renderBareVoices (Voices& voices, juce::AudioBuffer<float>& buffer)
+void renderBareVoices (Voices& voices, juce::AudioBuffer<float>& buffer, const vxm::NoteBase::ModulationRun& modulation)
 {
     // As the audio loop renders them: a block per voice, summed in start order.
-    static const std::vector<double> noModulation ((size_t) blockSize, 0.0);
-    const vxm::NoteBase::ModulationRun modulation { noModulation.data(), noModulation.data(), noModulation.data(),
-                                                    noModulation.data(), noModulation.data() };
     juce::AudioBuffer<float> voiceBuffer (2, blockSize);
 
     for (int block = 0; block < blocksPerSecond; ++block)
@@ -87,6 +85,16 @@ void renderBareVoices (Voices& voices, juce::AudioBuffer<float>& buffer)
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
+}
+
+/** The same without modulation. */
+template <typename Voices>
+void renderBareVoices (Voices& voices, juce::AudioBuffer<float>& buffer)
+{
+    static const std::vector<double> noModulation ((size_t) blockSize, 0.0);
+    const vxm::NoteBase::ModulationRun modulation { noModulation.data(), noModulation.data(), noModulation.data(),
+                                                    noModulation.data(), noModulation.data() };
+    renderBareVoices (voices, buffer, modulation);
 }
 
 /** `count` bare voices of one kind, ready to render at the bench rate. */

@@ -15,8 +15,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -101,6 +103,100 @@ void BM_StandardVoices (benchmark::State& state)
         renderBareVoices (voices, buffer);
     });
 }
+
+//==============================================================================
+// Standard voices each reading a sample of its own, by range 1: 0 the cheapest
+// path (no filter, nothing moves), 1 the filter on (a low pass with some
+// resonance and its envelope at its sustain), 2 and 3 the same two under a
+// pitch that moves every sample (a vibrato from the modulation), which leaves
+// the runs and reads the voice sample by sample.
+void BM_StandardVoicesOwnSamples (benchmark::State& state)
+{
+    const int numVoices = (int) state.range (0);
+    const int variant = (int) state.range (1);
+    std::vector<std::shared_ptr<vxm::AudioData>> samples;
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        auto data = std::make_shared<vxm::AudioData>();
+        data->buffer = toneAndNoise (sampleFrames);
+        data->buffer.applyGain (1.0f - 0.01f * (float) v);
+        data->sampleRate = (int) renderRate;
+        data->ready = true;
+        samples.push_back (data);
+    }
+
+    auto voices = makeBareVoices<vxm::StandardNote> (numVoices);
+
+    const auto startNotes = [&]
+    {
+        for (size_t v = 0; v < voices.size(); ++v)
+        {
+            auto& voice = *voices[v];
+            setUpBareNote (voice, sampleFrames, samples[v]);
+
+            if (variant % 2 == 1)
+            {
+                voice.filter.setEnabled (true);
+                voice.filter.setMode (VAStateVariableFilter::lowPass);
+                voice.cutoff = 80.0 + (double) v;
+                voice.resonance = 0.3;
+                voice.filterEnvelopeAmount = 0.2;
+            }
+
+            voice.start();
+        }
+    };
+
+    std::vector<double> still ((size_t) blockSize, 0.0), vibrato ((size_t) blockSize);
+
+    for (int i = 0; i < blockSize; ++i)
+        vibrato[(size_t) i] = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * i / blockSize);
+
+    // As the Player hands a run over: without a route nothing moves the
+    // pitch, the pan, the cutoff or the resonance; the vibrato is a route.
+    const bool noRoutes = variant < 2;
+    const vxm::NoteBase::ModulationRun modulation { variant >= 2 ? vibrato.data() : still.data(), still.data(),
+                                                    still.data(), still.data(), still.data(), noRoutes, noRoutes };
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    static const char* const names[] { "own samples", "own samples filtered", "own samples vibrato",
+                                       "own samples vibrato filtered" };
+
+    measure (state, names[variant], [&]
+    {
+        startNotes();
+        renderBareVoices (voices, buffer, modulation);
+    });
+}
+
+/** What the filter adds to a voice reading its own sample. */
+const Table filterTable ([]
+{
+    bool header = false;
+
+    for (int voices : { 1, 8, 31 })
+    {
+        const auto cost = [voices] (const char* name) { return findCost (std::string (name) + " " + std::to_string (voices)); };
+        const auto* plain = cost ("own samples");
+        const auto* filtered = cost ("own samples filtered");
+        const auto* vibrato = cost ("own samples vibrato");
+        const auto* vibratoFiltered = cost ("own samples vibrato filtered");
+
+        if (plain == nullptr || filtered == nullptr || vibrato == nullptr || vibratoFiltered == nullptr)
+            continue;
+
+        if (! header)
+        {
+            std::printf ("\nStandard voices on samples of their own, CPU ms per second of audio (goal: the filter at most "
+                         "1.5 x the same voices without it)\n"
+                         "voices  plain  filtered  ratio  vibrato  vibrato filtered  ratio\n");
+            header = true;
+        }
+
+        std::printf ("%6d  %5.2f  %8.2f  %5.2f  %7.2f  %16.2f  %5.2f\n", voices, *plain * 1000.0, *filtered * 1000.0,
+                     *filtered / *plain, *vibrato * 1000.0, *vibratoFiltered * 1000.0, *vibratoFiltered / *vibrato);
+    }
+});
 
 //==============================================================================
 // The baseline: JUCE's sampler on the same audio, one note per voice.
@@ -256,6 +352,7 @@ void BM_PlayerIdle (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_StandardVoices)->Arg (1)->Arg (8)->Arg (31)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_StandardVoicesOwnSamples)->ArgsProduct ({ { 1, 8, 31 }, { 0, 1, 2, 3 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SamplerVoices)->Arg (1)->Arg (8)->Arg (31)->Arg (62)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PlayerVoices)->Arg (1)->Arg (8)->Arg (31)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PlayerIdle)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);

@@ -15,6 +15,14 @@ Delay::~Delay() = default;
 void Delay::prepare (double sampleRate, int maximumBlockSize)
 {
     line.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 });
+
+    // A freshly obtained line comes from the allocator as untouched zero pages,
+    // which the line counts as clear and leaves alone: each page would then be
+    // taken from the system on the audio thread, the first time the echo
+    // reaches it. Marking the line written makes the reset clear (and so
+    // touch) all of it here.
+    line.pushSample (0, 0.0f);
+    line.reset();
     quietPushes = wholeLine;
 }
 

@@ -11,8 +11,9 @@ namespace vxm
     into whole samples before they call setDelay. The maximum is sixty seconds at
     44.1 kHz whatever the rate, so the same line serves every owner.
 
-    prepare() obtains and clears the line's memory (about 21 MB); processSample()
-    allocates, locks and throws nothing. */
+    prepare() obtains and clears the line's memory (about 21 MB, all of it
+    resident from then on); processSample() allocates, locks, takes no page
+    from the system and throws nothing. */
 class Delay
 {
 public:

@@ -19,22 +19,39 @@ void NoteBase::setSampleRate (double newHostRate)
     filter.setSampleRate ((float) newHostRate);
 }
 
+void NoteBase::makeInserts (std::uint32_t kinds, double sampleRate)
+{
+    auto& own = ownInserts;
+
+    const auto make = [kinds, sampleRate] (auto& slot, int type)
+    {
+        using Insert = typename std::decay_t<decltype (slot)>::element_type;
+
+        if (slot != nullptr || (kinds & (1u << type)) == 0)
+            return;
+
+        auto insert = std::make_unique<Insert>();
+
+        if (insert->getSampleRate() != sampleRate)
+            insert->prepare (sampleRate);
+
+        slot = std::move (insert);
+    };
+
+    make (own.filter, InsertType::filter);
+    make (own.phaser, InsertType::phaser);
+    make (own.reverb, InsertType::reverb);
+    make (own.delay, InsertType::delay);
+    make (own.crush, InsertType::crush);
+}
+
 void NoteBase::prepareInserts (double sampleRate)
 {
     auto& own = ownInserts;
 
-    if (own.filter == nullptr)
-    {
-        own.filter = std::make_unique<FilterInsert>();
-        own.phaser = std::make_unique<PhaserInsert>();
-        own.reverb = std::make_unique<ReverbInsert>();
-        own.delay = std::make_unique<DelayInsert>();
-        own.crush = std::make_unique<CrusherInsert>();
-    }
-
     for (auto* each : { (InsertBase*) own.filter.get(), (InsertBase*) own.phaser.get(), (InsertBase*) own.reverb.get(),
                         (InsertBase*) own.delay.get(), (InsertBase*) own.crush.get() })
-        if (each->getSampleRate() != sampleRate)
+        if (each != nullptr && each->getSampleRate() != sampleRate)
             each->prepare (sampleRate);
 }
 
@@ -93,6 +110,11 @@ int NoteBase::steadyRunLength (int available, const double* pitchModulation, boo
 
     int count = std::min ({ available, longestSteadyRun, amplitude.samplesInStage (amplitudeFixed),
                             filterLevels.samplesInStage (filterFixed), pitchLevels.samplesInStage (pitchFixed) });
+
+    // A pitch that moves every sample (a vibrato) ends the run at once: no need
+    // to look at the rest of the block for each sample.
+    if (count > 1 && ! pitchHoldsStill && ! (pitchModulation[1] == pitchModulation[0]))
+        count = 1;
 
     // Equal bits that are a number compare equal; anything else is looked at one by one.
     if (count > 1 && ! ((pitchHoldsStill || noteValuesHoldStill (pitchModulation, count)) && pitchModulation[0] == pitchModulation[0]))
@@ -179,6 +201,12 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
             ++fadeEnd;
 
     const bool filtered = filter.isEnabled();
+
+    // Inside a stage that holds its level, every level of the run is the same.
+    const auto filterStage = filterEnvelope().getStage();
+    const bool filterLevelsHoldStill = filterStage == EnvelopeBase::holdStage || filterStage == EnvelopeBase::sustainStage
+                                       || filterStage == EnvelopeBase::finishedStage;
+
     double amplitudeLevels[longestSteadyRun], filterLevels[longestSteadyRun];
     amplitudeEnvelope().advanceInStage (rendered, amplitudeFixed, amplitudeLevels);
     filterEnvelope().advanceInStage (rendered, filterFixed, filtered ? filterLevels : nullptr);
@@ -219,7 +247,50 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     // Most voices play without the filter and with the pan held still for the
     // run: that loop holds nothing but the reading, the level and the sides.
     // (Equal bits give equal sides, a NaN's included.)
-    if (! filtered && (modulation.pitchAndPanHoldStill || noteValuesHoldStill (panModulation, rendered)))
+    const bool panHoldsStill = modulation.pitchAndPanHoldStill || noteValuesHoldStill (panModulation, rendered);
+
+    // The commonest filtered run: the pan and the filter's cutoff hold still,
+    // so the reading, the filter and the pan and gain share one loop. Where the
+    // filter meets something that is not a number, the run is read again by
+    // the general loops below, which recover from it sample by sample.
+    const auto readFilterAndGain = [&]
+    {
+        setFilterCoefficients (modulation.filterOffset[first], modulation.cutoff[first], modulation.resonance[first],
+                               filterLevels[0]);
+        const NotePanSides sides (pan + panModulation[0]);
+        const auto startP = p, startQ = q, startCounter = counter;
+
+        const auto readAt = [&] (int i, float& sampleLeft, float& sampleRight)
+        {
+            if (i < fadeEnd)
+                readPair (std::true_type {}, sampleLeft, sampleRight);
+            else
+                readPair (std::false_type {}, sampleLeft, sampleRight);
+
+            moveOn();
+        };
+
+        const auto panAndGain = [&] (int i, float filteredLeft, float filteredRight)
+        {
+            const auto gain = baseGain * amplitudeLevels[i];
+            outLeft[i] = (double) filteredLeft * sides.left * gain;
+            outRight[i] = (double) filteredRight * sides.right * gain;
+        };
+
+        if (filter.processStereo (rendered, readAt, panAndGain))
+            return true;
+
+        p = startP;
+        q = startQ;
+        counter = startCounter;
+        return false;
+    };
+
+    if (filtered && panHoldsStill && filterHoldsStill (modulation, first, filterLevels, filterLevelsHoldStill, rendered)
+        && readFilterAndGain())
+    {
+    }
+    else if (! filtered && panHoldsStill)
     {
         const NotePanSides sides (pan + panModulation[0]);
 
@@ -242,20 +313,52 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     }
     else
     {
+        // The reading, the filter and the pan and gain each get a loop of their
+        // own, so the filter's two channels run side by side.
+        float readLeft[longestSteadyRun], readRight[longestSteadyRun];
+
         for (int i = 0; i < rendered; ++i)
         {
-            float sampleLeft, sampleRight;
-
             if (i < fadeEnd)
-                readPair (std::true_type {}, sampleLeft, sampleRight);
+                readPair (std::true_type {}, readLeft[i], readRight[i]);
             else
-                readPair (std::false_type {}, sampleLeft, sampleRight);
-
-            panFilterAndGain (sampleLeft, sampleRight, panModulation[i], modulation.filterOffset[first + i],
-                              modulation.cutoff[first + i], modulation.resonance[first + i],
-                              filtered ? filterLevels[i] : 0.0, amplitudeLevels[i], outLeft[i], outRight[i]);
+                readPair (std::false_type {}, readLeft[i], readRight[i]);
 
             moveOn();
+        }
+
+        float filteredLeft[longestSteadyRun], filteredRight[longestSteadyRun];
+        const float* sampleLeft = readLeft;
+        const float* sampleRight = readRight;
+
+        if (filtered)
+        {
+            filterRun (readLeft, readRight, filteredLeft, filteredRight, rendered, modulation, first, filterLevels,
+                       filterLevelsHoldStill);
+            sampleLeft = filteredLeft;
+            sampleRight = filteredRight;
+        }
+
+        if (panHoldsStill)
+        {
+            const NotePanSides sides (pan + panModulation[0]);
+
+            for (int i = 0; i < rendered; ++i)
+            {
+                const auto gain = baseGain * amplitudeLevels[i];
+                outLeft[i] = (double) sampleLeft[i] * sides.left * gain;
+                outRight[i] = (double) sampleRight[i] * sides.right * gain;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < rendered; ++i)
+            {
+                const NotePanSides sides (pan + panModulation[i]);
+                const auto gain = baseGain * amplitudeLevels[i];
+                outLeft[i] = (double) sampleLeft[i] * sides.left * gain;
+                outRight[i] = (double) sampleRight[i] * sides.right * gain;
+            }
         }
     }
 
@@ -266,6 +369,66 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     saturation.processRun (outLeft, left, rendered, 0);
     saturation.processRun (outRight, right, rendered, 1);
     return rendered;
+}
+
+bool NoteBase::filterHoldsStill (const ModulationRun& modulation, int first, const double* filterLevels,
+                                 bool levelsHoldStill, int count) const noexcept
+{
+    const auto routesHoldStill = [&] (const double* values)
+    {
+        return modulation.cutoffAndResonanceHoldStill || noteValuesHoldStill (values + first, count);
+    };
+
+    // Without an envelope amount the level adds nothing whatever it does.
+    return noteValuesHoldStill (modulation.filterOffset + first, count) && routesHoldStill (modulation.cutoff)
+           && routesHoldStill (modulation.resonance)
+           && (filterEnvelopeAmount == 0.0 || levelsHoldStill || noteValuesHoldStill (filterLevels, count));
+}
+
+void NoteBase::filterRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count,
+                          const ModulationRun& modulation, int first, const double* filterLevels,
+                          bool levelsHoldStill) noexcept
+{
+    const auto* filterOffsets = modulation.filterOffset + first;
+    const auto* cutoffs = modulation.cutoff + first;
+    const auto* resonances = modulation.resonance + first;
+
+    const auto setCoefficientsFor = [&] (int i)
+    {
+        setFilterCoefficients (filterOffsets[i], cutoffs[i], resonances[i], filterLevels[i]);
+    };
+
+    bool finite;
+
+    if (filterHoldsStill (modulation, first, filterLevels, levelsHoldStill, count))
+    {
+        // The setters would leave the coefficients as they are for every later sample.
+        setCoefficientsFor (0);
+        finite = filter.processStereoRun (inLeft, inRight, outLeft, outRight, count);
+    }
+    else
+    {
+        finite = filter.processStereoRun (inLeft, inRight, outLeft, outRight, count, setCoefficientsFor);
+    }
+
+    if (finite)
+        return;
+
+    // Something that is not a number came in: sample by sample, clearing a
+    // channel's state where its output broke, as the single-sample path does.
+    for (int i = 0; i < count; ++i)
+    {
+        setCoefficientsFor (i);
+        outLeft[i] = filter.processSample (inLeft[i], 0);
+
+        if (! std::isfinite (outLeft[i]))
+            filter.resetChannel (0);
+
+        outRight[i] = filter.processSample (inRight[i], 1);
+
+        if (! std::isfinite (outRight[i]))
+            filter.resetChannel (1);
+    }
 }
 
 void NoteBase::processInsertBlock (float* left, float* right, const float* modulation, int numSamples) noexcept

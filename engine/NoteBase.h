@@ -24,9 +24,11 @@ namespace vxm
     by its amplitude, filter and pitch envelopes, its state-variable filter, its
     pan and gains, and optionally a per-note insert effect.
 
-    Each voice owns one insert of every kind, made and prepared once off the
-    audio thread (`prepareInserts`); note setup configures and resets the one
-    its step names and points `insert` at it, so a note start allocates nothing.
+    Each voice owns one insert of every kind the document has used so far,
+    made and prepared off the audio thread (`makeInserts`, `prepareInserts`)
+    before a list that names the kind reaches the audio thread; note setup
+    configures and resets the one its step names and points `insert` at it, so
+    a note start allocates nothing. A document without inserts holds none.
 
     The Player makes fixed pools of voices once. Note setup writes the public
     fields below (everything from `position` to `rowId`, except `increment`, which
@@ -56,6 +58,9 @@ public:
         /** Set when pitch and pan keep one value for the whole run (no route
             moves them), so a voice need not look. */
         bool pitchAndPanHoldStill = false;
+
+        /** The same for the cutoff and resonance modulation. */
+        bool cutoffAndResonanceHoldStill = false;
     };
 
     NoteBase();
@@ -94,8 +99,14 @@ public:
     /** The amplitude envelope has finished: the voice can go back to its pool. */
     bool isDone() const noexcept { return done; }
 
-    /** Makes the voice's own insert of each kind (once) and prepares them all
-        for the rate. Allocates: the Player's prepare only, while no block runs. */
+    /** Makes the voice's own insert of each kind in `kinds` (a bit per insert
+        type, `1 << InsertType::reverb` and so on) that it does not hold yet,
+        prepared for the rate. Allocates: message thread (or the Player's
+        prepare), before a list that names one of the kinds is published. */
+    void makeInserts (std::uint32_t kinds, double sampleRate);
+
+    /** Prepares the inserts the voice holds for the rate. Allocates: the
+        Player's prepare only, while no block runs. */
     void prepareInserts (double sampleRate);
 
     bool hasInsert() const noexcept { return insert != nullptr; }
@@ -150,7 +161,8 @@ public:
     InsertBase* insert = nullptr;
     int rowId = -1;
 
-    /** One insert of each kind, null until prepareInserts. */
+    /** One insert of each kind, null until `makeInserts` is asked for its kind;
+        once made, kept for the voice's life. */
     struct OwnInserts
     {
         std::unique_ptr<FilterInsert> filter;
@@ -183,6 +195,27 @@ protected:
                            double cutoffModulation, double resonanceModulation, double filterLevel,
                            double amplitudeLevel, double& outLeft, double& outRight) noexcept;
 
+    /** Sets the filter's cutoff and resonance for one sample from the note's
+        values, the modulation and the filter envelope's level. The filter must
+        be enabled. */
+    void setFilterCoefficients (double filterOffset, double cutoffModulation, double resonanceModulation,
+                                double filterLevel) noexcept;
+
+    /** True when nothing moves the filter's cutoff or resonance over the
+        `count` samples of a run from `first`, at the given filter levels
+        (which `levelsHoldStill` says keep one value). */
+    bool filterHoldsStill (const ModulationRun& modulation, int first, const double* filterLevels, bool levelsHoldStill,
+                           int count) const noexcept;
+
+    /** The filter over a run of read pairs, `inLeft`/`inRight` into
+        `outLeft`/`outRight`, exactly as `panFilterAndGain` would filter them
+        one by one: coefficients worked out once when nothing moves the cutoff
+        or the resonance over the run, else per sample. The filter must be
+        enabled. */
+    void filterRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count,
+                    const ModulationRun& modulation, int first, const double* filterLevels,
+                    bool levelsHoldStill) noexcept;
+
     /** One read output sample of either voice: the pair at `position` in
         `direction` (+1 or -1), crossfaded from `crossfadePosition` while the fade
         runs (when `crossfades`); then pan, filter and gain, and the saturation of
@@ -198,7 +231,8 @@ protected:
     /** How many of the next `available` samples (at most `longestSteadyRun`) the
         voice can render as a steady run as far as its envelopes and pitch go: no
         envelope changes stage, the amplitude envelope has not finished and the
-        pitch holds still (the filter, on or off, is set per sample in the run). Sets `increment` for the run.
+        pitch holds still (whether the filter's settings move is the run's own
+        question). Sets `increment` for the run.
         Returns 0 when the next sample needs the per-sample path.
         @param pitchHoldsStill  the caller knows the pitch modulation keeps one value */
     int steadyRunLength (int available, const double* pitchModulation, bool pitchHoldsStill) noexcept;
@@ -325,6 +359,22 @@ struct NotePanSides
     double left, right;
 };
 
+inline void NoteBase::setFilterCoefficients (double filterOffset, double cutoffModulation, double resonanceModulation,
+                                             double filterLevel) noexcept
+{
+    const auto cutoffValue = noteLimitFinite (0.0, 140.0, cutoff + filterOffset + cutoffModulation
+                                                          + 140.0 * filterEnvelopeAmount * filterLevel);
+
+    if (cutoffValue != filterCutoffValue)
+    {
+        filterCutoffValue = cutoffValue;
+        filterCutoffHz = (float) qlw::Factories::cutoffToHz (cutoffValue);
+    }
+
+    filter.setCutoffFrequencyHz (filterCutoffHz);
+    filter.setResonance ((float) noteLimitFinite (0.0, 1.0, resonance + resonanceModulation));
+}
+
 inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, double panOffset, double filterOffset,
                                         double cutoffModulation, double resonanceModulation, double filterLevel,
                                         double amplitudeLevel, double& outLeft, double& outRight) noexcept
@@ -333,19 +383,7 @@ inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, dou
 
     // A disabled filter ignores both setters, so there is nothing to work out.
     if (filter.isEnabled())
-    {
-        const auto cutoffValue = noteLimitFinite (0.0, 140.0, cutoff + filterOffset + cutoffModulation
-                                                              + 140.0 * filterEnvelopeAmount * filterLevel);
-
-        if (cutoffValue != filterCutoffValue)
-        {
-            filterCutoffValue = cutoffValue;
-            filterCutoffHz = (float) qlw::Factories::cutoffToHz (cutoffValue);
-        }
-
-        filter.setCutoffFrequencyHz (filterCutoffHz);
-        filter.setResonance ((float) noteLimitFinite (0.0, 1.0, resonance + resonanceModulation));
-    }
+        setFilterCoefficients (filterOffset, cutoffModulation, resonanceModulation, filterLevel);
 
     const auto gain = sampleGain * amplitudeGain * amplitudeLevel;
 

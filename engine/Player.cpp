@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <type_traits>
 
 namespace vxm
 {
@@ -832,7 +833,8 @@ void Player::renderVoicesUpTo (int end) noexcept
         const auto at = (size_t) start;
         const NoteBase::ModulationRun modulation { controls.pitch.data() + at, controls.pan.data() + at,
                                                    controls.filterOffset.data() + at, controls.cutoff.data() + at,
-                                                   controls.resonance.data() + at, ! routing.hasRoutes() };
+                                                   controls.resonance.data() + at, ! routing.hasRoutes(),
+                                                   ! routing.hasRoutes() };
         auto* voiceLeft = controls.voiceLeft.data();
         auto* voiceRight = controls.voiceRight.data();
         auto* sumLeft = controls.voicesLeft.data() + at;
@@ -1111,7 +1113,31 @@ void Player::rebuildList (ListBuffers<Record>& buffers, ListStateBase& list, con
         slot.records.push_back (std::move (record));
     }
 
+    if constexpr (std::is_same_v<Record, SampleStep>)
+        makeInsertsFor (slot.records);
+
     buffers.publish();
+}
+
+void Player::makeInsertsFor (const std::vector<SampleStep>& steps)
+{
+    std::uint32_t kinds = 0;
+
+    for (const auto& step : steps)
+        if (step.insertType > InsertType::none && step.insertType <= InsertType::crush)
+            kinds |= 1u << step.insertType;
+
+    // Kinds stay once made: a voice may still be playing through one.
+    if ((kinds & ~insertKindsMade) == 0)
+        return;
+
+    for (auto& voice : standardPool)
+        voice->makeInserts (kinds, sampleRate);
+
+    for (auto& voice : stretchPool)
+        voice->makeInserts (kinds, sampleRate);
+
+    insertKindsMade |= kinds;
 }
 
 template <typename Record>

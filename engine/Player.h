@@ -174,6 +174,11 @@ private:
     template <typename Record, typename Reader>
     void rebuildList (ListBuffers<Record>& buffers, ListStateBase& list, const Reader& reader);
 
+    /** Gives every voice its own insert of each kind the steps name that the
+        voices do not hold yet; before the steps are published, so the audio
+        thread never meets a kind without its inserts. Allocates. */
+    void makeInsertsFor (const std::vector<SampleStep>& steps);
+
     template <typename Record>
     static void swapIfPending (ListBuffers<Record>& buffers) noexcept;
 
@@ -313,6 +318,10 @@ private:
     Parameters parameters;
 
     double sampleRate = 44100.0;
+
+    // The insert kinds every voice holds one of, a bit per type; written where
+    // the lists are rebuilt.
+    std::uint32_t insertKindsMade = 0;
     double bpm = 120.0;
     double ppqPosition = 0.0;
     /** Samples per 1/64 note, timing factor included; set by the audio thread,

@@ -87,7 +87,7 @@ void VAStateVariableFilter::updateCoefficients() noexcept
     k = shelfLevel;
     twoR = r + r;
     twoRPlusG = twoR + g;
-    denominator = 1.0f + twoR * g + g * g;
+    inverseDenominator = 1.0f / (1.0f + twoR * g + g * g);
     coefficientsCurrent = true;
 }
 

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+#include <type_traits>
+
 /** The two-pole filter inside every voice: a state-variable filter in the
     topology-preserving (trapezoidal) form, one set of coefficients and two
     channels of state, with eight responses read from the one state update.
@@ -68,29 +71,58 @@ public:
             return input;
 
         jassert (channel == 0 || channel == 1);
+        return step (mode, coefficients(), input, z1[channel], z2[channel]);
+    }
 
-        auto& s1 = z1[channel];
-        auto& s2 = z2[channel];
+    /** Both channels over a run of `numSamples` pairs, as that many pairs of
+        `processSample` calls: `input (i, left, right)` gives pair i,
+        `output (i, left, right)` takes its result, and `setCoefficientsFor (i)`,
+        which may call the setters above, comes before each pair. The response
+        is chosen once for the run.
 
-        const auto hp = (input - twoRPlusG * s1 - s2) / denominator;
-        const auto bp = s1 + g * hp;
-        s1 = g * hp + bp;
-        const auto lp = s2 + g * bp;
-        s2 = g * bp + lp;
-        const auto ubp = twoR * bp;
+        Returns false when an output would not be a number, having left the
+        state as the run found it (what `output` was given by then is not to be
+        used), so the caller can take that run sample by sample instead. */
+    template <typename Input, typename Output, typename SetCoefficients>
+    bool processStereo (int numSamples, Input&& input, Output&& output, SetCoefficients&& setCoefficientsFor) noexcept
+    {
+        jassert (enabled);
 
         switch (mode)
         {
-            case lowPass:          return lp;
-            case bandPass:         return bp;
-            case highPass:         return hp;
-            case unitGainBandPass: return ubp;
-            case bandShelf:        return input + k * ubp;
-            case notch:            return input - ubp;
-            case allPass:          return input - 2.0f * twoR * bp;
-            case peak:             return lp - hp;
-            default:               return 0.0f;
+            case lowPass:          return stereoRun<lowPass> (numSamples, input, output, setCoefficientsFor);
+            case bandPass:         return stereoRun<bandPass> (numSamples, input, output, setCoefficientsFor);
+            case highPass:         return stereoRun<highPass> (numSamples, input, output, setCoefficientsFor);
+            case unitGainBandPass: return stereoRun<unitGainBandPass> (numSamples, input, output, setCoefficientsFor);
+            case bandShelf:        return stereoRun<bandShelf> (numSamples, input, output, setCoefficientsFor);
+            case notch:            return stereoRun<notch> (numSamples, input, output, setCoefficientsFor);
+            case allPass:          return stereoRun<allPass> (numSamples, input, output, setCoefficientsFor);
+            case peak:             return stereoRun<peak> (numSamples, input, output, setCoefficientsFor);
+            default:               return stereoRun<-1> (numSamples, input, output, setCoefficientsFor);
         }
+    }
+
+    /** `processStereo` with the coefficients as they stand for the whole run. */
+    template <typename Input, typename Output>
+    bool processStereo (int numSamples, Input&& input, Output&& output) noexcept
+    {
+        return processStereo (numSamples, input, output, CoefficientsHoldStill {});
+    }
+
+    /** `processStereo` from `inLeft`/`inRight` into `outLeft`/`outRight`. */
+    template <typename SetCoefficients>
+    bool processStereoRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
+                           SetCoefficients&& setCoefficientsFor) noexcept
+    {
+        return processStereo (
+            numSamples, [&] (int i, float& left, float& right) { left = inLeft[i]; right = inRight[i]; },
+            [&] (int i, float left, float right) { outLeft[i] = left; outRight[i] = right; }, setCoefficientsFor);
+    }
+
+    bool processStereoRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                           int numSamples) noexcept
+    {
+        return processStereoRun (inLeft, inRight, outLeft, outRight, numSamples, CoefficientsHoldStill {});
     }
 
     void processBlock (float* samples, int numSamples, int channel) noexcept;
@@ -107,6 +139,87 @@ public:
     float getR() const noexcept { return r; }
 
 private:
+    struct CoefficientsHoldStill
+    {
+        void operator() (int) const noexcept {}
+    };
+
+    /** What the state update reads, copied into locals for a run: the outputs'
+        stores could alias the members, which would make the loop reload them. */
+    struct Coefficients
+    {
+        float g, k, twoR, twoRPlusG, inverseDenominator;
+    };
+
+    Coefficients coefficients() const noexcept { return { g, k, twoR, twoRPlusG, inverseDenominator }; }
+
+    /** The state update of one channel and the response of `responseMode`. */
+    static float step (int responseMode, const Coefficients& c, float input, float& s1, float& s2) noexcept
+    {
+        // The divisor's reciprocal comes with the coefficients: the update's
+        // chain is long enough without a division in it.
+        const auto hp = (input - c.twoRPlusG * s1 - s2) * c.inverseDenominator;
+        const auto bp = s1 + c.g * hp;
+        s1 = c.g * hp + bp;
+        const auto lp = s2 + c.g * bp;
+        s2 = c.g * bp + lp;
+        const auto ubp = c.twoR * bp;
+
+        switch (responseMode)
+        {
+            case lowPass:          return lp;
+            case bandPass:         return bp;
+            case highPass:         return hp;
+            case unitGainBandPass: return ubp;
+            case bandShelf:        return input + c.k * ubp;
+            case notch:            return input - ubp;
+            case allPass:          return input - 2.0f * c.twoR * bp;
+            case peak:             return lp - hp;
+            default:               return 0.0f;
+        }
+    }
+
+    template <int responseMode, typename Input, typename Output, typename SetCoefficients>
+    bool stereoRun (int numSamples, Input& input, Output& output, SetCoefficients& setCoefficientsFor) noexcept
+    {
+        constexpr bool holdStill = std::is_same_v<std::decay_t<SetCoefficients>, CoefficientsHoldStill>;
+
+        // The state lives in locals for the run; the setters never touch it.
+        auto leftS1 = z1[0], leftS2 = z2[0], rightS1 = z1[1], rightS2 = z2[1];
+        auto c = coefficients();
+
+        // Sums of each channel's outputs: once a value that is not a number
+        // comes in, its sum stays so. (A sum of huge numbers that overflows
+        // only sends a sound run the slow way.)
+        float leftSum = 0.0f, rightSum = 0.0f;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if constexpr (! holdStill)
+            {
+                setCoefficientsFor (i);
+                c = coefficients();
+            }
+
+            float inLeft, inRight;
+            input (i, inLeft, inRight);
+            const auto left = step (responseMode, c, inLeft, leftS1, leftS2);
+            const auto right = step (responseMode, c, inRight, rightS1, rightS2);
+            output (i, left, right);
+            leftSum += left;
+            rightSum += right;
+        }
+
+        if (! (std::isfinite (leftSum) && std::isfinite (rightSum)))
+            return false;
+
+        z1[0] = leftS1;
+        z2[0] = leftS2;
+        z1[1] = rightS1;
+        z2[1] = rightS2;
+        return true;
+    }
+
     void applyCutoffFrequencyHz (float hz) noexcept;
     void applyResonance (float resonance) noexcept;
     void updateCoefficients() noexcept;
@@ -124,10 +237,10 @@ private:
     float k = 0.0f;
 
     // Worked out with g and R, in the order the state update would: 2R, 2R + g
-    // and the update's divisor 1 + 2R g + g^2.
+    // and the reciprocal of the update's divisor 1 + 2R g + g^2.
     float twoR = 2.0f;
     float twoRPlusG = 3.0f;
-    float denominator = 4.0f;
+    float inverseDenominator = 0.25f;
 
     float z1[2] {};
     float z2[2] {};

@@ -21,9 +21,6 @@ SwitchReadBack::SwitchReadBack (juce::AudioProcessor& processor)
             parameter->addListener (this);
         }
     }
-
-    // Soon enough for a host reading back what it set; a marked switch is rare.
-    startTimerHz (20);
 }
 
 SwitchReadBack::~SwitchReadBack()
@@ -43,11 +40,19 @@ void SwitchReadBack::parameterValueChanged (int parameterIndex, float newValue)
         return;
 
     if (const auto position = switchOfParameter[(size_t) parameterIndex]; position >= 0)
+    {
+        // The mark comes first: a tick that has just stopped the timer then
+        // either sees it or is followed by the one started here.
         switches[(size_t) position].setInBetween.store (true);
+        startTimer (readBackDelayMs);
+    }
 }
 
 void SwitchReadBack::timerCallback()
 {
+    // A marked switch is rare: the timer runs only while one waits.
+    stopTimer();
+
     for (int i = 0; i < numSwitches; ++i)
     {
         auto& entry = switches[(size_t) i];

@@ -22,7 +22,8 @@ namespace vxm
     host's automation lane is never written to by the instrument.
 
     Threads: the parameter listener runs wherever the host sets a value and
-    only marks the switch; the timer sends the readings on the message thread.
+    only marks the switch and starts the timer, which sends the readings on the
+    message thread and stops.
 */
 class SwitchReadBack : private juce::AudioProcessorParameter::Listener,
                        private juce::Timer
@@ -34,6 +35,14 @@ public:
 
     /** Called at the start of each audio block, so values set on that thread are told apart. */
     void audioCallbackRunsHere() noexcept { audioThread.store (juce::Thread::getCurrentThreadId()); }
+
+    /** True while a switch set in between waits to be sent back: only then
+        does the read-back's timer run. */
+    bool isWaiting() const noexcept { return isTimerRunning(); }
+
+    /** Soon enough for a host reading back what it set, after it has finished
+        applying its own value. */
+    static constexpr int readBackDelayMs = 50;
 
 private:
     void parameterValueChanged (int parameterIndex, float newValue) override;

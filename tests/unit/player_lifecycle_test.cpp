@@ -1,8 +1,9 @@
 // The Player from construction to destruction: the unstarted lists, the voice
 // pools after prepare, the first build through the registration posted at
 // construction, the playback reset, and a Player that goes away while the
-// model it listens to lives on.
+// model it listens to lives on, and the memory its voices' inserts take.
 
+#include "tests/common/AllocationCounter.h"
 #include "tests/common/PlayerRig.h"
 
 #include <gtest/gtest.h>
@@ -189,4 +190,46 @@ TEST_F (PlayerLifecycle, ResetKeepsARebuildThatHasNotBeenTakenYet)
     EXPECT_EQ (rig.player.getSampleSteps().size(), 3);
 }
 
+TEST_F (PlayerLifecycle, VoicesHoldInsertsOnlyOfTheKindsTheDocumentHasNamed)
+{
+    if (vxmtest::liveHeapBytes() < 0)
+        GTEST_SKIP() << "this build cannot see the heap";
+
+    PlayerRig rig;
+    addRows (rig.controller, 3);
+    PlayerRig::deliverMessages();
+    rig.prepare();
+    PlayerRig::deliverMessages();
+
+    auto& samples = rig.controller.getSampleListState();
+    const auto heldAfter = [&] (int row, int insertType)
+    {
+        samples.setInsertType (row, insertType);
+        PlayerRig::deliverMessages();
+        return vxmtest::liveHeapBytes();
+    };
+
+    // Room reverb lines alone take some 90 KB at 44.1 kHz, for each voice of both pools.
+    constexpr long long everyVoicesReverb = 2LL * Player::voicesPerPool * 80000;
+    const auto plain = vxmtest::liveHeapBytes();
+    const auto withReverb = heldAfter (1, InsertType::reverb);
+    EXPECT_GT (withReverb - plain, everyVoicesReverb) << "the reverbs are made when a row first names them";
+
+    const auto withSecondReverb = heldAfter (2, InsertType::reverb);
+    EXPECT_LT (withSecondReverb - withReverb, everyVoicesReverb / 4) << "one reverb per voice serves every row";
+
+    // A voice may still ring through its insert: what was made stays.
+    const auto withoutAny = heldAfter (1, InsertType::none);
+    heldAfter (2, InsertType::none);
+    EXPECT_GT (withoutAny - plain, everyVoicesReverb);
+
+    // The host's new rate prepares what the voices hold, and nothing more.
+    rig.player.prepare (PlayerRig::blockSize, 48000.0);
+    const auto prepared = vxmtest::liveHeapBytes();
+    EXPECT_GT (prepared - plain, everyVoicesReverb);
+
+    const auto withPhaser = heldAfter (0, InsertType::phaser);
+    EXPECT_LT (withPhaser - prepared, everyVoicesReverb / 4) << "a phaser is small; no delay came with it";
+}
 } // namespace
+

@@ -326,6 +326,34 @@ TEST_F (ProcessorTest, SwitchesSetInBetweenByAHostReadAsOffOrOn)
         EXPECT_EQ (after[i]->getValue(), before[i]->getValue()) << before[i]->getName (64);
 }
 
+TEST_F (ProcessorTest, SwitchReadBackRunsItsTimerOnlyWhileASwitchWaits)
+{
+    VexmoreAudioProcessor processor;
+    vxm::SwitchReadBack readBack (processor);
+    runMessageLoop();
+    EXPECT_FALSE (readBack.isWaiting()) << "an instance at rest runs no read-back timer";
+
+    juce::AudioProcessorParameter* onOff = nullptr;
+    for (auto* parameter : processor.getParameters())
+        if (parameter->isBoolean())
+            onOff = parameter;
+
+    ASSERT_NE (onOff, nullptr);
+
+    struct Case { float set; bool waits; };
+    for (const auto& c : { Case { 0.7f, true }, Case { 1.0f, false }, Case { 0.2f, true }, Case { 0.0f, false } })
+    {
+        onOff->setValue (c.set);
+        onOff->sendValueChangedMessageToListeners (c.set);
+        EXPECT_EQ (readBack.isWaiting(), c.waits) << "set to " << c.set;
+
+        for (int i = 0; i < 100 && readBack.isWaiting(); ++i)
+            runMessageLoop (10);
+
+        EXPECT_FALSE (readBack.isWaiting()) << "stops once it has sent the reading back, set to " << c.set;
+    }
+}
+
 TEST_F (ProcessorTest, PlayingNotesReachTheControllerWithTheirSampleAndRow)
 {
     constexpr int blockSize = 256;

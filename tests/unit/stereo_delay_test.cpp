@@ -4,10 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
 
 namespace
 {
+// From the start of the run, every line comes from fresh pages of its own and
+// goes back to the system when freed: a line freed by one test would otherwise
+// be handed to the next already resident, hiding whether prepare touches it.
+const int linesOnFreshPages = mallopt (M_MMAP_THRESHOLD, 1 << 20);
+
 struct StereoSignal
 {
     std::vector<float> left, right;
@@ -221,4 +230,31 @@ TEST (StereoDelay, PrepareSilencesTheLine)
         ASSERT_EQ (right, 0.0f) << i;
     }
 }
+/** Bytes of this process's memory that are resident now. */
+long long residentBytes()
+{
+    long long pages = 0, resident = 0;
+    std::ifstream ("/proc/self/statm") >> pages >> resident;
+    return resident * (long long) sysconf (_SC_PAGESIZE);
+}
+
+TEST (StereoDelay, TheLineIsResidentFromPrepareAndDoesNotGrowWhilePlaying)
+{
+    vxm::Delay delay;
+    delay.prepare (44100.0, 256);
+    delay.setDelay (vxm::Delay::maximumDelaySamples);
+    delay.setFeedback (0.5f);
+
+    // Three seconds written into the line reach some 1 MB of it; a line whose
+    // pages are first touched as the echo reaches them would grow by that much
+    // on the audio thread.
+    const auto before = residentBytes();
+    float left = 0.0f, right = 0.0f;
+
+    for (int i = 0; i < 3 * 44100; ++i)
+        delay.processSample (0.25f, -0.25f, left, right);
+
+    EXPECT_LT (residentBytes() - before, 256 * 1024);
+}
 } // namespace
+

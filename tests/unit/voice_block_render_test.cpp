@@ -141,7 +141,7 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
     const auto noChange = [] (vxm::NoteBase&) {};
     const auto noModulation = [] (ModulationLists&) {};
 
-    const std::vector<Case> cases {
+    std::vector<Case> cases {
         { "forwards to the window end", 0, noChange, noModulation },
         { "forwards, a fifth up", 0, [] (vxm::NoteBase& v) { v.pitch = 67.0; }, noModulation },
         { "forwards, released early", 0, noChange, noModulation, 1234 },
@@ -298,6 +298,27 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
               }
           } },
     };
+
+    // Every response of the filter over runs in which nothing moves its cutoff
+    // (the envelope at its sustain), alternately under a pan that moves.
+    for (int mode = VAStateVariableFilter::lowPass; mode <= VAStateVariableFilter::peak; ++mode)
+        cases.push_back ({ "the filter held still, response " + std::to_string (mode), mode % 2 == 0 ? 0 : 2,
+                           [mode] (vxm::NoteBase& v)
+                           {
+                               v.filter.setEnabled (true);
+                               v.filter.setMode (mode);
+                               v.filter.setShelfLevel (0.5f);
+                               // The data is low: the high pass opens low enough to let it through.
+                               v.cutoff = mode == VAStateVariableFilter::highPass ? 10.0 : 70.0 + 5.0 * mode;
+                               v.resonance = 0.15 * mode;
+                               v.filterEnvelopeAmount = 0.3;
+                           },
+                           [mode] (ModulationLists& m)
+                           {
+                               if (mode % 2 != 0)
+                                   for (size_t i = 0; i < m.pan.size(); ++i)
+                                       m.pan[i] = 0.8 * std::sin ((double) i * 0.004);
+                           } });
 
     // Two channels that differ, so a swapped side shows.
     const auto data = makeData (4000, [] (int channel, int frame)
