@@ -60,6 +60,15 @@ function(vexmore_folder_library name folder)
     set(compiled ${sources})
     list(FILTER compiled INCLUDE REGEX "\\.cpp$")
 
+    # A source that reads the X headers is compiled on its own: their macros
+    # (None, Bool, Status...) would break the names of the rest of its batch.
+    foreach(source IN LISTS compiled)
+        file(STRINGS ${source} reads_x_headers REGEX "X11/|JUCE_GUI_BASICS_INCLUDE_XHEADERS")
+        if(reads_x_headers)
+            set_property(SOURCE ${source} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
+
     if(compiled)
         vexmore_product_library(${name} ${sources})
         target_link_libraries(${name} PUBLIC ${ARGN})
