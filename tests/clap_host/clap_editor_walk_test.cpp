@@ -8,6 +8,7 @@
 // number of the lists' first row, the two send edit buttons.
 
 #include "tests/clap_host/ClapHost.h"
+#include "tests/common/XTestPointer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -106,10 +107,12 @@ bool looksTheSame (const Picture& a, const Picture& b)
 /** A host window with the editor inside it, driven by the pointer. The window
     takes the editor's size when the editor opens and whenever the host grants
     the editor's request for another. */
-class EditorWalk
+class EditorWalk : public vxmtest::XTestPointer
 {
 public:
-    explicit EditorWalk (Host::Options options = {}) : host (options)
+    // Parked: 60 ms to settle, over a menu: 40 ms; a click leaves the pointer where it clicked.
+    explicit EditorWalk (Host::Options options = {})
+        : XTestPointer ([this] (int milliseconds) { settle (milliseconds); }, { 60, 40, false }), host (options)
     {
         display = hostDisplay();
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1100, 1100, 0, 0, 0);
@@ -264,65 +267,6 @@ public:
         return host.pumpUntil ([&] { return looksTheSame (picture (large), expected); });
     }
 
-    //==============================================================================
-    /** Moves the pointer to a point of the large layout inside the editor. */
-    void moveTo (int largeX, int largeY)
-    {
-        XTestFakeMotionEvent (display, -1, largeX * side / 1000, largeY * side / 1000, CurrentTime);
-        XSync (display, False);
-        settle (30);
-    }
-
-    /** Parks the pointer beside the editor, so no hover shows in a picture. */
-    void moveAway()
-    {
-        XTestFakeMotionEvent (display, -1, side + 50, side + 50, CurrentTime);
-        XSync (display, False);
-        settle (60);
-    }
-
-    void button (bool down)
-    {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-        XSync (display, False);
-        settle (30);
-    }
-
-    void click (int largeX, int largeY)
-    {
-        moveTo (largeX, largeY);
-        button (true);
-        button (false);
-    }
-
-    void doubleClick (int largeX, int largeY)
-    {
-        moveTo (largeX, largeY);
-        for (int i = 0; i < 2; ++i)
-        {
-            XTestFakeButtonEvent (display, 1, True, CurrentTime);
-            XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        }
-        XSync (display, False);
-        settle (60);
-    }
-
-    /** A sideways drag on the view selector: one list further per run of more than 10 pixels. */
-    void dragViewSelector (int direction)
-    {
-        const int x = direction > 0 ? 30 : 100, y = 637;
-        moveTo (x, y);
-        button (true);
-        XTestFakeMotionEvent (display, -1, x * side / 1000 + 3 * direction, y * side / 1000, CurrentTime);
-        XSync (display, False);
-        settle (30);
-        XTestFakeMotionEvent (display, -1, x * side / 1000 + 18 * direction, y * side / 1000, CurrentTime);
-        XSync (display, False);
-        settle (30);
-        button (false);
-        moveAway();
-    }
-
     /** A window's size on the server. */
     std::pair<int, int> sizeOf (Window which) const
     {
@@ -330,23 +274,6 @@ public:
         if (which == 0 || XGetWindowAttributes (display, which, &attributes) == 0)
             return {};
         return { attributes.width, attributes.height };
-    }
-
-    /** Chooses an item of the options menu's "UI Size" submenu as a musician
-        does: a click on "Options", the pointer over "UI Size", a click on the item. */
-    void chooseUISize (int item)
-    {
-        click (optionsButton.first, optionsButton.second);
-        const auto x = optionsButton.first * side / 1000, y = optionsButton.second * side / 1000;
-        settle (150);
-        movePixel (x + menuItemX, y + uiSizeItemY);
-        settle (400);
-        movePixel (x + subMenuItemX, y + uiSizeItemY);
-        movePixel (x + subMenuItemX, y + uiSizeItemY + subMenuItemStep * item);
-        settle (200);
-        button (true);
-        button (false);
-        moveAwayFrom (std::max (side, 1000));
     }
 
     /** Grants the host's part of a resize as a host does: once the window has
@@ -359,15 +286,6 @@ public:
         settle (100);
         side = sizeOf (editorWindow()).first;
         return done;
-    }
-
-    void key (KeySym symbol)
-    {
-        const auto code = XKeysymToKeycode (display, symbol);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        XSync (display, False);
-        settle (40);
     }
 
     /** XEMBED_REQUEST_FOCUS messages the editor sent to the host's window so far. */
@@ -394,28 +312,12 @@ public:
         return stateExtension->load (plugin.plugin, &in.stream);
     }
 
-    void movePixel (int x, int y)
-    {
-        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        XSync (display, False);
-        settle (40);
-    }
-
-    void moveAwayFrom (int pixels) { movePixel (pixels + 50, pixels + 50); }
-
-    // The "Options" button in the large layout, and the menus in pixels from
-    // where it was clicked (menus keep their size at every UI scale).
-    static constexpr std::pair<int, int> optionsButton { 757, 62 };
-    static constexpr int menuItemX = 80, uiSizeItemY = 58, subMenuItemX = -150, subMenuItemStep = 22;
-
-    Display* display = nullptr;
     Window window = 0;
     Atom xembed = 0;
     Host host;
     Plugin plugin { host };
     const clap_plugin_gui* gui = nullptr;
     bool open = false;
-    int side = 0;
     std::pair<int, int> grantedSize;
     int focusRequestCount = 0;
 };

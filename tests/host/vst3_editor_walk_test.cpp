@@ -10,6 +10,9 @@
 #include "tests/common/MessageLoop.h"
 #include "tests/host/Vst3Host.h"
 
+// After JUCE: the X headers' macros (KeyPress, None...) would break its names.
+#include "tests/common/XTestPointer.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -66,9 +69,11 @@ void writeHomeFile (const char* path, const juce::String& text)
     file.replaceWithText (text);
 }
 
-class Vst3EditorWalkTest : public ::testing::Test
+class Vst3EditorWalkTest : public ::testing::Test, public XTestPointer
 {
 protected:
+    Vst3EditorWalkTest() : XTestPointer ([] (int milliseconds) { settle (milliseconds); }) {}
+
     void SetUp() override
     {
         display = XOpenDisplay (nullptr);
@@ -155,89 +160,7 @@ protected:
         return waitFor ([&] { return looksTheSame (picture (large), expected); });
     }
 
-    void moveToPixel (int x, int y)
-    {
-        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        XSync (display, False);
-        settle (30);
-    }
-
-    void moveTo (int largeX, int largeY) { moveToPixel (largeX * side / 1000, largeY * side / 1000); }
-    void moveAway() { moveToPixel (side + 50, side + 50); }
-
-    void button (bool down)
-    {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-        XSync (display, False);
-        settle (30);
-    }
-
-    void click (int largeX, int largeY)
-    {
-        moveTo (largeX, largeY);
-        button (true);
-        button (false);
-        moveAway();
-    }
-
-    void doubleClick (int largeX, int largeY)
-    {
-        moveTo (largeX, largeY);
-        for (int i = 0; i < 2; ++i)
-        {
-            XTestFakeButtonEvent (display, 1, True, CurrentTime);
-            XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        }
-        XSync (display, False);
-        settle (60);
-    }
-
-    void key (KeySym symbol)
-    {
-        const auto code = XKeysymToKeycode (display, symbol);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        XSync (display, False);
-        settle (40);
-    }
-
-    /** Chooses an item of the options menu's "UI Size" submenu as a musician
-        does: a click on "Options", the pointer over "UI Size", a click on the item. */
-    void chooseUISize (int item)
-    {
-        click (optionsButton.first, optionsButton.second);
-        const auto x = optionsButton.first * side / 1000, y = optionsButton.second * side / 1000;
-        settle (150);
-        moveToPixel (x + menuItemX, y + uiSizeItemY);
-        settle (400);
-        moveToPixel (x + subMenuItemX, y + uiSizeItemY);
-        moveToPixel (x + subMenuItemX, y + uiSizeItemY + subMenuItemStep * item);
-        settle (200);
-        button (true);
-        button (false);
-        moveToPixel (1050, 1050);
-    }
-
-    // The "Options" button in the large layout, and the menus in pixels from
-    // where it was clicked (menus keep their size at every UI scale).
-    static constexpr std::pair<int, int> optionsButton { 757, 62 };
-    static constexpr int menuItemX = 80, uiSizeItemY = 58, subMenuItemX = -150, subMenuItemStep = 22;
-
-    /** A sideways drag on the view selector: one list further per run of more than 10 pixels. */
-    void dragViewSelector (int direction)
-    {
-        const int x = (direction > 0 ? 30 : 100) * side / 1000, y = 637 * side / 1000;
-        moveToPixel (x, y);
-        button (true);
-        moveToPixel (x + 3 * direction, y);
-        moveToPixel (x + 18 * direction, y);
-        button (false);
-        moveAway();
-    }
-
-    Display* display = nullptr;
     Vst3Host host;
-    int side = 0;
 };
 } // namespace
 
@@ -332,7 +255,7 @@ TEST_F (Vst3EditorWalkTest, EachUISizeFromTheOptionsMenuResizesTheHostWindowAndT
     {
         SCOPED_TRACE (expectedSide);
         chooseUISize (item);
-        EXPECT_TRUE (waitFor ([&] { return editor->getWidth() == expectedSide; })) << "the host window is " << editor->getWidth();
+        EXPECT_TRUE (waitFor ([&, expectedSide = expectedSide] { return editor->getWidth() == expectedSide; })) << "the host window is " << editor->getWidth();
         settle();
         side = editor->getWidth();
         EXPECT_EQ (editor->getHeight(), expectedSide);
