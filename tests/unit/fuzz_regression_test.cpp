@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -37,6 +38,17 @@ juce::String nameOf (const juce::File& file)
     return file.getRelativePathFrom (fuzzFolder);
 }
 
+/** Replays every input of a fuzz target, at least `minimum` of them, through
+    `check`, which says what went wrong (empty when nothing did). */
+void expectEveryInputPasses (const char* target, int minimum, const std::function<juce::String (const juce::MemoryBlock&)>& check)
+{
+    const auto files = inputsOf (target);
+    ASSERT_GE (files.size(), minimum);
+
+    for (const auto& file : files)
+        EXPECT_EQ (check (bytesOf (file)), juce::String()) << nameOf (file);
+}
+
 class FuzzRegressionTest : public ::testing::Test
 {
 protected:
@@ -46,55 +58,29 @@ protected:
 //==============================================================================
 TEST_F (FuzzRegressionTest, HostStatesChangeNothingOrLoadBackToThemselves)
 {
-    const auto files = inputsOf ("host_state");
-    ASSERT_GE (files.size(), 3);
-
     vxmfuzz::ProcessorRig rig;
-    for (const auto& file : files)
-    {
-        const auto bytes = bytesOf (file);
-        EXPECT_EQ (rig.checkHostState (bytes.getData(), bytes.getSize()), juce::String()) << nameOf (file);
-    }
+    expectEveryInputPasses ("host_state", 3, [&] (const juce::MemoryBlock& bytes)
+                            { return rig.checkHostState (bytes.getData(), bytes.getSize()); });
 }
 
 TEST_F (FuzzRegressionTest, PresetsChangeNothingOrKeepTheMasterGain)
 {
-    const auto files = inputsOf ("preset_text");
-    ASSERT_GE (files.size(), 4);
-
     vxmfuzz::ProcessorRig rig;
-    for (const auto& file : files)
-    {
-        const auto bytes = bytesOf (file);
-        EXPECT_EQ (rig.checkPresetText (vxmfuzz::textFromFileBytes (bytes.getData(), bytes.getSize())), juce::String())
-            << nameOf (file);
-    }
+    expectEveryInputPasses ("preset_text", 4, [&] (const juce::MemoryBlock& bytes)
+                            { return rig.checkPresetText (vxmfuzz::textFromFileBytes (bytes.getData(), bytes.getSize())); });
 }
 
 TEST_F (FuzzRegressionTest, LayoutsParseAndPlaceComponents)
 {
-    const auto files = inputsOf ("layout");
-    ASSERT_GE (files.size(), 3);
-
-    for (const auto& file : files)
-    {
-        const auto bytes = bytesOf (file);
-        EXPECT_EQ (vxmfuzz::checkLayout (vxmfuzz::textFromFileBytes (bytes.getData(), bytes.getSize())), juce::String())
-            << nameOf (file);
-    }
+    expectEveryInputPasses ("layout", 3, [] (const juce::MemoryBlock& bytes)
+                            { return vxmfuzz::checkLayout (vxmfuzz::textFromFileBytes (bytes.getData(), bytes.getSize())); });
 }
 
 TEST_F (FuzzRegressionTest, ContentPacksInstallWholeOrChangeNothing)
 {
-    const auto files = inputsOf ("content_pack");
-    ASSERT_GE (files.size(), 10);
-
     vxmfuzz::ContentPackRig rig;
-    for (const auto& file : files)
-    {
-        const auto bytes = bytesOf (file);
-        EXPECT_EQ (rig.checkPack (bytes.getData(), bytes.getSize()), juce::String()) << nameOf (file);
-    }
+    expectEveryInputPasses ("content_pack", 10, [&] (const juce::MemoryBlock& bytes)
+                            { return rig.checkPack (bytes.getData(), bytes.getSize()); });
 }
 
 //==============================================================================
