@@ -1,5 +1,7 @@
 #include "dsp/InsertFX.h"
 
+#include "dsp/DSPUtilities.h"
+
 #include "dsp/Delay.h"
 
 #include <algorithm>
@@ -334,7 +336,8 @@ void DelayInsert::process (float& left, float& right, float modulation) noexcept
     if (! (modulation == modulationSet))
     {
         modulationSet = modulation;
-        const auto t = juce::jlimit (minTimeMs, maxTimeMs, time + maxTimeMs * modulation);
+        // A time that is not a number (a broken row) plays the shortest delay.
+        const auto t = (float) DSPUtilities::limitFinite (minTimeMs, maxTimeMs, time + maxTimeMs * modulation);
         currentDelaySamples = juce::jlimit (0, maximumDelaySamples, timeToSamples (t, sampleRate));
     }
 

@@ -326,7 +326,9 @@ TEST_F (FiniteOutput, RowValuesFarOutsideTheirRanges)
                 row.setProperty (*property.id, *values, nullptr);
 
             rebuild (*property.list);
-            checkFinite (rig.render (renderLength, playing (rig.position)), name + " = " + values->toString().toStdString());
+            // JUCE's own text for a double converts it to int first, which a NaN must not meet.
+            const auto value = values->isDouble() ? std::to_string ((double) *values) : values->toString().toStdString();
+            checkFinite (rig.render (renderLength, playing (rig.position)), name + " = " + value);
         }
 
         for (int i = 0; i < rows.getNumChildren(); ++i)
