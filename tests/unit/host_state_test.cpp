@@ -468,12 +468,7 @@ TEST_F (HostStateTest, RestoringAHostStateStartsTheUndoHistoryAfresh)
     the given number of levels deep. */
 juce::String nestedDocument (const juce::String& goodText, int levels)
 {
-    juce::String chain;
-    chain.preallocateBytes ((size_t) levels * 8);
-    for (int i = 0; i < levels; ++i)
-        chain << "<a>";
-    for (int i = 0; i < levels; ++i)
-        chain << "</a>";
+    const auto chain = juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
     return goodText.replace ("</SampleList>", chain + "</SampleList>");
 }
 

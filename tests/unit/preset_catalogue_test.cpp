@@ -73,11 +73,7 @@ TEST_F (PresetCatalogueTest, CategoriesAndPresetsComeInFileOrderWithoutReadingTh
 TEST_F (PresetCatalogueTest, APresetNestedTooDeepToParseSafelyIsHandedOverEmpty)
 {
     // Packs come from outside: 50,000 levels would overflow the parser's stack.
-    juce::String deep;
-    for (int i = 0; i < 50000; ++i)
-        deep << "<a>";
-    for (int i = 0; i < 50000; ++i)
-        deep << "</a>";
+    const auto deep = juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000);
 
     addPreset ("Deep", "Abyss.xml", "<vexmore><SampleList>" + deep + "</SampleList></vexmore>");
     catalogue.scanFactoryPresets (content);
