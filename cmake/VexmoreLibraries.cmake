@@ -14,28 +14,6 @@ set(VEXMORE_SAMPLE_SOURCES
 # private to a source must therefore be unique within its folder.
 option(VEXMORE_UNITY_BUILD "Compile the product's libraries in batches of sources" ON)
 
-# Under clang a precompiled header of the same headers pays for the test
-# programs too, which cannot be batched; gcc's is so large that loading it
-# costs more than it saves.
-set(VEXMORE_PRECOMPILED_HEADERS
-    <juce_audio_processors/juce_audio_processors.h>
-    <juce_dsp/juce_dsp.h>)
-
-# vexmore_precompiled_headers(<target> <owner>)
-# Compiles <target> with the precompiled header that <owner> makes (under
-# clang only); the first target named as owner makes it. Every user must
-# compile with the owner's flags.
-function(vexmore_precompiled_headers target owner)
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        return()
-    endif()
-    if(target STREQUAL owner)
-        target_precompile_headers(${target} PRIVATE ${VEXMORE_PRECOMPILED_HEADERS})
-    else()
-        target_precompile_headers(${target} REUSE_FROM ${owner})
-    endif()
-endfunction()
-
 # vexmore_product_library(<target> <sources...>)
 function(vexmore_product_library name)
     add_library(${name} STATIC ${ARGN})
