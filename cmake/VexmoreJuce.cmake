@@ -75,3 +75,9 @@ function(vexmore_juce_library name)
 endfunction()
 
 vexmore_juce_library(vexmore_juce)
+
+# A host of our own (the VST3 host harness, the module benchmark) carries its
+# own copy with VST3 hosting switched on, and loads the built bundle from disk.
+if(VEXMORE_BUILD_TESTS OR VEXMORE_BUILD_BENCH)
+    vexmore_juce_library(vexmore_host_juce JUCE_PLUGINHOST_VST3=1)
+endif()
