@@ -13,8 +13,8 @@ namespace vxm
     from the latest overshoot, so a hot note is rounded off for a while rather
     than clipped sample by sample.
 
-    The table is built by the constructor (once per pooled voice); `process`
-    allocates nothing. A channel's count survives from one note to the next,
+    The tanh table is built once per process, by the first voice made, and
+    shared by every voice of every instance; `process` allocates nothing. A channel's count survives from one note to the next,
     like the rest of a reused voice's state.
 */
 class SoftSaturation
@@ -34,7 +34,7 @@ public:
             return (float) output;
 
         --left;
-        return table.processSample ((float) output);
+        return table->processSample ((float) output);
     }
 
     /** `process` over a run of one channel's outputs, where a non-finite output
@@ -85,7 +85,7 @@ public:
 
 private:
     int samplesLeft[2] {}; // output samples for which each channel is still saturated
-    juce::dsp::LookupTableTransform<float> table;
+    const juce::dsp::LookupTableTransform<float>* table;
 };
 
 } // namespace vxm
