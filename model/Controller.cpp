@@ -1194,8 +1194,15 @@ void Controller::SelectionFollower::valueTreeChildAdded (juce::ValueTree& parent
     if (! controller.findListOfTree (parent, list))
         return;
 
+    const auto& selection = controller.selection;
+    if (selection.getListType() != list || selection.getIndices().empty())
+        return;
+
     // The new row is not selected; the rows at and after it move down by one.
-    const int added = parent.indexOf (child);
+    // A load appends its rows one by one, so the last row is looked at first: a
+    // search from the top for every row would make loading a long list quadratic.
+    const int last = parent.getNumChildren() - 1;
+    const int added = parent.getChild (last) == child ? last : parent.indexOf (child);
     controller.remapSelection (list, [added] (int index) { return index >= added ? index + 1 : index; });
 }
 

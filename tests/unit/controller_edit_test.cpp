@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vxm;
@@ -441,6 +442,44 @@ TEST_F (ControllerEditTest, RowsAreAddedAndRemovedWithinTheirLimits)
     ctl.addModulationDestination();
     ctl.addModulationDestination();
     EXPECT_EQ (ctl.getModulationState().getNumDestinations(), 2);
+}
+
+// Projects of 2,000 and 40,000 rows installed as the state loader installs
+// them (each list replaced, then its row index rebuilt), over a list with
+// selected rows: twenty times the rows may take at most twenty times as long
+// (it was ninety times when every added row was searched for from the top).
+TEST_F (ControllerEditTest, ALargeDocumentLoadsInLinearTime)
+{
+    const auto install = [] (int numRows)
+    {
+        vxmtest::ControllerRig fresh;
+        addFiveRowsTo (fresh.controller);
+        fresh.controller.selectRow (1, samples, false);
+        fresh.controller.selectRow (3, samples, false);
+
+        juce::ValueTree document (IDs::SampleList);
+        for (int row = 0; row < numRows; ++row)
+            document.appendChild (juce::ValueTree (IDs::Row, { { IDs::row_id, 50 + 51 * row },
+                                                                { IDs::filename, "/nonexistent/row.wav" } }),
+                                  nullptr);
+
+        auto& list = fresh.controller.getSampleListState();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        list.replaceState (document);
+        list.rebuildRowIndex();
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_EQ (list.getNumRows(), numRows);
+        EXPECT_EQ (list.getIndexForRowId (50 + 51 * (numRows - 1)), numRows - 1);
+        // The rows that were selected are gone.
+        EXPECT_TRUE (fresh.controller.getSelection().empty());
+        return elapsed;
+    };
+
+    const auto small = install (2000);
+    // The lesser of two: a pause of the machine must not pass for a slow load.
+    const auto large = std::min (install (40000), install (40000));
+    EXPECT_LT (large, 20.0 * small) << "2,000 rows took " << small << " ms, 40,000 rows " << large << " ms";
 }
 
 TEST (ControllerSnapTest, PositionsSnapToTheNearestGridLine)
