@@ -36,6 +36,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -203,11 +204,16 @@ void measureStartUp (Host& host)
     // first prepare of an instance does: most of a prepare, and mostly the
     // system's page faults.
     constexpr size_t lineBytes = 2 * 2646009 * sizeof (float);
+    // As the allocator gives a block this large: fresh pages from the system.
     start = wallMs();
-    auto* memory = static_cast<char*> (std::malloc (lineBytes));
+    auto* memory = mmap (nullptr, lineBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        std::exit (1);
     std::memset (memory, 0, lineBytes);
+    // Keeps the compiler from leaving out what nothing reads.
+    asm volatile ("" : : "r" (memory) : "memory");
     const auto touched = wallMs() - start;
-    std::free (memory);
+    munmap (memory, lineBytes);
     report ("touch_line", touched);
 }
 
