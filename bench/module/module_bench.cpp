@@ -235,7 +235,9 @@ struct Idle
 
     void measure (int count, bool withEditors)
     {
-        // The host's own: its message loop waiting, before the module is loaded.
+        // The host's own: its message loop waiting, before the module is loaded,
+        // once what starting the host left to do (its first messages) is done.
+        runLoop (500);
         const auto floor = cpuPercent();
 
         if (! host.describe())
