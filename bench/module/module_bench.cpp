@@ -37,7 +37,7 @@
 #include <X11/Xutil.h>
 
 #include <sys/mman.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -588,15 +588,17 @@ struct Case
 };
 
 std::map<juce::String, std::vector<double>> runAll (const std::vector<Case>& cases, const juce::String& self,
-                                                     const juce::File& bundle, int runs, double seconds)
+                                                     const juce::File& bundle, int runs, double seconds, bool& allRan)
 {
     std::map<juce::String, std::vector<double>> figures;
+    const bool showProgress = isatty (STDERR_FILENO) != 0;
 
     for (const auto& c : cases)
     {
         for (int run = 0; run < runs; ++run)
         {
-            std::fprintf (stderr, "\r%s, run %d of %d      ", c.name.toRawUTF8(), run + 1, runs);
+            if (showProgress)
+                std::fprintf (stderr, "\r%s, run %d of %d      ", c.name.toRawUTF8(), run + 1, runs);
             const auto home = juce::File::createTempFile ("vexmore-bench");
             home.createDirectory();
             for (const char* folder : { "config", "data", "cache", "state" })
@@ -624,7 +626,10 @@ std::map<juce::String, std::vector<double>> runAll (const std::vector<Case>& cas
             home.deleteRecursively();
 
             if (child.getExitCode() != 0)
+            {
                 std::fprintf (stderr, "\n%s failed (exit %u)\n", c.name.toRawUTF8(), child.getExitCode());
+                allRan = false;
+            }
 
             for (const auto& line : juce::StringArray::fromLines (output))
                 if (line.startsWith ("figure "))
@@ -635,7 +640,8 @@ std::map<juce::String, std::vector<double>> runAll (const std::vector<Case>& cas
         }
     }
 
-    std::fprintf (stderr, "\r%60s\r", "");
+    if (showProgress)
+        std::fprintf (stderr, "\r%60s\r", "");
     return figures;
 }
 
@@ -754,7 +760,8 @@ int main (int argc, char** argv)
                      cases.end());
 
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    auto figures = runAll (cases, self, bundle, runs, seconds);
+    bool allRan = true;
+    auto figures = runAll (cases, self, bundle, runs, seconds, allRan);
     printTable (figures, runs);
-    return 0;
+    return allRan ? 0 : 1;
 }
