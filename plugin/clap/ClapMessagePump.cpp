@@ -113,7 +113,8 @@ void MessagePump::watch()
             for (auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
                 descriptors.push_back ({ fd, POLLIN, 0 });
 
-        ::poll (descriptors.data(), (nfds_t) descriptors.size(), -1);
+        // Without its own descriptor (the process ran out of them) it looks every 20 ms.
+        ::poll (descriptors.data(), (nfds_t) descriptors.size(), watcherWakeUp >= 0 ? -1 : 20);
 
         uint64_t count = 0;
         [[maybe_unused]] auto read = ::read (watcherWakeUp, &count, sizeof (count));

@@ -79,6 +79,10 @@ public:
         return wakeUp;
     }
 
+    /** False when the descriptor could not be made (the process is out of
+        them): the thread then keeps JUCE's own polling loop. */
+    bool canWake() const noexcept { return wakeFd >= 0; }
+
     /** Runs JUCE's messages on `thread` until it is told to stop. The listeners
         are added and removed on this thread, while the one that starts or stops
         it waits for it. */
@@ -137,7 +141,9 @@ bool dispatchNextMessageOrWait (bool returnIfNoPendingMessages)
 {
     // The client's thread calls this in a loop until it is told to stop; the
     // whole loop runs here, so the 1 ms sleep after a false return never comes.
-    if (auto* thread = dynamic_cast<MessageThread*> (Thread::getCurrentThread()))
+    auto* thread = dynamic_cast<MessageThread*> (Thread::getCurrentThread());
+
+    if (thread != nullptr && MessageThreadWakeUp::get().canWake())
     {
         MessageThreadWakeUp::get().runMessagesUntilStopped (*thread);
         return true;
