@@ -23,8 +23,9 @@ SampleCache::~SampleCache()
 
 void SampleCache::stopLoader()
 {
-    // Waits for a slice in progress, so the thread stops after at most one more slice.
-    thread.removeTimeSliceClient (this);
+    // Wakes the thread and waits for a slice in progress, so the thread stops
+    // after at most one more slice.
+    thread.setHasWork (false);
 
     if (thread.isThreadRunning())
         thread.stopThread (2000);
@@ -64,7 +65,7 @@ void SampleCache::loadFile (const juce::String& path)
     queue.push_back (job);
     jobs[id] = job;
 
-    thread.addTimeSliceClient (this);
+    thread.setHasWork (true);
 
     if (! thread.isThreadRunning())
         thread.startThread();
@@ -143,10 +144,9 @@ int SampleCache::useTimeSlice()
 
             if (queue.empty())
             {
-                // Leave the thread's client list here, under the lock, instead of
-                // returning -1: a request arriving between this test and the
-                // thread acting on -1 would be dropped from the list and never read.
-                thread.removeTimeSliceClient (this);
+                // Set here, under the lock, so a request arriving after this test
+                // sets it again and is read.
+                thread.setHasWork (false);
                 sendChangeMessage();
                 return 0;
             }

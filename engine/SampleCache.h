@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,7 +27,8 @@ namespace vxm
     message thread) after each failure and whenever its queue has drained.
 
     Threads: loadFile, takeFailedIds and the queries are for the message thread;
-    useTimeSlice runs on the loader thread; the audio thread never calls the
+    useTimeSlice runs on the loader thread (the cache's own thread, which keeps
+    the time-slice call so tests can step it); the audio thread never calls the
     cache, it only tests AudioData::ready.
 */
 class SampleCache : public juce::TimeSliceClient,
@@ -99,7 +101,45 @@ private:
     juce::CriticalSection lock;
     juce::AudioFormatManager formatManager;
     std::unique_ptr<juce::AudioFormatReader> reader;    // loader thread only
-    juce::TimeSliceThread thread { "vexmore sample loader" };
+
+    /** Calls useTimeSlice 1 ms apart while the cache has work, as a time-slice
+        thread with one client would, and sleeps until the next request when it
+        has none (a time-slice thread wakes every half second to look). */
+    class LoaderThread : public juce::Thread
+    {
+    public:
+        explicit LoaderThread (SampleCache& cacheToServe) : juce::Thread ("vexmore sample loader"), cache (cacheToServe) {}
+
+        /** Set under the cache's lock: by a request, and when the queue has drained. */
+        void setHasWork (bool work)
+        {
+            hasWork = work;
+            if (work)
+                notify();
+        }
+
+    private:
+        void run() override
+        {
+            while (! threadShouldExit())
+            {
+                if (hasWork)
+                {
+                    cache.useTimeSlice();
+                    wait (1);
+                }
+                else
+                {
+                    wait (-1);
+                }
+            }
+        }
+
+        SampleCache& cache;
+        std::atomic<bool> hasWork { false };
+    };
+
+    LoaderThread thread { *this };
     std::set<int> failedIds;
     std::map<int, juce::String> failureMessages;        // message thread, like failedIds
     juce::int64 memoryLimit = maxBytesHeld;

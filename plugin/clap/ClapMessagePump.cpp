@@ -1,10 +1,11 @@
 #include "plugin/clap/ClapMessagePump.h"
 
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
-
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <vector>
 
 namespace juce
 {
@@ -39,7 +40,9 @@ void MessagePump::attach (const clap_host* hostToUse, const clap_host_timer_supp
 
     if (! timerRegistered && host != nullptr && host->request_callback != nullptr)
     {
+        watcherWakeUp = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
         stopWatching = false;
+        juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
         watcher = std::thread ([this] { watch(); });
     }
 }
@@ -55,7 +58,11 @@ void MessagePump::detach()
     if (watcher.joinable())
     {
         stopWatching = true;
+        wakeWatcher();
         watcher.join();
+        juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this);
+        ::close (watcherWakeUp);
+        watcherWakeUp = -1;
     }
 }
 
@@ -79,36 +86,44 @@ void MessagePump::callbackArrived()
 {
     dispatchPending();
     callbackPending = false;
+    wakeWatcher();
+}
+
+void MessagePump::wakeWatcher()
+{
+    if (watcherWakeUp < 0)
+        return;
+
+    const uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write (watcherWakeUp, &one, sizeof (one));
 }
 
 void MessagePump::watch()
 {
-    using namespace std::chrono_literals;
     std::vector<pollfd> descriptors;
 
     while (! stopWatching)
     {
-        if (callbackPending)
-        {
-            std::this_thread::sleep_for (5ms);
-            continue;
-        }
-
+        // While a callback is pending only the wake-up counts: JUCE's descriptors
+        // stay ready until the host's callback has dispatched what they hold.
         descriptors.clear();
-        for (auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-            descriptors.push_back ({ fd, POLLIN, 0 });
+        descriptors.push_back ({ watcherWakeUp, POLLIN, 0 });
 
-        if (descriptors.empty())
-        {
-            std::this_thread::sleep_for (20ms);
-            continue;
-        }
+        if (! callbackPending)
+            for (auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+                descriptors.push_back ({ fd, POLLIN, 0 });
 
-        if (::poll (descriptors.data(), (nfds_t) descriptors.size(), 20) > 0 && ! stopWatching)
-        {
-            callbackPending = true;
+        // Without its own descriptor (the process ran out of them) it looks every 20 ms.
+        ::poll (descriptors.data(), (nfds_t) descriptors.size(), watcherWakeUp >= 0 ? -1 : 20);
+
+        uint64_t count = 0;
+        [[maybe_unused]] auto read = ::read (watcherWakeUp, &count, sizeof (count));
+
+        const auto ready = std::any_of (descriptors.begin() + 1, descriptors.end(),
+                                        [] (const pollfd& descriptor) { return descriptor.revents != 0; });
+
+        if (ready && ! stopWatching && ! callbackPending.exchange (true))
             host->request_callback (host);
-        }
     }
 }
 } // namespace vxm::clap

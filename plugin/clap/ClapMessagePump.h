@@ -3,6 +3,7 @@
 #include "plugin/clap/ClapAbi.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <atomic>
 #include <thread>
@@ -17,16 +18,18 @@ namespace vxm::clap
 
     JUCE on Linux queues messages behind file descriptors. The host's timer
     support drives the loop where the host offers it. A host without timers gets
-    a watcher thread that waits on JUCE's descriptors and asks the host for a
-    main-thread callback whenever one becomes ready. Either way every message is
+    a watcher thread that sleeps in poll() on JUCE's descriptors and asks the host
+    for a main-thread callback whenever one becomes ready; it wakes for nothing
+    else but its own descriptor, written when the callback has run, when JUCE's
+    set of descriptors changes and when it must stop. Either way every message is
     dispatched on the host's main thread, which JUCE then treats as its message
     thread. */
-class MessagePump
+class MessagePump : private juce::LinuxEventLoopInternal::Listener
 {
 public:
     /** Must be created on the host's main thread; initialises JUCE for this instance. */
     MessagePump();
-    ~MessagePump();
+    ~MessagePump() override;
 
     /** Starts driving the loop through the host. Call from the first main-thread
         callback after `init`, not from `init` itself: some hosts ask for the
@@ -49,6 +52,8 @@ public:
 
 private:
     void watch();
+    void wakeWatcher();
+    void fdCallbacksChanged() override { wakeWatcher(); }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
@@ -60,7 +65,9 @@ private:
 
     // Watcher thread (hosts without timers): it asks for one callback at a time and
     // waits for `callbackPending` to clear before it looks at the descriptors again.
+    // `watcherWakeUp` (an eventfd) ends each of its waits early.
     std::thread watcher;
+    int watcherWakeUp = -1;
     std::atomic<bool> stopWatching { false };
     std::atomic<bool> callbackPending { false };
     bool dispatching = false;

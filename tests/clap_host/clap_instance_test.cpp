@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
+
+#include <unistd.h>
 
 using namespace vxmclap;
 
@@ -39,6 +42,31 @@ struct Fixture
     Plugin plugin;
     bool initialised = false;
 };
+
+/** How many times the process's other threads have been switched in so far,
+    leaving out JUCE's timer thread, which wakes on its own schedule (at least
+    every 100 ms) to post the timers that are due. */
+long wakeUpsOfOtherThreads()
+{
+    long total = 0;
+    const auto self = std::to_string (::gettid());
+
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::string name;
+        std::getline (std::ifstream (task.path() / "comm"), name);
+
+        if (task.path().filename() == self || name == "JUCE Timer")
+            continue;
+
+        std::ifstream status (task.path() / "status");
+        for (std::string line; std::getline (status, line);)
+            if (line.find ("ctxt_switches:") != std::string::npos)
+                total += std::stol (line.substr (line.find (':') + 1));
+    }
+
+    return total;
+}
 
 bool terminatedWithin (const char* text, size_t capacity)
 {
@@ -279,12 +307,16 @@ TEST (ClapInstance, RunsTheMessageLoopWithoutAnEditor)
             << (timers ? "with" : "without") << " timer support";
 
         // Without timers the loop keeps asking for callbacks as the processor's own
-        // timers post their work (the undo snapshots run every half second).
+        // timers post their work (the undo snapshots run every half second), and
+        // its watcher sleeps in between: it wakes for each of that work, where a
+        // watcher polling every 20 ms woke 50 times a second.
         if (! timers)
         {
             const auto before = f.host.callbackRequests.load();
+            const auto wakeUpsBefore = wakeUpsOfOtherThreads();
             f.host.pump (1200ms);
             EXPECT_GT (f.host.callbackRequests.load(), before) << "the loop stopped after its first callback";
+            EXPECT_LT (wakeUpsOfOtherThreads() - wakeUpsBefore, 40) << "wake-ups of the other threads in 1.2 s";
         }
 
         EXPECT_TRUE (f.host.complaints().empty()) << f.host.complaints().front();

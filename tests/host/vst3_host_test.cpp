@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -394,6 +396,59 @@ TEST_F (Vst3HostTest, OpensAndClosesItsEditor)
     EXPECT_GT (editor->getWidth(), 0);
     EXPECT_GT (editor->getHeight(), 0);
     editor.reset();
+}
+
+/** How many times the process's other threads have been switched in so far. */
+long wakeUpsOfOtherThreads()
+{
+    long total = 0;
+    const auto self = (long) ::gettid();
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getFileName().getLargeIntValue() == self)
+            continue;
+
+        juce::StringArray lines;
+        task.getChildFile ("status").readLines (lines);
+
+        for (const auto& line : lines)
+            if (line.contains ("ctxt_switches:"))
+                total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+
+    return total;
+}
+
+// A project holds many instances that sit idle with their windows closed: while
+// the host neither plays nor drives the event loop, the plug-in's threads sleep
+// until a message or a timer needs them (a polling loop wakes about a thousand
+// times a second). The instance's own timers and the host's timer thread wake a
+// few times a second; the first windows may still hold the instance's start-up.
+TEST_F (Vst3HostTest, IdleInstanceLeavesItsThreadsAsleep)
+{
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+
+    constexpr long mostWakeUpsPerWindow = 40;
+    long fewest = std::numeric_limits<long>::max();
+
+    for (int window = 0; window < 10 && fewest > mostWakeUpsPerWindow; ++window)
+    {
+        const auto before = wakeUpsOfOtherThreads();
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        fewest = std::min (fewest, wakeUpsOfOtherThreads() - before);
+    }
+
+    EXPECT_LE (fewest, mostWakeUpsPerWindow) << "wake-ups of the other threads in 200 ms";
+
+    // Still served at once: the state call waits for the plug-in's message thread.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    EXPECT_GT (state.getSize(), 0u);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    instance->releaseResources();
 }
 
 /** The window size new windows open with, as "Save current size as default" writes it. */
