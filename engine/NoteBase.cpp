@@ -260,21 +260,42 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
         const NotePanSides sides (pan + panModulation[0]);
         const auto startP = p, startQ = q, startCounter = counter;
 
-        const auto readAt = [&] (int i, float& sampleLeft, float& sampleRight)
+        using Lanes = VAStateVariableFilter::StereoLanes;
+        using DoubleLanes = double __attribute__ ((vector_size (2 * sizeof (double))));
+
+        // Both channels in one register, each lane doing what readPair and the
+        // general loops do for its channel, operation for operation.
+        const auto readLanes = [&] (double at)
         {
+            const auto i0 = (int) at;
+            const auto fraction = (float) (at - i0);
+            const Lanes below { leftFrames[i0], rightFrames[i0], 0.0f, 0.0f };
+            const Lanes beside { leftFrames[i0 + direction], rightFrames[i0 + direction], 0.0f, 0.0f };
+            return below * (1.0f - fraction) + beside * fraction;
+        };
+
+        const auto readAt = [&] (int i, Lanes& samples)
+        {
+            samples = readLanes (p);
+
             if (i < fadeEnd)
-                readPair (std::true_type {}, sampleLeft, sampleRight);
-            else
-                readPair (std::false_type {}, sampleLeft, sampleRight);
+            {
+                const auto incoming = (float) juce::jlimit (0.0, 1.0, counter / fadeLength);
+                const auto outgoing = 1.0f - incoming;
+                samples = readLanes (q) * outgoing + samples * incoming;
+            }
 
             moveOn();
         };
 
-        const auto panAndGain = [&] (int i, float filteredLeft, float filteredRight)
+        const DoubleLanes sideGains { sides.left, sides.right };
+
+        const auto panAndGain = [&] (int i, Lanes filtered)
         {
             const auto gain = baseGain * amplitudeLevels[i];
-            outLeft[i] = (double) filteredLeft * sides.left * gain;
-            outRight[i] = (double) filteredRight * sides.right * gain;
+            const auto out = DoubleLanes { (double) filtered[0], (double) filtered[1] } * sideGains * gain;
+            outLeft[i] = out[0];
+            outRight[i] = out[1];
         };
 
         if (filter.processStereo (rendered, readAt, panAndGain))
