@@ -430,7 +430,17 @@ void CrusherInsert::process (float& left, float& right, float modulation) noexce
 
 void FilterInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
 {
-    processEachPair (*this, left, right, modulation, numSamples);
+    if (filterType == 0)
+        return;
+
+    filter.processStereoRun (left, right, numSamples, [&] (int i)
+    {
+        if (const auto x = juce::jlimit (0.0f, 140.0f, freq + 140.0f * modulation[i]); x != cutoffSet)
+        {
+            cutoffSet = x;
+            filter.setCutoffFrequencyHz ((float) scaleToHz (x, 22000.0));
+        }
+    });
 }
 
 void PhaserInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept

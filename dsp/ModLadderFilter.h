@@ -83,6 +83,12 @@ public:
         instructions. Needs at least two prepared channels. */
     void processStereo (SampleType& left, SampleType& right) noexcept;
 
+    /** processStereo over a run of pairs in place, with the state and the
+        coefficients held in registers for the run. `beforeEach (i)` comes
+        before pair i and may call setCutoffFrequencyHz, but no other setter. */
+    template <typename BeforeEach>
+    void processStereoRun (SampleType* left, SampleType* right, int numSamples, BeforeEach&& beforeEach) noexcept;
+
     /** True when every stage of both channels is below `threshold`: fed silence,
         the filter has rung out. */
     bool holdsOnlyQuiet (SampleType threshold) const noexcept
@@ -187,6 +193,64 @@ inline void ModLadderFilter<SampleType>::processStereo (SampleType& left, Sample
                     + outputWeights[3] * d + outputWeights[4] * e;
     left = out[0];
     right = out[1];
+}
+
+template <typename SampleType>
+template <typename BeforeEach>
+void ModLadderFilter<SampleType>::processStereoRun (SampleType* left, SampleType* right, int numSamples,
+                                                   BeforeEach&& beforeEach) noexcept
+{
+    jassert (state.size() >= numStages);
+    auto* s = state.data();
+
+    // processStereo's arithmetic, term for term; only where the values live differs.
+    auto a1 = cutoffTransform;
+    auto g = SampleType (1) - a1;
+    auto b0 = g * SampleType (0.76923076923);
+    auto b1 = g * SampleType (0.23076923076);
+    const auto feedback = SampleType (4) * scaledResonance;
+    const auto inputDrive = drive, feedbackDrive = drive2, inputGain = gain, feedbackGain = gain2, compensation = comp;
+    const auto weights = outputWeights;
+
+    Lanes s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3], s4 = s[4];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        beforeEach (i);
+
+        // NaN never equals itself: such a cutoff is taken again every pair, as processStereo would.
+        if (! (cutoffTransform == a1))
+        {
+            a1 = cutoffTransform;
+            g = SampleType (1) - a1;
+            b0 = g * SampleType (0.76923076923);
+            b1 = g * SampleType (0.23076923076);
+        }
+
+        const Lanes dx = inputGain * saturate (inputDrive * Lanes { left[i], right[i] });
+        const Lanes a = dx - feedback * (feedbackGain * saturate (feedbackDrive * s4) - compensation * dx);
+
+        const Lanes b = b1 * s0 + a1 * s1 + b0 * a;
+        const Lanes c = b1 * s1 + a1 * s2 + b0 * b;
+        const Lanes d = b1 * s2 + a1 * s3 + b0 * c;
+        const Lanes e = b1 * s3 + a1 * s4 + b0 * d;
+
+        s0 = a;
+        s1 = b;
+        s2 = c;
+        s3 = d;
+        s4 = e;
+
+        const Lanes out = weights[0] * a + weights[1] * b + weights[2] * c + weights[3] * d + weights[4] * e;
+        left[i] = out[0];
+        right[i] = out[1];
+    }
+
+    s[0] = s0;
+    s[1] = s1;
+    s[2] = s2;
+    s[3] = s3;
+    s[4] = s4;
 }
 
 extern template class ModLadderFilter<float>;
