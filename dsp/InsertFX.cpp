@@ -178,27 +178,33 @@ void PhaserInsert::process (float& left, float& right, float modulation) noexcep
     const auto chainLeftIn = (double) (left + feedback * lastLeft);
     const auto chainRightIn = (double) (right + feedback * lastRight);
 
+    sweepTo (juce::jlimit (-1.0f, 1.0f, position + modulation));
+    const auto chain = processChain (Pair { chainLeftIn, chainRightIn });
+    lastLeft = heldLevel (chain[0]);
+    lastRight = heldLevel (chain[1]);
+
+    left += depth * lastLeft;
+    right += depth * lastRight;
+}
+
+inline void PhaserInsert::sweepTo (float sweepPoint) noexcept
+{
     // The coefficient's division only when the modulation moves the sweep point.
-    if (const auto p = juce::jlimit (-1.0f, 1.0f, position + modulation); ! (p == sweepPointSet))
+    if (! (sweepPoint == sweepPointSet))
     {
-        sweepPointSet = p;
-        const auto d = (p + 1.0f) / 2.0f * (sweepMax - sweepMin) + sweepMin;
+        sweepPointSet = sweepPoint;
+        const auto d = (sweepPoint + 1.0f) / 2.0f * (sweepMax - sweepMin) + sweepMin;
         coefficient = (1.0 - (double) d) / (1.0 + (double) d);
         coefficientSquared = coefficient * coefficient;
         minusCoefficientCubed = -coefficient * coefficientSquared;
     }
+}
 
-    const auto chain = processChain (Pair { chainLeftIn, chainRightIn });
-    const auto chainLeft = chain[0];
-    const auto chainRight = chain[1];
-
+inline float PhaserInsert::heldLevel (double chainOutput) noexcept
+{
     // A stored feedback beyond ±1 makes the loop grow; the level it feeds back
     // is held where the send delay holds its line, so it stays a finite number.
-    lastLeft = (float) juce::jlimit ((double) -Delay::maximumLineLevel, (double) Delay::maximumLineLevel, chainLeft);
-    lastRight = (float) juce::jlimit ((double) -Delay::maximumLineLevel, (double) Delay::maximumLineLevel, chainRight);
-
-    left += depth * lastLeft;
-    right += depth * lastRight;
+    return (float) juce::jlimit ((double) -Delay::maximumLineLevel, (double) Delay::maximumLineLevel, chainOutput);
 }
 
 //==============================================================================
@@ -445,7 +451,27 @@ void FilterInsert::processBlock (float* left, float* right, const float* modulat
 
 void PhaserInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
 {
-    processEachPair (*this, left, right, modulation, numSamples);
+    // process() pair by pair, with the settings and the levels fed back held
+    // in registers for the run rather than read again after every pair.
+    const auto feedbackLevel = feedback, wet = depth, centre = position;
+    auto fedBackLeft = lastLeft, fedBackRight = lastRight;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto chainLeftIn = (double) (left[i] + feedbackLevel * fedBackLeft);
+        const auto chainRightIn = (double) (right[i] + feedbackLevel * fedBackRight);
+
+        sweepTo (juce::jlimit (-1.0f, 1.0f, centre + modulation[i]));
+        const auto chain = processChain (Pair { chainLeftIn, chainRightIn });
+        fedBackLeft = heldLevel (chain[0]);
+        fedBackRight = heldLevel (chain[1]);
+
+        left[i] += wet * fedBackLeft;
+        right[i] += wet * fedBackRight;
+    }
+
+    lastLeft = fedBackLeft;
+    lastRight = fedBackRight;
 }
 
 void DelayInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept

@@ -147,6 +147,12 @@ private:
 
     void updateSweepLimits() noexcept;
 
+    /** Works the all-passes' coefficient out for a sweep point (-1 ... 1), when it moved. */
+    inline void sweepTo (float sweepPoint) noexcept;
+
+    /** The chain's output as it is fed back and mixed. */
+    static inline float heldLevel (double chainOutput) noexcept;
+
     int poles = 8;
     float depth = 1.0f;
     float feedback = 0.6f;
