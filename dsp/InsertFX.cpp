@@ -72,13 +72,7 @@ void FilterInsert::process (float& left, float& right, float modulation) noexcep
     if (filterType == 0)
         return;
 
-    // The cutoff's exp only when the modulation moves it.
-    if (const auto x = juce::jlimit (0.0f, 140.0f, freq + 140.0f * modulation); x != cutoffSet)
-    {
-        cutoffSet = x;
-        filter.setCutoffFrequencyHz ((float) scaleToHz (x, 22000.0));
-    }
-
+    followCutoff (modulation);
     filter.processStereo (left, right);
 }
 
@@ -439,14 +433,33 @@ void FilterInsert::processBlock (float* left, float* right, const float* modulat
     if (filterType == 0)
         return;
 
-    filter.processStereoRun (left, right, numSamples, [&] (int i)
+    filter.processStereoRun (left, right, numSamples, [&] (int i) { followCutoff (modulation[i]); });
+}
+
+inline void FilterInsert::followCutoff (float modulation) noexcept
+{
+    // The cutoff's exp only when the modulation moves it.
+    if (const auto x = juce::jlimit (0.0f, 140.0f, freq + 140.0f * modulation); x != cutoffSet)
     {
-        if (const auto x = juce::jlimit (0.0f, 140.0f, freq + 140.0f * modulation[i]); x != cutoffSet)
-        {
-            cutoffSet = x;
-            filter.setCutoffFrequencyHz ((float) scaleToHz (x, 22000.0));
-        }
-    });
+        cutoffSet = x;
+        filter.setCutoffFrequencyHz ((float) scaleToHz (x, 22000.0));
+    }
+}
+
+void FilterInsert::processBlockPair (FilterInsert& first, float* firstLeft, float* firstRight, FilterInsert& second,
+                                     float* secondLeft, float* secondRight, const float* modulation,
+                                     int numSamples) noexcept
+{
+    if (first.filterType == 0 || second.filterType == 0)
+    {
+        first.processBlock (firstLeft, firstRight, modulation, numSamples);
+        second.processBlock (secondLeft, secondRight, modulation, numSamples);
+        return;
+    }
+
+    ModLadderFilter<float>::processStereoRunPair (
+        first.filter, firstLeft, firstRight, [&] (int i) { first.followCutoff (modulation[i]); }, second.filter,
+        secondLeft, secondRight, [&] (int i) { second.followCutoff (modulation[i]); }, numSamples);
 }
 
 void PhaserInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept

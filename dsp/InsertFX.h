@@ -99,7 +99,16 @@ public:
     void process (float& left, float& right, float modulation) noexcept override;
     void processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept override;
 
+    /** processBlock on two inserts at once, both under the same modulation:
+        sounds exactly like the two calls, at less than the cost of two. */
+    static void processBlockPair (FilterInsert& first, float* firstLeft, float* firstRight, FilterInsert& second,
+                                  float* secondLeft, float* secondRight, const float* modulation,
+                                  int numSamples) noexcept;
+
 private:
+    /** Gives the ladder the cutoff that the modulation moves it to, when it moved. */
+    inline void followCutoff (float modulation) noexcept;
+
     int filterType = 0;
     float freq = 70.0f;
     float res = 0.0f;

@@ -452,17 +452,12 @@ void NoteBase::filterRun (const float* inLeft, const float* inRight, float* outL
     }
 }
 
-void NoteBase::processInsertBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
+namespace
 {
-    if (insert == nullptr)
-        return;
-
-    insert->processBlock (left, right, modulation, numSamples);
-
-    // What an insert let through that is not a number leaves as silence. The
-    // test is on the exponent bits, without a branch, so the compiler checks
-    // several samples at a time.
-    const auto silenceNonFinite = [numSamples] (float* samples)
+    /** What an insert let through that is not a number leaves as silence. The
+        test is on the exponent bits, without a branch, so the compiler checks
+        several samples at a time. */
+    void silenceNonFinite (float* samples, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -470,10 +465,30 @@ void NoteBase::processInsertBlock (float* left, float* right, const float* modul
             std::memcpy (&bits, samples + i, sizeof (bits));
             samples[i] = (bits & 0x7f800000u) != 0x7f800000u ? samples[i] : 0.0f;
         }
-    };
+    }
+} // namespace
 
-    silenceNonFinite (left);
-    silenceNonFinite (right);
+void NoteBase::processInsertBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
+{
+    if (insert == nullptr)
+        return;
+
+    insert->processBlock (left, right, modulation, numSamples);
+    silenceNonFinite (left, numSamples);
+    silenceNonFinite (right, numSamples);
+}
+
+void NoteBase::processFilterInsertBlocks (NoteBase& first, float* firstLeft, float* firstRight, NoteBase& second,
+                                          float* secondLeft, float* secondRight, const float* modulation,
+                                          int numSamples) noexcept
+{
+    jassert (first.hasFilterInsert() && second.hasFilterInsert());
+    FilterInsert::processBlockPair (static_cast<FilterInsert&> (*first.insert), firstLeft, firstRight,
+                                    static_cast<FilterInsert&> (*second.insert), secondLeft, secondRight, modulation,
+                                    numSamples);
+
+    for (auto* samples : { firstLeft, firstRight, secondLeft, secondRight })
+        silenceNonFinite (samples, numSamples);
 }
 
 void NoteBase::processInsert (float& left, float& right, float modulation) noexcept

@@ -118,6 +118,15 @@ public:
     /** `processInsert` over a run of pairs, one modulation value per pair. */
     void processInsertBlock (float* left, float* right, const float* modulation, int numSamples) noexcept;
 
+    /** True when the note plays through a filter insert, whose runs can go two voices at a time. */
+    bool hasFilterInsert() const noexcept { return insert != nullptr && insert->getType() == InsertType::filter; }
+
+    /** `processInsertBlock` on two voices that both have a filter insert, under
+        the same modulation; sounds exactly like the two calls. */
+    static void processFilterInsertBlocks (NoteBase& first, float* firstLeft, float* firstRight, NoteBase& second,
+                                           float* secondLeft, float* secondRight, const float* modulation,
+                                           int numSamples) noexcept;
+
     /** The id of the sample held, 0 without data. Lock-free, for the message
         thread's playhead snapshot. */
     juce::int64 getSampleId() const noexcept { return heldSampleId.load (std::memory_order_relaxed); }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -800,5 +801,61 @@ TEST (InsertBlocks, ARunSoundsExactlyLikeSinglePairs)
         EXPECT_EQ (runLeft, singleLeft) << c.name;
         EXPECT_EQ (runRight, singleRight) << c.name;
         EXPECT_NE (singleLeft, left) << c.name << " changed nothing";
+    }
+}
+
+// Two voices' filter inserts run side by side in one register: each must sound
+// exactly as it does alone, whatever the other's settings, under a modulation
+// that holds still and then moves.
+TEST (InsertBlocks, FilterInsertsInPairsSoundLikeEachAlone)
+{
+    struct Settings
+    {
+        int type;
+        float freq, res, drive;
+    };
+
+    const std::pair<Settings, Settings> pairs[] {
+        { { 4, 70.0f, 0.6f, 0.3f }, { 1, 95.0f, 0.1f, 0.9f } },
+        { { 2, 40.0f, 0.9f, 0.0f }, { 6, 120.0f, 0.4f, 0.5f } },
+        { { 3, 80.0f, 0.5f, 0.2f }, { 0, 80.0f, 0.5f, 0.2f } }, // one passes its pair untouched
+    };
+
+    constexpr int numSamples = 3000;
+    std::vector<float> modulation (numSamples);
+    std::array<std::vector<float>, 4> input; // first left, first right, second left, second right
+    juce::Random random (11);
+
+    for (auto& channel : input)
+        channel.resize (numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (auto& channel : input)
+            channel[(size_t) i] = random.nextFloat() - 0.5f;
+
+        modulation[(size_t) i] = i < 1000 ? 0.0f : 0.4f * std::sin ((float) i * 0.003f);
+    }
+
+    for (const auto& [a, b] : pairs)
+    {
+        const auto make = [] (const Settings& s) { return vxm::FilterInsert (s.type, s.freq, s.res, s.drive, 48000.0); };
+        auto aloneA = make (a), aloneB = make (b), pairedA = make (a), pairedB = make (b);
+        auto alone = input, paired = input;
+
+        aloneA.processBlock (alone[0].data(), alone[1].data(), modulation.data(), numSamples);
+        aloneB.processBlock (alone[2].data(), alone[3].data(), modulation.data(), numSamples);
+
+        for (int start = 0, length = 1; start < numSamples; start += length, length = length * 5 % 301 + 1)
+        {
+            const auto n = std::min (length, numSamples - start);
+            const auto at = [&] (size_t c) { return paired[c].data() + start; };
+            vxm::FilterInsert::processBlockPair (pairedA, at (0), at (1), pairedB, at (2), at (3), modulation.data() + start, n);
+        }
+
+        for (size_t c = 0; c < 4; ++c)
+            EXPECT_EQ (paired[c], alone[c]) << "type " << a.type << " beside " << b.type << ", channel " << c;
+
+        EXPECT_NE (alone[0], input[0]) << "the first filter changed nothing";
     }
 }
