@@ -167,6 +167,61 @@ inline PhaserInsert::Pair PhaserInsert::processChain (Pair x) noexcept
     return x;
 }
 
+inline void PhaserInsert::processChains (PhaserInsert& first, Pair& firstX, PhaserInsert& second, Pair& secondX) noexcept
+{
+    // processChain's steps, the same on each insert; see there.
+    jassert (first.poles == second.poles);
+
+    const auto coefficientsOf = [] (const PhaserInsert& insert)
+    {
+        return std::array<Pair, 3> { Pair { insert.coefficient, insert.coefficient },
+                                     Pair { insert.coefficientSquared, insert.coefficientSquared },
+                                     Pair { insert.minusCoefficientCubed, insert.minusCoefficientCubed } };
+    };
+
+    const auto [cs, c2s, minusC3s] = coefficientsOf (first);
+    const auto [ds, d2s, minusD3s] = coefficientsOf (second);
+    int k = first.poles - 1;
+
+    const auto group = [&k] (std::array<Pair, maxPoles>& memory, Pair& x, Pair c, Pair c2, Pair minusC3)
+    {
+        auto& m1 = memory[(size_t) k];
+        auto& m2 = memory[(size_t) k - 1];
+        auto& m3 = memory[(size_t) k - 2];
+
+        const auto a2 = m2 - c * m1;
+        const auto a3 = m3 - c * a2;
+        const auto y1 = m1 - c * x;
+        const auto y2 = a2 + c2 * x;
+        const auto y3 = a3 + minusC3 * x;
+
+        m1 = c * y1 + x;
+        m2 = c * y2 + y1;
+        m3 = c * y3 + y2;
+        x = y3;
+    };
+
+    for (; k >= 2; k -= 3)
+    {
+        group (first.memory, firstX, cs, c2s, minusC3s);
+        group (second.memory, secondX, ds, d2s, minusD3s);
+    }
+
+    const auto stage = [&k] (std::array<Pair, maxPoles>& memory, Pair& x, Pair c)
+    {
+        auto& m = memory[(size_t) k];
+        const auto y = m - c * x;
+        m = c * y + x;
+        x = y;
+    };
+
+    for (; k >= 0; --k)
+    {
+        stage (first.memory, firstX, cs);
+        stage (second.memory, secondX, ds);
+    }
+}
+
 void PhaserInsert::process (float& left, float& right, float modulation) noexcept
 {
     const auto chainLeftIn = (double) (left + feedback * lastLeft);
@@ -485,6 +540,41 @@ void PhaserInsert::processBlock (float* left, float* right, const float* modulat
 
     lastLeft = fedBackLeft;
     lastRight = fedBackRight;
+}
+
+void PhaserInsert::processBlockPair (PhaserInsert& first, float* firstLeft, float* firstRight, PhaserInsert& second,
+                                     float* secondLeft, float* secondRight, const float* modulation,
+                                     int numSamples) noexcept
+{
+    if (first.poles != second.poles)
+    {
+        first.processBlock (firstLeft, firstRight, modulation, numSamples);
+        second.processBlock (secondLeft, secondRight, modulation, numSamples);
+        return;
+    }
+
+    // processBlock on each, the two chains interleaved.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto firstX = Pair { (double) (firstLeft[i] + first.feedback * first.lastLeft),
+                             (double) (firstRight[i] + first.feedback * first.lastRight) };
+        auto secondX = Pair { (double) (secondLeft[i] + second.feedback * second.lastLeft),
+                              (double) (secondRight[i] + second.feedback * second.lastRight) };
+
+        first.sweepTo (juce::jlimit (-1.0f, 1.0f, first.position + modulation[i]));
+        second.sweepTo (juce::jlimit (-1.0f, 1.0f, second.position + modulation[i]));
+        processChains (first, firstX, second, secondX);
+
+        first.lastLeft = heldLevel (firstX[0]);
+        first.lastRight = heldLevel (firstX[1]);
+        second.lastLeft = heldLevel (secondX[0]);
+        second.lastRight = heldLevel (secondX[1]);
+
+        firstLeft[i] += first.depth * first.lastLeft;
+        firstRight[i] += first.depth * first.lastRight;
+        secondLeft[i] += second.depth * second.lastLeft;
+        secondRight[i] += second.depth * second.lastRight;
+    }
 }
 
 void DelayInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept

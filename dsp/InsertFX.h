@@ -146,6 +146,13 @@ public:
     /** The pole count in use, after the stored value was kept within range. */
     int getPoles() const noexcept { return poles; }
 
+    /** processBlock on two inserts at once, both under the same modulation:
+        sounds exactly like the two calls. With equal pole counts the two
+        chains of all-passes run side by side, each waiting alongside the other. */
+    static void processBlockPair (PhaserInsert& first, float* firstLeft, float* firstRight, PhaserInsert& second,
+                                  float* secondLeft, float* secondRight, const float* modulation,
+                                  int numSamples) noexcept;
+
 private:
     /** Both channels side by side in one register: the same arithmetic on each. */
     using Pair = double __attribute__ ((vector_size (2 * sizeof (double))));
@@ -153,6 +160,9 @@ private:
     /** Runs both channels' chains of first-order all-passes, all with the
         coefficient c, over x. */
     inline Pair processChain (Pair x) noexcept;
+
+    /** processChain on two inserts of the same pole count, stage for stage side by side. */
+    static inline void processChains (PhaserInsert& first, Pair& firstX, PhaserInsert& second, Pair& secondX) noexcept;
 
     void updateSweepLimits() noexcept;
 

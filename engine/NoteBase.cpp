@@ -478,14 +478,21 @@ void NoteBase::processInsertBlock (float* left, float* right, const float* modul
     silenceNonFinite (right, numSamples);
 }
 
-void NoteBase::processFilterInsertBlocks (NoteBase& first, float* firstLeft, float* firstRight, NoteBase& second,
+void NoteBase::processInsertBlocksInPair (NoteBase& first, float* firstLeft, float* firstRight, NoteBase& second,
                                           float* secondLeft, float* secondRight, const float* modulation,
                                           int numSamples) noexcept
 {
-    jassert (first.hasFilterInsert() && second.hasFilterInsert());
-    FilterInsert::processBlockPair (static_cast<FilterInsert&> (*first.insert), firstLeft, firstRight,
-                                    static_cast<FilterInsert&> (*second.insert), secondLeft, secondRight, modulation,
-                                    numSamples);
+    const auto type = first.pairableInsertType();
+    jassert (type != InsertType::none && second.pairableInsertType() == type);
+
+    if (type == InsertType::filter)
+        FilterInsert::processBlockPair (static_cast<FilterInsert&> (*first.insert), firstLeft, firstRight,
+                                        static_cast<FilterInsert&> (*second.insert), secondLeft, secondRight,
+                                        modulation, numSamples);
+    else
+        PhaserInsert::processBlockPair (static_cast<PhaserInsert&> (*first.insert), firstLeft, firstRight,
+                                        static_cast<PhaserInsert&> (*second.insert), secondLeft, secondRight,
+                                        modulation, numSamples);
 
     for (auto* samples : { firstLeft, firstRight, secondLeft, secondRight })
         silenceNonFinite (samples, numSamples);

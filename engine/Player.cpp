@@ -837,12 +837,13 @@ void Player::renderVoicesUpTo (int end) noexcept
                                                    controls.filterOffset.data() + at, controls.cutoff.data() + at,
                                                    controls.resonance.data() + at, ! routing.hasRoutes(),
                                                    ! routing.hasRoutes() };
-        // Two or more filter inserts: theirs go in pairs, each waiting on its
-        // ladder alongside the other's.
-        if (std::count_if (activeVoices.begin(), activeVoices.end(), [] (const NoteBase* v) { return v->hasFilterInsert(); }) > 1
+        // Two or more filter or phaser inserts: they go in pairs of a kind,
+        // each waiting on its chain of stages alongside the other's.
+        if (std::count_if (activeVoices.begin(), activeVoices.end(),
+                           [] (const NoteBase* v) { return v->pairableInsertType() != InsertType::none; }) > 1
             && activeVoices.size() <= (size_t) (2 * voicesPerPool))
         {
-            renderVoicesPairingFilterInserts (start, length, modulation);
+            renderVoicesPairingInserts (start, length, modulation);
             continue;
         }
 
@@ -872,7 +873,7 @@ void Player::renderVoicesUpTo (int end) noexcept
     }
 }
 
-void Player::renderVoicesPairingFilterInserts (int at, int length, const NoteBase::ModulationRun& modulation) noexcept
+void Player::renderVoicesPairingInserts (int at, int length, const NoteBase::ModulationRun& modulation) noexcept
 {
     constexpr int pieceLength = SampleControls::heldPieceLength;
 
@@ -887,39 +888,43 @@ void Player::renderVoicesPairingFilterInserts (int at, int length, const NoteBas
                                                         modulation.cutoffAndResonanceHoldStill };
         const auto leftOf = [this] (size_t v) { return controls.heldVoices.data() + 2 * v * (size_t) pieceLength; };
         const auto rightOf = [&] (size_t v) { return leftOf (v) + pieceLength; };
-        const auto* filterModulation = controls.insertModulation[(size_t) InsertType::filter].data() + first;
+        const auto modulationOf = [&] (int type)
+        {
+            return controls.insertModulation[juce::isPositiveAndBelow (type, 6) ? (size_t) type : 0].data() + first;
+        };
 
         // Each voice and its insert as the one-by-one loop runs them, but a
-        // filter insert waits for the next one to run beside it.
-        std::optional<size_t> waiting;
+        // filter or phaser insert waits for the next one of its kind to run beside it.
+        std::array<std::optional<size_t>, 6> waiting;
 
         for (size_t v = 0; v < activeVoices.size(); ++v)
         {
             auto* voice = activeVoices[v];
             voice->renderBlock (leftOf (v), rightOf (v), piece, pieceModulation);
 
-            if (voice->hasFilterInsert())
+            if (const auto type = voice->pairableInsertType(); type != InsertType::none)
             {
-                if (! waiting.has_value())
+                auto& partner = waiting[(size_t) type];
+
+                if (! partner.has_value())
                 {
-                    waiting = v;
+                    partner = v;
                     continue;
                 }
 
-                NoteBase::processFilterInsertBlocks (*activeVoices[*waiting], leftOf (*waiting), rightOf (*waiting), *voice,
-                                                     leftOf (v), rightOf (v), filterModulation, piece);
-                waiting.reset();
+                NoteBase::processInsertBlocksInPair (*activeVoices[*partner], leftOf (*partner), rightOf (*partner),
+                                                     *voice, leftOf (v), rightOf (v), modulationOf (type), piece);
+                partner.reset();
             }
             else if (voice->hasInsert())
             {
-                const auto type = voice->insert->getType();
-                const auto& insertModulation = controls.insertModulation[juce::isPositiveAndBelow (type, 6) ? (size_t) type : 0];
-                voice->processInsertBlock (leftOf (v), rightOf (v), insertModulation.data() + first, piece);
+                voice->processInsertBlock (leftOf (v), rightOf (v), modulationOf (voice->insert->getType()), piece);
             }
         }
 
-        if (waiting.has_value())
-            activeVoices[*waiting]->processInsertBlock (leftOf (*waiting), rightOf (*waiting), filterModulation, piece);
+        for (size_t type = 0; type < waiting.size(); ++type)
+            if (const auto alone = waiting[type])
+                activeVoices[*alone]->processInsertBlock (leftOf (*alone), rightOf (*alone), modulationOf ((int) type), piece);
 
         auto* sumLeft = controls.voicesLeft.data() + first;
         auto* sumRight = controls.voicesRight.data() + first;

@@ -238,9 +238,9 @@ private:
     void renderVoicesUpTo (int end) noexcept;
 
     /** The voices over `length` samples from `at` into their sum, holding every
-        voice's output until the filter inserts have run in pairs; sounds
-        exactly like rendering them one by one. */
-    void renderVoicesPairingFilterInserts (int at, int length, const NoteBase::ModulationRun& modulation) noexcept;
+        voice's output until the filter and phaser inserts have run in pairs;
+        sounds exactly like rendering them one by one. */
+    void renderVoicesPairingInserts (int at, int length, const NoteBase::ModulationRun& modulation) noexcept;
 
     /** After the voices: the global filter, the send delay, the gain and the
         limiter at each sample of the block, and the reverb and plate sends. */
@@ -464,8 +464,8 @@ private:
         std::vector<float> voiceLeft, voiceRight;   // one voice's run
 
         // Every sounding voice's piece of a run, each its own left and right
-        // slot of heldPieceLength: held until the voices' filter inserts have
-        // run two at a time, then summed in start order.
+        // slot of heldPieceLength: held until the voices' filter and phaser
+        // inserts have run two at a time, then summed in start order.
         static constexpr int heldPieceLength = 256;
         std::vector<float> heldVoices;
     };

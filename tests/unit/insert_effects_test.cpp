@@ -804,21 +804,32 @@ TEST (InsertBlocks, ARunSoundsExactlyLikeSinglePairs)
     }
 }
 
-// Two voices' filter inserts run side by side in one register: each must sound
+// Two voices' filter or phaser inserts run side by side: each must sound
 // exactly as it does alone, whatever the other's settings, under a modulation
 // that holds still and then moves.
-TEST (InsertBlocks, FilterInsertsInPairsSoundLikeEachAlone)
+TEST (InsertBlocks, InsertsInPairsSoundLikeEachAlone)
 {
-    struct Settings
+    using Make = std::function<std::unique_ptr<vxm::InsertBase>()>;
+
+    const auto filter = [] (int type, float freq, float res, float drive) -> Make
+    { return [=] { return std::make_unique<vxm::FilterInsert> (type, freq, res, drive, 48000.0); }; };
+
+    const auto phaser = [] (int poles, float depth, float feedback, float position) -> Make
+    { return [=] { return std::make_unique<vxm::PhaserInsert> (poles, depth, feedback, 20.0f, 110.0f, position, 48000.0); }; };
+
+    struct Case
     {
-        int type;
-        float freq, res, drive;
+        const char* name;
+        Make first, second;
     };
 
-    const std::pair<Settings, Settings> pairs[] {
-        { { 4, 70.0f, 0.6f, 0.3f }, { 1, 95.0f, 0.1f, 0.9f } },
-        { { 2, 40.0f, 0.9f, 0.0f }, { 6, 120.0f, 0.4f, 0.5f } },
-        { { 3, 80.0f, 0.5f, 0.2f }, { 0, 80.0f, 0.5f, 0.2f } }, // one passes its pair untouched
+    const Case cases[] {
+        { "LP24 beside HP12", filter (4, 70.0f, 0.6f, 0.3f), filter (1, 95.0f, 0.1f, 0.9f) },
+        { "BP12 beside BP24", filter (2, 40.0f, 0.9f, 0.0f), filter (6, 120.0f, 0.4f, 0.5f) },
+        { "a filter beside one that passes its pair", filter (3, 80.0f, 0.5f, 0.2f), filter (0, 80.0f, 0.5f, 0.2f) },
+        { "phasers of twelve poles", phaser (12, 0.8f, 0.7f, 0.0f), phaser (12, 1.0f, -0.5f, 0.4f) },
+        { "phasers of seventeen poles", phaser (17, 0.5f, 0.3f, -0.6f), phaser (17, 0.9f, 0.9f, 0.2f) },
+        { "phasers of different pole counts", phaser (4, 0.8f, 0.6f, 0.0f), phaser (9, 0.7f, 0.2f, 0.1f) },
     };
 
     constexpr int numSamples = 3000;
@@ -837,25 +848,33 @@ TEST (InsertBlocks, FilterInsertsInPairsSoundLikeEachAlone)
         modulation[(size_t) i] = i < 1000 ? 0.0f : 0.4f * std::sin ((float) i * 0.003f);
     }
 
-    for (const auto& [a, b] : pairs)
+    const auto pairOf = [] (vxm::InsertBase& first, vxm::InsertBase& second, std::array<std::vector<float>, 4>& io,
+                            const float* mod, int start, int n)
     {
-        const auto make = [] (const Settings& s) { return vxm::FilterInsert (s.type, s.freq, s.res, s.drive, 48000.0); };
-        auto aloneA = make (a), aloneB = make (b), pairedA = make (a), pairedB = make (b);
+        const auto at = [&] (size_t c) { return io[c].data() + start; };
+
+        if (auto* f = dynamic_cast<vxm::FilterInsert*> (&first))
+            vxm::FilterInsert::processBlockPair (*f, at (0), at (1), dynamic_cast<vxm::FilterInsert&> (second), at (2),
+                                                 at (3), mod + start, n);
+        else
+            vxm::PhaserInsert::processBlockPair (dynamic_cast<vxm::PhaserInsert&> (first), at (0), at (1),
+                                                 dynamic_cast<vxm::PhaserInsert&> (second), at (2), at (3), mod + start, n);
+    };
+
+    for (const auto& c : cases)
+    {
+        auto aloneFirst = c.first(), aloneSecond = c.second(), pairedFirst = c.first(), pairedSecond = c.second();
         auto alone = input, paired = input;
 
-        aloneA.processBlock (alone[0].data(), alone[1].data(), modulation.data(), numSamples);
-        aloneB.processBlock (alone[2].data(), alone[3].data(), modulation.data(), numSamples);
+        aloneFirst->processBlock (alone[0].data(), alone[1].data(), modulation.data(), numSamples);
+        aloneSecond->processBlock (alone[2].data(), alone[3].data(), modulation.data(), numSamples);
 
         for (int start = 0, length = 1; start < numSamples; start += length, length = length * 5 % 301 + 1)
-        {
-            const auto n = std::min (length, numSamples - start);
-            const auto at = [&] (size_t c) { return paired[c].data() + start; };
-            vxm::FilterInsert::processBlockPair (pairedA, at (0), at (1), pairedB, at (2), at (3), modulation.data() + start, n);
-        }
+            pairOf (*pairedFirst, *pairedSecond, paired, modulation.data(), start, std::min (length, numSamples - start));
 
-        for (size_t c = 0; c < 4; ++c)
-            EXPECT_EQ (paired[c], alone[c]) << "type " << a.type << " beside " << b.type << ", channel " << c;
+        for (size_t channel = 0; channel < 4; ++channel)
+            EXPECT_EQ (paired[channel], alone[channel]) << c.name << ", channel " << channel;
 
-        EXPECT_NE (alone[0], input[0]) << "the first filter changed nothing";
+        EXPECT_NE (alone[0], input[0]) << c.name << ": the first insert changed nothing";
     }
 }
