@@ -837,6 +837,7 @@ void Player::renderVoicesUpTo (int end) noexcept
                                                    controls.filterOffset.data() + at, controls.cutoff.data() + at,
                                                    controls.resonance.data() + at, ! routing.hasRoutes(),
                                                    ! routing.hasRoutes() };
+
         // Two or more filter or phaser inserts: they go in pairs of a kind,
         // each waiting on its chain of stages alongside the other's.
         if (std::count_if (activeVoices.begin(), activeVoices.end(),
