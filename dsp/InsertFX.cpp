@@ -72,13 +72,7 @@ void FilterInsert::process (float& left, float& right, float modulation) noexcep
     if (filterType == 0)
         return;
 
-    // The cutoff's exp only when the modulation moves it.
-    if (const auto x = juce::jlimit (0.0f, 140.0f, freq + 140.0f * modulation); x != cutoffSet)
-    {
-        cutoffSet = x;
-        filter.setCutoffFrequencyHz ((float) scaleToHz (x, 22000.0));
-    }
-
+    followCutoff (modulation);
     filter.processStereo (left, right);
 }
 
@@ -173,32 +167,93 @@ inline PhaserInsert::Pair PhaserInsert::processChain (Pair x) noexcept
     return x;
 }
 
+inline void PhaserInsert::processChains (PhaserInsert& first, Pair& firstX, PhaserInsert& second, Pair& secondX) noexcept
+{
+    // processChain's steps, the same on each insert; see there.
+    jassert (first.poles == second.poles);
+
+    const auto coefficientsOf = [] (const PhaserInsert& insert)
+    {
+        return std::array<Pair, 3> { Pair { insert.coefficient, insert.coefficient },
+                                     Pair { insert.coefficientSquared, insert.coefficientSquared },
+                                     Pair { insert.minusCoefficientCubed, insert.minusCoefficientCubed } };
+    };
+
+    const auto [cs, c2s, minusC3s] = coefficientsOf (first);
+    const auto [ds, d2s, minusD3s] = coefficientsOf (second);
+    int k = first.poles - 1;
+
+    const auto group = [&k] (std::array<Pair, maxPoles>& memory, Pair& x, Pair c, Pair c2, Pair minusC3)
+    {
+        auto& m1 = memory[(size_t) k];
+        auto& m2 = memory[(size_t) k - 1];
+        auto& m3 = memory[(size_t) k - 2];
+
+        const auto a2 = m2 - c * m1;
+        const auto a3 = m3 - c * a2;
+        const auto y1 = m1 - c * x;
+        const auto y2 = a2 + c2 * x;
+        const auto y3 = a3 + minusC3 * x;
+
+        m1 = c * y1 + x;
+        m2 = c * y2 + y1;
+        m3 = c * y3 + y2;
+        x = y3;
+    };
+
+    for (; k >= 2; k -= 3)
+    {
+        group (first.memory, firstX, cs, c2s, minusC3s);
+        group (second.memory, secondX, ds, d2s, minusD3s);
+    }
+
+    const auto stage = [&k] (std::array<Pair, maxPoles>& memory, Pair& x, Pair c)
+    {
+        auto& m = memory[(size_t) k];
+        const auto y = m - c * x;
+        m = c * y + x;
+        x = y;
+    };
+
+    for (; k >= 0; --k)
+    {
+        stage (first.memory, firstX, cs);
+        stage (second.memory, secondX, ds);
+    }
+}
+
 void PhaserInsert::process (float& left, float& right, float modulation) noexcept
 {
     const auto chainLeftIn = (double) (left + feedback * lastLeft);
     const auto chainRightIn = (double) (right + feedback * lastRight);
 
+    sweepTo (juce::jlimit (-1.0f, 1.0f, position + modulation));
+    const auto chain = processChain (Pair { chainLeftIn, chainRightIn });
+    lastLeft = heldLevel (chain[0]);
+    lastRight = heldLevel (chain[1]);
+
+    left += depth * lastLeft;
+    right += depth * lastRight;
+}
+
+inline void PhaserInsert::sweepTo (float sweepPoint) noexcept
+{
     // The coefficient's division only when the modulation moves the sweep point.
-    if (const auto p = juce::jlimit (-1.0f, 1.0f, position + modulation); ! (p == sweepPointSet))
+    if (! (sweepPoint == sweepPointSet))
     {
-        sweepPointSet = p;
-        const auto d = (p + 1.0f) / 2.0f * (sweepMax - sweepMin) + sweepMin;
+        sweepPointSet = sweepPoint;
+        const auto d = (sweepPoint + 1.0f) / 2.0f * (sweepMax - sweepMin) + sweepMin;
         coefficient = (1.0 - (double) d) / (1.0 + (double) d);
         coefficientSquared = coefficient * coefficient;
         minusCoefficientCubed = -coefficient * coefficientSquared;
     }
+}
 
-    const auto chain = processChain (Pair { chainLeftIn, chainRightIn });
-    const auto chainLeft = chain[0];
-    const auto chainRight = chain[1];
-
+inline float PhaserInsert::heldLevel (double chainOutput) noexcept
+{
     // A stored feedback beyond ±1 makes the loop grow; the level it feeds back
     // is held where the send delay holds its line, so it stays a finite number.
-    lastLeft = (float) juce::jlimit ((double) -Delay::maximumLineLevel, (double) Delay::maximumLineLevel, chainLeft);
-    lastRight = (float) juce::jlimit ((double) -Delay::maximumLineLevel, (double) Delay::maximumLineLevel, chainRight);
-
-    left += depth * lastLeft;
-    right += depth * lastRight;
+    return (float) juce::jlimit ((double) -Delay::maximumLineLevel, (double) Delay::maximumLineLevel, chainOutput);
 }
 
 //==============================================================================
@@ -430,12 +485,96 @@ void CrusherInsert::process (float& left, float& right, float modulation) noexce
 
 void FilterInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
 {
-    processEachPair (*this, left, right, modulation, numSamples);
+    if (filterType == 0)
+        return;
+
+    filter.processStereoRun (left, right, numSamples, [&] (int i) { followCutoff (modulation[i]); });
+}
+
+inline void FilterInsert::followCutoff (float modulation) noexcept
+{
+    // The cutoff's exp only when the modulation moves it.
+    if (const auto x = juce::jlimit (0.0f, 140.0f, freq + 140.0f * modulation); x != cutoffSet)
+    {
+        cutoffSet = x;
+        filter.setCutoffFrequencyHz ((float) scaleToHz (x, 22000.0));
+    }
+}
+
+void FilterInsert::processBlockPair (FilterInsert& first, float* firstLeft, float* firstRight, FilterInsert& second,
+                                     float* secondLeft, float* secondRight, const float* modulation,
+                                     int numSamples) noexcept
+{
+    if (first.filterType == 0 || second.filterType == 0)
+    {
+        first.processBlock (firstLeft, firstRight, modulation, numSamples);
+        second.processBlock (secondLeft, secondRight, modulation, numSamples);
+        return;
+    }
+
+    ModLadderFilter<float>::processStereoRunPair (
+        first.filter, firstLeft, firstRight, [&] (int i) { first.followCutoff (modulation[i]); }, second.filter,
+        secondLeft, secondRight, [&] (int i) { second.followCutoff (modulation[i]); }, numSamples);
 }
 
 void PhaserInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
 {
-    processEachPair (*this, left, right, modulation, numSamples);
+    // process() pair by pair, with the settings and the levels fed back held
+    // in registers for the run rather than read again after every pair.
+    const auto feedbackLevel = feedback, wet = depth, centre = position;
+    auto fedBackLeft = lastLeft, fedBackRight = lastRight;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto chainLeftIn = (double) (left[i] + feedbackLevel * fedBackLeft);
+        const auto chainRightIn = (double) (right[i] + feedbackLevel * fedBackRight);
+
+        sweepTo (juce::jlimit (-1.0f, 1.0f, centre + modulation[i]));
+        const auto chain = processChain (Pair { chainLeftIn, chainRightIn });
+        fedBackLeft = heldLevel (chain[0]);
+        fedBackRight = heldLevel (chain[1]);
+
+        left[i] += wet * fedBackLeft;
+        right[i] += wet * fedBackRight;
+    }
+
+    lastLeft = fedBackLeft;
+    lastRight = fedBackRight;
+}
+
+void PhaserInsert::processBlockPair (PhaserInsert& first, float* firstLeft, float* firstRight, PhaserInsert& second,
+                                     float* secondLeft, float* secondRight, const float* modulation,
+                                     int numSamples) noexcept
+{
+    if (first.poles != second.poles)
+    {
+        first.processBlock (firstLeft, firstRight, modulation, numSamples);
+        second.processBlock (secondLeft, secondRight, modulation, numSamples);
+        return;
+    }
+
+    // processBlock on each, the two chains interleaved.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto firstX = Pair { (double) (firstLeft[i] + first.feedback * first.lastLeft),
+                             (double) (firstRight[i] + first.feedback * first.lastRight) };
+        auto secondX = Pair { (double) (secondLeft[i] + second.feedback * second.lastLeft),
+                              (double) (secondRight[i] + second.feedback * second.lastRight) };
+
+        first.sweepTo (juce::jlimit (-1.0f, 1.0f, first.position + modulation[i]));
+        second.sweepTo (juce::jlimit (-1.0f, 1.0f, second.position + modulation[i]));
+        processChains (first, firstX, second, secondX);
+
+        first.lastLeft = heldLevel (firstX[0]);
+        first.lastRight = heldLevel (firstX[1]);
+        second.lastLeft = heldLevel (secondX[0]);
+        second.lastRight = heldLevel (secondX[1]);
+
+        firstLeft[i] += first.depth * first.lastLeft;
+        firstRight[i] += first.depth * first.lastRight;
+        secondLeft[i] += second.depth * second.lastLeft;
+        secondRight[i] += second.depth * second.lastRight;
+    }
 }
 
 void DelayInsert::processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept

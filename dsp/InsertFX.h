@@ -99,7 +99,16 @@ public:
     void process (float& left, float& right, float modulation) noexcept override;
     void processBlock (float* left, float* right, const float* modulation, int numSamples) noexcept override;
 
+    /** processBlock on two inserts at once, both under the same modulation:
+        sounds exactly like the two calls, at less than the cost of two. */
+    static void processBlockPair (FilterInsert& first, float* firstLeft, float* firstRight, FilterInsert& second,
+                                  float* secondLeft, float* secondRight, const float* modulation,
+                                  int numSamples) noexcept;
+
 private:
+    /** Gives the ladder the cutoff that the modulation moves it to, when it moved. */
+    inline void followCutoff (float modulation) noexcept;
+
     int filterType = 0;
     float freq = 70.0f;
     float res = 0.0f;
@@ -137,6 +146,13 @@ public:
     /** The pole count in use, after the stored value was kept within range. */
     int getPoles() const noexcept { return poles; }
 
+    /** processBlock on two inserts at once, both under the same modulation:
+        sounds exactly like the two calls. With equal pole counts the two
+        chains of all-passes run side by side, each waiting alongside the other. */
+    static void processBlockPair (PhaserInsert& first, float* firstLeft, float* firstRight, PhaserInsert& second,
+                                  float* secondLeft, float* secondRight, const float* modulation,
+                                  int numSamples) noexcept;
+
 private:
     /** Both channels side by side in one register: the same arithmetic on each. */
     using Pair = double __attribute__ ((vector_size (2 * sizeof (double))));
@@ -145,7 +161,16 @@ private:
         coefficient c, over x. */
     inline Pair processChain (Pair x) noexcept;
 
+    /** processChain on two inserts of the same pole count, stage for stage side by side. */
+    static inline void processChains (PhaserInsert& first, Pair& firstX, PhaserInsert& second, Pair& secondX) noexcept;
+
     void updateSweepLimits() noexcept;
+
+    /** Works the all-passes' coefficient out for a sweep point (-1 ... 1), when it moved. */
+    inline void sweepTo (float sweepPoint) noexcept;
+
+    /** The chain's output as it is fed back and mixed. */
+    static inline float heldLevel (double chainOutput) noexcept;
 
     int poles = 8;
     float depth = 1.0f;

@@ -24,6 +24,22 @@ struct Lanes<double>
 {
     using Type = double __attribute__ ((vector_size (2 * sizeof (double))));
 };
+
+/** Four lanes: two filters' two channels. */
+template <typename SampleType>
+struct Quads;
+
+template <>
+struct Quads<float>
+{
+    using Type = float __attribute__ ((vector_size (4 * sizeof (float))));
+};
+
+template <>
+struct Quads<double>
+{
+    using Type = double __attribute__ ((vector_size (4 * sizeof (double))));
+};
 } // namespace ladderdetail
 
 /** Four-pole ladder filter with input saturation, six responses and resonance, one
@@ -82,6 +98,22 @@ public:
         on each, so the same output bits, but the two independent chains share
         instructions. Needs at least two prepared channels. */
     void processStereo (SampleType& left, SampleType& right) noexcept;
+
+    /** processStereo over a run of pairs in place, with the state and the
+        coefficients held in registers for the run. `beforeEach (i)` comes
+        before pair i and may call setCutoffFrequencyHz, but no other setter. */
+    template <typename BeforeEach>
+    void processStereoRun (SampleType* left, SampleType* right, int numSamples, BeforeEach&& beforeEach) noexcept;
+
+    /** processStereoRun on two filters at once, `first` in lanes 0 and 1 and
+        `second` in lanes 2 and 3 of one register, so that each filter's chain
+        of stages waits alongside the other's rather than after it; every lane
+        rounds as processStereo on its own filter does. */
+    template <typename FirstBeforeEach, typename SecondBeforeEach>
+    static void processStereoRunPair (ModLadderFilter& first, SampleType* firstLeft, SampleType* firstRight,
+                                      FirstBeforeEach&& firstBeforeEach, ModLadderFilter& second,
+                                      SampleType* secondLeft, SampleType* secondRight,
+                                      SecondBeforeEach&& secondBeforeEach, int numSamples) noexcept;
 
     /** True when every stage of both channels is below `threshold`: fed silence,
         the filter has rung out. */
@@ -187,6 +219,153 @@ inline void ModLadderFilter<SampleType>::processStereo (SampleType& left, Sample
                     + outputWeights[3] * d + outputWeights[4] * e;
     left = out[0];
     right = out[1];
+}
+
+template <typename SampleType>
+template <typename BeforeEach>
+void ModLadderFilter<SampleType>::processStereoRun (SampleType* left, SampleType* right, int numSamples,
+                                                   BeforeEach&& beforeEach) noexcept
+{
+    jassert (state.size() >= numStages);
+    auto* s = state.data();
+
+    // processStereo's arithmetic, term for term; only where the values live differs.
+    auto a1 = cutoffTransform;
+    auto g = SampleType (1) - a1;
+    auto b0 = g * SampleType (0.76923076923);
+    auto b1 = g * SampleType (0.23076923076);
+    const auto feedback = SampleType (4) * scaledResonance;
+    const auto inputDrive = drive, feedbackDrive = drive2, inputGain = gain, feedbackGain = gain2, compensation = comp;
+    const auto weights = outputWeights;
+
+    Lanes s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3], s4 = s[4];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        beforeEach (i);
+
+        // NaN never equals itself: such a cutoff is taken again every pair, as processStereo would.
+        if (! (cutoffTransform == a1))
+        {
+            a1 = cutoffTransform;
+            g = SampleType (1) - a1;
+            b0 = g * SampleType (0.76923076923);
+            b1 = g * SampleType (0.23076923076);
+        }
+
+        const Lanes dx = inputGain * saturate (inputDrive * Lanes { left[i], right[i] });
+        const Lanes a = dx - feedback * (feedbackGain * saturate (feedbackDrive * s4) - compensation * dx);
+
+        const Lanes b = b1 * s0 + a1 * s1 + b0 * a;
+        const Lanes c = b1 * s1 + a1 * s2 + b0 * b;
+        const Lanes d = b1 * s2 + a1 * s3 + b0 * c;
+        const Lanes e = b1 * s3 + a1 * s4 + b0 * d;
+
+        s0 = a;
+        s1 = b;
+        s2 = c;
+        s3 = d;
+        s4 = e;
+
+        const Lanes out = weights[0] * a + weights[1] * b + weights[2] * c + weights[3] * d + weights[4] * e;
+        left[i] = out[0];
+        right[i] = out[1];
+    }
+
+    s[0] = s0;
+    s[1] = s1;
+    s[2] = s2;
+    s[3] = s3;
+    s[4] = s4;
+}
+
+template <typename SampleType>
+template <typename FirstBeforeEach, typename SecondBeforeEach>
+void ModLadderFilter<SampleType>::processStereoRunPair (ModLadderFilter& first, SampleType* firstLeft,
+                                                       SampleType* firstRight, FirstBeforeEach&& firstBeforeEach,
+                                                       ModLadderFilter& second, SampleType* secondLeft,
+                                                       SampleType* secondRight, SecondBeforeEach&& secondBeforeEach,
+                                                       int numSamples) noexcept
+{
+    using Quad = typename ladderdetail::Quads<SampleType>::Type;
+    jassert (first.state.size() >= numStages && second.state.size() >= numStages);
+
+    const auto both = [] (SampleType forFirst, SampleType forSecond) { return Quad { forFirst, forFirst, forSecond, forSecond }; };
+
+    const auto saturateBoth = [&first, &second] (Quad x)
+    {
+        return Quad { first.saturationLUT (x[0]), first.saturationLUT (x[1]), second.saturationLUT (x[2]),
+                      second.saturationLUT (x[3]) };
+    };
+
+    auto* s = first.state.data();
+    auto* t = second.state.data();
+    Quad stage[numStages];
+
+    for (size_t k = 0; k < numStages; ++k)
+        stage[k] = Quad { s[k][0], s[k][1], t[k][0], t[k][1] };
+
+    // processStereo's arithmetic, term for term, each lane with its own filter's values.
+    auto firstA1 = first.cutoffTransform, secondA1 = second.cutoffTransform;
+    Quad a1, b0, b1;
+
+    const auto takeCutoffs = [&]
+    {
+        a1 = both (firstA1, secondA1);
+        const Quad g = SampleType (1) - a1;
+        b0 = g * SampleType (0.76923076923);
+        b1 = g * SampleType (0.23076923076);
+    };
+
+    takeCutoffs();
+    const auto feedback = both (SampleType (4) * first.scaledResonance, SampleType (4) * second.scaledResonance);
+    const auto inputDrive = both (first.drive, second.drive), feedbackDrive = both (first.drive2, second.drive2);
+    const auto inputGain = both (first.gain, second.gain), feedbackGain = both (first.gain2, second.gain2);
+    const auto compensation = both (first.comp, second.comp);
+    Quad weights[5];
+
+    for (size_t k = 0; k < 5; ++k)
+        weights[k] = both (first.outputWeights[k], second.outputWeights[k]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        firstBeforeEach (i);
+        secondBeforeEach (i);
+
+        // NaN never equals itself: such a cutoff is taken again every pair, as processStereo would.
+        if (! (first.cutoffTransform == firstA1 && second.cutoffTransform == secondA1))
+        {
+            firstA1 = first.cutoffTransform;
+            secondA1 = second.cutoffTransform;
+            takeCutoffs();
+        }
+
+        const Quad dx = inputGain * saturateBoth (inputDrive * Quad { firstLeft[i], firstRight[i], secondLeft[i], secondRight[i] });
+        const Quad a = dx - feedback * (feedbackGain * saturateBoth (feedbackDrive * stage[4]) - compensation * dx);
+
+        const Quad b = b1 * stage[0] + a1 * stage[1] + b0 * a;
+        const Quad c = b1 * stage[1] + a1 * stage[2] + b0 * b;
+        const Quad d = b1 * stage[2] + a1 * stage[3] + b0 * c;
+        const Quad e = b1 * stage[3] + a1 * stage[4] + b0 * d;
+
+        stage[0] = a;
+        stage[1] = b;
+        stage[2] = c;
+        stage[3] = d;
+        stage[4] = e;
+
+        const Quad out = weights[0] * a + weights[1] * b + weights[2] * c + weights[3] * d + weights[4] * e;
+        firstLeft[i] = out[0];
+        firstRight[i] = out[1];
+        secondLeft[i] = out[2];
+        secondRight[i] = out[3];
+    }
+
+    for (size_t k = 0; k < numStages; ++k)
+    {
+        s[k] = Lanes { stage[k][0], stage[k][1] };
+        t[k] = Lanes { stage[k][2], stage[k][3] };
+    }
 }
 
 extern template class ModLadderFilter<float>;

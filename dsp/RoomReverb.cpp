@@ -1,6 +1,7 @@
 #include "dsp/RoomReverb.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <algorithm>
 
@@ -228,7 +229,116 @@ void RoomReverb::processStretch (float* left, float* right, int numSamples) noex
             allPassAt[c][j] = allPasses[c][j].samples.data() + allPasses[c][j].index;
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    const Quad guard { 0.1f, 0.1f, 0.1f, 0.1f };
+    const auto load = [] (const float* from) { Quad q; std::memcpy (&q, from, sizeof (q)); return q; };
+    const auto store = [] (float* to, Quad q) { std::memcpy (to, &q, sizeof (q)); };
+    const auto inEveryLane = [] (float x) { return Quad { x, x, x, x }; };
+
+    /** Rows to columns: lane k of column j is lane j of row k. */
+    const auto transpose = [] (Quad (&rows)[4])
+    {
+        using Mask = int __attribute__ ((vector_size (4 * sizeof (int))));
+        const auto low01 = __builtin_shuffle (rows[0], rows[1], Mask { 0, 4, 1, 5 });
+        const auto high01 = __builtin_shuffle (rows[0], rows[1], Mask { 2, 6, 3, 7 });
+        const auto low23 = __builtin_shuffle (rows[2], rows[3], Mask { 0, 4, 1, 5 });
+        const auto high23 = __builtin_shuffle (rows[2], rows[3], Mask { 2, 6, 3, 7 });
+        rows[0] = __builtin_shuffle (low01, low23, Mask { 0, 1, 4, 5 });
+        rows[1] = __builtin_shuffle (low01, low23, Mask { 2, 3, 6, 7 });
+        rows[2] = __builtin_shuffle (high01, high23, Mask { 0, 1, 4, 5 });
+        rows[3] = __builtin_shuffle (high01, high23, Mask { 2, 3, 6, 7 });
+    };
+
+    // Four samples at a time. No line wraps inside the stretch, so each sample
+    // reads and writes a slot that no other sample of the stretch touches: the
+    // slots can be read and written four at a time. Only the combs' damping
+    // runs from one sample to the next, and it runs sample by sample on the
+    // four combs of a quad as below; the sums, the all-passes and the mix take
+    // the four samples side by side, each lane in the order a single sample uses.
+    int i = 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const auto inputs = (load (left + i) + load (right + i)) * gain;
+        Quad damps, undampeds, feedbackLevels, dry, wet1, wet2;
+
+        // Settings that have finished gliding give their target for every sample.
+        if (damping.isSmoothing() || feedback.isSmoothing() || dryGain.isSmoothing() || wetGain1.isSmoothing()
+            || wetGain2.isSmoothing())
+        {
+            for (int j = 0; j < 4; ++j)
+            {
+                damps[j] = damping.getNextValue();
+                feedbackLevels[j] = feedback.getNextValue();
+                dry[j] = dryGain.getNextValue();
+                wet1[j] = wetGain1.getNextValue();
+                wet2[j] = wetGain2.getNextValue();
+            }
+        }
+        else
+        {
+            damps = inEveryLane (damping.getTargetValue());
+            feedbackLevels = inEveryLane (feedback.getTargetValue());
+            dry = inEveryLane (dryGain.getTargetValue());
+            wet1 = inEveryLane (wetGain1.getTargetValue());
+            wet2 = inEveryLane (wetGain2.getTargetValue());
+        }
+
+        undampeds = 1.0f - damps;
+        Quad out[2] {};
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            for (size_t q = 0; q < quadsPerChannel; ++q)
+            {
+                float* const* at = combAt[c] + q * combsPerQuad;
+                Quad slots[4];
+
+                for (size_t k = 0; k < combsPerQuad; ++k)
+                {
+                    slots[k] = load (at[k] + i);
+                    out[c] += slots[k];
+                }
+
+                transpose (slots);
+                auto& last = combLast[c][q];
+
+                for (int j = 0; j < 4; ++j)
+                {
+                    last = (slots[j] * inEveryLane (undampeds[j])) + (last * inEveryLane (damps[j]));
+                    last += guard;
+                    last -= guard;
+                    auto written = inEveryLane (inputs[j]) + (last * inEveryLane (feedbackLevels[j]));
+                    written += guard;
+                    written -= guard;
+                    slots[j] = written;
+                }
+
+                transpose (slots);
+
+                for (size_t k = 0; k < combsPerQuad; ++k)
+                    store (at[k] + i, slots[k]);
+            }
+        }
+
+        for (size_t j = 0; j < (size_t) numAllPasses; ++j)
+        {
+            for (size_t c = 0; c < 2; ++c)
+            {
+                auto* at = allPassAt[c][j] + i;
+                const auto buffered = load (at);
+                auto written = out[c] + (buffered * 0.5f);
+                written += guard;
+                written -= guard;
+                store (at, written);
+                out[c] = buffered - out[c];
+            }
+        }
+
+        store (left + i, out[0] * wet1 + out[1] * wet2 + load (left + i) * dry);
+        store (right + i, out[1] * wet1 + out[0] * wet2 + load (right + i) * dry);
+    }
+
+    for (; i < numSamples; ++i)
     {
         const auto input = (left[i] + right[i]) * gain;
         float out[2] { 0.0f, 0.0f };
@@ -240,7 +350,6 @@ void RoomReverb::processStretch (float* left, float* right, int numSamples) noex
         const Quad damps { damp, damp, damp, damp };
         const Quad undampeds { undamped, undamped, undamped, undamped };
         const Quad feedbackLevels { feedbackLevel, feedbackLevel, feedbackLevel, feedbackLevel };
-        const Quad guard { 0.1f, 0.1f, 0.1f, 0.1f };
 
         // The combs in parallel, summed in the order processPairs sums them.
         for (size_t c = 0; c < 2; ++c)

@@ -260,21 +260,42 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
         const NotePanSides sides (pan + panModulation[0]);
         const auto startP = p, startQ = q, startCounter = counter;
 
-        const auto readAt = [&] (int i, float& sampleLeft, float& sampleRight)
+        using Lanes = VAStateVariableFilter::StereoLanes;
+        using DoubleLanes = double __attribute__ ((vector_size (2 * sizeof (double))));
+
+        // Both channels in one register, each lane doing what readPair and the
+        // general loops do for its channel, operation for operation.
+        const auto readLanes = [&] (double at)
         {
+            const auto i0 = (int) at;
+            const auto fraction = (float) (at - i0);
+            const Lanes below { leftFrames[i0], rightFrames[i0], 0.0f, 0.0f };
+            const Lanes beside { leftFrames[i0 + direction], rightFrames[i0 + direction], 0.0f, 0.0f };
+            return below * (1.0f - fraction) + beside * fraction;
+        };
+
+        const auto readAt = [&] (int i, Lanes& samples)
+        {
+            samples = readLanes (p);
+
             if (i < fadeEnd)
-                readPair (std::true_type {}, sampleLeft, sampleRight);
-            else
-                readPair (std::false_type {}, sampleLeft, sampleRight);
+            {
+                const auto incoming = (float) juce::jlimit (0.0, 1.0, counter / fadeLength);
+                const auto outgoing = 1.0f - incoming;
+                samples = readLanes (q) * outgoing + samples * incoming;
+            }
 
             moveOn();
         };
 
-        const auto panAndGain = [&] (int i, float filteredLeft, float filteredRight)
+        const DoubleLanes sideGains { sides.left, sides.right };
+
+        const auto panAndGain = [&] (int i, Lanes filtered)
         {
             const auto gain = baseGain * amplitudeLevels[i];
-            outLeft[i] = (double) filteredLeft * sides.left * gain;
-            outRight[i] = (double) filteredRight * sides.right * gain;
+            const auto out = DoubleLanes { (double) filtered[0], (double) filtered[1] } * sideGains * gain;
+            outLeft[i] = out[0];
+            outRight[i] = out[1];
         };
 
         if (filter.processStereo (rendered, readAt, panAndGain))
@@ -431,17 +452,12 @@ void NoteBase::filterRun (const float* inLeft, const float* inRight, float* outL
     }
 }
 
-void NoteBase::processInsertBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
+namespace
 {
-    if (insert == nullptr)
-        return;
-
-    insert->processBlock (left, right, modulation, numSamples);
-
-    // What an insert let through that is not a number leaves as silence. The
-    // test is on the exponent bits, without a branch, so the compiler checks
-    // several samples at a time.
-    const auto silenceNonFinite = [numSamples] (float* samples)
+    /** What an insert let through that is not a number leaves as silence. The
+        test is on the exponent bits, without a branch, so the compiler checks
+        several samples at a time. */
+    void silenceNonFinite (float* samples, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -449,10 +465,37 @@ void NoteBase::processInsertBlock (float* left, float* right, const float* modul
             std::memcpy (&bits, samples + i, sizeof (bits));
             samples[i] = (bits & 0x7f800000u) != 0x7f800000u ? samples[i] : 0.0f;
         }
-    };
+    }
+} // namespace
 
-    silenceNonFinite (left);
-    silenceNonFinite (right);
+void NoteBase::processInsertBlock (float* left, float* right, const float* modulation, int numSamples) noexcept
+{
+    if (insert == nullptr)
+        return;
+
+    insert->processBlock (left, right, modulation, numSamples);
+    silenceNonFinite (left, numSamples);
+    silenceNonFinite (right, numSamples);
+}
+
+void NoteBase::processInsertBlocksInPair (NoteBase& first, float* firstLeft, float* firstRight, NoteBase& second,
+                                          float* secondLeft, float* secondRight, const float* modulation,
+                                          int numSamples) noexcept
+{
+    const auto type = first.pairableInsertType();
+    jassert (type != InsertType::none && second.pairableInsertType() == type);
+
+    if (type == InsertType::filter)
+        FilterInsert::processBlockPair (static_cast<FilterInsert&> (*first.insert), firstLeft, firstRight,
+                                        static_cast<FilterInsert&> (*second.insert), secondLeft, secondRight,
+                                        modulation, numSamples);
+    else
+        PhaserInsert::processBlockPair (static_cast<PhaserInsert&> (*first.insert), firstLeft, firstRight,
+                                        static_cast<PhaserInsert&> (*second.insert), secondLeft, secondRight,
+                                        modulation, numSamples);
+
+    for (auto* samples : { firstLeft, firstRight, secondLeft, secondRight })
+        silenceNonFinite (samples, numSamples);
 }
 
 void NoteBase::processInsert (float& left, float& right, float modulation) noexcept

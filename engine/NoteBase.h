@@ -118,6 +118,20 @@ public:
     /** `processInsert` over a run of pairs, one modulation value per pair. */
     void processInsertBlock (float* left, float* right, const float* modulation, int numSamples) noexcept;
 
+    /** The type of the note's insert when its runs can go two voices at a
+        time (a filter or a phaser), else InsertType::none. */
+    int pairableInsertType() const noexcept
+    {
+        const auto type = insert != nullptr ? insert->getType() : InsertType::none;
+        return type == InsertType::filter || type == InsertType::phaser ? type : InsertType::none;
+    }
+
+    /** `processInsertBlock` on two voices whose inserts are of one pairable
+        type, under the same modulation; sounds exactly like the two calls. */
+    static void processInsertBlocksInPair (NoteBase& first, float* firstLeft, float* firstRight, NoteBase& second,
+                                           float* secondLeft, float* secondRight, const float* modulation,
+                                           int numSamples) noexcept;
+
     /** The id of the sample held, 0 without data. Lock-free, for the message
         thread's playhead snapshot. */
     juce::int64 getSampleId() const noexcept { return heldSampleId.load (std::memory_order_relaxed); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 
@@ -319,6 +320,7 @@ void Player::SampleControls::setSize (int blockSize)
 
     listsReady.assign (size, 0);
     delaySamples.assign (size, 0);
+    heldVoices.assign ((size_t) (2 * 2 * voicesPerPool * heldPieceLength), 0.0f);
 }
 
 void Player::resetPlayback() noexcept
@@ -835,6 +837,17 @@ void Player::renderVoicesUpTo (int end) noexcept
                                                    controls.filterOffset.data() + at, controls.cutoff.data() + at,
                                                    controls.resonance.data() + at, ! routing.hasRoutes(),
                                                    ! routing.hasRoutes() };
+
+        // Two or more filter or phaser inserts: they go in pairs of a kind,
+        // each waiting on its chain of stages alongside the other's.
+        if (std::count_if (activeVoices.begin(), activeVoices.end(),
+                           [] (const NoteBase* v) { return v->pairableInsertType() != InsertType::none; }) > 1
+            && activeVoices.size() <= (size_t) (2 * voicesPerPool))
+        {
+            renderVoicesPairingInserts (start, length, modulation);
+            continue;
+        }
+
         auto* voiceLeft = controls.voiceLeft.data();
         auto* voiceRight = controls.voiceRight.data();
         auto* sumLeft = controls.voicesLeft.data() + at;
@@ -853,6 +866,77 @@ void Player::renderVoicesUpTo (int end) noexcept
             }
 
             for (int j = 0; j < length; ++j)
+            {
+                sumLeft[j] += voiceLeft[j];
+                sumRight[j] += voiceRight[j];
+            }
+        }
+    }
+}
+
+void Player::renderVoicesPairingInserts (int at, int length, const NoteBase::ModulationRun& modulation) noexcept
+{
+    constexpr int pieceLength = SampleControls::heldPieceLength;
+
+    for (int done = 0; done < length; done += pieceLength)
+    {
+        const auto piece = std::min (pieceLength, length - done);
+        const auto first = (size_t) (at + done);
+        const auto shift = (size_t) done;
+        const NoteBase::ModulationRun pieceModulation { modulation.pitch + shift, modulation.pan + shift,
+                                                        modulation.filterOffset + shift, modulation.cutoff + shift,
+                                                        modulation.resonance + shift, modulation.pitchAndPanHoldStill,
+                                                        modulation.cutoffAndResonanceHoldStill };
+        const auto leftOf = [this] (size_t v) { return controls.heldVoices.data() + 2 * v * (size_t) pieceLength; };
+        const auto rightOf = [&] (size_t v) { return leftOf (v) + pieceLength; };
+        const auto modulationOf = [&] (int type)
+        {
+            return controls.insertModulation[juce::isPositiveAndBelow (type, 6) ? (size_t) type : 0].data() + first;
+        };
+
+        // Each voice and its insert as the one-by-one loop runs them, but a
+        // filter or phaser insert waits for the next one of its kind to run beside it.
+        std::array<std::optional<size_t>, 6> waiting;
+
+        for (size_t v = 0; v < activeVoices.size(); ++v)
+        {
+            auto* voice = activeVoices[v];
+            voice->renderBlock (leftOf (v), rightOf (v), piece, pieceModulation);
+
+            if (const auto type = voice->pairableInsertType(); type != InsertType::none)
+            {
+                auto& partner = waiting[(size_t) type];
+
+                if (! partner.has_value())
+                {
+                    partner = v;
+                    continue;
+                }
+
+                NoteBase::processInsertBlocksInPair (*activeVoices[*partner], leftOf (*partner), rightOf (*partner),
+                                                     *voice, leftOf (v), rightOf (v), modulationOf (type), piece);
+                partner.reset();
+            }
+            else if (voice->hasInsert())
+            {
+                voice->processInsertBlock (leftOf (v), rightOf (v), modulationOf (voice->insert->getType()), piece);
+            }
+        }
+
+        for (size_t type = 0; type < waiting.size(); ++type)
+            if (const auto alone = waiting[type])
+                activeVoices[*alone]->processInsertBlock (leftOf (*alone), rightOf (*alone), modulationOf ((int) type), piece);
+
+        auto* sumLeft = controls.voicesLeft.data() + first;
+        auto* sumRight = controls.voicesRight.data() + first;
+
+        // In start order, so the sum adds up as it always has.
+        for (size_t v = 0; v < activeVoices.size(); ++v)
+        {
+            const auto* voiceLeft = leftOf (v);
+            const auto* voiceRight = rightOf (v);
+
+            for (int j = 0; j < piece; ++j)
             {
                 sumLeft[j] += voiceLeft[j];
                 sumRight[j] += voiceRight[j];

@@ -237,6 +237,11 @@ private:
         were not ready play no voice. */
     void renderVoicesUpTo (int end) noexcept;
 
+    /** The voices over `length` samples from `at` into their sum, holding every
+        voice's output until the filter and phaser inserts have run in pairs;
+        sounds exactly like rendering them one by one. */
+    void renderVoicesPairingInserts (int at, int length, const NoteBase::ModulationRun& modulation) noexcept;
+
     /** After the voices: the global filter, the send delay, the gain and the
         limiter at each sample of the block, and the reverb and plate sends. */
     void mixBlock (juce::AudioBuffer<float>& buffer, int filterType, float masterGain, bool safetyLimit) noexcept;
@@ -457,6 +462,12 @@ private:
         std::vector<float> ladderCutoffHz, ladderResonance, ladderDrive;
         std::vector<float> voicesLeft, voicesRight; // the sum of the voices
         std::vector<float> voiceLeft, voiceRight;   // one voice's run
+
+        // Every sounding voice's piece of a run, each its own left and right
+        // slot of heldPieceLength: held until the voices' filter and phaser
+        // inserts have run two at a time, then summed in start order.
+        static constexpr int heldPieceLength = 256;
+        std::vector<float> heldVoices;
     };
 
     SampleControls controls;

@@ -74,11 +74,17 @@ public:
         return step (mode, coefficients(), input, z1[channel], z2[channel]);
     }
 
+    /** Left in lane 0 and right in lane 1 (the other two lanes carry zeros):
+        both channels' state updates in one register, each lane rounding exactly
+        as `processSample` on its channel does. */
+    using StereoLanes = float __attribute__ ((vector_size (4 * sizeof (float))));
+
     /** Both channels over a run of `numSamples` pairs, as that many pairs of
         `processSample` calls: `input (i, left, right)` gives pair i,
         `output (i, left, right)` takes its result, and `setCoefficientsFor (i)`,
         which may call the setters above, comes before each pair. The response
-        is chosen once for the run.
+        is chosen once for the run. `input (i, lanes)` and `output (i, lanes)`
+        may take the pair as StereoLanes instead, which spares the packing.
 
         Returns false when an output would not be a number, having left the
         state as the run found it (what `output` was given by then is not to be
@@ -153,8 +159,24 @@ private:
 
     Coefficients coefficients() const noexcept { return { g, k, twoR, twoRPlusG, inverseDenominator }; }
 
-    /** The state update of one channel and the response of `responseMode`. */
-    static float step (int responseMode, const Coefficients& c, float input, float& s1, float& s2) noexcept
+    /** The same with each coefficient in every lane. */
+    struct LaneCoefficients
+    {
+        StereoLanes g, k, twoR, twoRPlusG, inverseDenominator;
+    };
+
+    static StereoLanes inEveryLane (float x) noexcept { return StereoLanes { x, x, x, x }; }
+
+    LaneCoefficients laneCoefficients() const noexcept
+    {
+        return { inEveryLane (g), inEveryLane (k), inEveryLane (twoR), inEveryLane (twoRPlusG),
+                 inEveryLane (inverseDenominator) };
+    }
+
+    /** The state update of one channel (a float) or of both (StereoLanes, each
+        coefficient in every lane) and the response of `responseMode`. */
+    template <typename Value, typename Coefficient>
+    static Value step (int responseMode, const Coefficient& c, Value input, Value& s1, Value& s2) noexcept
     {
         // The divisor's reciprocal comes with the coefficients: the update's
         // chain is long enough without a division in it.
@@ -175,7 +197,7 @@ private:
             case notch:            return input - ubp;
             case allPass:          return input - 2.0f * c.twoR * bp;
             case peak:             return lp - hp;
-            default:               return 0.0f;
+            default:               return Value {};
         }
     }
 
@@ -185,38 +207,52 @@ private:
         constexpr bool holdStill = std::is_same_v<std::decay_t<SetCoefficients>, CoefficientsHoldStill>;
 
         // The state lives in locals for the run; the setters never touch it.
-        auto leftS1 = z1[0], leftS2 = z2[0], rightS1 = z1[1], rightS2 = z2[1];
-        auto c = coefficients();
+        StereoLanes s1 { z1[0], z1[1], 0.0f, 0.0f }, s2 { z2[0], z2[1], 0.0f, 0.0f };
+        auto c = laneCoefficients();
 
         // Sums of each channel's outputs: once a value that is not a number
         // comes in, its sum stays so. (A sum of huge numbers that overflows
         // only sends a sound run the slow way.)
-        float leftSum = 0.0f, rightSum = 0.0f;
+        StereoLanes sums {};
 
         for (int i = 0; i < numSamples; ++i)
         {
             if constexpr (! holdStill)
             {
                 setCoefficientsFor (i);
-                c = coefficients();
+                c = laneCoefficients();
             }
 
-            float inLeft, inRight;
-            input (i, inLeft, inRight);
-            const auto left = step (responseMode, c, inLeft, leftS1, leftS2);
-            const auto right = step (responseMode, c, inRight, rightS1, rightS2);
-            output (i, left, right);
-            leftSum += left;
-            rightSum += right;
+            StereoLanes in;
+
+            if constexpr (std::is_invocable_v<Input&, int, StereoLanes&>)
+            {
+                input (i, in);
+            }
+            else
+            {
+                float inLeft, inRight;
+                input (i, inLeft, inRight);
+                in = StereoLanes { inLeft, inRight, 0.0f, 0.0f };
+            }
+
+            const auto out = step (responseMode, c, in, s1, s2);
+
+            if constexpr (std::is_invocable_v<Output&, int, StereoLanes>)
+                output (i, out);
+            else
+                output (i, out[0], out[1]);
+
+            sums += out;
         }
 
-        if (! (std::isfinite (leftSum) && std::isfinite (rightSum)))
+        if (! (std::isfinite (sums[0]) && std::isfinite (sums[1])))
             return false;
 
-        z1[0] = leftS1;
-        z2[0] = leftS2;
-        z1[1] = rightS1;
-        z2[1] = rightS2;
+        z1[0] = s1[0];
+        z2[0] = s2[0];
+        z1[1] = s1[1];
+        z2[1] = s2[1];
         return true;
     }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -800,5 +801,80 @@ TEST (InsertBlocks, ARunSoundsExactlyLikeSinglePairs)
         EXPECT_EQ (runLeft, singleLeft) << c.name;
         EXPECT_EQ (runRight, singleRight) << c.name;
         EXPECT_NE (singleLeft, left) << c.name << " changed nothing";
+    }
+}
+
+// Two voices' filter or phaser inserts run side by side: each must sound
+// exactly as it does alone, whatever the other's settings, under a modulation
+// that holds still and then moves.
+TEST (InsertBlocks, InsertsInPairsSoundLikeEachAlone)
+{
+    using Make = std::function<std::unique_ptr<vxm::InsertBase>()>;
+
+    const auto filter = [] (int type, float freq, float res, float drive) -> Make
+    { return [=] { return std::make_unique<vxm::FilterInsert> (type, freq, res, drive, 48000.0); }; };
+
+    const auto phaser = [] (int poles, float depth, float feedback, float position) -> Make
+    { return [=] { return std::make_unique<vxm::PhaserInsert> (poles, depth, feedback, 20.0f, 110.0f, position, 48000.0); }; };
+
+    struct Case
+    {
+        const char* name;
+        Make first, second;
+    };
+
+    const Case cases[] {
+        { "LP24 beside HP12", filter (4, 70.0f, 0.6f, 0.3f), filter (1, 95.0f, 0.1f, 0.9f) },
+        { "BP12 beside BP24", filter (2, 40.0f, 0.9f, 0.0f), filter (6, 120.0f, 0.4f, 0.5f) },
+        { "a filter beside one that passes its pair", filter (3, 80.0f, 0.5f, 0.2f), filter (0, 80.0f, 0.5f, 0.2f) },
+        { "phasers of twelve poles", phaser (12, 0.8f, 0.7f, 0.0f), phaser (12, 1.0f, -0.5f, 0.4f) },
+        { "phasers of seventeen poles", phaser (17, 0.5f, 0.3f, -0.6f), phaser (17, 0.9f, 0.9f, 0.2f) },
+        { "phasers of different pole counts", phaser (4, 0.8f, 0.6f, 0.0f), phaser (9, 0.7f, 0.2f, 0.1f) },
+    };
+
+    constexpr int numSamples = 3000;
+    std::vector<float> modulation (numSamples);
+    std::array<std::vector<float>, 4> input; // first left, first right, second left, second right
+    juce::Random random (11);
+
+    for (auto& channel : input)
+        channel.resize (numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (auto& channel : input)
+            channel[(size_t) i] = random.nextFloat() - 0.5f;
+
+        modulation[(size_t) i] = i < 1000 ? 0.0f : 0.4f * std::sin ((float) i * 0.003f);
+    }
+
+    const auto pairOf = [] (vxm::InsertBase& first, vxm::InsertBase& second, std::array<std::vector<float>, 4>& io,
+                            const float* mod, int start, int n)
+    {
+        const auto at = [&] (size_t c) { return io[c].data() + start; };
+
+        if (auto* f = dynamic_cast<vxm::FilterInsert*> (&first))
+            vxm::FilterInsert::processBlockPair (*f, at (0), at (1), dynamic_cast<vxm::FilterInsert&> (second), at (2),
+                                                 at (3), mod + start, n);
+        else
+            vxm::PhaserInsert::processBlockPair (dynamic_cast<vxm::PhaserInsert&> (first), at (0), at (1),
+                                                 dynamic_cast<vxm::PhaserInsert&> (second), at (2), at (3), mod + start, n);
+    };
+
+    for (const auto& c : cases)
+    {
+        auto aloneFirst = c.first(), aloneSecond = c.second(), pairedFirst = c.first(), pairedSecond = c.second();
+        auto alone = input, paired = input;
+
+        aloneFirst->processBlock (alone[0].data(), alone[1].data(), modulation.data(), numSamples);
+        aloneSecond->processBlock (alone[2].data(), alone[3].data(), modulation.data(), numSamples);
+
+        for (int start = 0, length = 1; start < numSamples; start += length, length = length * 5 % 301 + 1)
+            pairOf (*pairedFirst, *pairedSecond, paired, modulation.data(), start, std::min (length, numSamples - start));
+
+        for (size_t channel = 0; channel < 4; ++channel)
+            EXPECT_EQ (paired[channel], alone[channel]) << c.name << ", channel " << channel;
+
+        EXPECT_NE (alone[0], input[0]) << c.name << ": the first insert changed nothing";
     }
 }

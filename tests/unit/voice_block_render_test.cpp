@@ -320,6 +320,23 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
                                        m.pan[i] = 0.8 * std::sin ((double) i * 0.004);
                            } });
 
+    // The filtered run reads both channels side by side, crossfades included:
+    // loops that fade, through a filter held still.
+    for (const int playMode : { 0, 1 })
+        cases.push_back ({ "the filter held still through a looped fade, mode " + std::to_string (playMode), playMode,
+                           [] (vxm::NoteBase& v)
+                           {
+                               v.loopEnabled = true;
+                               v.loopLength = 350;
+                               v.loopFade = 0.4;
+                               v.filter.setEnabled (true);
+                               v.filter.setMode (VAStateVariableFilter::bandShelf);
+                               v.filter.setShelfLevel (0.7f);
+                               v.cutoff = 75.0;
+                               v.resonance = 0.4;
+                           },
+                           noModulation });
+
     // Two channels that differ, so a swapped side shows.
     const auto data = makeData (4000, [] (int channel, int frame)
                                 { return (channel == 0 ? 0.6f : -0.4f) * (float) std::sin (0.013 * frame * (channel + 1)); });
