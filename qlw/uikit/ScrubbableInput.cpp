@@ -27,7 +27,7 @@ ScrubbableInput::ScrubbableInput (bool fixedSizeToUse, int fixedWidthToUse, bool
     addChildComponent (textEntry);
 
     textEntry.onReturnKey = [this] { applyTypedText(); };
-    textEntry.onFocusLost = [this] { applyTypedText(); };
+    textEntry.onFocusLost = [this] { textEntryLostFocus(); };
     textEntry.onEscapeKey = [this]
     {
         closeTextEntry();
@@ -42,6 +42,7 @@ ScrubbableInput::ScrubbableInput (bool fixedSizeToUse, int fixedWidthToUse, bool
 
 ScrubbableInput::~ScrubbableInput()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
 }
 
@@ -215,6 +216,7 @@ void ScrubbableInput::timerCallback()
 void ScrubbableInput::openTextEntry()
 {
     editing = true;
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     textEntry.setVisible (true);
 
     juce::String text;
@@ -226,6 +228,45 @@ void ScrubbableInput::openTextEntry()
     textEntry.selectAll();
     setMouseCursor (juce::MouseCursor::NormalCursor);
     repaint();
+}
+
+void ScrubbableInput::globalFocusChanged (juce::Component* focused)
+{
+    // Under a click-to-focus window manager each press in a host's window moves
+    // the keyboard to the host's frame, and the window takes it straight back.
+    // The double click opens the entry before the window hears that it has the
+    // keyboard again; JUCE then gives the keyboard to whatever held it before
+    // the press, away from the entry. The entry takes it back.
+    if (editing && focused != &textEntry && textEntry.isShowing() && textEntry.wasDisplacedBy (focused))
+        textEntry.grabKeyboardFocus();
+}
+
+void ScrubbableInput::textEntryLostFocus()
+{
+    if (editing && textEntry.hasKeyboardFocus (false))
+        return;
+
+    applyTypedText();
+}
+
+bool ScrubbableInput::TextEntry::wasDisplacedBy (juce::Component* focused) const
+{
+    auto* top = getTopLevelComponent();
+    const bool inThisWindow = focused != nullptr && (focused == top || top->isParentOf (focused));
+    return inThisWindow && (! lostSinceGained || lastLoss == focusChangedDirectly);
+}
+
+void ScrubbableInput::TextEntry::focusGained (FocusChangeType cause)
+{
+    lostSinceGained = false;
+    juce::TextEditor::focusGained (cause);
+}
+
+void ScrubbableInput::TextEntry::focusLost (FocusChangeType cause)
+{
+    lostSinceGained = true;
+    lastLoss = cause;
+    juce::TextEditor::focusLost (cause);
 }
 
 void ScrubbableInput::applyTypedText()
@@ -248,6 +289,7 @@ void ScrubbableInput::applyTypedText()
 void ScrubbableInput::closeTextEntry()
 {
     editing = false;
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     textEntry.setVisible (false);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     repaint();

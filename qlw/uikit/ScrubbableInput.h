@@ -14,6 +14,7 @@ namespace qlw
 */
 class ScrubbableInput : public juce::Component,
                         private juce::Timer,
+                        private juce::FocusChangeListener,
                         public juce::SettableTooltipClient
 {
 public:
@@ -61,7 +62,25 @@ public:
     void resized() override;
 
 private:
+    /** The text entry, which remembers how it last lost the keyboard. */
+    class TextEntry final : public juce::TextEditor
+    {
+    public:
+        /** True when `focused`, in the entry's window, holds the keyboard
+            although neither a click nor a key took it from the entry. */
+        bool wasDisplacedBy (juce::Component* focused) const;
+
+    private:
+        void focusGained (FocusChangeType cause) override;
+        void focusLost (FocusChangeType cause) override;
+
+        bool lostSinceGained = false;
+        FocusChangeType lastLoss = focusChangedDirectly;
+    };
+
     void timerCallback() override;
+    void globalFocusChanged (juce::Component* focused) override;
+    void textEntryLostFocus();
     void sizeToText();
     float clampToRange (float v) const noexcept { return juce::jlimit (minimum, maximum, v); }
     void applyTypedText();
@@ -69,7 +88,7 @@ private:
     void reloadValue();
 
     juce::Font font;
-    juce::TextEditor textEntry;
+    TextEntry textEntry;
     bool editing = false;
     float lastDragPosition = 0.0f;
     float value = 0.0f; // unrounded, clamped drag and wheel accumulator

@@ -312,6 +312,27 @@ TEST_F (Vst3EditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowShown
         return document != nullptr && document->toString().contains ("gain=\"-12");
     })) << "the typed gain never arrived";
 
+    // A window manager that focuses on click moves the keyboard from the
+    // plug-in's window to the host's frame with each press, and the window
+    // takes it back; the window hears of that only once the double click has
+    // opened the entry. The entry stays open and takes what is typed. (A pause
+    // first, or JUCE counts this double click on from the last one.)
+    settle (juce::MouseEvent::getDoubleClickTimeout() + 100);
+    XSetInputFocus (display, DefaultRootWindow (display), RevertToParent, CurrentTime);
+    doubleClick (firstRowGain.first, firstRowGain.second);
+    settle();
+    for (const auto symbol : { XK_minus, XK_6, XK_Return })
+        key (symbol);
+    moveAway();
+
+    EXPECT_TRUE (waitFor ([&]
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        auto document = documentOf (state);
+        return document != nullptr && document->toString().contains ("gain=\"-6");
+    })) << "the typed gain never arrived after the window's keyboard went to the frame and back";
+
     editor.reset();
     settle (50);
     writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
