@@ -42,7 +42,6 @@ ScrubbableInput::ScrubbableInput (bool fixedSizeToUse, int fixedWidthToUse, bool
 
 ScrubbableInput::~ScrubbableInput()
 {
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
 }
 
@@ -216,7 +215,6 @@ void ScrubbableInput::timerCallback()
 void ScrubbableInput::openTextEntry()
 {
     editing = true;
-    juce::Desktop::getInstance().addFocusChangeListener (this);
     textEntry.setVisible (true);
 
     juce::String text;
@@ -224,49 +222,20 @@ void ScrubbableInput::openTextEntry()
         text = textFromValue ? textFromValue (getValue()) : juce::String (getValue(), 2);
 
     textEntry.setText (text, juce::sendNotification);
-    textEntry.grabKeyboardFocus();
+    textEntry.takeKeyboard();
     textEntry.selectAll();
     setMouseCursor (juce::MouseCursor::NormalCursor);
     repaint();
 }
 
-void ScrubbableInput::globalFocusChanged (juce::Component* focused)
-{
-    // Under a click-to-focus window manager each press in a host's window moves
-    // the keyboard to the host's frame, and the window takes it straight back.
-    // The double click opens the entry before the window hears that it has the
-    // keyboard again; JUCE then gives the keyboard to whatever held it before
-    // the press, away from the entry. The entry takes it back.
-    if (editing && focused != &textEntry && textEntry.isShowing() && textEntry.wasDisplacedBy (focused))
-        textEntry.grabKeyboardFocus();
-}
-
 void ScrubbableInput::textEntryLostFocus()
 {
+    // The entry may have taken the keyboard back from a window that regained
+    // it (see TextEntry): that loss closes nothing.
     if (editing && textEntry.hasKeyboardFocus (false))
         return;
 
     applyTypedText();
-}
-
-bool ScrubbableInput::TextEntry::wasDisplacedBy (juce::Component* focused) const
-{
-    auto* top = getTopLevelComponent();
-    const bool inThisWindow = focused != nullptr && (focused == top || top->isParentOf (focused));
-    return inThisWindow && (! lostSinceGained || lastLoss == focusChangedDirectly);
-}
-
-void ScrubbableInput::TextEntry::focusGained (FocusChangeType cause)
-{
-    lostSinceGained = false;
-    juce::TextEditor::focusGained (cause);
-}
-
-void ScrubbableInput::TextEntry::focusLost (FocusChangeType cause)
-{
-    lostSinceGained = true;
-    lastLoss = cause;
-    juce::TextEditor::focusLost (cause);
 }
 
 void ScrubbableInput::applyTypedText()
@@ -289,7 +258,6 @@ void ScrubbableInput::applyTypedText()
 void ScrubbableInput::closeTextEntry()
 {
     editing = false;
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
     textEntry.setVisible (false);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     repaint();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qlw/uikit/TextEntry.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -14,7 +16,6 @@ namespace qlw
 */
 class ScrubbableInput : public juce::Component,
                         private juce::Timer,
-                        private juce::FocusChangeListener,
                         public juce::SettableTooltipClient
 {
 public:
@@ -62,24 +63,7 @@ public:
     void resized() override;
 
 private:
-    /** The text entry, which remembers how it last lost the keyboard. */
-    class TextEntry final : public juce::TextEditor
-    {
-    public:
-        /** True when `focused`, in the entry's window, holds the keyboard
-            although neither a click nor a key took it from the entry. */
-        bool wasDisplacedBy (juce::Component* focused) const;
-
-    private:
-        void focusGained (FocusChangeType cause) override;
-        void focusLost (FocusChangeType cause) override;
-
-        bool lostSinceGained = false;
-        FocusChangeType lastLoss = focusChangedDirectly;
-    };
-
     void timerCallback() override;
-    void globalFocusChanged (juce::Component* focused) override;
     void textEntryLostFocus();
     void sizeToText();
     float clampToRange (float v) const noexcept { return juce::jlimit (minimum, maximum, v); }

@@ -225,6 +225,8 @@ constexpr Area topBand { 0, 0, 1000, 320 };
 // The amplitude list's first three rows, and the first row's gain cell.
 constexpr Area firstRows { 123, 655, 600, 90 };
 constexpr std::pair<int, int> firstRowGain { 208, 670 };
+// The first macro's name, under its knob.
+constexpr std::pair<int, int> firstMacroName { 369, 200 };
 } // namespace
 
 TEST_F (Vst3EditorWalkTest, EachUISizeFromTheOptionsMenuResizesTheHostWindowAndTheLayout)
@@ -332,6 +334,23 @@ TEST_F (Vst3EditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowShown
         auto document = documentOf (state);
         return document != nullptr && document->toString().contains ("gain=\"-6");
     })) << "the typed gain never arrived after the window's keyboard went to the frame and back";
+
+    // The same for a label's entry: a macro's name.
+    settle (juce::MouseEvent::getDoubleClickTimeout() + 100);
+    XSetInputFocus (display, DefaultRootWindow (display), RevertToParent, CurrentTime);
+    doubleClick (firstMacroName.first, firstMacroName.second);
+    settle();
+    for (const auto symbol : { XK_a, XK_b, XK_Return })
+        key (symbol);
+    moveAway();
+
+    EXPECT_TRUE (waitFor ([&]
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        auto document = documentOf (state);
+        return document != nullptr && document->toString().contains ("macro1_name=\"ab\"");
+    })) << "the typed macro name never arrived after the window's keyboard went to the frame and back";
 
     editor.reset();
     settle (50);
