@@ -9,6 +9,7 @@
 #include "qlw/uikit/ParamListener.h"
 #include "qlw/uikit/PresetsWidget.h"
 #include "qlw/uikit/ResizedImageCache.h"
+#include "qlw/uikit/TextEntry.h"
 #include "ui/editors/AmplitudeEditor.h"
 #include "ui/editors/FilterEditor.h"
 #include "ui/editors/PitchEditor.h"
@@ -206,7 +207,7 @@ private:
     juce::TooltipWindow tooltipWindow;
     juce::SharedResourcePointer<qlw::UIKit::ResizedImageCache> imageCache;
     juce::Image panelImage;
-    std::array<juce::Label, 4> macroLabels;
+    std::array<qlw::EntryLabel, 4> macroLabels;
     juce::Component settingsOverlay;
     bool needsFocus = true;
     // The component the key listener is on; it may go before the editor does.

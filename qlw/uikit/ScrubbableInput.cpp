@@ -27,7 +27,7 @@ ScrubbableInput::ScrubbableInput (bool fixedSizeToUse, int fixedWidthToUse, bool
     addChildComponent (textEntry);
 
     textEntry.onReturnKey = [this] { applyTypedText(); };
-    textEntry.onFocusLost = [this] { applyTypedText(); };
+    textEntry.onFocusLost = [this] { textEntryLostFocus(); };
     textEntry.onEscapeKey = [this]
     {
         closeTextEntry();
@@ -222,10 +222,20 @@ void ScrubbableInput::openTextEntry()
         text = textFromValue ? textFromValue (getValue()) : juce::String (getValue(), 2);
 
     textEntry.setText (text, juce::sendNotification);
-    textEntry.grabKeyboardFocus();
+    textEntry.takeKeyboard();
     textEntry.selectAll();
     setMouseCursor (juce::MouseCursor::NormalCursor);
     repaint();
+}
+
+void ScrubbableInput::textEntryLostFocus()
+{
+    // The entry may have taken the keyboard back from a window that regained
+    // it (see TextEntry): that loss closes nothing.
+    if (editing && textEntry.hasKeyboardFocus (false))
+        return;
+
+    applyTypedText();
 }
 
 void ScrubbableInput::applyTypedText()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qlw/uikit/TextEntry.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -62,6 +64,7 @@ public:
 
 private:
     void timerCallback() override;
+    void textEntryLostFocus();
     void sizeToText();
     float clampToRange (float v) const noexcept { return juce::jlimit (minimum, maximum, v); }
     void applyTypedText();
@@ -69,7 +72,7 @@ private:
     void reloadValue();
 
     juce::Font font;
-    juce::TextEditor textEntry;
+    TextEntry textEntry;
     bool editing = false;
     float lastDragPosition = 0.0f;
     float value = 0.0f; // unrounded, clamped drag and wheel accumulator

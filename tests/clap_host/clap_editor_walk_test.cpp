@@ -581,6 +581,25 @@ TEST_F (ClapEditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowMappe
         return std::string (bytes.begin(), bytes.end()).find ("gain=\"-12") != std::string::npos;
     })) << "the typed gain never arrived";
 
+    // A window manager that focuses on click moves the keyboard from the
+    // editor to the host's window with each press, and the editor takes it
+    // back; the editor hears of that only once the double click has opened
+    // the entry. The entry stays open and takes what is typed. (A pause
+    // first, longer than a double click, so this one counts on its own.)
+    walk.settle (500);
+    XSetInputFocus (walk.display, walk.window, RevertToParent, CurrentTime);
+    walk.doubleClick (firstRowGain.first, firstRowGain.second);
+    walk.settle();
+    for (const auto symbol : { XK_minus, XK_6, XK_Return })
+        walk.key (symbol);
+    walk.moveAway();
+
+    EXPECT_TRUE (walk.host.pumpUntil ([&]
+    {
+        const auto bytes = walk.state();
+        return std::string (bytes.begin(), bytes.end()).find ("gain=\"-6") != std::string::npos;
+    })) << "the typed gain never arrived after the keyboard went to the host's window and back";
+
     setDefaultUISize (0.666f);
 }
 

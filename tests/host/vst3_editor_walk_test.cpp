@@ -225,6 +225,8 @@ constexpr Area topBand { 0, 0, 1000, 320 };
 // The amplitude list's first three rows, and the first row's gain cell.
 constexpr Area firstRows { 123, 655, 600, 90 };
 constexpr std::pair<int, int> firstRowGain { 208, 670 };
+// The first macro's name, under its knob.
+constexpr std::pair<int, int> firstMacroName { 369, 200 };
 } // namespace
 
 TEST_F (Vst3EditorWalkTest, EachUISizeFromTheOptionsMenuResizesTheHostWindowAndTheLayout)
@@ -311,6 +313,44 @@ TEST_F (Vst3EditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowShown
         auto document = documentOf (state);
         return document != nullptr && document->toString().contains ("gain=\"-12");
     })) << "the typed gain never arrived";
+
+    // A window manager that focuses on click moves the keyboard from the
+    // plug-in's window to the host's frame with each press, and the window
+    // takes it back; the window hears of that only once the double click has
+    // opened the entry. The entry stays open and takes what is typed. (A pause
+    // first, or JUCE counts this double click on from the last one.)
+    settle (juce::MouseEvent::getDoubleClickTimeout() + 100);
+    XSetInputFocus (display, DefaultRootWindow (display), RevertToParent, CurrentTime);
+    doubleClick (firstRowGain.first, firstRowGain.second);
+    settle();
+    for (const auto symbol : { XK_minus, XK_6, XK_Return })
+        key (symbol);
+    moveAway();
+
+    EXPECT_TRUE (waitFor ([&]
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        auto document = documentOf (state);
+        return document != nullptr && document->toString().contains ("gain=\"-6");
+    })) << "the typed gain never arrived after the window's keyboard went to the frame and back";
+
+    // The same for a label's entry: a macro's name.
+    settle (juce::MouseEvent::getDoubleClickTimeout() + 100);
+    XSetInputFocus (display, DefaultRootWindow (display), RevertToParent, CurrentTime);
+    doubleClick (firstMacroName.first, firstMacroName.second);
+    settle();
+    for (const auto symbol : { XK_a, XK_b, XK_Return })
+        key (symbol);
+    moveAway();
+
+    EXPECT_TRUE (waitFor ([&]
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        auto document = documentOf (state);
+        return document != nullptr && document->toString().contains ("macro1_name=\"ab\"");
+    })) << "the typed macro name never arrived after the window's keyboard went to the frame and back";
 
     editor.reset();
     settle (50);
