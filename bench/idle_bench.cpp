@@ -2,16 +2,13 @@
 // the whole process per second of wall time (so the threads JUCE runs count),
 // each case measured over two seconds:
 //  - "idle process": this process with its message loop waiting, the floor;
-//  - "plug-in message thread": a thread running the loop of JUCE 7's Linux
-//    plug-in clients while no host drives the event loop (a VST3 instance
-//    without an editor): a poll of JUCE's descriptors, then a 1 ms sleep;
 //  - "processor": a prepared VexmoreAudioProcessor on an empty document, its
 //    message loop run as a host-driven loop would run it, without audio blocks:
 //    what its own timers cost;
 //  - "instance memory": what each of four more prepared processors adds to the
 //    resident memory of the process, before any note.
-// Figures are "percent of one core". On a busy machine the sleeps stretch and
-// the figures fall; the poll loop's cost is its wake-ups, about a thousand a second.
+// Figures are "percent of one core". The module's own message thread is
+// measured through the built module by vexmore_module_bench.
 
 #include "bench/BenchCosts.h"
 #include "plugin/PluginProcessor.h"
@@ -24,7 +21,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -101,42 +97,6 @@ void BM_IdleProcess (benchmark::State& state)
     measureIdle (state);
 }
 
-void BM_PluginMessageThreadLoop (benchmark::State& state)
-{
-    const juce::ScopedJuceInitialiser_GUI juceInit;
-    std::atomic<bool> stop { false };
-    long turns = 0;
-    double threadSeconds = 0.0;
-
-    // JUCE 7.0.5, juce_LinuxMessageThread.h, MessageThread::run. It is the
-    // message thread while it runs: JUCE's run loop serves one thread at a time.
-    std::thread poller ([&]
-    {
-        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-        const auto start = vxmbench::threadCpuSeconds();
-
-        while (! stop)
-        {
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-
-            ++turns;
-        }
-
-        threadSeconds = vxmbench::threadCpuSeconds() - start;
-    });
-
-    const auto start = std::chrono::steady_clock::now();
-    measureIdle (state, false);
-    stop = true;
-    poller.join();
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-
-    const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    state.counters["loop_percent_of_core"] = 100.0 * threadSeconds / wall;
-    state.counters["loop_turns_per_s"] = (double) turns / wall;
-}
-
 void BM_IdleProcessor (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juceInit;
@@ -181,5 +141,4 @@ void BM_InstanceMemory (benchmark::State& state)
 
 BENCHMARK (BM_InstanceMemory)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_IdleProcess)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_PluginMessageThreadLoop)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_IdleProcessor)->Iterations (1)->Unit (benchmark::kMillisecond);
