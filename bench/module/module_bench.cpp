@@ -8,7 +8,9 @@
 //  - idle CPU: the process's CPU beyond the host's own (its message loop
 //    waiting, measured before the module is loaded), over a few seconds, with
 //    1 and 20 prepared instances, without and with their editors open, no
-//    audio block called (a stopped host that calls none);
+//    audio block called (a stopped host that calls none); and of that, the
+//    threads the module started (what remains is the host's side of hosting
+//    them, such as JUCE's 60 Hz parameter timer per instance);
 //  - memory: resident memory each further prepared instance adds, before any
 //    note, with 20 instances;
 //  - first editor frame: from createEditor to the first frame of the editor
@@ -70,6 +72,34 @@ double threadCpuSeconds()
     timespec now {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
     return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
+/** The threads of this process, by id. */
+std::set<int> threadIds()
+{
+    std::set<int> ids;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        ids.insert (task.getFileName().getIntValue());
+    return ids;
+}
+
+/** CPU time of this process's threads that are not among the given ones, in
+    seconds: read through each thread's own CPU clock (Linux numbers it from
+    the thread id), finer than the ticks /proc/.../stat counts in. */
+double cpuSecondsOfThreadsOtherThan (const std::set<int>& excluded)
+{
+    double total = 0.0;
+    for (const auto id : threadIds())
+    {
+        if (excluded.count (id) > 0)
+            continue;
+
+        const auto clock = (clockid_t) (((~(unsigned) id) << 3) | 6u); // per thread, scheduler time
+        timespec now {};
+        if (clock_gettime (clock, &now) == 0)
+            total += (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+    }
+    return total;
 }
 
 double wallMs()
@@ -224,21 +254,36 @@ struct Idle
     Host& host;
     double seconds;
 
-    /** CPU of the whole process per second of wall time over the measuring time, in percent of one core. */
-    double cpuPercent() const
+    struct Cpu
+    {
+        double process = 0.0; // the whole process, percent of one core
+        double module = 0.0;  // the threads the module started
+    };
+
+    /** CPU per second of wall time over the measuring time, in percent of one
+        core: the whole process's, and that of the threads not in hostThreads. */
+    Cpu cpuPercent (const std::set<int>& hostThreads) const
     {
         const auto startCpu = processCpuSeconds();
+        const auto startModule = cpuSecondsOfThreadsOtherThan (hostThreads);
         const auto startWall = wallMs();
         runLoop (seconds * 1000.0);
-        return 100.0 * (processCpuSeconds() - startCpu) / ((wallMs() - startWall) / 1000.0);
+        const auto wallSeconds = (wallMs() - startWall) / 1000.0;
+        return { 100.0 * (processCpuSeconds() - startCpu) / wallSeconds,
+                 100.0 * (cpuSecondsOfThreadsOtherThan (hostThreads) - startModule) / wallSeconds };
     }
 
     void measure (int count, bool withEditors)
     {
         // The host's own: its message loop waiting, before the module is loaded,
         // once what starting the host left to do (its first messages) is done.
+        // Its timer thread is started first, so the threads that appear later are
+        // the module's.
+        struct Nothing : juce::Timer { void timerCallback() override {} } nothing;
+        nothing.startTimer (1000);
         runLoop (500);
-        const auto floor = cpuPercent();
+        const auto hostThreads = threadIds();
+        const auto floor = cpuPercent (hostThreads).process;
 
         if (! host.describe())
             std::exit (1);
@@ -269,7 +314,9 @@ struct Idle
         // posted call) is over before the measuring starts.
         runLoop (1500);
         const auto name = juce::String ("idle_") + (withEditors ? "editor_" : "") + juce::String (count);
-        report (name.toRawUTF8(), cpuPercent() - floor);
+        const auto cpu = cpuPercent (hostThreads);
+        report (name.toRawUTF8(), cpu.process - floor);
+        report ((name + "_threads").toRawUTF8(), cpu.module);
 
         editors.clear();
         runLoop (50);
@@ -662,9 +709,13 @@ void printTable (std::map<juce::String, std::vector<double>>& figures, int runs)
         { "prepare_another", "prepare, another instance", "ms", "<= 20" },
         { "touch_line", "  (obtain and clear 21 MB here, for reference)", "ms", "" },
         { "idle_1", "idle CPU, 1 instance, no editor", "% core", "<= 0.3" },
+        { "idle_1_threads", "  of which the module's own threads", "% core", "" },
         { "idle_20", "idle CPU, 20 instances, no editor", "% core", "< 5" },
+        { "idle_20_threads", "  of which the module's own threads", "% core", "" },
         { "idle_editor_1", "idle CPU, 1 instance, editor open", "% core", "<= 1.5" },
+        { "idle_editor_1_threads", "  of which the module's own threads", "% core", "" },
         { "idle_editor_20", "idle CPU, 20 instances, editors open", "% core", "" },
+        { "idle_editor_20_threads", "  of which the module's own threads", "% core", "" },
         { "memory_per_instance", "memory per further instance (RSS, 20)", "MB", "<= 4" },
         { "frame_0.5", "first editor frame, scale 0.5", "ms", "<= 200" },
         { "frame_0.666", "first editor frame, scale 0.666", "ms", "<= 200" },
