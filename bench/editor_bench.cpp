@@ -205,11 +205,12 @@ void EditorFirstOpening (benchmark::State& state)
     VexmoreAudioProcessor processor;
     processor.setUiScale ((float) state.range (0) / 1000.0f);
     vxm::internWindowManagerAtoms();
-    double madeMs = 0.0, frameMs = 0.0, promptMs = 0.0;
+    double madeMs = 0.0, frameMs = 0.0, promptMs = 0.0, frameCpuMs = 0.0;
 
     for (auto _ : state)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto cpuStart = processCpuSeconds();
         std::unique_ptr<VexmoreEditor> editor (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
         madeMs = juce::Time::getMillisecondCounterHiRes() - start;
         RepaintCounter counter;
@@ -222,14 +223,22 @@ void EditorFirstOpening (benchmark::State& state)
             juce::dispatchNextMessageOnSystemQueue (false);
 
         frameMs = juce::Time::getMillisecondCounterHiRes() - start;
+        frameCpuMs = (processCpuSeconds() - cpuStart) * 1000.0;
         const auto& modal = editor->getModal();
         const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 1500.0;
 
-        // The prompt shows over the window; its first painted frame ends the count.
-        while (juce::Time::getMillisecondCounterHiRes() < giveUp && ! (modal.isVisible() && counter.paints > 1))
+        // The prompt shows over the window; the window's next paint ends the count.
+        for (bool shown = false; juce::Time::getMillisecondCounterHiRes() < giveUp;)
         {
-            if (modal.isVisible())
-                counter.paints = 1;
+            if (! shown && modal.isVisible())
+            {
+                shown = true;
+                counter.paints = 0;
+            }
+
+            if (shown && counter.paints > 0)
+                break;
+
             juce::dispatchNextMessageOnSystemQueue (false);
         }
 
@@ -242,6 +251,7 @@ void EditorFirstOpening (benchmark::State& state)
 
     state.counters["made_ms"] = madeMs;
     state.counters["first_frame_ms"] = frameMs;
+    state.counters["first_frame_cpu_ms"] = frameCpuMs;
     state.counters["prompt_frame_ms"] = promptMs;
 }
 

@@ -526,6 +526,21 @@ juce::Component& VexmoreEditor::getChild (const juce::String& name)
 
 void VexmoreEditor::postContentPrompt (const juce::String& title)
 {
+    // The prompt waits for the window's first frame: it blurs a picture of the
+    // whole window, a second full paint the first frame need not wait for. A
+    // window with nothing on screen gets it at the next tick of the timer.
+    pendingPrompt = title;
+
+    if (framePainted)
+        releasePendingPrompt();
+}
+
+void VexmoreEditor::releasePendingPrompt()
+{
+    const auto title = std::exchange (pendingPrompt, {});
+    if (title.isEmpty())
+        return;
+
     juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VexmoreEditor> (this), title]
     {
         if (safeThis == nullptr)
@@ -928,6 +943,9 @@ void VexmoreEditor::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     const auto lineY = (float) effectIndicator.getY() + 1.0f;
     g.drawLine (0.0f, lineY, (float) effectIndicator.getRight(), lineY, 1.0f);
+
+    if (! std::exchange (framePainted, true))
+        releasePendingPrompt();
 }
 
 void VexmoreEditor::updateSliderPopups()
@@ -1075,6 +1093,9 @@ void VexmoreEditor::timerCallback()
     // A host may show its window long after it made the editor.
     if (needsFocus)
         followKeyboard();
+
+    if (pendingPrompt.isNotEmpty() && getPeer() == nullptr)
+        releasePendingPrompt();
 
     auto& player = processor.getPlayer();
     auto allIndicators = indicators();

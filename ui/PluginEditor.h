@@ -151,8 +151,9 @@ private:
         void handleAsyncUpdate() override;
     };
 
-    /** Shows the factory-content window in the dialog once the constructor has returned. */
+    /** Shows the factory-content window in the dialog once the window has drawn its first frame. */
     void postContentPrompt (const juce::String& title);
+    void releasePendingPrompt();
     void buildParameterControls();
     void tuneKnob (qlw::UIKit::ControlParameterAttachment&, double startDegrees, double endDegrees, int markers,
                    int style);
@@ -209,6 +210,9 @@ private:
     std::array<juce::Label, 4> macroLabels;
     juce::Component settingsOverlay;
     bool needsFocus = true;
+    // The content prompt waiting for the first frame, and whether it has been drawn.
+    juce::String pendingPrompt;
+    bool framePainted = false;
     // The component the key listener is on; it may go before the editor does.
     juce::Component::SafePointer<juce::Component> keyTarget;
     float uiScale = 0.666f;
