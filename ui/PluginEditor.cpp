@@ -229,7 +229,7 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VexmoreEditor> (this)]
     {
         if (safeThis != nullptr)
-            safeThis->refreshSkin();
+            safeThis->applySkin();
     });
 
     factoryCatalogue.scanFactoryPresets (vxm::getContentFolder());
@@ -997,8 +997,13 @@ void VexmoreEditor::updateListVisibility()
 
 void VexmoreEditor::refreshSkin()
 {
+    // Only a new skin makes the resized knob pictures of every window stale.
     imageCache->clear();
+    applySkin();
+}
 
+void VexmoreEditor::applySkin()
+{
     const auto tableColour = layout->getColour ("ColourTableBG");
     getKitLookAndFeel().setColour (juce::ListBox::backgroundColourId, tableColour);
     for (auto* list : lists())

@@ -65,6 +65,9 @@ public:
 
     /** Re-reads the current skin: colours, knob bodies, layout and panel. */
     void refreshSkin();
+    /** The same without dropping the resized pictures, which other windows share:
+        for a window opening on the skin already loaded. */
+    void applySkin();
 
     /** Opens a preset file chosen in the preset chooser or the presets bar. */
     bool loadPresetFile (const juce::File& file);

@@ -627,6 +627,27 @@ TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedOncePerRun)
     }
 }
 
+TEST_F (EditorWindowTest, OpeningAWindowKeepsThePicturesAnotherWindowResized)
+{
+    auto& first = open (0.666f);
+    runMessageLoop (30);
+    first.createComponentSnapshot (first.getLocalBounds(), true, 1.0f); // resizes the knob bodies
+
+    auto* gain = first.getAttachment ("gain").getBigKnob();
+    juce::SharedResourcePointer<qlw::UIKit::ResizedImageCache> cache;
+    const auto resized = cache->getImage ({}, gain->getImageKey(), gain->getWidth(), gain->getHeight());
+    ASSERT_TRUE (resized.isValid());
+
+    VexmoreAudioProcessor second;
+    second.setUiScale (0.666f);
+    std::unique_ptr<juce::AudioProcessorEditor> other (second.createEditorIfNeeded());
+    runMessageLoop (30); // the deferred skin refresh of the new window
+
+    // The same pixels, not a picture resized afresh (an invalid source would give an invalid one).
+    EXPECT_TRUE (cache->getImage ({}, gain->getImageKey(), gain->getWidth(), gain->getHeight()) == resized);
+    second.editorBeingDeleted (other.get());
+}
+
 TEST_F (EditorWindowTest, OpensAndClosesTwentyTimesOverTwoProcessors)
 {
     VexmoreAudioProcessor second;
