@@ -997,8 +997,10 @@ void VexmoreEditor::updateListVisibility()
 
 void VexmoreEditor::refreshSkin()
 {
-    // Only a new skin makes the resized knob pictures of every window stale.
+    // Only a new skin makes the resized knob pictures of every window stale,
+    // and may bring a new panel picture.
     imageCache->clear();
+    panelSkin.clear();
     applySkin();
 }
 
@@ -1028,8 +1030,6 @@ void VexmoreEditor::applySkin()
     presetsWidget->setColours (layout->getColour ("ColourWhite"), layout->getColour ("ColourBlack"),
                                layout->getColour ("ColourLFOBackground"));
 
-    // A new skin may bring a new panel picture.
-    panelSkin.clear();
     std::function<void (juce::Component&)> relayout = [&relayout] (juce::Component& component)
     {
         component.resized();

@@ -648,6 +648,21 @@ TEST_F (EditorWindowTest, OpeningAWindowKeepsThePicturesAnotherWindowResized)
     second.editorBeingDeleted (other.get());
 }
 
+TEST_F (EditorWindowTest, TheOpeningWindowDrawsItsPanelOnce)
+{
+    // The deferred skin refresh of a window opening on the loaded skin keeps the
+    // panel the constructor drew; only a new skin draws it again.
+    processor.setUiScale (0.666f);
+    editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
+    const auto drawn = editor->getPanelImage();
+    ASSERT_TRUE (drawn.isValid());
+    runMessageLoop (30);
+    EXPECT_TRUE (editor->getPanelImage() == drawn);
+
+    editor->refreshSkin();
+    EXPECT_FALSE (editor->getPanelImage() == drawn);
+}
+
 TEST_F (EditorWindowTest, OpensAndClosesTwentyTimesOverTwoProcessors)
 {
     VexmoreAudioProcessor second;
