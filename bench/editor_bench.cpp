@@ -6,8 +6,8 @@
 //    process (--benchmark_filter='EditorFirstOpening/666'). Goal: 200 ms;
 //  - idling: the open window on the desktop for 10 s, the host stopped, then with
 //    31 voices playing on an audio thread of its own; the message thread's CPU,
-//    painting included, and the whole process's (JUCE's timer thread counts).
-//    Goal: an idle window repaints only what changes;
+//    painting included, and the whole process's (JUCE's timer thread counts),
+//    beside an empty JUCE window's. Goal: an idle window repaints only what changes;
 //  - a click: a row of a 64-row list selected with the mouse, until the window
 //    has painted it (wall time in 1 ms slices of the message loop, and the
 //    message thread's CPU);
@@ -415,6 +415,40 @@ void EditorIdleMessageThread (benchmark::State& state)
 }
 
 //==============================================================================
+/** The floor under the idle window: an empty JUCE window of the same size beside
+    a processor. JUCE 7's Linux window wakes its message thread at the display's
+    refresh rate (100 Hz where the X server names none, as Xvfb), painting or not. */
+void BareWindowIdle (benchmark::State& state)
+{
+    if (! hasDisplay())
+    {
+        state.SkipWithError ("needs an X display");
+        return;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    VexmoreAudioProcessor processor;
+    vxm::internWindowManagerAtoms();
+    juce::Component window;
+    window.setSize (666, 666);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    deliver (300);
+    double processCpu = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = processCpuSeconds();
+        idleLikeAHost (10000);
+        processCpu = processCpuSeconds() - start;
+    }
+
+    window.removeFromDesktop();
+    state.counters["process_cpu_percent"] = processCpu / 10.0 * 100.0;
+    figures()["bare window process"] = processCpu / 10.0 * 100.0;
+}
+
+//==============================================================================
 void SelectionClickToPaint (benchmark::State& state)
 {
     if (! hasDisplay())
@@ -560,6 +594,10 @@ const vxmbench::Table editorTable ([]
         std::printf ("idle window, host stopped: message thread %.2f %% of a core, process %.2f %%, %d repaints in 10 s\n",
                      f.at ("idle stopped"), f.at ("idle stopped process"), (int) f.at ("repaints stopped"));
 
+    if (has ("bare window process"))
+        std::printf ("an empty JUCE window of the same size beside a processor: process %.2f %% of a core\n",
+                     f.at ("bare window process"));
+
     if (has ("idle playing"))
         std::printf ("idle window, %d voices playing: message thread %.2f %% of a core, process %.2f %%, %d repaints in 10 s\n",
                      (int) f.at ("voices"), f.at ("idle playing"), f.at ("idle playing process"), (int) f.at ("repaints playing"));
@@ -581,6 +619,7 @@ const vxmbench::Table editorTable ([]
 BENCHMARK (EditorFirstOpening)->Arg (500)->Arg (666)->Arg (1000)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorOpenAndFirstPaint)->Arg (500)->Arg (666)->Arg (1000)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorIdleMessageThread)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BareWindowIdle)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (SelectionClickToPaint)->Iterations (40)->Unit (benchmark::kMillisecond);
 BENCHMARK (UISizeCyclesMemory)->Iterations (1)->Unit (benchmark::kMillisecond);
 
