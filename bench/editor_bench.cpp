@@ -1,9 +1,13 @@
 // What the editor window costs a musician's machine, on a real processor:
 //  - opening: the window built and painted once into a picture, at each UI scale
 //    (the argument is the scale in thousandths). Goal: under 300 ms;
+//  - the first opening in a process: made, shown on the desktop, painted, and
+//    with no factory content the content prompt painted too; run one scale per
+//    process (--benchmark_filter='EditorFirstOpening/666'). Goal: 200 ms;
 //  - idling: the open window on the desktop for 10 s, the host stopped, then with
 //    31 voices playing on an audio thread of its own; the message thread's CPU,
-//    painting included. Goal: an idle window repaints only what changes;
+//    painting included, and the whole process's (JUCE's timer thread counts),
+//    beside an empty JUCE window's. Goal: an idle window repaints only what changes;
 //  - a click: a row of a 64-row list selected with the mouse, until the window
 //    has painted it (wall time in 1 ms slices of the message loop, and the
 //    message thread's CPU);
@@ -27,8 +31,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -75,6 +81,15 @@ void idleLikeAHost (int milliseconds)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
+/** CPU seconds of every thread of the process so far. */
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
+           + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
+}
+
 /** Heap bytes in use, the allocator's own count (pictures included). */
 double heapBytes()
 {
@@ -88,8 +103,19 @@ double heapBytes()
 struct RepaintCounter : juce::Component
 {
     RepaintCounter() { setInterceptsMouseClicks (false, false); }
-    void paint (juce::Graphics&) override { ++paints; }
+    void paint (juce::Graphics&) override
+    {
+        if (paints++ == 0)
+        {
+            firstPaintAt = juce::Time::getMillisecondCounterHiRes();
+            firstPaintCpu = processCpuSeconds();
+        }
+    }
     int paints = 0;
+    double firstPaintCpu = 0.0;
+    // When the first counted paint reached this topmost child: the frame is drawn
+    // (messages posted during the paint may run before the loop looks again).
+    double firstPaintAt = 0.0;
 };
 
 /** A processor with its editor open on the desktop, as a host shows it. */
@@ -168,6 +194,76 @@ void EditorOpenAndFirstPaint (benchmark::State& state)
 
     figures()["open " + std::to_string (state.range (0))] = slowestCpu;
     figures()["open wall " + std::to_string (state.range (0))] = slowestWall;
+}
+
+//==============================================================================
+/** The first opening in a process, as a host shows it: the editor made, put on
+    the desktop and painted once, then (with no factory content, as this build
+    ships) until the content prompt has painted too. Only a fresh process
+    measures it: run it alone, one scale per run, e.g.
+    --benchmark_filter='EditorFirstOpening/666'. */
+void EditorFirstOpening (benchmark::State& state)
+{
+    static bool opened = false;
+
+    if (! hasDisplay() || std::exchange (opened, true))
+    {
+        state.SkipWithError (hasDisplay() ? "only the first opening in a process counts" : "needs an X display");
+        return;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    VexmoreAudioProcessor processor;
+    processor.setUiScale ((float) state.range (0) / 1000.0f);
+    vxm::internWindowManagerAtoms();
+    double madeMs = 0.0, frameMs = 0.0, promptMs = 0.0, frameCpuMs = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto cpuStart = processCpuSeconds();
+        std::unique_ptr<VexmoreEditor> editor (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
+        madeMs = juce::Time::getMillisecondCounterHiRes() - start;
+        RepaintCounter counter;
+        editor->addAndMakeVisible (counter);
+        counter.setBounds (editor->getLocalBounds());
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        while (counter.paints == 0)
+            juce::dispatchNextMessageOnSystemQueue (false);
+
+        frameMs = counter.firstPaintAt - start;
+        frameCpuMs = (counter.firstPaintCpu - cpuStart) * 1000.0;
+        const auto& modal = editor->getModal();
+        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+
+        // The prompt shows over the window; the window's next paint ends the count.
+        for (bool shown = false; juce::Time::getMillisecondCounterHiRes() < giveUp;)
+        {
+            if (! shown && modal.isVisible())
+            {
+                shown = true;
+                counter.paints = 0;
+            }
+
+            if (shown && counter.paints > 0)
+                break;
+
+            juce::dispatchNextMessageOnSystemQueue (false);
+        }
+
+        promptMs = modal.isVisible() ? counter.firstPaintAt - start : 0.0;
+        editor->removeChildComponent (&counter);
+        editor->removeFromDesktop();
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    state.counters["made_ms"] = madeMs;
+    state.counters["first_frame_ms"] = frameMs;
+    state.counters["first_frame_cpu_ms"] = frameCpuMs;
+    state.counters["prompt_frame_ms"] = promptMs;
 }
 
 //==============================================================================
@@ -302,13 +398,15 @@ void EditorIdleMessageThread (benchmark::State& state)
     counter.setBounds (window.editor->getLocalBounds());
     window.paintNow();
     counter.paints = 0;
-    double cpu = 0.0;
+    double cpu = 0.0, processCpu = 0.0;
 
     for (auto _ : state)
     {
         const auto start = threadCpuSeconds();
+        const auto processStart = processCpuSeconds();
         idleLikeAHost (10000);
         cpu = threadCpuSeconds() - start;
+        processCpu = processCpuSeconds() - processStart;
     }
 
     window.editor->removeChildComponent (&counter);
@@ -318,11 +416,47 @@ void EditorIdleMessageThread (benchmark::State& state)
     sample.deleteFile();
 
     state.counters["cpu_percent"] = cpu / 10.0 * 100.0;
+    state.counters["process_cpu_percent"] = processCpu / 10.0 * 100.0;
     state.counters["voices"] = voices;
     state.counters["repaints"] = counter.paints;
     figures()[playing ? "idle playing" : "idle stopped"] = cpu / 10.0 * 100.0;
+    figures()[playing ? "idle playing process" : "idle stopped process"] = processCpu / 10.0 * 100.0;
     figures()[playing ? "repaints playing" : "repaints stopped"] = counter.paints;
     figures()["voices"] = voices;
+}
+
+//==============================================================================
+/** The floor under the idle window: an empty JUCE window of the same size beside
+    a processor. JUCE 7's Linux window wakes its message thread at the display's
+    refresh rate (100 Hz where the X server names none, as Xvfb), painting or not. */
+void BareWindowIdle (benchmark::State& state)
+{
+    if (! hasDisplay())
+    {
+        state.SkipWithError ("needs an X display");
+        return;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    VexmoreAudioProcessor processor;
+    vxm::internWindowManagerAtoms();
+    juce::Component window;
+    window.setSize (666, 666);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    deliver (300);
+    double processCpu = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = processCpuSeconds();
+        idleLikeAHost (10000);
+        processCpu = processCpuSeconds() - start;
+    }
+
+    window.removeFromDesktop();
+    state.counters["process_cpu_percent"] = processCpu / 10.0 * 100.0;
+    figures()["bare window process"] = processCpu / 10.0 * 100.0;
 }
 
 //==============================================================================
@@ -468,12 +602,16 @@ const vxmbench::Table editorTable ([]
         }
 
     if (has ("idle stopped"))
-        std::printf ("idle window, host stopped: message thread %.2f %% of a core, %d repaints in 10 s\n",
-                     f.at ("idle stopped"), (int) f.at ("repaints stopped"));
+        std::printf ("idle window, host stopped: message thread %.2f %% of a core, process %.2f %%, %d repaints in 10 s\n",
+                     f.at ("idle stopped"), f.at ("idle stopped process"), (int) f.at ("repaints stopped"));
+
+    if (has ("bare window process"))
+        std::printf ("an empty JUCE window of the same size beside a processor: process %.2f %% of a core\n",
+                     f.at ("bare window process"));
 
     if (has ("idle playing"))
-        std::printf ("idle window, %d voices playing: message thread %.2f %% of a core, %d repaints in 10 s\n",
-                     (int) f.at ("voices"), f.at ("idle playing"), (int) f.at ("repaints playing"));
+        std::printf ("idle window, %d voices playing: message thread %.2f %% of a core, process %.2f %%, %d repaints in 10 s\n",
+                     (int) f.at ("voices"), f.at ("idle playing"), f.at ("idle playing process"), (int) f.at ("repaints playing"));
 
     if (has ("click wall"))
         std::printf ("row click to painted, 64-row list: median %.2f ms, mean %.2f ms, first %.2f ms, slowest %.2f ms, "
@@ -489,7 +627,10 @@ const vxmbench::Table editorTable ([]
 });
 } // namespace
 
+BENCHMARK (EditorFirstOpening)->Arg (500)->Arg (666)->Arg (1000)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorOpenAndFirstPaint)->Arg (500)->Arg (666)->Arg (1000)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorIdleMessageThread)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BareWindowIdle)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (SelectionClickToPaint)->Iterations (40)->Unit (benchmark::kMillisecond);
 BENCHMARK (UISizeCyclesMemory)->Iterations (1)->Unit (benchmark::kMillisecond);
+

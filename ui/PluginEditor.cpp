@@ -229,7 +229,7 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VexmoreEditor> (this)]
     {
         if (safeThis != nullptr)
-            safeThis->refreshSkin();
+            safeThis->applySkin();
     });
 
     factoryCatalogue.scanFactoryPresets (vxm::getContentFolder());
@@ -526,6 +526,21 @@ juce::Component& VexmoreEditor::getChild (const juce::String& name)
 
 void VexmoreEditor::postContentPrompt (const juce::String& title)
 {
+    // The prompt waits for the window's first frame: it blurs a picture of the
+    // whole window, a second full paint the first frame need not wait for. A
+    // window with nothing on screen gets it at the next tick of the timer.
+    pendingPrompt = title;
+
+    if (framePainted)
+        releasePendingPrompt();
+}
+
+void VexmoreEditor::releasePendingPrompt()
+{
+    const auto title = std::exchange (pendingPrompt, {});
+    if (title.isEmpty())
+        return;
+
     juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VexmoreEditor> (this), title]
     {
         if (safeThis == nullptr)
@@ -928,6 +943,9 @@ void VexmoreEditor::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     const auto lineY = (float) effectIndicator.getY() + 1.0f;
     g.drawLine (0.0f, lineY, (float) effectIndicator.getRight(), lineY, 1.0f);
+
+    if (! std::exchange (framePainted, true))
+        releasePendingPrompt();
 }
 
 void VexmoreEditor::updateSliderPopups()
@@ -979,8 +997,15 @@ void VexmoreEditor::updateListVisibility()
 
 void VexmoreEditor::refreshSkin()
 {
+    // Only a new skin makes the resized knob pictures of every window stale,
+    // and may bring a new panel picture.
     imageCache->clear();
+    panelSkin.clear();
+    applySkin();
+}
 
+void VexmoreEditor::applySkin()
+{
     const auto tableColour = layout->getColour ("ColourTableBG");
     getKitLookAndFeel().setColour (juce::ListBox::backgroundColourId, tableColour);
     for (auto* list : lists())
@@ -1005,8 +1030,6 @@ void VexmoreEditor::refreshSkin()
     presetsWidget->setColours (layout->getColour ("ColourWhite"), layout->getColour ("ColourBlack"),
                                layout->getColour ("ColourLFOBackground"));
 
-    // A new skin may bring a new panel picture.
-    panelSkin.clear();
     std::function<void (juce::Component&)> relayout = [&relayout] (juce::Component& component)
     {
         component.resized();
@@ -1075,6 +1098,9 @@ void VexmoreEditor::timerCallback()
     // A host may show its window long after it made the editor.
     if (needsFocus)
         followKeyboard();
+
+    if (pendingPrompt.isNotEmpty() && getPeer() == nullptr)
+        releasePendingPrompt();
 
     auto& player = processor.getPlayer();
     auto allIndicators = indicators();

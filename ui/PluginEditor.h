@@ -66,6 +66,9 @@ public:
 
     /** Re-reads the current skin: colours, knob bodies, layout and panel. */
     void refreshSkin();
+    /** The same without dropping the resized pictures, which other windows share:
+        for a window opening on the skin already loaded. */
+    void applySkin();
 
     /** Opens a preset file chosen in the preset chooser or the presets bar. */
     bool loadPresetFile (const juce::File& file);
@@ -152,8 +155,9 @@ private:
         void handleAsyncUpdate() override;
     };
 
-    /** Shows the factory-content window in the dialog once the constructor has returned. */
+    /** Shows the factory-content window in the dialog once the window has drawn its first frame. */
     void postContentPrompt (const juce::String& title);
+    void releasePendingPrompt();
     void buildParameterControls();
     void tuneKnob (qlw::UIKit::ControlParameterAttachment&, double startDegrees, double endDegrees, int markers,
                    int style);
@@ -210,6 +214,9 @@ private:
     std::array<qlw::EntryLabel, 4> macroLabels;
     juce::Component settingsOverlay;
     bool needsFocus = true;
+    // The content prompt waiting for the first frame, and whether it has been drawn.
+    juce::String pendingPrompt;
+    bool framePainted = false;
     // The component the key listener is on; it may go before the editor does.
     juce::Component::SafePointer<juce::Component> keyTarget;
     float uiScale = 0.666f;

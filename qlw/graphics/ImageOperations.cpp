@@ -230,34 +230,62 @@ juce::Image resizeHighQuality (const juce::Image& source, int width, int height)
     const auto vertical = makeTaps (in.height, height);
 
     // Horizontal pass into floats, then vertical into the destination. Premultiplied
-    // channels average correctly: transparent edges do not darken.
-    std::vector<float> across ((size_t) (width * in.height * channels));
+    // channels average correctly: transparent edges do not darken. Every channel's
+    // sum adds its taps in tap order, whichever way the loops run, so a picture
+    // resizes to the same bytes however the loops are arranged.
+    const auto rowFloats = (size_t) (width * channels);
+    std::vector<float> across (rowFloats * (size_t) in.height);
     for (int y = 0; y < in.height; ++y)
     {
         const auto* row = in.getLinePointer (y);
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < channels; ++c)
+        auto* out = across.data() + (size_t) y * rowFloats;
+
+        if (channels == 4)
+        {
+            for (int x = 0; x < width; ++x, out += 4)
             {
-                auto sum = 0.0f;
-                for (auto& tap : horizontal[(size_t) x])
-                    sum += tap.weight * row[tap.index * channels + c];
-                across[(size_t) ((y * width + x) * channels + c)] = sum;
+                float sum[4] {};
+                for (const auto& tap : horizontal[(size_t) x])
+                {
+                    const auto* pixel = row + tap.index * 4;
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += tap.weight * pixel[c];
+                }
+                for (int c = 0; c < 4; ++c)
+                    out[c] = sum[c];
             }
+        }
+        else
+        {
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < channels; ++c)
+                {
+                    auto sum = 0.0f;
+                    for (const auto& tap : horizontal[(size_t) x])
+                        sum += tap.weight * row[tap.index * channels + c];
+                    out[x * channels + c] = sum;
+                }
+        }
     }
 
     juce::Image result (source.getFormat(), width, height, false);
     const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+    std::vector<float> sums (rowFloats);
     for (int y = 0; y < height; ++y)
     {
+        // A whole destination row at once, its source rows added in tap order.
+        std::fill (sums.begin(), sums.end(), 0.0f);
+        for (const auto& tap : vertical[(size_t) y])
+        {
+            const auto* source = across.data() + (size_t) tap.index * rowFloats;
+            for (size_t i = 0; i < rowFloats; ++i)
+                sums[i] += tap.weight * source[i];
+        }
+
         auto* row = out.getLinePointer (y);
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < channels; ++c)
-            {
-                auto sum = 0.0f;
-                for (auto& tap : vertical[(size_t) y])
-                    sum += tap.weight * across[(size_t) ((tap.index * width + x) * channels + c)];
-                row[x * out.pixelStride + c] = toByte (sum);
-            }
+                row[x * out.pixelStride + c] = toByte (sums[(size_t) (x * channels + c)]);
     }
 
     return result;

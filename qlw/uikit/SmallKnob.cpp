@@ -35,14 +35,26 @@ void SmallKnob::setLight (bool shouldBeLight)
 
 void SmallKnob::setHueShift (float degrees)
 {
-    // The decoded pointer is shared by every small knob until one recolours it.
-    if (! ownsPointer)
+    if (! pointerShifted)
     {
-        pointer = pointer.createCopy().convertedToFormat (juce::Image::ARGB);
-        ownsPointer = true;
+        // A first shift is made once and shared by every knob shifted alike
+        // (the filter's two knobs of every window), never changed in place.
+        pointer = hueShiftedKitPicture (UIKitImages::small_knob__indicator_png, UIKitImages::small_knob__indicator_pngSize,
+                                        degrees);
+        pointerShifted = true;
+    }
+    else
+    {
+        // A further shift adds to the first, on a copy of this knob's own.
+        if (! ownsPointer)
+        {
+            pointer = pointer.createCopy().convertedToFormat (juce::Image::ARGB);
+            ownsPointer = true;
+        }
+
+        applyHueSaturationLightness (pointer, degrees, 100.0f, 0.0f);
     }
 
-    applyHueSaturationLightness (pointer, degrees, 100.0f, 0.0f);
     setMarkerHueShift (degrees);
 }
 

@@ -21,7 +21,7 @@ public:
 private:
     juce::Image pointer, darkBody, lightBody;
     bool light = false;
-    bool ownsPointer = false;
+    bool ownsPointer = false, pointerShifted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmallKnob)
 };

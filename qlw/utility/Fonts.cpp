@@ -1,5 +1,7 @@
 #include "qlw/utility/Fonts.h"
 
+#include "qlw/utility/EmbeddedTypeface.h"
+
 #include "FontData.h"
 
 namespace qlw::Fonts
@@ -9,7 +11,7 @@ namespace
 {
 juce::Font makeFont (const char* data, int size)
 {
-    return juce::Font (juce::Typeface::createSystemTypefaceFor (data, (size_t) size));
+    return juce::Font (juce::Typeface::Ptr (new EmbeddedTypeface (data, (size_t) size)));
 }
 } // namespace
 

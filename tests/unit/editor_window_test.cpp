@@ -5,6 +5,7 @@
 // the default state, and repeated opening and closing.
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/WindowManagerAtoms.h"
 #include "qlw/uikit/BigKnob.h"
 #include "qlw/uikit/KnobSlider.h"
 #include "qlw/uikit/SmallKnob.h"
@@ -573,11 +574,42 @@ TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedOncePerRun)
     ASSERT_FALSE (vxm::ContentServer::configured().isAvailable());
     contentMarker().deleteFile();
 
+    // Lies over the window, drawing nothing, and counts its paints.
+    struct Probe : juce::Component
+    {
+        Probe() { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+
     for (int opening = 0; opening < 3; ++opening)
     {
         auto& window = open (opening == 0 ? 0.5f : 0.666f);
+        Probe probe;
+        const auto onScreen = opening == 0 && std::getenv ("DISPLAY") != nullptr;
+
+        // The prompt blurs a picture of the window: it waits for the window's
+        // first frame, which it would otherwise delay by a second full paint.
+        if (onScreen)
+        {
+            EXPECT_FALSE (window.getModal().isVisible()) << "the window has not drawn yet";
+            vxm::internWindowManagerAtoms();
+            window.addAndMakeVisible (probe);
+            probe.setBounds (window.getLocalBounds());
+            window.addToDesktop (0);
+            window.setVisible (true);
+        }
+
         const auto prompted = waitFor ([&window] { return window.getModal().isVisible(); }, opening == 0 ? 2000 : 300);
         EXPECT_EQ (prompted, opening == 0) << opening;
+
+        if (onScreen)
+        {
+            EXPECT_GE (probe.paints, 2) << "the window's first frame, then the prompt's picture of it";
+            window.removeChildComponent (&probe);
+            window.removeFromDesktop();
+        }
+
         if (prompted)
         {
             EXPECT_TRUE (window.getModal().getBody().getTitle() == "Missing Factory Content");
@@ -593,6 +625,42 @@ TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedOncePerRun)
         }
         close();
     }
+}
+
+TEST_F (EditorWindowTest, OpeningAWindowKeepsThePicturesAnotherWindowResized)
+{
+    auto& first = open (0.666f);
+    runMessageLoop (30);
+    first.createComponentSnapshot (first.getLocalBounds(), true, 1.0f); // resizes the knob bodies
+
+    auto* gain = first.getAttachment ("gain").getBigKnob();
+    juce::SharedResourcePointer<qlw::UIKit::ResizedImageCache> cache;
+    const auto resized = cache->getImage ({}, gain->getImageKey(), gain->getWidth(), gain->getHeight());
+    ASSERT_TRUE (resized.isValid());
+
+    VexmoreAudioProcessor second;
+    second.setUiScale (0.666f);
+    std::unique_ptr<juce::AudioProcessorEditor> other (second.createEditorIfNeeded());
+    runMessageLoop (30); // the deferred skin refresh of the new window
+
+    // The same pixels, not a picture resized afresh (an invalid source would give an invalid one).
+    EXPECT_TRUE (cache->getImage ({}, gain->getImageKey(), gain->getWidth(), gain->getHeight()) == resized);
+    second.editorBeingDeleted (other.get());
+}
+
+TEST_F (EditorWindowTest, TheOpeningWindowDrawsItsPanelOnce)
+{
+    // The deferred skin refresh of a window opening on the loaded skin keeps the
+    // panel the constructor drew; only a new skin draws it again.
+    processor.setUiScale (0.666f);
+    editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
+    const auto drawn = editor->getPanelImage();
+    ASSERT_TRUE (drawn.isValid());
+    runMessageLoop (30);
+    EXPECT_TRUE (editor->getPanelImage() == drawn);
+
+    editor->refreshSkin();
+    EXPECT_FALSE (editor->getPanelImage() == drawn);
 }
 
 TEST_F (EditorWindowTest, OpensAndClosesTwentyTimesOverTwoProcessors)

@@ -135,3 +135,45 @@ TEST (Fonts, EveryWeightRendersTextHeavierThanTheOneBefore)
         previousInk = ink;
     }
 }
+
+TEST (Fonts, DrawExactlyWhatJucesOwnLoaderDraws)
+{
+    // The kit reads its fonts itself (JUCE's loader first scans every installed
+    // font): outlines, advances and kerning must come out the same. Compared as
+    // outlines and glyph positions, not as drawn text, which JUCE's glyph cache
+    // would serve from whichever typeface of the name drew first.
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::String text;
+    for (juce::juce_wchar c = 32; c < 127; ++c)
+        text += juce::String::charToString (c);
+    text += juce::String::fromUTF8 (" AVA To Wa LT yo \xc2\xb0\xc2\xb5\xc3\xa9");
+
+    for (auto& w : weights)
+    {
+        SCOPED_TRACE (w.name);
+        const juce::Font juces (juce::Typeface::createSystemTypefaceFor (w.data, (size_t) w.size));
+        auto ours = w.font().getTypefacePtr();
+        auto theirs = juces.getTypefacePtr();
+        ASSERT_EQ (ours->getName(), theirs->getName());
+        EXPECT_EQ (ours->getStyle(), theirs->getStyle());
+        EXPECT_EQ (ours->getAscent(), theirs->getAscent());
+        EXPECT_EQ (ours->getDescent(), theirs->getDescent());
+
+        int differentOutlines = 0;
+        for (auto c : text)
+        {
+            juce::Path a, b;
+            ours->getOutlineForGlyph ((int) c, a);
+            theirs->getOutlineForGlyph ((int) c, b);
+            differentOutlines += a == b ? 0 : 1;
+        }
+        EXPECT_EQ (differentOutlines, 0);
+
+        juce::Array<int> ourGlyphs, theirGlyphs;
+        juce::Array<float> ourOffsets, theirOffsets;
+        ours->getGlyphPositions (text, ourGlyphs, ourOffsets);
+        theirs->getGlyphPositions (text, theirGlyphs, theirOffsets);
+        EXPECT_EQ (ourGlyphs, theirGlyphs);
+        EXPECT_EQ (ourOffsets, theirOffsets); // advances and kerning
+    }
+}

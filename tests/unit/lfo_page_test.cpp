@@ -397,6 +397,50 @@ TEST_F (LFOPageTest, RangeMarksReachEighteenOrThirtyTwoPixels)
 
 // Synced, the speed knob counts in note values: a mark at the upper left of the
 // knob that the free-running speed never shows.
+TEST_F (LFOPageTest, AnIdlePageRedrawsOnlyItsMovingIconsUntilAParameterChangesWhatItShows)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display (export DISPLAY=:99)";
+
+    vxm::internWindowManagerAtoms();
+
+    // Probes over a knob and over the shape icons count the page's repaints there.
+    struct Probe : juce::Component
+    {
+        Probe() { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+
+    auto page = makePage (0.666f);
+    Probe overKnob, overIcons, overLabel;
+    for (auto* probe : { &overKnob, &overIcons, &overLabel })
+        page->addAndMakeVisible (probe);
+    overKnob.setBounds (page->getSpeed (1).getComponent()->getBounds());
+    const auto origin = layout->getPosition ("lfo_offset_position", {}).getPosition() / 2;
+    overIcons.setBounds (page->getShapeIconArea (2).translated (origin.x, origin.y));
+    const auto label = layout->getPosition ("LFOAmountSpeedLabelPos", {}).getPosition() * 0.666f;
+    overLabel.setBounds (juce::Rectangle<int> (label.x, label.y, 20, 6).translated (origin.x, origin.y));
+    page->setTopLeftPosition (100, 100);
+    page->addToDesktop (0);
+    page->setVisible (true);
+
+    runMessageLoop (200); // the first paint and the first full tick
+    const auto knobPaints = overKnob.paints, iconPaints = overIcons.paints, labelPaints = overLabel.paints;
+    runMessageLoop (300);
+    EXPECT_GT (overIcons.paints - iconPaints, 2) << "the icons move at 15 Hz";
+    EXPECT_LE (overKnob.paints - knobPaints, 1) << "a still knob is not redrawn";
+    EXPECT_LE (overLabel.paints - labelPaints, 1) << "nor a label";
+
+    // A change of what the page draws (the sync decoration) redraws the whole page within a tick or two.
+    runMessageLoop (20);
+    const auto beforeSync = overLabel.paints;
+    setParameter ("lfo1_sync", 1.0f);
+    EXPECT_TRUE (waitFor ([&] { return overLabel.paints > beforeSync; }, 1000));
+
+    page->removeFromDesktop();
+}
+
 TEST_F (LFOPageTest, SyncDrawsTheDivisionMarksAroundTheSpeedKnob)
 {
     auto page = makePage();

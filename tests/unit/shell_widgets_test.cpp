@@ -30,8 +30,10 @@ TEST_F (ShellWidgetsTest, AFlashHoldsForTwoTicksThenHalvesToNothingOnTheTwelfth)
 {
     vxm::ListIndicator indicator;
     indicator.setNumRows (4);
+    EXPECT_FALSE (indicator.isTimerRunning()) << "a strip that never flashed is never woken";
     indicator.setCurrentRow (1);
     EXPECT_FLOAT_EQ (indicator.getLevel (1), 3.0f);
+    EXPECT_TRUE (indicator.isTimerRunning());
 
     const float expected[] = { 1.5f, 0.75f, 0.375f, 0.1875f, 0.09375f, 0.046875f,
                                0.0234375f, 0.01171875f, 0.005859375f, 0.0029296875f, 0.00146484375f, 0.0f };
@@ -44,6 +46,11 @@ TEST_F (ShellWidgetsTest, AFlashHoldsForTwoTicksThenHalvesToNothingOnTheTwelfth)
     }
 
     EXPECT_EQ (indicator.getLevel (0), 0.0f);
+    EXPECT_TRUE (indicator.isTimerRunning()) << "the tick that cleared the last level";
+    indicator.timerCallback();
+    EXPECT_FALSE (indicator.isTimerRunning()) << "a faded strip stops its timer";
+    indicator.setCurrentRow (2);
+    EXPECT_TRUE (indicator.isTimerRunning());
 }
 
 TEST_F (ShellWidgetsTest, TheSameRowFlashesAgainOnlyAfterAReset)

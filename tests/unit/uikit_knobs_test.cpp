@@ -321,6 +321,33 @@ TEST (UIKitKnobs, ASmallKnobsHueShiftRecoloursItsPointerAndDotsButNoOtherKnob)
                               hueDegrees (plain.getMarkerImage (Picture::lit), 40, 40)), 60.0f, 3.0f);
 }
 
+TEST (UIKitKnobs, KnobsShiftedAlikeShareAPointerThatAFurtherShiftLeavesAlone)
+{
+    SmallKnob first (false), twice (false), later (false), plain (false);
+    for (auto* knob : { &first, &twice, &later, &plain })
+    {
+        knob->setSize (144, 144);
+        knob->setRange (0.0, 1.0);
+        knob->setValue (0.0, juce::dontSendNotification);
+    }
+    first.setHueShift (60.0f);
+    twice.setHueShift (60.0f);
+    twice.setHueShift (30.0f);
+    later.setHueShift (60.0f);
+
+    const auto s = 144.0f / 361.0f;
+    const auto angle = juce::degreesToRadians (216.0f);
+    const auto x = (int) (180.5f * s + std::sin (angle) * 65.0f * s);
+    const auto y = (int) (180.5f * s - std::cos (angle) * 65.0f * s);
+    const auto plainHue = hueDegrees (vxmtest::paintAlone (plain), x, y);
+
+    EXPECT_NEAR (hueDistance (plainHue, hueDegrees (vxmtest::paintAlone (twice), x, y)), 90.0f, 6.0f);
+    const auto firstPicture = vxmtest::paintAlone (first);
+    const auto laterPicture = vxmtest::paintAlone (later);
+    EXPECT_NEAR (hueDistance (plainHue, hueDegrees (firstPicture, x, y)), 60.0f, 6.0f) << "untouched by the further shift";
+    EXPECT_EQ (firstPicture.getPixelAt (x, y), laterPicture.getPixelAt (x, y));
+}
+
 TEST (UIKitKnobs, TheFinishedKnobsNameTheirBodiesByKindAndShade)
 {
     SmallKnob small (false);

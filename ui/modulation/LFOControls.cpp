@@ -325,13 +325,53 @@ void LFOControls::visibilityChanged()
         stopTimer();
 }
 
+juce::Rectangle<int> LFOControls::getAnimatedArea() const
+{
+    // The icons are drawn from the page's drawing origin, half the skin's LFO
+    // offset; the highlight and the strokes reach a little past each square.
+    const auto origin = skinPoint ("lfo_offset_position", false);
+    const auto icons = getShapeIconArea (0).getUnion (getShapeIconArea (numLfos - 1));
+    return icons.translated (origin.x / 2, origin.y / 2).expanded (2 + (int) std::ceil (2.0 * getScale()));
+}
+
+LFOControls::DrawnState LFOControls::getDrawnState()
+{
+    DrawnState drawn;
+    drawn.page = currentPage;
+
+    if (juce::isPositiveAndNotGreaterThan (currentPage, numLfos) && currentPage != 0)
+    {
+        auto& set = lfos[(size_t) currentPage - 1];
+        if (set.sync != nullptr && set.sync->getButton() != nullptr)
+            drawn.synced = set.sync->getButton()->getToggleState();
+        if (set.shape != nullptr && set.shape->getSlider() != nullptr)
+            drawn.shape = juce::roundToInt (set.shape->getSlider()->getValue());
+    }
+
+    return drawn;
+}
+
 void LFOControls::timerCallback()
 {
     iconPhase = (iconPhase + iconPhaseStep) % qlw::Legacy::LFO::tableSize;
 
     // The matrix tab draws nothing here that moves.
-    if (currentPage != 0)
+    if (currentPage == 0)
+        return;
+
+    // Only the shape icons move from tick to tick: the knobs and labels around
+    // them are repainted only when what they show has changed (a parameter the
+    // host or the attachment moved), so an idle page redraws no knob.
+    const auto drawn = getDrawnState();
+    if (drawn != lastDrawn)
+    {
+        lastDrawn = drawn;
         repaint();
+    }
+    else
+    {
+        repaint (getAnimatedArea());
+    }
 }
 
 void LFOControls::changeListenerCallback (juce::ChangeBroadcaster*)

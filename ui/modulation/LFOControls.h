@@ -101,6 +101,23 @@ private:
         std::array<Attachment*, 4> knobs() { return { &speed, &amount, &slew, &offset }; }
     };
 
+    /** What the page's own drawing shows besides the icons: the page, and on an
+        LFO page its sync state (decoration or Hz labels) and shape (name and highlight). */
+    struct DrawnState
+    {
+        int page = -1;
+        bool synced = false;
+        int shape = -1;
+
+        bool operator!= (const DrawnState& other) const noexcept
+        {
+            return page != other.page || synced != other.synced || shape != other.shape;
+        }
+    };
+
+    DrawnState getDrawnState();
+    /** The page pixels the moving shape icons cover. */
+    juce::Rectangle<int> getAnimatedArea() const;
     std::function<float()> lfoOutputSource (int lfo) const;
     float getScale() const;
     juce::Point<int> skinPoint (const juce::String& key, bool second) const;
@@ -115,6 +132,7 @@ private:
     std::array<LfoControlSet, numLfos> lfos;
     int currentPage = 0;
     int iconPhase = 0; // 0 ... 32767, one table cycle
+    DrawnState lastDrawn;
     juce::Random random;
     juce::SharedResourcePointer<qlw::Legacy::LFO::LookUpTables> tables;
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;

@@ -10,10 +10,7 @@ constexpr float flashLevel = 3.0f;
 constexpr float silentLevel = 0.001f;
 } // namespace
 
-ListIndicator::ListIndicator()
-{
-    startTimerHz (30);
-}
+ListIndicator::ListIndicator() = default;
 
 ListIndicator::~ListIndicator()
 {
@@ -26,6 +23,10 @@ void ListIndicator::setCurrentRow (int row)
     {
         levels[(size_t) row] = flashLevel;
         repaint();
+
+        // The fade ticks only while a row is lit: a still strip costs nothing.
+        if (! isTimerRunning())
+            startTimerHz (30);
     }
 
     currentRow = row;
@@ -78,9 +79,11 @@ void ListIndicator::timerCallback()
             level = 0.0f;
     }
 
-    // A still strip is not repainted thirty times a second.
+    // A still strip is not repainted thirty times a second, nor woken.
     if (fading)
         repaint();
+    else
+        stopTimer();
 }
 
 void ListIndicator::paint (juce::Graphics& g)

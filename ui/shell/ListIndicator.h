@@ -9,7 +9,8 @@ namespace vxm
 
 /** The strip beside a step table that flashes the row a list has just played
     and lets it fade: full strength for two ticks of its 30 Hz timer, then
-    halving, gone on the twelfth tick (about 400 ms after the step).
+    halving, gone on the twelfth tick (about 400 ms after the step). The timer
+    runs only while a row is lit.
 
     It reads nothing itself: the editor's timer hands it the Player's current
     row and keeps its row height, row count and scroll offset in step with the
@@ -37,6 +38,8 @@ public:
 
     /** One step of the fade, as the timer runs it. */
     void timerCallback() override;
+    /** The fade's timer runs from a flash until every row has faded out. */
+    using juce::Timer::isTimerRunning;
 
     float getLevel (int row) const;
     int getCurrentRow() const noexcept { return currentRow; }
