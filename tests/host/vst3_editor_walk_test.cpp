@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <utility>
 
@@ -299,58 +300,51 @@ TEST_F (Vst3EditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowShown
     click (140, 700);
     EXPECT_TRUE (looksTheSame (settledPicture (firstRows), afterDown));
 
-    // A double click opens the gain cell's entry; what is typed there becomes the row's gain.
-    doubleClick (firstRowGain.first, firstRowGain.second);
-    settle();
-    for (const auto symbol : { XK_minus, XK_1, XK_2, XK_Return })
-        key (symbol);
-    moveAway();
-
-    EXPECT_TRUE (waitFor ([&]
+    const auto stateHolds = [&] (const char* text)
     {
-        juce::MemoryBlock state;
-        instance->getStateInformation (state);
-        auto document = documentOf (state);
-        return document != nullptr && document->toString().contains ("gain=\"-12");
-    })) << "the typed gain never arrived";
+        return waitFor ([&]
+        {
+            juce::MemoryBlock state;
+            instance->getStateInformation (state);
+            auto document = documentOf (state);
+            return document != nullptr && document->toString().contains (text);
+        });
+    };
+
+    // A double click opens an entry; what is typed there reaches the state.
+    const auto typeInto = [&] (std::pair<int, int> at, std::initializer_list<KeySym> symbols)
+    {
+        doubleClick (at.first, at.second);
+        settle();
+        for (const auto symbol : symbols)
+            key (symbol);
+        moveAway();
+    };
+
+    typeInto (firstRowGain, { XK_minus, XK_1, XK_2, XK_Return });
+    EXPECT_TRUE (stateHolds ("gain=\"-12")) << "the typed gain never arrived";
 
     // A window manager that focuses on click moves the keyboard from the
     // plug-in's window to the host's frame with each press, and the window
     // takes it back; the window hears of that only once the double click has
     // opened the entry. The entry stays open and takes what is typed. (A pause
     // first, or JUCE counts this double click on from the last one.)
-    settle (juce::MouseEvent::getDoubleClickTimeout() + 100);
-    XSetInputFocus (display, DefaultRootWindow (display), RevertToParent, CurrentTime);
-    doubleClick (firstRowGain.first, firstRowGain.second);
-    settle();
-    for (const auto symbol : { XK_minus, XK_6, XK_Return })
-        key (symbol);
-    moveAway();
-
-    EXPECT_TRUE (waitFor ([&]
+    const auto keyboardToTheFrameAndBack = [&]
     {
-        juce::MemoryBlock state;
-        instance->getStateInformation (state);
-        auto document = documentOf (state);
-        return document != nullptr && document->toString().contains ("gain=\"-6");
-    })) << "the typed gain never arrived after the window's keyboard went to the frame and back";
+        settle (juce::MouseEvent::getDoubleClickTimeout() + 100);
+        XSetInputFocus (display, DefaultRootWindow (display), RevertToParent, CurrentTime);
+    };
+
+    keyboardToTheFrameAndBack();
+    typeInto (firstRowGain, { XK_minus, XK_6, XK_Return });
+    EXPECT_TRUE (stateHolds ("gain=\"-6"))
+        << "the typed gain never arrived after the window's keyboard went to the frame and back";
 
     // The same for a label's entry: a macro's name.
-    settle (juce::MouseEvent::getDoubleClickTimeout() + 100);
-    XSetInputFocus (display, DefaultRootWindow (display), RevertToParent, CurrentTime);
-    doubleClick (firstMacroName.first, firstMacroName.second);
-    settle();
-    for (const auto symbol : { XK_a, XK_b, XK_Return })
-        key (symbol);
-    moveAway();
-
-    EXPECT_TRUE (waitFor ([&]
-    {
-        juce::MemoryBlock state;
-        instance->getStateInformation (state);
-        auto document = documentOf (state);
-        return document != nullptr && document->toString().contains ("macro1_name=\"ab\"");
-    })) << "the typed macro name never arrived after the window's keyboard went to the frame and back";
+    keyboardToTheFrameAndBack();
+    typeInto (firstMacroName, { XK_a, XK_b, XK_Return });
+    EXPECT_TRUE (stateHolds ("macro1_name=\"ab\""))
+        << "the typed macro name never arrived after the window's keyboard went to the frame and back";
 
     editor.reset();
     settle (50);
