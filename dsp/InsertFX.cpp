@@ -127,6 +127,40 @@ void PhaserInsert::reset() noexcept
     lastRight = 0.0f;
 }
 
+namespace
+{
+using PhaserPair = double __attribute__ ((vector_size (2 * sizeof (double))));
+
+/** Three all-pass stages, slots k, k-1 and k-2, on x; see processChain. */
+inline void phaserStageGroup (PhaserPair* memory, int k, PhaserPair& x, PhaserPair c, PhaserPair c2,
+                              PhaserPair minusC3) noexcept
+{
+    auto& m1 = memory[k];
+    auto& m2 = memory[k - 1];
+    auto& m3 = memory[k - 2];
+
+    const auto a2 = m2 - c * m1;
+    const auto a3 = m3 - c * a2;
+    const auto y1 = m1 - c * x;
+    const auto y2 = a2 + c2 * x;
+    const auto y3 = a3 + minusC3 * x;
+
+    m1 = c * y1 + x;
+    m2 = c * y2 + y1;
+    m3 = c * y3 + y2;
+    x = y3;
+}
+
+/** One all-pass stage, slot k, on x. */
+inline void phaserStage (PhaserPair* memory, int k, PhaserPair& x, PhaserPair c) noexcept
+{
+    auto& m = memory[k];
+    const auto y = m - c * x;
+    m = c * y + x;
+    x = y;
+}
+} // namespace
+
 inline PhaserInsert::Pair PhaserInsert::processChain (Pair x) noexcept
 {
     // Each stage is y = m - c x, m' = c y + x. Stage by stage, every sample
@@ -139,37 +173,17 @@ inline PhaserInsert::Pair PhaserInsert::processChain (Pair x) noexcept
     int k = poles - 1; // the stages run from the last slot to the first
 
     for (; k >= 2; k -= 3)
-    {
-        auto& m1 = memory[(size_t) k];
-        auto& m2 = memory[(size_t) k - 1];
-        auto& m3 = memory[(size_t) k - 2];
-
-        const auto a2 = m2 - cs * m1;
-        const auto a3 = m3 - cs * a2;
-        const auto y1 = m1 - cs * x;
-        const auto y2 = a2 + c2s * x;
-        const auto y3 = a3 + minusC3s * x;
-
-        m1 = cs * y1 + x;
-        m2 = cs * y2 + y1;
-        m3 = cs * y3 + y2;
-        x = y3;
-    }
+        phaserStageGroup (memory.data(), k, x, cs, c2s, minusC3s);
 
     for (; k >= 0; --k)
-    {
-        auto& m = memory[(size_t) k];
-        const auto y = m - cs * x;
-        m = cs * y + x;
-        x = y;
-    }
+        phaserStage (memory.data(), k, x, cs);
 
     return x;
 }
 
 inline void PhaserInsert::processChains (PhaserInsert& first, Pair& firstX, PhaserInsert& second, Pair& secondX) noexcept
 {
-    // processChain's steps, the same on each insert; see there.
+    // processChain's steps, the same on each insert, one insert's beside the other's.
     jassert (first.poles == second.poles);
 
     const auto coefficientsOf = [] (const PhaserInsert& insert)
@@ -183,42 +197,16 @@ inline void PhaserInsert::processChains (PhaserInsert& first, Pair& firstX, Phas
     const auto [ds, d2s, minusD3s] = coefficientsOf (second);
     int k = first.poles - 1;
 
-    const auto group = [&k] (std::array<Pair, maxPoles>& memory, Pair& x, Pair c, Pair c2, Pair minusC3)
-    {
-        auto& m1 = memory[(size_t) k];
-        auto& m2 = memory[(size_t) k - 1];
-        auto& m3 = memory[(size_t) k - 2];
-
-        const auto a2 = m2 - c * m1;
-        const auto a3 = m3 - c * a2;
-        const auto y1 = m1 - c * x;
-        const auto y2 = a2 + c2 * x;
-        const auto y3 = a3 + minusC3 * x;
-
-        m1 = c * y1 + x;
-        m2 = c * y2 + y1;
-        m3 = c * y3 + y2;
-        x = y3;
-    };
-
     for (; k >= 2; k -= 3)
     {
-        group (first.memory, firstX, cs, c2s, minusC3s);
-        group (second.memory, secondX, ds, d2s, minusD3s);
+        phaserStageGroup (first.memory.data(), k, firstX, cs, c2s, minusC3s);
+        phaserStageGroup (second.memory.data(), k, secondX, ds, d2s, minusD3s);
     }
-
-    const auto stage = [&k] (std::array<Pair, maxPoles>& memory, Pair& x, Pair c)
-    {
-        auto& m = memory[(size_t) k];
-        const auto y = m - c * x;
-        m = c * y + x;
-        x = y;
-    };
 
     for (; k >= 0; --k)
     {
-        stage (first.memory, firstX, cs);
-        stage (second.memory, secondX, ds);
+        phaserStage (first.memory.data(), k, firstX, cs);
+        phaserStage (second.memory.data(), k, secondX, ds);
     }
 }
 
