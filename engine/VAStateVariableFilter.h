@@ -131,6 +131,41 @@ public:
         return processStereoRun (inLeft, inRight, outLeft, outRight, numSamples, CoefficientsHoldStill {});
     }
 
+    /** Whether two filters can run side by side in `processStereoPair`. */
+    static bool canRunAsPair (const VAStateVariableFilter& first, const VAStateVariableFilter& second) noexcept
+    {
+        return first.enabled && second.enabled && first.mode == second.mode;
+    }
+
+    /** Two filters over a run of `numSamples` with their coefficients held
+        still, in one register: `input (i, lanes)` gives the first filter's left
+        and right in lanes 0-1 and the second's in lanes 2-3, `output (i, lanes)`
+        takes the four results. Each lane rounds exactly as its filter's
+        `processStereo` does, so a pair sounds like each filter alone, while one
+        filter's chain of dependent steps waits alongside the other's.
+
+        Returns false when any output would not be a number, having left both
+        states as the run found them, so the caller can take each filter alone. */
+    template <typename Input, typename Output>
+    static bool processStereoPair (VAStateVariableFilter& first, VAStateVariableFilter& second, int numSamples,
+                                   Input&& input, Output&& output) noexcept
+    {
+        jassert (canRunAsPair (first, second));
+
+        switch (first.mode)
+        {
+            case lowPass:          return pairRun<lowPass> (first, second, numSamples, input, output);
+            case bandPass:         return pairRun<bandPass> (first, second, numSamples, input, output);
+            case highPass:         return pairRun<highPass> (first, second, numSamples, input, output);
+            case unitGainBandPass: return pairRun<unitGainBandPass> (first, second, numSamples, input, output);
+            case bandShelf:        return pairRun<bandShelf> (first, second, numSamples, input, output);
+            case notch:            return pairRun<notch> (first, second, numSamples, input, output);
+            case allPass:          return pairRun<allPass> (first, second, numSamples, input, output);
+            case peak:             return pairRun<peak> (first, second, numSamples, input, output);
+            default:               return pairRun<-1> (first, second, numSamples, input, output);
+        }
+    }
+
     void processBlock (float* samples, int numSamples, int channel) noexcept;
 
     /** Clears both channels' state; the voice uses it only to recover from a
@@ -253,6 +288,41 @@ private:
         z2[0] = s2[0];
         z1[1] = s1[1];
         z2[1] = s2[1];
+        return true;
+    }
+
+    template <int responseMode, typename Input, typename Output>
+    static bool pairRun (VAStateVariableFilter& a, VAStateVariableFilter& b, int numSamples, Input& input,
+                         Output& output) noexcept
+    {
+        const auto pairOf = [] (float x, float y) { return StereoLanes { x, x, y, y }; };
+        const LaneCoefficients c { pairOf (a.g, b.g), pairOf (a.k, b.k), pairOf (a.twoR, b.twoR),
+                                   pairOf (a.twoRPlusG, b.twoRPlusG),
+                                   pairOf (a.inverseDenominator, b.inverseDenominator) };
+
+        StereoLanes s1 { a.z1[0], a.z1[1], b.z1[0], b.z1[1] }, s2 { a.z2[0], a.z2[1], b.z2[0], b.z2[1] };
+        StereoLanes sums {};
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            StereoLanes in;
+            input (i, in);
+            const auto out = step (responseMode, c, in, s1, s2);
+            output (i, out);
+            sums += out;
+        }
+
+        if (! (std::isfinite (sums[0]) && std::isfinite (sums[1]) && std::isfinite (sums[2]) && std::isfinite (sums[3])))
+            return false;
+
+        a.z1[0] = s1[0];
+        a.z1[1] = s1[1];
+        b.z1[0] = s1[2];
+        b.z1[1] = s1[3];
+        a.z2[0] = s2[0];
+        a.z2[1] = s2[1];
+        b.z2[0] = s2[2];
+        b.z2[1] = s2[3];
         return true;
     }
 

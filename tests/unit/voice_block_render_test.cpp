@@ -382,6 +382,159 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
     }
 }
 
+// Two voices' filters run side by side in one register must each sound exactly
+// as that filter does alone: every response, settings that differ in every
+// coefficient (so a coefficient or state taken from the wrong lane shows), and a
+// value that is not a number in one voice, which must leave both as they were.
+TEST (VoiceBlockRender, TwoFiltersAsAPairSoundLikeEachAlone)
+{
+    constexpr int numSamples = 300;
+
+    struct Settings
+    {
+        float hz, resonance, shelfLevel, lead;
+    };
+
+    struct Case
+    {
+        int mode;
+        Settings first, second;
+        int brokenAt; // a NaN in the second filter's right channel there; never when negative
+    };
+
+    std::vector<Case> cases;
+
+    for (int mode = VAStateVariableFilter::lowPass; mode <= VAStateVariableFilter::peak; ++mode)
+        cases.push_back ({ mode, { 900.0f, 0.3f, 0.4f, 0.6f }, { 2500.0f, 0.7f, 0.8f, -0.45f }, -1 });
+
+    cases.push_back ({ VAStateVariableFilter::lowPass, { 400.0f, 0.2f, 0.0f, 0.5f }, { 3000.0f, 0.6f, 0.0f, 0.3f }, numSamples + 150 });
+
+    const auto inputOf = [] (const Settings& s, int channel, int i)
+    {
+        return s.lead * (float) std::sin (0.05 * (i + 7 * channel) * (channel + 1) * (s.hz / 1000.0f));
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto makeFilter = [&] (const Settings& s)
+        {
+            VAStateVariableFilter f;
+            f.setSampleRate (48000.0f);
+            f.setMode (c.mode);
+            f.setShelfLevel (s.shelfLevel);
+            f.setCutoffFrequencyHz (s.hz);
+            f.setResonance (s.resonance);
+
+            // A state that is not zero, and differs between the channels.
+            for (int i = 0; i < 40; ++i)
+            {
+                f.processSample (inputOf (s, 0, i - 40), 0);
+                f.processSample (inputOf (s, 1, i - 40), 1);
+            }
+
+            return f;
+        };
+
+        const auto inputAt = [&] (const Settings& s, bool second, int channel, int i)
+        {
+            return second && channel == 1 && i == c.brokenAt ? std::numeric_limits<float>::quiet_NaN()
+                                                               : inputOf (s, channel, i);
+        };
+
+        // Each alone, twice over, so what the first run leaves in the state is heard.
+        std::vector<float> expected[2][2];
+        VAStateVariableFilter alone[2] { makeFilter (c.first), makeFilter (c.second) };
+
+        for (int f = 0; f < 2; ++f)
+        {
+            const auto& s = f == 0 ? c.first : c.second;
+
+            for (int channel = 0; channel < 2; ++channel)
+                expected[f][channel].resize (2 * numSamples);
+
+            for (int run = 0; run < 2; ++run)
+            {
+                const auto from = run * numSamples;
+
+                if (! alone[f].processStereo (
+                        numSamples,
+                        [&] (int i, float& left, float& right)
+                        {
+                            left = inputAt (s, f == 1, 0, from + i);
+                            right = inputAt (s, f == 1, 1, from + i);
+                        },
+                        [&] (int i, float left, float right)
+                        {
+                            expected[f][0][(size_t) (from + i)] = left;
+                            expected[f][1][(size_t) (from + i)] = right;
+                        }))
+                {
+                    for (int i = 0; i < numSamples; ++i)
+                        for (int channel = 0; channel < 2; ++channel)
+                            expected[f][channel][(size_t) (from + i)] =
+                                alone[f].processSample (inputAt (s, f == 1, channel, from + i), channel);
+                }
+            }
+        }
+
+        VAStateVariableFilter first = makeFilter (c.first), second = makeFilter (c.second);
+        ASSERT_TRUE (VAStateVariableFilter::canRunAsPair (first, second));
+        std::vector<float> got[2][2];
+
+        for (auto& side : got)
+            for (auto& channel : side)
+                channel.resize (2 * numSamples);
+
+        for (int run = 0; run < 2; ++run)
+        {
+            const auto from = run * numSamples;
+            const bool finite = VAStateVariableFilter::processStereoPair (
+                first, second, numSamples,
+                [&] (int i, VAStateVariableFilter::StereoLanes& lanes)
+                {
+                    lanes = VAStateVariableFilter::StereoLanes { inputAt (c.first, false, 0, from + i),
+                                                                 inputAt (c.first, false, 1, from + i),
+                                                                 inputAt (c.second, true, 0, from + i),
+                                                                 inputAt (c.second, true, 1, from + i) };
+                },
+                [&] (int i, VAStateVariableFilter::StereoLanes lanes)
+                {
+                    for (int lane = 0; lane < 4; ++lane)
+                        got[lane / 2][lane % 2][(size_t) (from + i)] = lanes[lane];
+                });
+
+            const bool broken = c.brokenAt >= from && c.brokenAt < from + numSamples;
+            EXPECT_EQ (finite, ! broken) << "response " << c.mode << ", run " << run;
+
+            // What a caller does with a pair that met a NaN: each filter alone,
+            // from the state the pair left untouched.
+            if (! finite)
+                for (int f = 0; f < 2; ++f)
+                    for (int i = 0; i < numSamples; ++i)
+                        for (int channel = 0; channel < 2; ++channel)
+                            got[f][channel][(size_t) (from + i)] = (f == 0 ? first : second)
+                                .processSample (inputAt (f == 0 ? c.first : c.second, f == 1, channel, from + i), channel);
+        }
+
+        for (int f = 0; f < 2; ++f)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                int mismatches = 0, firstAt = -1;
+
+                for (size_t i = 0; i < got[f][channel].size(); ++i)
+                {
+                    const auto a = got[f][channel][i], b = expected[f][channel][i];
+
+                    if (! (a == b || (std::isnan (a) && std::isnan (b))) && mismatches++ == 0)
+                        firstAt = (int) i;
+                }
+
+                EXPECT_EQ (mismatches, 0) << "response " << c.mode << ", filter " << f << ", channel " << channel
+                                          << ", first at sample " << firstAt;
+            }
+    }
+}
+
 TEST (VoiceBlockRender, AVoiceWithoutDataStillEndsWithItsEnvelope)
 {
     vxm::StandardNote voice;
