@@ -307,8 +307,43 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
         return false;
     };
 
-    if (filtered && panHoldsStill && filterHoldsStill (modulation, first, filterLevels, filterLevelsHoldStill, rendered)
-        && readFilterAndGain())
+    const bool filterHoldsStillHere = filtered && panHoldsStill
+                                      && filterHoldsStill (modulation, first, filterLevels, filterLevelsHoldStill, rendered);
+    auto* held = heldFilterRuns;
+
+    if (filterHoldsStillHere && held != nullptr && held->numRuns < HeldFilterRuns::maxRuns
+        && held->numSamples + rendered <= HeldFilterRuns::maxSamples)
+    {
+        // Only the reading now; the filter runs later, beside another voice's.
+        const NotePanSides sides (pan + panModulation[0]);
+        const auto at = held->numSamples;
+        held->runs[held->numRuns++] = { rendered, modulation.filterOffset[first], modulation.cutoff[first],
+                                        modulation.resonance[first], filterLevels[0], sides.left, sides.right,
+                                        left, right };
+
+        for (int i = 0; i < rendered; ++i)
+        {
+            if (i < fadeEnd)
+                readPair (std::true_type {}, held->left[at + i], held->right[at + i]);
+            else
+                readPair (std::false_type {}, held->left[at + i], held->right[at + i]);
+
+            held->gains[at + i] = baseGain * amplitudeLevels[i];
+            moveOn();
+        }
+
+        held->numSamples += rendered;
+        position = p;
+        crossfadePosition = q;
+        crossfadeCounter = counter;
+        return rendered;
+    }
+
+    // The filter and the saturation run in order.
+    if (hasHeldFilterRuns())
+        finishHeldFilterRuns();
+
+    if (filterHoldsStillHere && readFilterAndGain())
     {
     }
     else if (! filtered && panHoldsStill)
@@ -449,6 +484,142 @@ void NoteBase::filterRun (const float* inLeft, const float* inRight, float* outL
 
         if (! std::isfinite (outRight[i]))
             filter.resetChannel (1);
+    }
+}
+
+void NoteBase::filterHeldAlone (const HeldFilterRuns::Run& run, int from, int to) noexcept
+{
+    auto& held = *heldFilterRuns;
+    const auto* inLeft = held.left + from;
+    const auto* inRight = held.right + from;
+    const auto* gains = held.gains + from;
+    auto* outLeft = held.leftOutput + from;
+    auto* outRight = held.rightOutput + from;
+    const auto count = to - from;
+
+    setFilterCoefficients (run.filterOffset, run.cutoff, run.resonance, run.filterLevel);
+
+    // The pan and gain as the filtered run applies them.
+    const auto panAndGain = [&] (int i, float left, float right)
+    {
+        outLeft[i] = (double) left * run.sideLeft * gains[i];
+        outRight[i] = (double) right * run.sideRight * gains[i];
+    };
+
+    // The read samples stay as they were, for the recovery below.
+    if (filter.processStereo (count, [&] (int i, float& left, float& right) { left = inLeft[i]; right = inRight[i]; },
+                              panAndGain))
+        return;
+
+    // As `filterRun` recovers from something that is not a number.
+    for (int i = 0; i < count; ++i)
+    {
+        const auto left = filter.processSample (inLeft[i], 0);
+
+        if (! std::isfinite (left))
+            filter.resetChannel (0);
+
+        const auto right = filter.processSample (inRight[i], 1);
+
+        if (! std::isfinite (right))
+            filter.resetChannel (1);
+
+        panAndGain (i, left, right);
+    }
+}
+
+void NoteBase::writeHeldRuns() noexcept
+{
+    auto& held = *heldFilterRuns;
+    int at = 0;
+
+    for (int r = 0; r < held.numRuns; ++r)
+    {
+        const auto& run = held.runs[r];
+        saturation.processRun (held.leftOutput + at, run.left, run.count, 0);
+        saturation.processRun (held.rightOutput + at, run.right, run.count, 1);
+        at += run.count;
+    }
+
+    held.numRuns = held.numSamples = 0;
+}
+
+void NoteBase::finishHeldFilterRuns() noexcept
+{
+    auto& held = *heldFilterRuns;
+
+    for (int r = 0, at = 0; r < held.numRuns; at += held.runs[r++].count)
+        filterHeldAlone (held.runs[r], at, at + held.runs[r].count);
+
+    writeHeldRuns();
+}
+
+void NoteBase::finishHeldFilterRunsInPair (NoteBase& first, NoteBase& second) noexcept
+{
+    jassert (first.hasHeldFilterRuns() && second.hasHeldFilterRuns());
+    auto& a = *first.heldFilterRuns;
+    auto& b = *second.heldFilterRuns;
+
+    // The two voices' held samples side by side from their first, in pieces
+    // that end where either voice's run (and so its coefficients) ends; what
+    // one voice holds beyond the other's end goes alone.
+    int ra = 0, rb = 0, at = 0, endA = a.runs[0].count, endB = b.runs[0].count;
+    const auto together = std::min (a.numSamples, b.numSamples);
+
+    while (at < together)
+    {
+        const auto end = std::min (endA, endB);
+        const auto& runA = a.runs[ra];
+        const auto& runB = b.runs[rb];
+        first.setFilterCoefficients (runA.filterOffset, runA.cutoff, runA.resonance, runA.filterLevel);
+        second.setFilterCoefficients (runB.filterOffset, runB.cutoff, runB.resonance, runB.filterLevel);
+
+        using Lanes = VAStateVariableFilter::StereoLanes;
+        const auto input = [&] (int i, Lanes& lanes)
+        { lanes = Lanes { a.left[at + i], a.right[at + i], b.left[at + i], b.right[at + i] }; };
+        // The pan and gain ride along: the filter's chain leaves room for them.
+        using DoubleLanes = double __attribute__ ((vector_size (2 * sizeof (double))));
+        const DoubleLanes sidesA { runA.sideLeft, runA.sideRight }, sidesB { runB.sideLeft, runB.sideRight };
+
+        const auto output = [&] (int i, Lanes lanes)
+        {
+            const auto first = DoubleLanes { (double) lanes[0], (double) lanes[1] } * sidesA * a.gains[at + i];
+            const auto second = DoubleLanes { (double) lanes[2], (double) lanes[3] } * sidesB * b.gains[at + i];
+            a.leftOutput[at + i] = first[0];
+            a.rightOutput[at + i] = first[1];
+            b.leftOutput[at + i] = second[0];
+            b.rightOutput[at + i] = second[1];
+        };
+
+        // Something that is not a number leaves both states as they were: each
+        // voice then takes the piece alone, recovering as it would.
+        if (! VAStateVariableFilter::processStereoPair (first.filter, second.filter, end - at, input, output))
+        {
+            first.filterHeldAlone (runA, at, end);
+            second.filterHeldAlone (runB, at, end);
+        }
+
+        at = end;
+
+        if (at == endA && ++ra < a.numRuns)
+            endA += a.runs[ra].count;
+
+        if (at == endB && ++rb < b.numRuns)
+            endB += b.runs[rb].count;
+    }
+
+    for (auto* voice : { &first, &second })
+    {
+        auto& held = *voice->heldFilterRuns;
+        int r = 0, start = 0;
+
+        while (r < held.numRuns && start + held.runs[r].count <= together)
+            start += held.runs[r++].count;
+
+        for (; r < held.numRuns; start += held.runs[r++].count)
+            voice->filterHeldAlone (held.runs[r], std::max (start, together), start + held.runs[r].count);
+
+        voice->writeHeldRuns();
     }
 }
 

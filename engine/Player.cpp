@@ -321,6 +321,7 @@ void Player::SampleControls::setSize (int blockSize)
     listsReady.assign (size, 0);
     delaySamples.assign (size, 0);
     heldVoices.assign ((size_t) (2 * 2 * voicesPerPool * heldPieceLength), 0.0f);
+    heldFilterRuns.resize ((size_t) (2 * voicesPerPool));
 }
 
 void Player::resetPlayback() noexcept
@@ -898,10 +899,57 @@ void Player::renderVoicesPairingInserts (int at, int length, const NoteBase::Mod
         // filter or phaser insert waits for the next one of its kind to run beside it.
         std::array<std::optional<size_t>, 6> waiting;
 
+        static_assert (pieceLength <= NoteBase::HeldFilterRuns::maxSamples);
+
+        // Every voice reads its piece first, parking its filtered runs; then
+        // the parked filters go in pairs of a response, each waiting on its
+        // chain of dependent steps alongside the other's.
         for (size_t v = 0; v < activeVoices.size(); ++v)
         {
             auto* voice = activeVoices[v];
+            voice->holdFilterRunsIn (&controls.heldFilterRuns[v]);
             voice->renderBlock (leftOf (v), rightOf (v), piece, pieceModulation);
+        }
+
+        std::array<std::optional<size_t>, 8> waitingFilter;
+
+        for (size_t v = 0; v < activeVoices.size(); ++v)
+        {
+            auto* voice = activeVoices[v];
+
+            if (! voice->hasHeldFilterRuns())
+                continue;
+
+            const auto mode = (size_t) voice->filterMode();
+
+            if (mode >= waitingFilter.size())
+            {
+                voice->finishHeldFilterRuns();
+                continue;
+            }
+
+            auto& partner = waitingFilter[mode];
+
+            if (! partner.has_value())
+            {
+                partner = v;
+                continue;
+            }
+
+            NoteBase::finishHeldFilterRunsInPair (*activeVoices[*partner], *voice);
+            partner.reset();
+        }
+
+        for (const auto alone : waitingFilter)
+            if (alone.has_value())
+                activeVoices[*alone]->finishHeldFilterRuns();
+
+        for (auto* voice : activeVoices)
+            voice->holdFilterRunsIn (nullptr);
+
+        for (size_t v = 0; v < activeVoices.size(); ++v)
+        {
+            auto* voice = activeVoices[v];
 
             if (const auto type = voice->pairableInsertType(); type != InsertType::none)
             {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -532,6 +533,171 @@ TEST (VoiceBlockRender, TwoFiltersAsAPairSoundLikeEachAlone)
                 EXPECT_EQ (mismatches, 0) << "response " << c.mode << ", filter " << f << ", channel " << channel
                                           << ", first at sample " << firstAt;
             }
+    }
+}
+
+// Two voices that park their filtered runs and are then filtered side by side
+// must sound exactly like each rendered alone: runs whose coefficients change at
+// different places in each, runs the per-sample path breaks (a moving pan, the
+// envelope's stage changes), data that is not a number, a voice that ends early.
+TEST (VoiceBlockRender, TwoVoicesFilteredAsAPairSoundLikeEachAlone)
+{
+    constexpr int numSamples = 3000, blockLength = 256;
+
+    const auto filtered = [] (int mode, double cutoff, double resonance)
+    {
+        return [=] (vxm::NoteBase& v)
+        {
+            v.filter.setEnabled (true);
+            v.filter.setMode (mode);
+            v.filter.setShelfLevel (0.6f);
+            v.cutoff = cutoff;
+            v.resonance = resonance;
+            v.filterEnvelopeAmount = 0.25;
+            fixedEnvelopes (v, numSamples, 0.1, 0.2, 0.6, 0.2);
+        };
+    };
+
+    const auto noModulation = [] (ModulationLists&) {};
+    // Every third block, so some blocks hold runs and others break them.
+    const auto movingPan = [] (ModulationLists& m)
+    {
+        for (size_t i = 0; i < m.pan.size(); ++i)
+            m.pan[i] = (i / blockLength) % 3 != 2 ? 0.2 : 0.5 * std::sin ((double) i * 0.01);
+    };
+
+    const auto panLeft = [] (ModulationLists& m) { std::fill (m.pan.begin(), m.pan.end(), -0.3); };
+
+    struct PairCase
+    {
+        Case first, second;
+    };
+
+    const std::vector<PairCase> cases {
+        { { "standard low pass", 2, filtered (VAStateVariableFilter::lowPass, 72.0, 0.3), noModulation },
+          { "stretch low pass", 8, filtered (VAStateVariableFilter::lowPass, 88.0, 0.6), noModulation } },
+        { { "standard notch panned left", 2, filtered (VAStateVariableFilter::notch, 70.0, 0.3), panLeft },
+          { "standard notch panned right", 0, filtered (VAStateVariableFilter::notch, 80.0, 0.5),
+            [] (ModulationLists& m) { std::fill (m.pan.begin(), m.pan.end(), 0.4); } } },
+        { { "band shelf, looped with a fade", 0,
+            [&] (vxm::NoteBase& v)
+            {
+                filtered (VAStateVariableFilter::bandShelf, 75.0, 0.4) (v);
+                v.loopEnabled = true;
+                v.loopLength = 350;
+                v.loopFade = 0.4;
+            },
+            noModulation },
+          { "band shelf under a moving pan", 2, filtered (VAStateVariableFilter::bandShelf, 90.0, 0.7), movingPan } },
+        { { "peak on broken data", 2, filtered (VAStateVariableFilter::peak, 80.0, 0.5), noModulation, -1, true },
+          { "peak, released early", 0, filtered (VAStateVariableFilter::peak, 65.0, 0.2), noModulation, 8 * blockLength } },
+    };
+
+    // Two channels that differ, so a swapped side shows.
+    const auto data = makeData (4000, [] (int channel, int frame)
+                                { return (channel == 0 ? 0.6f : -0.4f) * (float) std::sin (0.013 * frame * (channel + 1)); });
+    const auto broken = makeData (4000, [&] (int channel, int frame)
+                                  {
+                                      if (frame % 300 == 17)
+                                          return std::numeric_limits<float>::quiet_NaN();
+                                      return data->buffer.getSample (channel, frame);
+                                  });
+
+    const auto makeVoice = [&] (const Case& c) -> std::unique_ptr<vxm::NoteBase>
+    {
+        const auto& caseData = c.brokenData ? broken : data;
+
+        if (c.playMode < 6)
+        {
+            auto voice = std::make_unique<vxm::StandardNote>();
+            setUpVoice (*voice, caseData, c.playMode);
+            c.adjust (*voice);
+            voice->start();
+            return voice;
+        }
+
+        auto voice = std::make_unique<vxm::StretchNote>();
+        voice->playMode = c.playMode;
+        writeNoteSetup (*voice, caseData, false, 0, -1, 800);
+        voice->speed = 0.7;
+        voice->flux = 12.0;
+        c.adjust (*voice);
+        voice->start();
+        return voice;
+    };
+
+    auto held = std::make_unique<vxm::NoteBase::HeldFilterRuns[]> (2);
+
+    for (const auto& c : cases)
+    {
+        const Case* each[2] { &c.first, &c.second };
+        std::vector<ModulationLists> modulation;
+        std::vector<Frame> alone[2], paired[2];
+        std::unique_ptr<vxm::NoteBase> voices[2];
+
+        for (int v = 0; v < 2; ++v)
+        {
+            modulation.emplace_back (numSamples);
+            each[v]->modulate (modulation.back());
+            alone[v] = renderVoice (*makeVoice (*each[v]), modulation.back(), numSamples, blockLength, each[v]->releaseAt);
+            paired[v].resize ((size_t) numSamples);
+            voices[v] = makeVoice (*each[v]);
+        }
+
+        int pairedBlocks = 0;
+        std::vector<float> left[2] { std::vector<float> (blockLength), std::vector<float> (blockLength) };
+        std::vector<float> right[2] { left[0], left[1] };
+
+        for (int start = 0; start < numSamples; start += blockLength)
+        {
+            const auto length = std::min (blockLength, numSamples - start);
+
+            for (int v = 0; v < 2; ++v)
+            {
+                if (each[v]->releaseAt == start)
+                    voices[v]->noteOff(); // the early release falls on a block boundary
+
+                voices[v]->holdFilterRunsIn (&held[v]);
+                voices[v]->renderBlock (left[v].data(), right[v].data(), length, modulation[(size_t) v].from (start));
+            }
+
+            if (voices[0]->hasHeldFilterRuns() && voices[1]->hasHeldFilterRuns())
+            {
+                vxm::NoteBase::finishHeldFilterRunsInPair (*voices[0], *voices[1]);
+                ++pairedBlocks;
+            }
+
+            for (int v = 0; v < 2; ++v)
+            {
+                if (voices[v]->hasHeldFilterRuns())
+                    voices[v]->finishHeldFilterRuns();
+
+                voices[v]->holdFilterRunsIn (nullptr);
+
+                for (int i = 0; i < length; ++i)
+                    paired[v][(size_t) (start + i)] = { left[v][(size_t) i], right[v][(size_t) i] };
+            }
+        }
+
+        EXPECT_GE (pairedBlocks, 3) << c.first.name;
+
+        for (int v = 0; v < 2; ++v)
+        {
+            int mismatches = 0, first = -1;
+            float peak = 0.0f;
+
+            for (size_t i = 0; i < (size_t) numSamples; ++i)
+            {
+                peak = std::max (peak, std::abs (alone[v][i].left));
+
+                if (! (paired[v][i].left == alone[v][i].left && paired[v][i].right == alone[v][i].right)
+                    && mismatches++ == 0)
+                    first = (int) i;
+            }
+
+            EXPECT_EQ (mismatches, 0) << each[v]->name << " beside " << each[1 - v]->name << ", first at sample " << first;
+            EXPECT_GT (peak, 0.05f) << each[v]->name;
+        }
     }
 }
 
