@@ -554,73 +554,120 @@ void NoteBase::finishHeldFilterRuns() noexcept
     writeHeldRuns();
 }
 
-void NoteBase::finishHeldFilterRunsInPair (NoteBase& first, NoteBase& second) noexcept
+template <int numVoices>
+void NoteBase::finishHeldTogether (NoteBase* const* voices) noexcept
 {
-    jassert (first.hasHeldFilterRuns() && second.hasHeldFilterRuns());
-    auto& a = *first.heldFilterRuns;
-    auto& b = *second.heldFilterRuns;
+    HeldFilterRuns* held[numVoices];
+    int run[numVoices], runEnd[numVoices];
+    auto together = HeldFilterRuns::maxSamples;
 
-    // The two voices' held samples side by side from their first, in pieces
-    // that end where either voice's run (and so its coefficients) ends; what
-    // one voice holds beyond the other's end goes alone.
-    int ra = 0, rb = 0, at = 0, endA = a.runs[0].count, endB = b.runs[0].count;
-    const auto together = std::min (a.numSamples, b.numSamples);
-
-    while (at < together)
+    for (int v = 0; v < numVoices; ++v)
     {
-        const auto end = std::min (endA, endB);
-        const auto& runA = a.runs[ra];
-        const auto& runB = b.runs[rb];
-        first.setFilterCoefficients (runA.filterOffset, runA.cutoff, runA.resonance, runA.filterLevel);
-        second.setFilterCoefficients (runB.filterOffset, runB.cutoff, runB.resonance, runB.filterLevel);
+        jassert (voices[v]->hasHeldFilterRuns());
+        held[v] = voices[v]->heldFilterRuns;
+        run[v] = 0;
+        runEnd[v] = held[v]->runs[0].count;
+        together = std::min (together, held[v]->numSamples);
+    }
 
-        using Lanes = VAStateVariableFilter::StereoLanes;
-        const auto input = [&] (int i, Lanes& lanes)
-        { lanes = Lanes { a.left[at + i], a.right[at + i], b.left[at + i], b.right[at + i] }; };
-        // The pan and gain ride along: the filter's chain leaves room for them.
-        using DoubleLanes = double __attribute__ ((vector_size (2 * sizeof (double))));
-        const DoubleLanes sidesA { runA.sideLeft, runA.sideRight }, sidesB { runB.sideLeft, runB.sideRight };
+    using Lanes = VAStateVariableFilter::StereoLanes;
+    using DoubleLanes = double __attribute__ ((vector_size (2 * sizeof (double))));
 
-        const auto output = [&] (int i, Lanes lanes)
+    // The voices' held samples side by side from their first, in pieces that
+    // end where any voice's run (and so its coefficients) ends; what a voice
+    // holds beyond the shortest's end goes alone.
+    for (int at = 0; at < together;)
+    {
+        auto end = together;
+        DoubleLanes sides[numVoices];
+        VAStateVariableFilter* filters[numVoices];
+
+        for (int v = 0; v < numVoices; ++v)
         {
-            const auto first = DoubleLanes { (double) lanes[0], (double) lanes[1] } * sidesA * a.gains[at + i];
-            const auto second = DoubleLanes { (double) lanes[2], (double) lanes[3] } * sidesB * b.gains[at + i];
-            a.leftOutput[at + i] = first[0];
-            a.rightOutput[at + i] = first[1];
-            b.leftOutput[at + i] = second[0];
-            b.rightOutput[at + i] = second[1];
+            const auto& r = held[v]->runs[run[v]];
+            voices[v]->setFilterCoefficients (r.filterOffset, r.cutoff, r.resonance, r.filterLevel);
+            sides[v] = DoubleLanes { r.sideLeft, r.sideRight };
+            filters[v] = &voices[v]->filter;
+            end = std::min (end, runEnd[v]);
+        }
+
+        const auto pairIn = [&] (int v, int i)
+        {
+            const auto& a = *held[v];
+            const auto& b = *held[v + 1];
+            return Lanes { a.left[at + i], a.right[at + i], b.left[at + i], b.right[at + i] };
         };
 
-        // Something that is not a number leaves both states as they were: each
-        // voice then takes the piece alone, recovering as it would.
-        if (! VAStateVariableFilter::processStereoPair (first.filter, second.filter, end - at, input, output))
+        // The pan and gain ride along: the filter's chain leaves room for them.
+        const auto pairOut = [&] (int v, int i, Lanes lanes)
         {
-            first.filterHeldAlone (runA, at, end);
-            second.filterHeldAlone (runB, at, end);
-        }
+            for (int w = 0; w < 2; ++w)
+            {
+                auto& h = *held[v + w];
+                const auto out = DoubleLanes { (double) lanes[2 * w], (double) lanes[2 * w + 1] } * sides[v + w]
+                                 * h.gains[at + i];
+                h.leftOutput[at + i] = out[0];
+                h.rightOutput[at + i] = out[1];
+            }
+        };
+
+        bool finite;
+
+        if constexpr (numVoices == 4)
+            finite = VAStateVariableFilter::processStereoQuad (
+                filters, end - at,
+                [&] (int i, Lanes& lanes, Lanes& more)
+                {
+                    lanes = pairIn (0, i);
+                    more = pairIn (2, i);
+                },
+                [&] (int i, Lanes lanes, Lanes more)
+                {
+                    pairOut (0, i, lanes);
+                    pairOut (2, i, more);
+                });
+        else
+            finite = VAStateVariableFilter::processStereoPair (
+                *filters[0], *filters[1], end - at, [&] (int i, Lanes& lanes) { lanes = pairIn (0, i); },
+                [&] (int i, Lanes lanes) { pairOut (0, i, lanes); });
+
+        // Something that is not a number leaves every state as it was: each
+        // voice then takes the piece alone, recovering as it would.
+        if (! finite)
+            for (int v = 0; v < numVoices; ++v)
+                voices[v]->filterHeldAlone (held[v]->runs[run[v]], at, end);
 
         at = end;
 
-        if (at == endA && ++ra < a.numRuns)
-            endA += a.runs[ra].count;
-
-        if (at == endB && ++rb < b.numRuns)
-            endB += b.runs[rb].count;
+        for (int v = 0; v < numVoices; ++v)
+            if (at == runEnd[v] && ++run[v] < held[v]->numRuns)
+                runEnd[v] += held[v]->runs[run[v]].count;
     }
 
-    for (auto* voice : { &first, &second })
+    for (int v = 0; v < numVoices; ++v)
     {
-        auto& held = *voice->heldFilterRuns;
+        auto& h = *held[v];
         int r = 0, start = 0;
 
-        while (r < held.numRuns && start + held.runs[r].count <= together)
-            start += held.runs[r++].count;
+        while (r < h.numRuns && start + h.runs[r].count <= together)
+            start += h.runs[r++].count;
 
-        for (; r < held.numRuns; start += held.runs[r++].count)
-            voice->filterHeldAlone (held.runs[r], std::max (start, together), start + held.runs[r].count);
+        for (; r < h.numRuns; start += h.runs[r++].count)
+            voices[v]->filterHeldAlone (h.runs[r], std::max (start, together), start + h.runs[r].count);
 
-        voice->writeHeldRuns();
+        voices[v]->writeHeldRuns();
     }
+}
+
+void NoteBase::finishHeldFilterRunsInPair (NoteBase& first, NoteBase& second) noexcept
+{
+    NoteBase* const voices[] { &first, &second };
+    finishHeldTogether<2> (voices);
+}
+
+void NoteBase::finishHeldFilterRunsInQuad (NoteBase* const* voices) noexcept
+{
+    finishHeldTogether<4> (voices);
 }
 
 namespace

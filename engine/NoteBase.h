@@ -181,6 +181,9 @@ public:
         filters side by side; sounds exactly like the two calls. */
     static void finishHeldFilterRunsInPair (NoteBase& first, NoteBase& second) noexcept;
 
+    /** The same for four such voices, two pairs whose chains wait alongside each other. */
+    static void finishHeldFilterRunsInQuad (NoteBase* const* voices) noexcept;
+
     /** The id of the sample held, 0 without data. Lock-free, for the message
         thread's playhead snapshot. */
     juce::int64 getSampleId() const noexcept { return heldSampleId.load (std::memory_order_relaxed); }
@@ -316,6 +319,9 @@ protected:
     /** Filters held samples `from` up to `to` of held run `run`, alone, and
         applies the pan and gain. */
     void filterHeldAlone (const HeldFilterRuns::Run& run, int from, int to) noexcept;
+
+    template <int numVoices>
+    static void finishHeldTogether (NoteBase* const* voices) noexcept;
 
     /** The saturation of the filtered held runs' outputs into the voice's output. */
     void writeHeldRuns() noexcept;

@@ -911,12 +911,12 @@ void Player::renderVoicesPairingInserts (int at, int length, const NoteBase::Mod
             voice->renderBlock (leftOf (v), rightOf (v), piece, pieceModulation);
         }
 
-        std::array<std::optional<size_t>, 8> waitingFilter;
+        // Up to four voices of a response wait: two pairs' chains run alongside.
+        std::array<std::array<NoteBase*, 4>, 8> waitingFilter;
+        std::array<int, 8> numWaiting {};
 
-        for (size_t v = 0; v < activeVoices.size(); ++v)
+        for (auto* voice : activeVoices)
         {
-            auto* voice = activeVoices[v];
-
             if (! voice->hasHeldFilterRuns())
                 continue;
 
@@ -928,21 +928,25 @@ void Player::renderVoicesPairingInserts (int at, int length, const NoteBase::Mod
                 continue;
             }
 
-            auto& partner = waitingFilter[mode];
+            waitingFilter[mode][(size_t) numWaiting[mode]++] = voice;
 
-            if (! partner.has_value())
+            if (numWaiting[mode] == 4)
             {
-                partner = v;
-                continue;
+                NoteBase::finishHeldFilterRunsInQuad (waitingFilter[mode].data());
+                numWaiting[mode] = 0;
             }
-
-            NoteBase::finishHeldFilterRunsInPair (*activeVoices[*partner], *voice);
-            partner.reset();
         }
 
-        for (const auto alone : waitingFilter)
-            if (alone.has_value())
-                activeVoices[*alone]->finishHeldFilterRuns();
+        for (size_t mode = 0; mode < waitingFilter.size(); ++mode)
+        {
+            const auto& waiting = waitingFilter[mode];
+
+            if (numWaiting[mode] >= 2)
+                NoteBase::finishHeldFilterRunsInPair (*waiting[0], *waiting[1]);
+
+            if (numWaiting[mode] % 2 == 1)
+                waiting[(size_t) numWaiting[mode] - 1]->finishHeldFilterRuns();
+        }
 
         for (auto* voice : activeVoices)
             voice->holdFilterRunsIn (nullptr);

@@ -536,7 +536,7 @@ TEST (VoiceBlockRender, TwoFiltersAsAPairSoundLikeEachAlone)
     }
 }
 
-// Two voices that park their filtered runs and are then filtered side by side
+// Voices that park their filtered runs and are then filtered two or four at a time
 // must sound exactly like each rendered alone: runs whose coefficients change at
 // different places in each, runs the per-sample path breaks (a moving pan, the
 // envelope's stage changes), data that is not a number, a voice that ends early.
@@ -568,12 +568,14 @@ TEST (VoiceBlockRender, TwoVoicesFilteredAsAPairSoundLikeEachAlone)
 
     const auto panLeft = [] (ModulationLists& m) { std::fill (m.pan.begin(), m.pan.end(), -0.3); };
 
-    struct PairCase
-    {
-        Case first, second;
-    };
-
-    const std::vector<PairCase> cases {
+    // Groups of two, and one of four (two pairs whose chains run alongside).
+    const std::vector<std::vector<Case>> cases {
+        { { "standard low pass", 2, filtered (VAStateVariableFilter::lowPass, 72.0, 0.3), noModulation },
+          { "stretch low pass", 8, filtered (VAStateVariableFilter::lowPass, 88.0, 0.6), noModulation },
+          { "low pass on broken data, panned left", 2, filtered (VAStateVariableFilter::lowPass, 80.0, 0.5), panLeft,
+            -1, true },
+          { "low pass, released early", 0, filtered (VAStateVariableFilter::lowPass, 65.0, 0.2), noModulation,
+            8 * blockLength } },
         { { "standard low pass", 2, filtered (VAStateVariableFilter::lowPass, 72.0, 0.3), noModulation },
           { "stretch low pass", 8, filtered (VAStateVariableFilter::lowPass, 88.0, 0.6), noModulation } },
         { { "standard notch panned left", 2, filtered (VAStateVariableFilter::notch, 70.0, 0.3), panLeft },
@@ -626,48 +628,58 @@ TEST (VoiceBlockRender, TwoVoicesFilteredAsAPairSoundLikeEachAlone)
         return voice;
     };
 
-    auto held = std::make_unique<vxm::NoteBase::HeldFilterRuns[]> (2);
+    auto held = std::make_unique<vxm::NoteBase::HeldFilterRuns[]> (4);
 
-    for (const auto& c : cases)
+    for (const auto& group : cases)
     {
-        const Case* each[2] { &c.first, &c.second };
+        const auto numVoices = group.size();
         std::vector<ModulationLists> modulation;
-        std::vector<Frame> alone[2], paired[2];
-        std::unique_ptr<vxm::NoteBase> voices[2];
+        std::vector<std::vector<Frame>> alone, together;
+        std::vector<std::unique_ptr<vxm::NoteBase>> voices;
 
-        for (int v = 0; v < 2; ++v)
+        for (const auto& c : group)
         {
             modulation.emplace_back (numSamples);
-            each[v]->modulate (modulation.back());
-            alone[v] = renderVoice (*makeVoice (*each[v]), modulation.back(), numSamples, blockLength, each[v]->releaseAt);
-            paired[v].resize ((size_t) numSamples);
-            voices[v] = makeVoice (*each[v]);
+            c.modulate (modulation.back());
+            alone.push_back (renderVoice (*makeVoice (c), modulation.back(), numSamples, blockLength, c.releaseAt));
+            together.emplace_back ((size_t) numSamples);
+            voices.push_back (makeVoice (c));
         }
 
-        int pairedBlocks = 0;
-        std::vector<float> left[2] { std::vector<float> (blockLength), std::vector<float> (blockLength) };
-        std::vector<float> right[2] { left[0], left[1] };
+        int blocksTogether = 0;
+        std::vector<std::vector<float>> lefts (numVoices, std::vector<float> (blockLength)), rights = lefts;
 
         for (int start = 0; start < numSamples; start += blockLength)
         {
             const auto length = std::min (blockLength, numSamples - start);
+            bool allHold = true;
 
-            for (int v = 0; v < 2; ++v)
+            for (size_t v = 0; v < numVoices; ++v)
             {
-                if (each[v]->releaseAt == start)
+                if (group[v].releaseAt == start)
                     voices[v]->noteOff(); // the early release falls on a block boundary
 
                 voices[v]->holdFilterRunsIn (&held[v]);
-                voices[v]->renderBlock (left[v].data(), right[v].data(), length, modulation[(size_t) v].from (start));
+                voices[v]->renderBlock (lefts[v].data(), rights[v].data(), length, modulation[v].from (start));
+                allHold = allHold && voices[v]->hasHeldFilterRuns();
             }
 
-            if (voices[0]->hasHeldFilterRuns() && voices[1]->hasHeldFilterRuns())
+            if (allHold)
             {
-                vxm::NoteBase::finishHeldFilterRunsInPair (*voices[0], *voices[1]);
-                ++pairedBlocks;
+                std::vector<vxm::NoteBase*> all;
+
+                for (auto& voice : voices)
+                    all.push_back (voice.get());
+
+                if (numVoices == 4)
+                    vxm::NoteBase::finishHeldFilterRunsInQuad (all.data());
+                else
+                    vxm::NoteBase::finishHeldFilterRunsInPair (*all[0], *all[1]);
+
+                ++blocksTogether;
             }
 
-            for (int v = 0; v < 2; ++v)
+            for (size_t v = 0; v < numVoices; ++v)
             {
                 if (voices[v]->hasHeldFilterRuns())
                     voices[v]->finishHeldFilterRuns();
@@ -675,13 +687,13 @@ TEST (VoiceBlockRender, TwoVoicesFilteredAsAPairSoundLikeEachAlone)
                 voices[v]->holdFilterRunsIn (nullptr);
 
                 for (int i = 0; i < length; ++i)
-                    paired[v][(size_t) (start + i)] = { left[v][(size_t) i], right[v][(size_t) i] };
+                    together[v][(size_t) (start + i)] = { lefts[v][(size_t) i], rights[v][(size_t) i] };
             }
         }
 
-        EXPECT_GE (pairedBlocks, 3) << c.first.name;
+        EXPECT_GE (blocksTogether, 3) << group[0].name;
 
-        for (int v = 0; v < 2; ++v)
+        for (size_t v = 0; v < numVoices; ++v)
         {
             int mismatches = 0, first = -1;
             float peak = 0.0f;
@@ -690,13 +702,14 @@ TEST (VoiceBlockRender, TwoVoicesFilteredAsAPairSoundLikeEachAlone)
             {
                 peak = std::max (peak, std::abs (alone[v][i].left));
 
-                if (! (paired[v][i].left == alone[v][i].left && paired[v][i].right == alone[v][i].right)
+                if (! (together[v][i].left == alone[v][i].left && together[v][i].right == alone[v][i].right)
                     && mismatches++ == 0)
                     first = (int) i;
             }
 
-            EXPECT_EQ (mismatches, 0) << each[v]->name << " beside " << each[1 - v]->name << ", first at sample " << first;
-            EXPECT_GT (peak, 0.05f) << each[v]->name;
+            EXPECT_EQ (mismatches, 0) << group[v].name << " beside " << group[(v + 1) % numVoices].name
+                                      << ", first at sample " << first;
+            EXPECT_GT (peak, 0.05f) << group[v].name;
         }
     }
 }
