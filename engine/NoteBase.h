@@ -173,6 +173,7 @@ public:
 
     /** The filter's response, for choosing voices that can be filtered as a pair. */
     int filterMode() const noexcept { return filter.getMode(); }
+    bool filterEnabled() const noexcept { return filter.isEnabled(); }
 
     /** Filters what the voice parked, alone, and writes the output it owes. */
     void finishHeldFilterRuns() noexcept;

@@ -839,10 +839,13 @@ void Player::renderVoicesUpTo (int end) noexcept
                                                    controls.resonance.data() + at, ! routing.hasRoutes(),
                                                    ! routing.hasRoutes() };
 
-        // Two or more filter or phaser inserts: they go in pairs of a kind,
-        // each waiting on its chain of stages alongside the other's.
-        if (std::count_if (activeVoices.begin(), activeVoices.end(),
-                           [] (const NoteBase* v) { return v->pairableInsertType() != InsertType::none; }) > 1
+        // Two or more filter or phaser inserts, or voice filters: they go in
+        // pairs of a kind, each waiting on its chain of stages alongside the other's.
+        const auto atLeastTwo = [this] (auto&& predicate)
+        { return std::count_if (activeVoices.begin(), activeVoices.end(), predicate) > 1; };
+
+        if ((atLeastTwo ([] (const NoteBase* v) { return v->pairableInsertType() != InsertType::none; })
+             || atLeastTwo ([] (const NoteBase* v) { return v->filterEnabled(); }))
             && activeVoices.size() <= (size_t) (2 * voicesPerPool))
         {
             renderVoicesPairingInserts (start, length, modulation);
