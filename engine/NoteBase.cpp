@@ -307,8 +307,43 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
         return false;
     };
 
-    if (filtered && panHoldsStill && filterHoldsStill (modulation, first, filterLevels, filterLevelsHoldStill, rendered)
-        && readFilterAndGain())
+    const bool filterHoldsStillHere = filtered && panHoldsStill
+                                      && filterHoldsStill (modulation, first, filterLevels, filterLevelsHoldStill, rendered);
+    auto* held = heldFilterRuns;
+
+    if (filterHoldsStillHere && held != nullptr && held->numRuns < HeldFilterRuns::maxRuns
+        && held->numSamples + rendered <= HeldFilterRuns::maxSamples)
+    {
+        // Only the reading now; the filter runs later, beside another voice's.
+        const NotePanSides sides (pan + panModulation[0]);
+        const auto at = held->numSamples;
+        held->runs[held->numRuns++] = { rendered, modulation.filterOffset[first], modulation.cutoff[first],
+                                        modulation.resonance[first], filterLevels[0], sides.left, sides.right,
+                                        left, right };
+
+        for (int i = 0; i < rendered; ++i)
+        {
+            if (i < fadeEnd)
+                readPair (std::true_type {}, held->left[at + i], held->right[at + i]);
+            else
+                readPair (std::false_type {}, held->left[at + i], held->right[at + i]);
+
+            held->gains[at + i] = baseGain * amplitudeLevels[i];
+            moveOn();
+        }
+
+        held->numSamples += rendered;
+        position = p;
+        crossfadePosition = q;
+        crossfadeCounter = counter;
+        return rendered;
+    }
+
+    // The filter and the saturation run in order.
+    if (hasHeldFilterRuns())
+        finishHeldFilterRuns();
+
+    if (filterHoldsStillHere && readFilterAndGain())
     {
     }
     else if (! filtered && panHoldsStill)
@@ -450,6 +485,189 @@ void NoteBase::filterRun (const float* inLeft, const float* inRight, float* outL
         if (! std::isfinite (outRight[i]))
             filter.resetChannel (1);
     }
+}
+
+void NoteBase::filterHeldAlone (const HeldFilterRuns::Run& run, int from, int to) noexcept
+{
+    auto& held = *heldFilterRuns;
+    const auto* inLeft = held.left + from;
+    const auto* inRight = held.right + from;
+    const auto* gains = held.gains + from;
+    auto* outLeft = held.leftOutput + from;
+    auto* outRight = held.rightOutput + from;
+    const auto count = to - from;
+
+    setFilterCoefficients (run.filterOffset, run.cutoff, run.resonance, run.filterLevel);
+
+    // The pan and gain as the filtered run applies them.
+    const auto panAndGain = [&] (int i, float left, float right)
+    {
+        outLeft[i] = (double) left * run.sideLeft * gains[i];
+        outRight[i] = (double) right * run.sideRight * gains[i];
+    };
+
+    // The read samples stay as they were, for the recovery below.
+    if (filter.processStereo (count, [&] (int i, float& left, float& right) { left = inLeft[i]; right = inRight[i]; },
+                              panAndGain))
+        return;
+
+    // As `filterRun` recovers from something that is not a number.
+    for (int i = 0; i < count; ++i)
+    {
+        const auto left = filter.processSample (inLeft[i], 0);
+
+        if (! std::isfinite (left))
+            filter.resetChannel (0);
+
+        const auto right = filter.processSample (inRight[i], 1);
+
+        if (! std::isfinite (right))
+            filter.resetChannel (1);
+
+        panAndGain (i, left, right);
+    }
+}
+
+void NoteBase::writeHeldRuns() noexcept
+{
+    auto& held = *heldFilterRuns;
+    int at = 0;
+
+    for (int r = 0; r < held.numRuns; ++r)
+    {
+        const auto& run = held.runs[r];
+        saturation.processRun (held.leftOutput + at, run.left, run.count, 0);
+        saturation.processRun (held.rightOutput + at, run.right, run.count, 1);
+        at += run.count;
+    }
+
+    held.numRuns = held.numSamples = 0;
+}
+
+void NoteBase::finishHeldFilterRuns() noexcept
+{
+    auto& held = *heldFilterRuns;
+
+    for (int r = 0, at = 0; r < held.numRuns; at += held.runs[r++].count)
+        filterHeldAlone (held.runs[r], at, at + held.runs[r].count);
+
+    writeHeldRuns();
+}
+
+template <int numVoices>
+void NoteBase::finishHeldTogether (NoteBase* const* voices) noexcept
+{
+    HeldFilterRuns* held[numVoices];
+    int run[numVoices], runEnd[numVoices];
+    auto together = HeldFilterRuns::maxSamples;
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        jassert (voices[v]->hasHeldFilterRuns());
+        held[v] = voices[v]->heldFilterRuns;
+        run[v] = 0;
+        runEnd[v] = held[v]->runs[0].count;
+        together = std::min (together, held[v]->numSamples);
+    }
+
+    using Lanes = VAStateVariableFilter::StereoLanes;
+    using DoubleLanes = double __attribute__ ((vector_size (2 * sizeof (double))));
+
+    // The voices' held samples side by side from their first, in pieces that
+    // end where any voice's run (and so its coefficients) ends; what a voice
+    // holds beyond the shortest's end goes alone.
+    for (int at = 0; at < together;)
+    {
+        auto end = together;
+        DoubleLanes sides[numVoices];
+        VAStateVariableFilter* filters[numVoices];
+
+        for (int v = 0; v < numVoices; ++v)
+        {
+            const auto& r = held[v]->runs[run[v]];
+            voices[v]->setFilterCoefficients (r.filterOffset, r.cutoff, r.resonance, r.filterLevel);
+            sides[v] = DoubleLanes { r.sideLeft, r.sideRight };
+            filters[v] = &voices[v]->filter;
+            end = std::min (end, runEnd[v]);
+        }
+
+        const auto pairIn = [&] (int v, int i)
+        {
+            const auto& a = *held[v];
+            const auto& b = *held[v + 1];
+            return Lanes { a.left[at + i], a.right[at + i], b.left[at + i], b.right[at + i] };
+        };
+
+        // The pan and gain ride along: the filter's chain leaves room for them.
+        const auto pairOut = [&] (int v, int i, Lanes lanes)
+        {
+            for (int w = 0; w < 2; ++w)
+            {
+                auto& h = *held[v + w];
+                const auto out = DoubleLanes { (double) lanes[2 * w], (double) lanes[2 * w + 1] } * sides[v + w]
+                                 * h.gains[at + i];
+                h.leftOutput[at + i] = out[0];
+                h.rightOutput[at + i] = out[1];
+            }
+        };
+
+        bool finite;
+
+        if constexpr (numVoices == 4)
+            finite = VAStateVariableFilter::processStereoQuad (
+                filters, end - at,
+                [&] (int i, Lanes& lanes, Lanes& more)
+                {
+                    lanes = pairIn (0, i);
+                    more = pairIn (2, i);
+                },
+                [&] (int i, Lanes lanes, Lanes more)
+                {
+                    pairOut (0, i, lanes);
+                    pairOut (2, i, more);
+                });
+        else
+            finite = VAStateVariableFilter::processStereoPair (
+                *filters[0], *filters[1], end - at, [&] (int i, Lanes& lanes) { lanes = pairIn (0, i); },
+                [&] (int i, Lanes lanes) { pairOut (0, i, lanes); });
+
+        // Something that is not a number leaves every state as it was: each
+        // voice then takes the piece alone, recovering as it would.
+        if (! finite)
+            for (int v = 0; v < numVoices; ++v)
+                voices[v]->filterHeldAlone (held[v]->runs[run[v]], at, end);
+
+        at = end;
+
+        for (int v = 0; v < numVoices; ++v)
+            if (at == runEnd[v] && ++run[v] < held[v]->numRuns)
+                runEnd[v] += held[v]->runs[run[v]].count;
+    }
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        auto& h = *held[v];
+        int r = 0, start = 0;
+
+        while (r < h.numRuns && start + h.runs[r].count <= together)
+            start += h.runs[r++].count;
+
+        for (; r < h.numRuns; start += h.runs[r++].count)
+            voices[v]->filterHeldAlone (h.runs[r], std::max (start, together), start + h.runs[r].count);
+
+        voices[v]->writeHeldRuns();
+    }
+}
+
+void NoteBase::finishHeldFilterRunsInPair (NoteBase& first, NoteBase& second) noexcept
+{
+    NoteBase* const voices[] { &first, &second };
+    finishHeldTogether<2> (voices);
+}
+
+void NoteBase::finishHeldFilterRunsInQuad (NoteBase* const* voices) noexcept
+{
+    finishHeldTogether<4> (voices);
 }
 
 namespace

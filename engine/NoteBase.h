@@ -132,6 +132,59 @@ public:
                                            float* secondLeft, float* secondRight, const float* modulation,
                                            int numSamples) noexcept;
 
+    /** Where a filtered voice parks the read samples of its steady runs while
+        the player looks for a second voice to filter them alongside (see
+        `finishHeldFilterRunsInPair`): the reading and the envelopes have moved
+        on, the filter, the pan and gain, the saturation and the output wait. */
+    struct HeldFilterRuns
+    {
+        static constexpr int maxRuns = 8;
+        static constexpr int maxSamples = 256;
+
+        struct Run
+        {
+            int count;
+            double filterOffset, cutoff, resonance, filterLevel;
+            double sideLeft, sideRight;
+            float* left;
+            float* right;
+        };
+
+        Run runs[maxRuns];
+        int numRuns = 0, numSamples = 0;
+        float left[maxSamples], right[maxSamples]; // read, then filtered in place
+        double gains[maxSamples];
+        double leftOutput[maxSamples], rightOutput[maxSamples]; // filtered, panned and gained
+    };
+
+    /** From now on the voice parks its filtered steady runs in `held` (nullptr
+        stops that); whatever is parked must be finished before the caller
+        reads the voice's output. */
+    void holdFilterRunsIn (HeldFilterRuns* held) noexcept
+    {
+        jassert (heldFilterRuns == nullptr || heldFilterRuns->numRuns == 0);
+        heldFilterRuns = held;
+
+        if (held != nullptr)
+            held->numRuns = held->numSamples = 0;
+    }
+
+    bool hasHeldFilterRuns() const noexcept { return heldFilterRuns != nullptr && heldFilterRuns->numRuns > 0; }
+
+    /** The filter's response, for choosing voices that can be filtered as a pair. */
+    int filterMode() const noexcept { return filter.getMode(); }
+    bool filterEnabled() const noexcept { return filter.isEnabled(); }
+
+    /** Filters what the voice parked, alone, and writes the output it owes. */
+    void finishHeldFilterRuns() noexcept;
+
+    /** The same for two voices with held runs and one filter response, their
+        filters side by side; sounds exactly like the two calls. */
+    static void finishHeldFilterRunsInPair (NoteBase& first, NoteBase& second) noexcept;
+
+    /** The same for four such voices, two pairs whose chains wait alongside each other. */
+    static void finishHeldFilterRunsInQuad (NoteBase* const* voices) noexcept;
+
     /** The id of the sample held, 0 without data. Lock-free, for the message
         thread's playhead snapshot. */
     juce::int64 getSampleId() const noexcept { return heldSampleId.load (std::memory_order_relaxed); }
@@ -261,6 +314,18 @@ protected:
     int readSteadyRun (const juce::AudioBuffer<float>& buffer, int direction, bool crossfades, double lowest,
                        double highest, int count, const ModulationRun& modulation, int first, float* left,
                        float* right) noexcept;
+
+    HeldFilterRuns* heldFilterRuns = nullptr;
+
+    /** Filters held samples `from` up to `to` of held run `run`, alone, and
+        applies the pan and gain. */
+    void filterHeldAlone (const HeldFilterRuns::Run& run, int from, int to) noexcept;
+
+    template <int numVoices>
+    static void finishHeldTogether (NoteBase* const* voices) noexcept;
+
+    /** The saturation of the filtered held runs' outputs into the voice's output. */
+    void writeHeldRuns() noexcept;
 
     double crossfadeCounter = 0.0;  // source frames travelled since the last loop wrap (or grain jump)
     double crossfadePosition = 0.0; // read position of the outgoing side of a crossfade
@@ -393,6 +458,10 @@ inline void NoteBase::panFilterAndGain (float sampleLeft, float sampleRight, dou
                                         double cutoffModulation, double resonanceModulation, double filterLevel,
                                         double amplitudeLevel, double& outLeft, double& outRight) noexcept
 {
+    // The filter and the saturation run in order.
+    if (hasHeldFilterRuns())
+        finishHeldFilterRuns();
+
     const NotePanSides sides (pan + panOffset);
 
     // A disabled filter ignores both setters, so there is nothing to work out.

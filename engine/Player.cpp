@@ -321,6 +321,7 @@ void Player::SampleControls::setSize (int blockSize)
     listsReady.assign (size, 0);
     delaySamples.assign (size, 0);
     heldVoices.assign ((size_t) (2 * 2 * voicesPerPool * heldPieceLength), 0.0f);
+    heldFilterRuns.resize ((size_t) (2 * voicesPerPool));
 }
 
 void Player::resetPlayback() noexcept
@@ -838,10 +839,13 @@ void Player::renderVoicesUpTo (int end) noexcept
                                                    controls.resonance.data() + at, ! routing.hasRoutes(),
                                                    ! routing.hasRoutes() };
 
-        // Two or more filter or phaser inserts: they go in pairs of a kind,
-        // each waiting on its chain of stages alongside the other's.
-        if (std::count_if (activeVoices.begin(), activeVoices.end(),
-                           [] (const NoteBase* v) { return v->pairableInsertType() != InsertType::none; }) > 1
+        // Two or more filter or phaser inserts, or voice filters: they go in
+        // pairs of a kind, each waiting on its chain of stages alongside the other's.
+        const auto atLeastTwo = [this] (auto&& predicate)
+        { return std::count_if (activeVoices.begin(), activeVoices.end(), predicate) > 1; };
+
+        if ((atLeastTwo ([] (const NoteBase* v) { return v->pairableInsertType() != InsertType::none; })
+             || atLeastTwo ([] (const NoteBase* v) { return v->filterEnabled(); }))
             && activeVoices.size() <= (size_t) (2 * voicesPerPool))
         {
             renderVoicesPairingInserts (start, length, modulation);
@@ -898,10 +902,61 @@ void Player::renderVoicesPairingInserts (int at, int length, const NoteBase::Mod
         // filter or phaser insert waits for the next one of its kind to run beside it.
         std::array<std::optional<size_t>, 6> waiting;
 
+        static_assert (pieceLength <= NoteBase::HeldFilterRuns::maxSamples);
+
+        // Every voice reads its piece first, parking its filtered runs; then
+        // the parked filters go in pairs of a response, each waiting on its
+        // chain of dependent steps alongside the other's.
         for (size_t v = 0; v < activeVoices.size(); ++v)
         {
             auto* voice = activeVoices[v];
+            voice->holdFilterRunsIn (&controls.heldFilterRuns[v]);
             voice->renderBlock (leftOf (v), rightOf (v), piece, pieceModulation);
+        }
+
+        // Up to four voices of a response wait: two pairs' chains run alongside.
+        std::array<std::array<NoteBase*, 4>, 8> waitingFilter;
+        std::array<int, 8> numWaiting {};
+
+        for (auto* voice : activeVoices)
+        {
+            if (! voice->hasHeldFilterRuns())
+                continue;
+
+            const auto mode = (size_t) voice->filterMode();
+
+            if (mode >= waitingFilter.size())
+            {
+                voice->finishHeldFilterRuns();
+                continue;
+            }
+
+            waitingFilter[mode][(size_t) numWaiting[mode]++] = voice;
+
+            if (numWaiting[mode] == 4)
+            {
+                NoteBase::finishHeldFilterRunsInQuad (waitingFilter[mode].data());
+                numWaiting[mode] = 0;
+            }
+        }
+
+        for (size_t mode = 0; mode < waitingFilter.size(); ++mode)
+        {
+            const auto& waiting = waitingFilter[mode];
+
+            if (numWaiting[mode] >= 2)
+                NoteBase::finishHeldFilterRunsInPair (*waiting[0], *waiting[1]);
+
+            if (numWaiting[mode] % 2 == 1)
+                waiting[(size_t) numWaiting[mode] - 1]->finishHeldFilterRuns();
+        }
+
+        for (auto* voice : activeVoices)
+            voice->holdFilterRunsIn (nullptr);
+
+        for (size_t v = 0; v < activeVoices.size(); ++v)
+        {
+            auto* voice = activeVoices[v];
 
             if (const auto type = voice->pairableInsertType(); type != InsertType::none)
             {

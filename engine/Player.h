@@ -468,6 +468,10 @@ private:
         // inserts have run two at a time, then summed in start order.
         static constexpr int heldPieceLength = 256;
         std::vector<float> heldVoices;
+
+        // Each of those voices' filtered runs, parked until a second voice with
+        // the same filter response can be filtered alongside.
+        std::vector<NoteBase::HeldFilterRuns> heldFilterRuns;
     };
 
     SampleControls controls;

@@ -131,6 +131,67 @@ public:
         return processStereoRun (inLeft, inRight, outLeft, outRight, numSamples, CoefficientsHoldStill {});
     }
 
+    /** Whether two filters can run side by side in `processStereoPair`. */
+    static bool canRunAsPair (const VAStateVariableFilter& first, const VAStateVariableFilter& second) noexcept
+    {
+        return first.enabled && second.enabled && first.mode == second.mode;
+    }
+
+    /** Two filters over a run of `numSamples` with their coefficients held
+        still, in one register: `input (i, lanes)` gives the first filter's left
+        and right in lanes 0-1 and the second's in lanes 2-3, `output (i, lanes)`
+        takes the four results. Each lane rounds exactly as its filter's
+        `processStereo` does, so a pair sounds like each filter alone, while one
+        filter's chain of dependent steps waits alongside the other's.
+
+        Returns false when any output would not be a number, having left both
+        states as the run found them, so the caller can take each filter alone. */
+    template <typename Input, typename Output>
+    static bool processStereoPair (VAStateVariableFilter& first, VAStateVariableFilter& second, int numSamples,
+                                   Input&& input, Output&& output) noexcept
+    {
+        jassert (canRunAsPair (first, second));
+
+        switch (first.mode)
+        {
+            case lowPass:          return pairRun<lowPass> (first, second, numSamples, input, output);
+            case bandPass:         return pairRun<bandPass> (first, second, numSamples, input, output);
+            case highPass:         return pairRun<highPass> (first, second, numSamples, input, output);
+            case unitGainBandPass: return pairRun<unitGainBandPass> (first, second, numSamples, input, output);
+            case bandShelf:        return pairRun<bandShelf> (first, second, numSamples, input, output);
+            case notch:            return pairRun<notch> (first, second, numSamples, input, output);
+            case allPass:          return pairRun<allPass> (first, second, numSamples, input, output);
+            case peak:             return pairRun<peak> (first, second, numSamples, input, output);
+            default:               return pairRun<-1> (first, second, numSamples, input, output);
+        }
+    }
+
+    /** `processStereoPair` for two pairs at once, `filters[0]` and `[1]` in the
+        first register, `[2]` and `[3]` in the second: `input (i, lanes, lanes)`
+        and `output (i, lanes, lanes)`. The two registers' chains are
+        independent, so each waits alongside the other. All four must have the
+        same response; returns false as the pair does, leaving all four states. */
+    template <typename Input, typename Output>
+    static bool processStereoQuad (VAStateVariableFilter* const* filters, int numSamples, Input&& input,
+                                   Output&& output) noexcept
+    {
+        jassert (canRunAsPair (*filters[0], *filters[1]) && canRunAsPair (*filters[0], *filters[2])
+                 && canRunAsPair (*filters[0], *filters[3]));
+
+        switch (filters[0]->mode)
+        {
+            case lowPass:          return quadRun<lowPass> (filters, numSamples, input, output);
+            case bandPass:         return quadRun<bandPass> (filters, numSamples, input, output);
+            case highPass:         return quadRun<highPass> (filters, numSamples, input, output);
+            case unitGainBandPass: return quadRun<unitGainBandPass> (filters, numSamples, input, output);
+            case bandShelf:        return quadRun<bandShelf> (filters, numSamples, input, output);
+            case notch:            return quadRun<notch> (filters, numSamples, input, output);
+            case allPass:          return quadRun<allPass> (filters, numSamples, input, output);
+            case peak:             return quadRun<peak> (filters, numSamples, input, output);
+            default:               return quadRun<-1> (filters, numSamples, input, output);
+        }
+    }
+
     void processBlock (float* samples, int numSamples, int channel) noexcept;
 
     /** Clears both channels' state; the voice uses it only to recover from a
@@ -253,6 +314,102 @@ private:
         z2[0] = s2[0];
         z1[1] = s1[1];
         z2[1] = s2[1];
+        return true;
+    }
+
+    static LaneCoefficients pairCoefficients (const VAStateVariableFilter& a, const VAStateVariableFilter& b) noexcept
+    {
+        const auto pairOf = [] (float x, float y) { return StereoLanes { x, x, y, y }; };
+        return { pairOf (a.g, b.g), pairOf (a.k, b.k), pairOf (a.twoR, b.twoR), pairOf (a.twoRPlusG, b.twoRPlusG),
+                 pairOf (a.inverseDenominator, b.inverseDenominator) };
+    }
+
+    static void pairState (const VAStateVariableFilter& a, const VAStateVariableFilter& b, StereoLanes& s1,
+                           StereoLanes& s2) noexcept
+    {
+        s1 = StereoLanes { a.z1[0], a.z1[1], b.z1[0], b.z1[1] };
+        s2 = StereoLanes { a.z2[0], a.z2[1], b.z2[0], b.z2[1] };
+    }
+
+    static void storePairState (VAStateVariableFilter& a, VAStateVariableFilter& b, StereoLanes s1,
+                                StereoLanes s2) noexcept
+    {
+        a.z1[0] = s1[0];
+        a.z1[1] = s1[1];
+        b.z1[0] = s1[2];
+        b.z1[1] = s1[3];
+        a.z2[0] = s2[0];
+        a.z2[1] = s2[1];
+        b.z2[0] = s2[2];
+        b.z2[1] = s2[3];
+    }
+
+    static bool allFinite (StereoLanes sums) noexcept
+    {
+        return std::isfinite (sums[0]) && std::isfinite (sums[1]) && std::isfinite (sums[2]) && std::isfinite (sums[3]);
+    }
+
+    template <int responseMode, typename Input, typename Output>
+    static bool quadRun (VAStateVariableFilter* const* f, int numSamples, Input& input, Output& output) noexcept
+    {
+        const auto c = pairCoefficients (*f[0], *f[1]);
+        const auto d = pairCoefficients (*f[2], *f[3]);
+        StereoLanes s1, s2, t1, t2;
+        pairState (*f[0], *f[1], s1, s2);
+        pairState (*f[2], *f[3], t1, t2);
+        StereoLanes sums {}, moreSums {};
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            StereoLanes in, moreIn;
+            input (i, in, moreIn);
+            const auto out = step (responseMode, c, in, s1, s2);
+            const auto moreOut = step (responseMode, d, moreIn, t1, t2);
+            output (i, out, moreOut);
+            sums += out;
+            moreSums += moreOut;
+        }
+
+        if (! (allFinite (sums) && allFinite (moreSums)))
+            return false;
+
+        storePairState (*f[0], *f[1], s1, s2);
+        storePairState (*f[2], *f[3], t1, t2);
+        return true;
+    }
+
+    template <int responseMode, typename Input, typename Output>
+    static bool pairRun (VAStateVariableFilter& a, VAStateVariableFilter& b, int numSamples, Input& input,
+                         Output& output) noexcept
+    {
+        const auto pairOf = [] (float x, float y) { return StereoLanes { x, x, y, y }; };
+        const LaneCoefficients c { pairOf (a.g, b.g), pairOf (a.k, b.k), pairOf (a.twoR, b.twoR),
+                                   pairOf (a.twoRPlusG, b.twoRPlusG),
+                                   pairOf (a.inverseDenominator, b.inverseDenominator) };
+
+        StereoLanes s1 { a.z1[0], a.z1[1], b.z1[0], b.z1[1] }, s2 { a.z2[0], a.z2[1], b.z2[0], b.z2[1] };
+        StereoLanes sums {};
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            StereoLanes in;
+            input (i, in);
+            const auto out = step (responseMode, c, in, s1, s2);
+            output (i, out);
+            sums += out;
+        }
+
+        if (! (std::isfinite (sums[0]) && std::isfinite (sums[1]) && std::isfinite (sums[2]) && std::isfinite (sums[3])))
+            return false;
+
+        a.z1[0] = s1[0];
+        a.z1[1] = s1[1];
+        b.z1[0] = s1[2];
+        b.z1[1] = s1[3];
+        a.z2[0] = s2[0];
+        a.z2[1] = s2[1];
+        b.z2[0] = s2[2];
+        b.z2[1] = s2[3];
         return true;
     }
 

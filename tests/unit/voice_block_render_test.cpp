@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -379,6 +380,337 @@ TEST (VoiceBlockRender, RunsSoundExactlyLikeSingleSamples)
             peak = std::max (peak, std::abs (frame.left));
 
         EXPECT_GT (peak, 0.05f) << c.name;
+    }
+}
+
+// Two voices' filters run side by side in one register must each sound exactly
+// as that filter does alone: every response, settings that differ in every
+// coefficient (so a coefficient or state taken from the wrong lane shows), and a
+// value that is not a number in one voice, which must leave both as they were.
+TEST (VoiceBlockRender, TwoFiltersAsAPairSoundLikeEachAlone)
+{
+    constexpr int numSamples = 300;
+
+    struct Settings
+    {
+        float hz, resonance, shelfLevel, lead;
+    };
+
+    struct Case
+    {
+        int mode;
+        Settings first, second;
+        int brokenAt; // a NaN in the second filter's right channel there; never when negative
+    };
+
+    std::vector<Case> cases;
+
+    for (int mode = VAStateVariableFilter::lowPass; mode <= VAStateVariableFilter::peak; ++mode)
+        cases.push_back ({ mode, { 900.0f, 0.3f, 0.4f, 0.6f }, { 2500.0f, 0.7f, 0.8f, -0.45f }, -1 });
+
+    cases.push_back ({ VAStateVariableFilter::lowPass, { 400.0f, 0.2f, 0.0f, 0.5f }, { 3000.0f, 0.6f, 0.0f, 0.3f }, numSamples + 150 });
+
+    const auto inputOf = [] (const Settings& s, int channel, int i)
+    {
+        return s.lead * (float) std::sin (0.05 * (i + 7 * channel) * (channel + 1) * (s.hz / 1000.0f));
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto makeFilter = [&] (const Settings& s)
+        {
+            VAStateVariableFilter f;
+            f.setSampleRate (48000.0f);
+            f.setMode (c.mode);
+            f.setShelfLevel (s.shelfLevel);
+            f.setCutoffFrequencyHz (s.hz);
+            f.setResonance (s.resonance);
+
+            // A state that is not zero, and differs between the channels.
+            for (int i = 0; i < 40; ++i)
+            {
+                f.processSample (inputOf (s, 0, i - 40), 0);
+                f.processSample (inputOf (s, 1, i - 40), 1);
+            }
+
+            return f;
+        };
+
+        const auto inputAt = [&] (const Settings& s, bool second, int channel, int i)
+        {
+            return second && channel == 1 && i == c.brokenAt ? std::numeric_limits<float>::quiet_NaN()
+                                                               : inputOf (s, channel, i);
+        };
+
+        // Each alone, twice over, so what the first run leaves in the state is heard.
+        std::vector<float> expected[2][2];
+        VAStateVariableFilter alone[2] { makeFilter (c.first), makeFilter (c.second) };
+
+        for (int f = 0; f < 2; ++f)
+        {
+            const auto& s = f == 0 ? c.first : c.second;
+
+            for (int channel = 0; channel < 2; ++channel)
+                expected[f][channel].resize (2 * numSamples);
+
+            for (int run = 0; run < 2; ++run)
+            {
+                const auto from = run * numSamples;
+
+                if (! alone[f].processStereo (
+                        numSamples,
+                        [&] (int i, float& left, float& right)
+                        {
+                            left = inputAt (s, f == 1, 0, from + i);
+                            right = inputAt (s, f == 1, 1, from + i);
+                        },
+                        [&] (int i, float left, float right)
+                        {
+                            expected[f][0][(size_t) (from + i)] = left;
+                            expected[f][1][(size_t) (from + i)] = right;
+                        }))
+                {
+                    for (int i = 0; i < numSamples; ++i)
+                        for (int channel = 0; channel < 2; ++channel)
+                            expected[f][channel][(size_t) (from + i)] =
+                                alone[f].processSample (inputAt (s, f == 1, channel, from + i), channel);
+                }
+            }
+        }
+
+        VAStateVariableFilter first = makeFilter (c.first), second = makeFilter (c.second);
+        ASSERT_TRUE (VAStateVariableFilter::canRunAsPair (first, second));
+        std::vector<float> got[2][2];
+
+        for (auto& side : got)
+            for (auto& channel : side)
+                channel.resize (2 * numSamples);
+
+        for (int run = 0; run < 2; ++run)
+        {
+            const auto from = run * numSamples;
+            const bool finite = VAStateVariableFilter::processStereoPair (
+                first, second, numSamples,
+                [&] (int i, VAStateVariableFilter::StereoLanes& lanes)
+                {
+                    lanes = VAStateVariableFilter::StereoLanes { inputAt (c.first, false, 0, from + i),
+                                                                 inputAt (c.first, false, 1, from + i),
+                                                                 inputAt (c.second, true, 0, from + i),
+                                                                 inputAt (c.second, true, 1, from + i) };
+                },
+                [&] (int i, VAStateVariableFilter::StereoLanes lanes)
+                {
+                    for (int lane = 0; lane < 4; ++lane)
+                        got[lane / 2][lane % 2][(size_t) (from + i)] = lanes[lane];
+                });
+
+            const bool broken = c.brokenAt >= from && c.brokenAt < from + numSamples;
+            EXPECT_EQ (finite, ! broken) << "response " << c.mode << ", run " << run;
+
+            // What a caller does with a pair that met a NaN: each filter alone,
+            // from the state the pair left untouched.
+            if (! finite)
+                for (int f = 0; f < 2; ++f)
+                    for (int i = 0; i < numSamples; ++i)
+                        for (int channel = 0; channel < 2; ++channel)
+                            got[f][channel][(size_t) (from + i)] = (f == 0 ? first : second)
+                                .processSample (inputAt (f == 0 ? c.first : c.second, f == 1, channel, from + i), channel);
+        }
+
+        for (int f = 0; f < 2; ++f)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                int mismatches = 0, firstAt = -1;
+
+                for (size_t i = 0; i < got[f][channel].size(); ++i)
+                {
+                    const auto a = got[f][channel][i], b = expected[f][channel][i];
+
+                    if (! (a == b || (std::isnan (a) && std::isnan (b))) && mismatches++ == 0)
+                        firstAt = (int) i;
+                }
+
+                EXPECT_EQ (mismatches, 0) << "response " << c.mode << ", filter " << f << ", channel " << channel
+                                          << ", first at sample " << firstAt;
+            }
+    }
+}
+
+// Voices that park their filtered runs and are then filtered two or four at a time
+// must sound exactly like each rendered alone: runs whose coefficients change at
+// different places in each, runs the per-sample path breaks (a moving pan, the
+// envelope's stage changes), data that is not a number, a voice that ends early.
+TEST (VoiceBlockRender, TwoVoicesFilteredAsAPairSoundLikeEachAlone)
+{
+    constexpr int numSamples = 3000, blockLength = 256;
+
+    const auto filtered = [] (int mode, double cutoff, double resonance)
+    {
+        return [=] (vxm::NoteBase& v)
+        {
+            v.filter.setEnabled (true);
+            v.filter.setMode (mode);
+            v.filter.setShelfLevel (0.6f);
+            v.cutoff = cutoff;
+            v.resonance = resonance;
+            v.filterEnvelopeAmount = 0.25;
+            fixedEnvelopes (v, numSamples, 0.1, 0.2, 0.6, 0.2);
+        };
+    };
+
+    const auto noModulation = [] (ModulationLists&) {};
+    // Every third block, so some blocks hold runs and others break them.
+    const auto movingPan = [] (ModulationLists& m)
+    {
+        for (size_t i = 0; i < m.pan.size(); ++i)
+            m.pan[i] = (i / blockLength) % 3 != 2 ? 0.2 : 0.5 * std::sin ((double) i * 0.01);
+    };
+
+    const auto panLeft = [] (ModulationLists& m) { std::fill (m.pan.begin(), m.pan.end(), -0.3); };
+
+    // Groups of two, and one of four (two pairs whose chains run alongside).
+    const std::vector<std::vector<Case>> cases {
+        { { "standard low pass", 2, filtered (VAStateVariableFilter::lowPass, 72.0, 0.3), noModulation },
+          { "stretch low pass", 8, filtered (VAStateVariableFilter::lowPass, 88.0, 0.6), noModulation },
+          { "low pass on broken data, panned left", 2, filtered (VAStateVariableFilter::lowPass, 80.0, 0.5), panLeft,
+            -1, true },
+          { "low pass, released early", 0, filtered (VAStateVariableFilter::lowPass, 65.0, 0.2), noModulation,
+            8 * blockLength } },
+        { { "standard low pass", 2, filtered (VAStateVariableFilter::lowPass, 72.0, 0.3), noModulation },
+          { "stretch low pass", 8, filtered (VAStateVariableFilter::lowPass, 88.0, 0.6), noModulation } },
+        { { "standard notch panned left", 2, filtered (VAStateVariableFilter::notch, 70.0, 0.3), panLeft },
+          { "standard notch panned right", 0, filtered (VAStateVariableFilter::notch, 80.0, 0.5),
+            [] (ModulationLists& m) { std::fill (m.pan.begin(), m.pan.end(), 0.4); } } },
+        { { "band shelf, looped with a fade", 0,
+            [&] (vxm::NoteBase& v)
+            {
+                filtered (VAStateVariableFilter::bandShelf, 75.0, 0.4) (v);
+                v.loopEnabled = true;
+                v.loopLength = 350;
+                v.loopFade = 0.4;
+            },
+            noModulation },
+          { "band shelf under a moving pan", 2, filtered (VAStateVariableFilter::bandShelf, 90.0, 0.7), movingPan } },
+        { { "peak on broken data", 2, filtered (VAStateVariableFilter::peak, 80.0, 0.5), noModulation, -1, true },
+          { "peak, released early", 0, filtered (VAStateVariableFilter::peak, 65.0, 0.2), noModulation, 8 * blockLength } },
+    };
+
+    // Two channels that differ, so a swapped side shows.
+    const auto data = makeData (4000, [] (int channel, int frame)
+                                { return (channel == 0 ? 0.6f : -0.4f) * (float) std::sin (0.013 * frame * (channel + 1)); });
+    const auto broken = makeData (4000, [&] (int channel, int frame)
+                                  {
+                                      if (frame % 300 == 17)
+                                          return std::numeric_limits<float>::quiet_NaN();
+                                      return data->buffer.getSample (channel, frame);
+                                  });
+
+    const auto makeVoice = [&] (const Case& c) -> std::unique_ptr<vxm::NoteBase>
+    {
+        const auto& caseData = c.brokenData ? broken : data;
+
+        if (c.playMode < 6)
+        {
+            auto voice = std::make_unique<vxm::StandardNote>();
+            setUpVoice (*voice, caseData, c.playMode);
+            c.adjust (*voice);
+            voice->start();
+            return voice;
+        }
+
+        auto voice = std::make_unique<vxm::StretchNote>();
+        voice->playMode = c.playMode;
+        writeNoteSetup (*voice, caseData, false, 0, -1, 800);
+        voice->speed = 0.7;
+        voice->flux = 12.0;
+        c.adjust (*voice);
+        voice->start();
+        return voice;
+    };
+
+    auto held = std::make_unique<vxm::NoteBase::HeldFilterRuns[]> (4);
+
+    for (const auto& group : cases)
+    {
+        const auto numVoices = group.size();
+        std::vector<ModulationLists> modulation;
+        std::vector<std::vector<Frame>> alone, together;
+        std::vector<std::unique_ptr<vxm::NoteBase>> voices;
+
+        for (const auto& c : group)
+        {
+            modulation.emplace_back (numSamples);
+            c.modulate (modulation.back());
+            alone.push_back (renderVoice (*makeVoice (c), modulation.back(), numSamples, blockLength, c.releaseAt));
+            together.emplace_back ((size_t) numSamples);
+            voices.push_back (makeVoice (c));
+        }
+
+        int blocksTogether = 0;
+        std::vector<std::vector<float>> lefts (numVoices, std::vector<float> (blockLength)), rights = lefts;
+
+        for (int start = 0; start < numSamples; start += blockLength)
+        {
+            const auto length = std::min (blockLength, numSamples - start);
+            bool allHold = true;
+
+            for (size_t v = 0; v < numVoices; ++v)
+            {
+                if (group[v].releaseAt == start)
+                    voices[v]->noteOff(); // the early release falls on a block boundary
+
+                voices[v]->holdFilterRunsIn (&held[v]);
+                voices[v]->renderBlock (lefts[v].data(), rights[v].data(), length, modulation[v].from (start));
+                allHold = allHold && voices[v]->hasHeldFilterRuns();
+            }
+
+            if (allHold)
+            {
+                std::vector<vxm::NoteBase*> all;
+
+                for (auto& voice : voices)
+                    all.push_back (voice.get());
+
+                if (numVoices == 4)
+                    vxm::NoteBase::finishHeldFilterRunsInQuad (all.data());
+                else
+                    vxm::NoteBase::finishHeldFilterRunsInPair (*all[0], *all[1]);
+
+                ++blocksTogether;
+            }
+
+            for (size_t v = 0; v < numVoices; ++v)
+            {
+                if (voices[v]->hasHeldFilterRuns())
+                    voices[v]->finishHeldFilterRuns();
+
+                voices[v]->holdFilterRunsIn (nullptr);
+
+                for (int i = 0; i < length; ++i)
+                    together[v][(size_t) (start + i)] = { lefts[v][(size_t) i], rights[v][(size_t) i] };
+            }
+        }
+
+        EXPECT_GE (blocksTogether, 3) << group[0].name;
+
+        for (size_t v = 0; v < numVoices; ++v)
+        {
+            int mismatches = 0, first = -1;
+            float peak = 0.0f;
+
+            for (size_t i = 0; i < (size_t) numSamples; ++i)
+            {
+                peak = std::max (peak, std::abs (alone[v][i].left));
+
+                if (! (together[v][i].left == alone[v][i].left && together[v][i].right == alone[v][i].right)
+                    && mismatches++ == 0)
+                    first = (int) i;
+            }
+
+            EXPECT_EQ (mismatches, 0) << group[v].name << " beside " << group[(v + 1) % numVoices].name
+                                      << ", first at sample " << first;
+            EXPECT_GT (peak, 0.05f) << group[v].name;
+        }
     }
 }
 
