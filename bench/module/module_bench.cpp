@@ -33,6 +33,8 @@
 //
 // It prints min / median / max over the runs.
 
+#include "plugin/WindowManagerAtoms.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -395,8 +397,10 @@ void measureFirstFrame (Host& host, const juce::String& name)
     // A host showing a plug-in's window has its own windows open already (its
     // main window, its mixer): open and close one here, outside the time, so
     // the figure is the plug-in's and not this program's first window (its
-    // desktop, theme look-up and input method, some 40-80 ms here).
+    // desktop, theme look-up and input method, some 40-80 ms here). Like the
+    // editor, it makes the window-manager atoms a bare X server lacks first.
     {
+        vxm::internWindowManagerAtoms();
         juce::Component hostWindow;
         hostWindow.setBounds (0, 0, 16, 16);
         hostWindow.addToDesktop (0);
