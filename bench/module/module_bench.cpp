@@ -16,7 +16,8 @@
 //  - first editor frame: from createEditor to the first frame of the editor
 //    on the screen (read back from the X server), the first editor in the
 //    process, at each window size, with the factory content in place (and once
-//    without it, when the editor prompts for it);
+//    without it, when the editor prompts for it); this host has opened and
+//    closed a window of its own before, as a host showing a plug-in has;
 //  - full load: 62 voices (31 standard, 31 stretched), each through a filter
 //    and an insert, the three sends, the global ladder filter and the limiter,
 //    rendered through the module in 256-sample blocks: CPU of the rendering
@@ -31,6 +32,8 @@
 //     taskset -c 7 build/bench/module/vexmore_module_bench [--runs=5] [--seconds=3]
 //
 // It prints min / median / max over the runs.
+
+#include "plugin/WindowManagerAtoms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -390,6 +393,20 @@ void measureFirstFrame (Host& host, const juce::String& name)
 
     auto instance = host.create();
     Host::prepare (*instance);
+
+    // A host showing a plug-in's window has its own windows open already (its
+    // main window, its mixer): open and close one here, outside the time, so
+    // the figure is the plug-in's and not this program's first window (its
+    // desktop, theme look-up and input method, some 40-80 ms here). Like the
+    // editor, it makes the window-manager atoms a bare X server lacks first.
+    {
+        vxm::internWindowManagerAtoms();
+        juce::Component hostWindow;
+        hostWindow.setBounds (0, 0, 16, 16);
+        hostWindow.addToDesktop (0);
+        hostWindow.setVisible (true);
+        runLoop (20);
+    }
     runLoop (200);
 
     // A frame of the editor holds dozens of colours (text, controls, their
