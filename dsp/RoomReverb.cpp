@@ -237,15 +237,15 @@ void RoomReverb::processStretch (float* left, float* right, int numSamples) noex
     /** Rows to columns: lane k of column j is lane j of row k. */
     const auto transpose = [] (Quad (&rows)[4])
     {
-        using Mask = int __attribute__ ((vector_size (4 * sizeof (int))));
-        const auto low01 = __builtin_shuffle (rows[0], rows[1], Mask { 0, 4, 1, 5 });
-        const auto high01 = __builtin_shuffle (rows[0], rows[1], Mask { 2, 6, 3, 7 });
-        const auto low23 = __builtin_shuffle (rows[2], rows[3], Mask { 0, 4, 1, 5 });
-        const auto high23 = __builtin_shuffle (rows[2], rows[3], Mask { 2, 6, 3, 7 });
-        rows[0] = __builtin_shuffle (low01, low23, Mask { 0, 1, 4, 5 });
-        rows[1] = __builtin_shuffle (low01, low23, Mask { 2, 3, 6, 7 });
-        rows[2] = __builtin_shuffle (high01, high23, Mask { 0, 1, 4, 5 });
-        rows[3] = __builtin_shuffle (high01, high23, Mask { 2, 3, 6, 7 });
+        // __builtin_shufflevector: the form both gcc (12 on) and clang take.
+        const auto low01 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
+        const auto high01 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
+        const auto low23 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
+        const auto high23 = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
+        rows[0] = __builtin_shufflevector (low01, low23, 0, 1, 4, 5);
+        rows[1] = __builtin_shufflevector (low01, low23, 2, 3, 6, 7);
+        rows[2] = __builtin_shufflevector (high01, high23, 0, 1, 4, 5);
+        rows[3] = __builtin_shufflevector (high01, high23, 2, 3, 6, 7);
     };
 
     // Four samples at a time. No line wraps inside the stretch, so each sample

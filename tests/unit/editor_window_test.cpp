@@ -43,10 +43,17 @@ protected:
 
     void TearDown() override { close(); }
 
-    VexmoreEditor& open (float scale)
+    /** The editor as the host gets it, before any of its messages has run. */
+    VexmoreEditor& create (float scale)
     {
         processor.setUiScale (scale);
         editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
+        return *editor;
+    }
+
+    VexmoreEditor& open (float scale)
+    {
+        create (scale);
         runMessageLoop (30); // the deferred skin refresh
         return *editor;
     }
@@ -584,9 +591,11 @@ TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedOncePerRun)
 
     for (int opening = 0; opening < 3; ++opening)
     {
-        auto& window = open (opening == 0 ? 0.5f : 0.666f);
         Probe probe;
         const auto onScreen = opening == 0 && std::getenv ("DISPLAY") != nullptr;
+        // On screen, the window is shown before any of its timers can tick, as a
+        // host shows it; a window that never gets one is prompted at a tick.
+        auto& window = onScreen ? create (0.5f) : open (opening == 0 ? 0.5f : 0.666f);
 
         // The prompt blurs a picture of the window: it waits for the window's
         // first frame, which it would otherwise delay by a second full paint.
