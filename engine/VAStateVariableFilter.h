@@ -79,6 +79,26 @@ public:
         as `processSample` on its channel does. */
     using StereoLanes = float __attribute__ ((vector_size (4 * sizeof (float))));
 
+    /** Calls `run` with the response as a compile-time constant
+        (std::integral_constant<int, mode>), -1 for a mode without one, so each
+        run's loop is made for its response and chooses nothing per sample. */
+    template <typename Run>
+    static bool withResponse (int response, Run&& run) noexcept
+    {
+        switch (response)
+        {
+            case lowPass:          return run (std::integral_constant<int, lowPass> {});
+            case bandPass:         return run (std::integral_constant<int, bandPass> {});
+            case highPass:         return run (std::integral_constant<int, highPass> {});
+            case unitGainBandPass: return run (std::integral_constant<int, unitGainBandPass> {});
+            case bandShelf:        return run (std::integral_constant<int, bandShelf> {});
+            case notch:            return run (std::integral_constant<int, notch> {});
+            case allPass:          return run (std::integral_constant<int, allPass> {});
+            case peak:             return run (std::integral_constant<int, peak> {});
+            default:               return run (std::integral_constant<int, -1> {});
+        }
+    }
+
     /** Both channels over a run of `numSamples` pairs, as that many pairs of
         `processSample` calls: `input (i, left, right)` gives pair i,
         `output (i, left, right)` takes its result, and `setCoefficientsFor (i)`,
@@ -94,18 +114,10 @@ public:
     {
         jassert (enabled);
 
-        switch (mode)
+        return withResponse (mode, [&] (auto response)
         {
-            case lowPass:          return stereoRun<lowPass> (numSamples, input, output, setCoefficientsFor);
-            case bandPass:         return stereoRun<bandPass> (numSamples, input, output, setCoefficientsFor);
-            case highPass:         return stereoRun<highPass> (numSamples, input, output, setCoefficientsFor);
-            case unitGainBandPass: return stereoRun<unitGainBandPass> (numSamples, input, output, setCoefficientsFor);
-            case bandShelf:        return stereoRun<bandShelf> (numSamples, input, output, setCoefficientsFor);
-            case notch:            return stereoRun<notch> (numSamples, input, output, setCoefficientsFor);
-            case allPass:          return stereoRun<allPass> (numSamples, input, output, setCoefficientsFor);
-            case peak:             return stereoRun<peak> (numSamples, input, output, setCoefficientsFor);
-            default:               return stereoRun<-1> (numSamples, input, output, setCoefficientsFor);
-        }
+            return stereoRun<decltype (response)::value> (numSamples, input, output, setCoefficientsFor);
+        });
     }
 
     /** `processStereo` with the coefficients as they stand for the whole run. */
@@ -152,18 +164,10 @@ public:
     {
         jassert (canRunAsPair (first, second));
 
-        switch (first.mode)
+        return withResponse (first.mode, [&] (auto response)
         {
-            case lowPass:          return pairRun<lowPass> (first, second, numSamples, input, output);
-            case bandPass:         return pairRun<bandPass> (first, second, numSamples, input, output);
-            case highPass:         return pairRun<highPass> (first, second, numSamples, input, output);
-            case unitGainBandPass: return pairRun<unitGainBandPass> (first, second, numSamples, input, output);
-            case bandShelf:        return pairRun<bandShelf> (first, second, numSamples, input, output);
-            case notch:            return pairRun<notch> (first, second, numSamples, input, output);
-            case allPass:          return pairRun<allPass> (first, second, numSamples, input, output);
-            case peak:             return pairRun<peak> (first, second, numSamples, input, output);
-            default:               return pairRun<-1> (first, second, numSamples, input, output);
-        }
+            return pairRun<decltype (response)::value> (first, second, numSamples, input, output);
+        });
     }
 
     /** `processStereoPair` for two pairs at once, `filters[0]` and `[1]` in the
@@ -178,18 +182,10 @@ public:
         jassert (canRunAsPair (*filters[0], *filters[1]) && canRunAsPair (*filters[0], *filters[2])
                  && canRunAsPair (*filters[0], *filters[3]));
 
-        switch (filters[0]->mode)
+        return withResponse (filters[0]->mode, [&] (auto response)
         {
-            case lowPass:          return quadRun<lowPass> (filters, numSamples, input, output);
-            case bandPass:         return quadRun<bandPass> (filters, numSamples, input, output);
-            case highPass:         return quadRun<highPass> (filters, numSamples, input, output);
-            case unitGainBandPass: return quadRun<unitGainBandPass> (filters, numSamples, input, output);
-            case bandShelf:        return quadRun<bandShelf> (filters, numSamples, input, output);
-            case notch:            return quadRun<notch> (filters, numSamples, input, output);
-            case allPass:          return quadRun<allPass> (filters, numSamples, input, output);
-            case peak:             return quadRun<peak> (filters, numSamples, input, output);
-            default:               return quadRun<-1> (filters, numSamples, input, output);
-        }
+            return quadRun<decltype (response)::value> (filters, numSamples, input, output);
+        });
     }
 
     void processBlock (float* samples, int numSamples, int channel) noexcept;
