@@ -13,17 +13,6 @@
 #include <filesystem>
 #include <set>
 
-namespace vxm
-{
-juce::File getContentFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (".local")
-        .getChildFile ("QuorlaneWorks")
-        .getChildFile ("vexmore");
-}
-} // namespace vxm
-
 namespace
 {
 using LayoutStore = qlw::LayoutHelperWrapper<VexmoreAudioProcessor>;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engine/Player.h"
+#include "model/ContentFolder.h"
 #include "model/Controller.h"
-#include "model/ControllerHost.h"
 #include "plugin/EmbeddedKeyboardFocus.h"
 #include "plugin/SwitchReadBack.h"
 #include "plugin/UnsavedEditNotice.h"
-#include "qlw/utility/AudioProcessorBase.h"
+#include "ui/EditorHost.h"
 
 #include <array>
 
@@ -20,13 +20,9 @@ struct HostTransport
     juce::int64 samplePosition = 0;
     bool playing = false;
 };
-
-/** The content folder of the factory pack (not created here). */
-juce::File getContentFolder();
 } // namespace vxm
 
-class VexmoreAudioProcessor : public qlw::Legacy::AudioProcessorBase,
-                              public vxm::ControllerHost
+class VexmoreAudioProcessor : public vxm::EditorHost
 {
 public:
     VexmoreAudioProcessor();
@@ -79,18 +75,18 @@ public:
 
     /** Installs a preset given as text; the master gain stays as it is. Returns
         false, changing nothing, for text that is no document of ours. */
-    bool loadPresetText (const juce::String& text, bool resetUndo);
+    bool loadPresetText (const juce::String& text, bool resetUndo) override;
 
     /** Writes a preset file, or with `withSamples` a ".vxmpreset" bundle beside
         it holding the document and copies of its samples; `file` then names the
         document inside the bundle. False when anything could not be written. */
-    bool savePreset (juce::File& file, bool withSamples);
+    bool savePreset (juce::File& file, bool withSamples) override;
 
     /** Opens a preset file: its samples marked "{{preset_location}}" are looked
         for in the "samples" folder beside it, the undo history starts afresh, and
         the preset is named after the file. False, changing nothing, when the file
         holds no document of ours. */
-    bool loadPresetFile (const juce::File& file);
+    bool loadPresetFile (const juce::File& file) override;
 
     /** The folder whose samples documents store as "{{sample_folder}}". */
     static juce::File getFactorySampleFolder();
@@ -99,43 +95,40 @@ public:
 
     //==============================================================================
     juce::String getSkinName() const override { return skinName; }
-    void loadSkin (const juce::String& name);
-    void saveDefaultSkin() const;
+    void loadSkin (const juce::String& name) override;
+    void saveDefaultSkin() const override;
     juce::File getDefaultSkinFile() const;
-    juce::File getDefaultSizeFile() const;
+    juce::File getDefaultSizeFile() const override;
 
-    juce::String getMacroName (int index) const;
-    void setMacroName (int index, const juce::String& name);
+    juce::String getMacroName (int index) const override;
+    void setMacroName (int index, const juce::String& name) override;
 
     bool isEditingPlate() const override { return editPlate; }
-    void toggleEditPlate();
+    void toggleEditPlate() override;
 
     float getUiScale() const override { return uiScale; }
-    void setUiScale (float scale) noexcept { uiScale = scale; }
+    void setUiScale (float scale) noexcept override { uiScale = scale; }
 
     int getCurrentView() const override { return currentView.load(); }
     void setCurrentView (int view) override { currentView.store (view); }
 
-    bool wasEditorOpened() const noexcept { return editorOpened; }
-    void setEditorOpened() noexcept { editorOpened = true; }
+    bool wasEditorOpened() const noexcept override { return editorOpened; }
+    void setEditorOpened() noexcept override { editorOpened = true; }
 
-    juce::File getLastPresetFolder() const { return lastPresetFolder; }
+    juce::File getLastPresetFolder() const override { return lastPresetFolder; }
     void setLastPresetFolder (const juce::File& folder) { lastPresetFolder = folder; }
 
-    juce::ChangeBroadcaster& getChangeBroadcaster() noexcept { return changeBroadcaster; }
-    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
+    juce::ChangeBroadcaster& getChangeBroadcaster() noexcept override { return changeBroadcaster; }
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept override { return parameters; }
 
     /** The transport of the last block that had a host position (audio thread data). */
     const vxm::HostTransport& getLastTransport() const noexcept { return lastTransport; }
 
-    static constexpr float defaultUiScale = 0.666f;
-    /** The three window sizes the options menu offers. */
-    static constexpr float uiScales[] { 0.5f, 0.666f, 1.0f };
     static constexpr int numMacros = 4;
 
     /** Loads a skin's layout into the process-wide store, or the built-in layout
         when the skin has none. The caller keeps the store alive. */
-    void loadSkinLayout (const juce::String& name);
+    void loadSkinLayout (const juce::String& name) override;
 
     // What the Controller asks of its owner.
     void restoreStateText (const juce::String& text) override;
@@ -144,7 +137,7 @@ public:
     juce::Colour getSkinColour (const juce::String& key) const override;
     std::vector<vxm::NotePosition> getPlayingNotes() override;
 
-    vxm::Player& getPlayer() noexcept { return player; }
+    vxm::Player& getPlayer() noexcept override { return player; }
 
 private:
     void writeHostState (juce::MemoryBlock& destData);

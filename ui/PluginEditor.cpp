@@ -1,13 +1,15 @@
 #include "ui/PluginEditor.h"
 
 #include "BinaryData.h"
-#include "plugin/PluginProcessor.h"
+#include "engine/Player.h"
+#include "model/ContentFolder.h"
 #include "qlw/graphics/SkinPicture.h"
 #include "qlw/uikit/BigKnob.h"
 #include "qlw/uikit/KnobSlider.h"
 #include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/uikit/SmallKnob.h"
 #include "qlw/utility/Fonts.h"
+#include "qlw/utility/QlwShared.h"
 #include "qlw/utility/Wildcards.h"
 
 namespace
@@ -51,7 +53,7 @@ void VexmoreEditor::EnablementUpdate::handleAsyncUpdate()
 }
 
 //==============================================================================
-VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValueTreeState& state,
+VexmoreEditor::VexmoreEditor (vxm::EditorHost& p, juce::AudioProcessorValueTreeState& state,
                               vxm::Controller& c)
     : qlw::Legacy::AudioProcessorEditorWithModals (p),
       processor (p),
@@ -154,7 +156,7 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     updateListVisibility();
     addAndMakeVisible (addSamplesButton);
 
-    presetsWidget = std::make_unique<qlw::PresetsWidget<VexmoreAudioProcessor, vxm::PresetCatalogue>> (
+    presetsWidget = std::make_unique<PresetsBar> (
         &processor, &factoryCatalogue, [this] { openPresetAction(); }, [this] { savePresetAction(); });
     addAndMakeVisible (*presetsWidget);
 
@@ -587,7 +589,7 @@ void VexmoreEditor::followSizeGiven()
     if (side <= 0 || side == (int) (1000 * uiScale))
         return;
 
-    for (const auto scale : VexmoreAudioProcessor::uiScales)
+    for (const auto scale : vxm::EditorHost::uiScales)
     {
         if (side == (int) (1000 * scale))
         {

@@ -10,6 +10,7 @@
 #include "qlw/uikit/PresetsWidget.h"
 #include "qlw/uikit/ResizedImageCache.h"
 #include "qlw/uikit/TextEntry.h"
+#include "ui/EditorHost.h"
 #include "ui/editors/AmplitudeEditor.h"
 #include "ui/editors/FilterEditor.h"
 #include "ui/editors/PitchEditor.h"
@@ -58,7 +59,7 @@ class VexmoreEditor : public qlw::Legacy::AudioProcessorEditorWithModals,
                       public juce::KeyListener
 {
 public:
-    VexmoreEditor (VexmoreAudioProcessor&, juce::AudioProcessorValueTreeState&, vxm::Controller&);
+    VexmoreEditor (vxm::EditorHost&, juce::AudioProcessorValueTreeState&, vxm::Controller&);
     ~VexmoreEditor() override;
 
     /** The factory preset files found when this editor was opened. */
@@ -113,6 +114,10 @@ public:
     void openPresetAction();
     void savePresetAction();
     juce::PopupMenu getSaveMenu();
+
+    /** The options button and the presets bar, as the window holds them. */
+    using OptionsButton = qlw::Legacy::OptionsMenu<vxm::EditorHost, VexmoreEditor>;
+    using PresetsBar = qlw::PresetsWidget<vxm::EditorHost, vxm::PresetCatalogue>;
 
     enum OptionsItemIds
     {
@@ -182,7 +187,7 @@ private:
     int factoryPresetCount = 0;
     qlw::LeftPopupsLaF leftPopupsLaF;
     qlw::RightPopupsLaF rightPopupsLaF;
-    VexmoreAudioProcessor& processor;
+    vxm::EditorHost& processor;
     std::unique_ptr<qlw::UIKit::ControlParameterAttachment> gainAttachment, filterOffsetAttachment,
         filterRangeAttachment, safetyLimitAttachment, safetyLimitHoldAttachment, safetyLimitReleaseAttachment;
     vxm::LimiterLight limiterLight;
@@ -197,8 +202,8 @@ private:
     std::array<std::unique_ptr<qlw::UIKit::ControlParameterAttachment>, 4> macroAttachments;
     std::unique_ptr<qlw::UIKit::ControlParameterAttachment> delaySendAttachment, reverbSendAttachment,
         plateSendAttachment;
-    qlw::Legacy::OptionsMenu<VexmoreAudioProcessor, VexmoreEditor> optionsMenu;
-    std::unique_ptr<qlw::PresetsWidget<VexmoreAudioProcessor, vxm::PresetCatalogue>> presetsWidget;
+    OptionsButton optionsMenu;
+    std::unique_ptr<PresetsBar> presetsWidget;
     std::unique_ptr<vxm::EditButton> delayEditButton, reverbEditButton;
     vxm::ReverbPlateSelector reverbPlateSelector;
     std::unique_ptr<vxm::DelaySettingsPopup> delaySettings;

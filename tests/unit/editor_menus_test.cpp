@@ -17,7 +17,7 @@ namespace
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
 using vxmtest::runMessageLoop;
-using Menu = qlw::Legacy::OptionsMenu<VexmoreAudioProcessor, VexmoreEditor>;
+using Menu = VexmoreEditor::OptionsButton;
 
 struct ItemView
 {
@@ -261,7 +261,7 @@ TEST_F (EditorMenusTest, SaveProposesALegalNameInsideTheUserPresetsFolder)
 
     // A Linux chooser hands back the name as typed, with no extension: the preset
     // still gets one, so the bar and the Open dialog's "*.xml" filter list it.
-    using Bar = qlw::PresetsWidget<VexmoreAudioProcessor, vxm::PresetCatalogue>;
+    using Bar = VexmoreEditor::PresetsBar;
     auto& bar = dynamic_cast<Bar&> (editor->getChild ("presets"));
     const struct
     {

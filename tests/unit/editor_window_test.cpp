@@ -446,7 +446,7 @@ TEST_F (EditorWindowTest, DefaultStatePicturesAtEachScale)
         ASSERT_EQ (image.getWidth(), (int) (1000 * scale));
 
         // The bar names the init preset, in light text on its dark top row.
-        using PresetsBar = qlw::PresetsWidget<VexmoreAudioProcessor, vxm::PresetCatalogue>;
+        using PresetsBar = VexmoreEditor::PresetsBar;
         auto* bar = dynamic_cast<PresetsBar*> (&window.getChild ("presets"));
         ASSERT_NE (bar, nullptr);
         EXPECT_EQ (bar->getPresetText(), "Default :: Init");

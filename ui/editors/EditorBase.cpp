@@ -1,6 +1,6 @@
 #include "ui/editors/EditorBase.h"
 
-#include "plugin/PluginProcessor.h"
+#include "model/ContentFolder.h"
 #include "qlw/graphics/Contrast.h"
 #include "qlw/graphics/SkinPicture.h"
 #include "qlw/uikit/KnobSlider.h"

@@ -1,7 +1,6 @@
 #include "ui/lists/ChoiceCell.h"
 
 #include "model/Controller.h"
-#include "plugin/PluginProcessor.h"
 #include "qlw/utility/Fonts.h"
 #include "ui/shell/EditorWindow.h"
 

@@ -1,7 +1,6 @@
 #include "ui/lists/EffectList.h"
 
 #include "model/Controller.h"
-#include "plugin/PluginProcessor.h"
 #include "ui/lists/SendCell.h"
 
 namespace vxm

@@ -1,7 +1,6 @@
 #include "ui/lists/FilterList.h"
 
 #include "model/Controller.h"
-#include "plugin/PluginProcessor.h"
 #include "ui/lists/ADSRCell.h"
 #include "ui/lists/CutoffCell.h"
 #include "ui/lists/FilterTypeCell.h"

@@ -1,7 +1,6 @@
 #include "ui/lists/PitchList.h"
 
 #include "model/Controller.h"
-#include "plugin/PluginProcessor.h"
 #include "ui/editors/PitchCell.h"
 #include "ui/lists/ADSRCell.h"
 

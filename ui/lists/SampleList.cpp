@@ -1,7 +1,6 @@
 #include "ui/lists/SampleList.h"
 
 #include "model/Controller.h"
-#include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
 #include "qlw/utility/Fonts.h"
 #include "ui/lists/GainCell.h"

@@ -2,7 +2,6 @@
 
 #include "model/Controller.h"
 #include "model/ListStateBase.h"
-#include "plugin/PluginProcessor.h"
 #include "ui/lists/StepListModel.h"
 #include "ui/shell/EditorWindow.h"
 

@@ -2,7 +2,6 @@
 
 #include "model/Controller.h"
 #include "model/ListStateBase.h"
-#include "plugin/PluginProcessor.h"
 #include "qlw/utility/Fonts.h"
 #include "ui/lists/StepList.h"
 #include "ui/shell/FollowRuleDropdown.h"

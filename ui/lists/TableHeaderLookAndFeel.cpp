@@ -1,7 +1,6 @@
 #include "ui/lists/TableHeaderLookAndFeel.h"
 
 #include "model/Controller.h"
-#include "plugin/PluginProcessor.h"
 #include "qlw/utility/Fonts.h"
 
 namespace vxm

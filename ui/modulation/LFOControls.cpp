@@ -1,12 +1,13 @@
 #include "ui/modulation/LFOControls.h"
 
+#include "engine/Player.h"
 #include "model/Controller.h"
-#include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
 #include "qlw/uikit/HorizontalMultiSwitch.h"
 #include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/uikit/SmallKnob.h"
 #include "qlw/utility/Fonts.h"
+#include "ui/EditorHost.h"
 
 #include <cmath>
 
@@ -156,7 +157,7 @@ void LFOControls::createLfoAttachment (const juce::String& prefix, Attachment& s
 
 std::function<float()> LFOControls::lfoOutputSource (int lfo) const
 {
-    if (auto* processor = dynamic_cast<VexmoreAudioProcessor*> (controller->getProcessor()))
+    if (auto* processor = dynamic_cast<EditorHost*> (controller->getProcessor()))
         return [&player = processor->getPlayer(), index = lfo - 1] { return player.getLfoOutput (index); };
 
     return [] { return 0.0f; };

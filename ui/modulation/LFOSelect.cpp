@@ -1,7 +1,6 @@
 #include "ui/modulation/LFOSelect.h"
 
 #include "model/Controller.h"
-#include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
 #include "qlw/utility/Fonts.h"
 

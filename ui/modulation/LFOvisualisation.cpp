@@ -1,6 +1,5 @@
 #include "ui/modulation/LFOvisualisation.h"
 
-#include "plugin/PluginProcessor.h"
 
 #include <cmath>
 

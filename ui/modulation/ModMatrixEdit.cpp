@@ -2,7 +2,7 @@
 
 #include "model/Controller.h"
 #include "model/ModulationState.h"
-#include "plugin/PluginProcessor.h"
+#include "model/ContentFolder.h"
 #include "qlw/graphics/Contrast.h"
 #include "ui/modulation/ModMatrixRow.h"
 #include "ui/shell/EditorWindow.h"

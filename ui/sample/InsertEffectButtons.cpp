@@ -1,7 +1,6 @@
 #include "ui/sample/InsertEffectButtons.h"
 
 #include "model/Controller.h"
-#include "plugin/PluginProcessor.h"
 #include "qlw/graphics/Contrast.h"
 #include "qlw/utility/QlwShared.h"
 

@@ -1,6 +1,5 @@
 #include "ui/sample/ParamsBase.h"
 
-#include "plugin/PluginProcessor.h"
 #include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/utility/QlwShared.h"
 

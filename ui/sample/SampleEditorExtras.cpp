@@ -1,7 +1,7 @@
 #include "ui/sample/SampleEditorExtras.h"
 
 #include "model/Controller.h"
-#include "plugin/PluginProcessor.h"
+#include "model/ContentFolder.h"
 #include "qlw/graphics/SkinPicture.h"
 #include "qlw/utility/QlwShared.h"
 #include "ui/PluginEditor.h"

@@ -1,6 +1,7 @@
 #include "ui/shell/AddSamplesButton.h"
 
-#include "plugin/PluginProcessor.h"
+#include "model/ContentFolder.h"
+#include "qlw/utility/QlwShared.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,8 @@
 #include "ui/shell/LimiterLight.h"
 
-#include "plugin/PluginProcessor.h"
+#include "engine/Player.h"
 #include "qlw/graphics/ImageOperations.h"
+#include "ui/EditorHost.h"
 
 #include "UIKitImages.h"
 
@@ -22,7 +23,7 @@ juce::Image decodeLight (const char* data, int size, float hueDegrees)
 }
 } // namespace
 
-LimiterLight::LimiterLight (VexmoreAudioProcessor& processor)
+LimiterLight::LimiterLight (EditorHost& processor)
     : LimiterLight ([&player = processor.getPlayer()] { return player.getAndClearLimiting(); })
 {
 }

@@ -4,10 +4,9 @@
 
 #include <functional>
 
-class VexmoreAudioProcessor;
-
 namespace vxm
 {
+class EditorHost;
 
 /** The lamp beside the safety-limiter controls: unlit while the limiter is off,
     green while it is on, red while it reduces the level, held for ten ticks after
@@ -18,7 +17,7 @@ class LimiterLight : public juce::Component,
                      private juce::Timer
 {
 public:
-    explicit LimiterLight (VexmoreAudioProcessor& processor);
+    explicit LimiterLight (EditorHost& processor);
     /** A lamp that asks `takeLimiting` each tick whether limiting happened since
         the last one (and clears that), for a source other than the Player. */
     explicit LimiterLight (std::function<bool()> takeLimiting);

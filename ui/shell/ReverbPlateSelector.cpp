@@ -1,12 +1,12 @@
 #include "ui/shell/ReverbPlateSelector.h"
 
-#include "plugin/PluginProcessor.h"
 #include "qlw/utility/Fonts.h"
+#include "ui/EditorHost.h"
 
 namespace vxm
 {
 
-ReverbPlateSelector::ReverbPlateSelector (VexmoreAudioProcessor& processorToUse)
+ReverbPlateSelector::ReverbPlateSelector (EditorHost& processorToUse)
     : processor (&processorToUse)
 {
 }

@@ -8,6 +8,7 @@ class VexmoreAudioProcessor;
 
 namespace vxm
 {
+class EditorHost;
 
 /** The small "Default" / "Plate" switch beside the reverb send: a left click
     flips whether that send, its knob and its settings address the reverb or
@@ -15,7 +16,7 @@ namespace vxm
 class ReverbPlateSelector : public juce::Component
 {
 public:
-    explicit ReverbPlateSelector (VexmoreAudioProcessor&);
+    explicit ReverbPlateSelector (EditorHost&);
 
     /** The text it shows: "Plate" while the plate is edited, else "Default". */
     juce::String getText() const;
@@ -34,7 +35,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
-    VexmoreAudioProcessor* processor;
+    EditorHost* processor;
     float textHeight = sendLabelHeight;
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
 

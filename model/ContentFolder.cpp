@@ -1,0 +1,12 @@
+#include "model/ContentFolder.h"
+
+namespace vxm
+{
+juce::File getContentFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+        .getChildFile (".local")
+        .getChildFile ("QuorlaneWorks")
+        .getChildFile ("vexmore");
+}
+} // namespace vxm

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vxm
+{
+/** The folder of the factory pack and the user's skins (not created here).
+    Below the editor and the processor, so both can find the pack's files. */
+juce::File getContentFolder();
+} // namespace vxm
