@@ -9,5 +9,5 @@ if(VEXMORE_CONTENT_SERVER AND NOT VEXMORE_CONTENT_SERVER MATCHES "^https://[A-Za
 endif()
 
 # Only the one source that reads it sees the address, so changing it rebuilds one file.
-set_property(SOURCE ${PROJECT_SOURCE_DIR}/ui/shell/ContentServer.cpp
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/ui/content/ContentServer.cpp
     APPEND PROPERTY COMPILE_DEFINITIONS "VEXMORE_CONTENT_SERVER=\"${VEXMORE_CONTENT_SERVER}\"")

@@ -25,15 +25,23 @@ function(vexmore_product_library name)
         UNITY_BUILD_BATCH_SIZE 12)
 endfunction()
 
+# Folders below a library's folder that are not part of it: the CLAP adapter
+# and the VST3 client are the modules' own, and the content-pack machinery is a
+# library of its own under the editor's.
+set(VEXMORE_SEPARATE_FOLDERS plugin/clap plugin/vst3 ui/content)
+
 # vexmore_folder_library(<target> <folder> [libraries it links...])
-# A folder's library is every source below it; adding a file needs no edit here.
+# A folder's library is every source below it, less the separate folders inside
+# it; adding a file needs no edit here.
 function(vexmore_folder_library name folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
         ${PROJECT_SOURCE_DIR}/${folder}/*.h)
-    # The CLAP adapter and the VST3 client are the modules' own, not part of the
-    # shared product code.
-    list(FILTER sources EXCLUDE REGEX "/plugin/(clap|vst3)/")
+    foreach(separate IN LISTS VEXMORE_SEPARATE_FOLDERS)
+        if(separate MATCHES "^${folder}/")
+            list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${separate}/")
+        endif()
+    endforeach()
     list(REMOVE_ITEM sources ${VEXMORE_SAMPLE_SOURCES})
     set(compiled ${sources})
     list(FILTER compiled INCLUDE REGEX "\\.cpp$")

@@ -9,7 +9,7 @@
 //  - an installed pack holds its version file and every file it lists, none
 //    of them lost on the way.
 
-#include "ui/shell/ContentUnpacker.h"
+#include "ui/content/ContentUnpacker.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "ui/shell/ContentDownload.h"
-#include "ui/shell/ContentServer.h"
-#include "ui/shell/ContentVersionCheck.h"
+#include "ui/content/ContentDownload.h"
+#include "ui/content/ContentServer.h"
+#include "ui/content/ContentVersionCheck.h"
 
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/MessageLoop.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/ContentUnpacker.h"
+#include "ui/content/ContentUnpacker.h"
 
 #include "tests/common/ZipArchives.h"
 

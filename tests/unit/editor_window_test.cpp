@@ -14,7 +14,7 @@
 #include "tests/common/Snapshots.h"
 #include "ui/PluginEditor.h"
 #include "ui/editors/FilterEditor.h"
-#include "ui/shell/ContentServer.h"
+#include "ui/content/ContentServer.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/shell/ContentServer.h"
-#include "ui/shell/ContentVersionCheck.h"
+#include "ui/content/ContentServer.h"
+#include "ui/content/ContentVersionCheck.h"
 #include "ui/shell/DownloadProgress.h"
 
 #include "qlw/laf/QLWLaF.h"

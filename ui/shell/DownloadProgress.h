@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/shell/ContentDownload.h"
-#include "ui/shell/ContentServer.h"
+#include "ui/content/ContentDownload.h"
+#include "ui/content/ContentServer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

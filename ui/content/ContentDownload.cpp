@@ -1,4 +1,4 @@
-#include "ui/shell/ContentDownload.h"
+#include "ui/content/ContentDownload.h"
 
 #include <cstdlib>
 

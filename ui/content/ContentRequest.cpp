@@ -1,4 +1,4 @@
-#include "ui/shell/ContentRequest.h"
+#include "ui/content/ContentRequest.h"
 
 #include <curl/curl.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/ContentRequest.h"
+#include "ui/content/ContentRequest.h"
 
 #include <juce_events/juce_events.h>
 

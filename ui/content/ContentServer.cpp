@@ -1,4 +1,4 @@
-#include "ui/shell/ContentServer.h"
+#include "ui/content/ContentServer.h"
 
 #ifndef VEXMORE_CONTENT_SERVER
  #define VEXMORE_CONTENT_SERVER ""

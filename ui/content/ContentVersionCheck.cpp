@@ -1,4 +1,4 @@
-#include "ui/shell/ContentVersionCheck.h"
+#include "ui/content/ContentVersionCheck.h"
 
 namespace vxm
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/shell/ContentRequest.h"
-#include "ui/shell/ContentUnpacker.h"
+#include "ui/content/ContentRequest.h"
+#include "ui/content/ContentUnpacker.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,6 +1,6 @@
-#include "ui/shell/ContentUnpacker.h"
+#include "ui/content/ContentUnpacker.h"
 
-#include "ui/shell/ZipDirectory.h"
+#include "ui/content/ZipDirectory.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "ui/shell/ZipDirectory.h"
+#include "ui/content/ZipDirectory.h"
 
 #include <zlib.h>
 
