@@ -23,6 +23,9 @@ list(FILTER vexmore_vst3_client_sources INCLUDE REGEX "/juce_audio_plugin_client
 if(NOT vexmore_vst3_client_sources)
     message(FATAL_ERROR "JUCE's VST3 client source was not found")
 endif()
+include(cmake/VexmoreVst3ClientTokens.cmake)
+get_filename_component(vexmore_vst3_client_dir ${vexmore_vst3_client_sources} DIRECTORY)
+vexmore_check_vst3_client_tokens(${vexmore_vst3_client_dir})
 set_source_files_properties(${vexmore_vst3_client_sources} TARGET_DIRECTORY vexmore_VST3
     PROPERTIES HEADER_FILE_ONLY TRUE)
 target_sources(vexmore_VST3 PRIVATE ${PROJECT_SOURCE_DIR}/plugin/vst3/Vst3Client.cpp)
