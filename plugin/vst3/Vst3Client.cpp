@@ -23,6 +23,10 @@
 //   thread needs (getRegisteredFds) when it attaches an editor to its run loop,
 //   before it stops this thread. A host that drives the loop itself still gets
 //   the non-blocking step, so it returns when nothing is pending.
+//
+// Both changes are made by renaming two names with macros, which would silently
+// stop matching after a change to JUCE's client: the configure step checks that
+// the client still holds the text they rename (cmake/VexmoreVst3ClientTokens.cmake).
 
 #include <juce_core/system/juce_TargetPlatform.h>
 
