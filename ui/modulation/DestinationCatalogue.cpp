@@ -238,12 +238,12 @@ ListStateBase* DestinationCatalogue::getListState (Controller& controller, Modul
 {
     switch (list)
     {
-        case StepList::sample:    return &controller.getSampleListState();
-        case StepList::amplitude: return &controller.getAmplitudeListState();
-        case StepList::effect:    return &controller.getEffectListState();
-        case StepList::filter:    return &controller.getFilterListState();
-        case StepList::pitch:     return &controller.getPitchListState();
-        case StepList::none:      break;
+        case Modulation::StepList::sample:    return &controller.getSampleListState();
+        case Modulation::StepList::amplitude: return &controller.getAmplitudeListState();
+        case Modulation::StepList::effect:    return &controller.getEffectListState();
+        case Modulation::StepList::filter:    return &controller.getFilterListState();
+        case Modulation::StepList::pitch:     return &controller.getPitchListState();
+        case Modulation::StepList::none:      break;
     }
 
     return nullptr;
