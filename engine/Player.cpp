@@ -1,6 +1,7 @@
 #include "engine/Player.h"
 
 #include "dsp/DSPUtilities.h"
+#include "engine/VoiceInserts.h"
 #include "model/Controller.h"
 
 #include <algorithm>
@@ -791,9 +792,11 @@ void Player::controlsForSample (int i, int filterType, double filterEnvAmount, d
     controls.resonance[at] = modulationAt (filterList, routingPresent, Modulation::Slot::resonance);
     controls.filterOffset[at] = (double) ramps.filterOffset.getNextValue();
 
-    for (int type = InsertType::filter; type <= InsertType::crush; ++type)
-        controls.insertModulation[(size_t) type][at] = (float) modulationAt (sampleList, routingPresent,
-                                                                              Modulation::Slot::ofInsertType (type));
+    forEachInsertKind ([&] (auto kind)
+    {
+        controls.insertModulation[(size_t) kind.type][at] = (float) modulationAt (sampleList, routingPresent,
+                                                                                  VoiceInsertOf<decltype (kind)>::slot);
+    });
 
     if (filterType != 0)
     {
@@ -865,7 +868,7 @@ void Player::renderVoicesUpTo (int end) noexcept
             if (voice->hasInsert())
             {
                 const auto type = voice->insert->getType();
-                const auto& insertModulation = controls.insertModulation[juce::isPositiveAndBelow (type, 6) ? (size_t) type : 0];
+                const auto& insertModulation = controls.insertModulation[juce::isPositiveAndBelow (type, numInsertTypes) ? (size_t) type : 0];
                 voice->processInsertBlock (voiceLeft, voiceRight, insertModulation.data() + at, length);
             }
 
@@ -895,7 +898,7 @@ void Player::renderVoicesPairingInserts (int at, int length, const NoteBase::Mod
         const auto rightOf = [&] (size_t v) { return leftOf (v) + pieceLength; };
         const auto modulationOf = [&] (int type)
         {
-            return controls.insertModulation[juce::isPositiveAndBelow (type, 6) ? (size_t) type : 0].data() + first;
+            return controls.insertModulation[juce::isPositiveAndBelow (type, numInsertTypes) ? (size_t) type : 0].data() + first;
         };
 
         // Each voice and its insert as the one-by-one loop runs them, but a
@@ -1263,7 +1266,7 @@ void Player::makeInsertsFor (const std::vector<SampleStep>& steps)
     std::uint32_t kinds = 0;
 
     for (const auto& step : steps)
-        if (step.insertType > InsertType::none && step.insertType <= InsertType::crush)
+        if (isInsertKind (step.insertType))
             kinds |= 1u << step.insertType;
 
     // Kinds stay once made: a voice may still be playing through one.
@@ -1693,58 +1696,26 @@ void Player::applyEnvelopes (NoteBase& voice, const CurrentRows& rows, int envel
 
 void Player::startInsert (NoteBase& voice, const SampleStep& step) noexcept
 {
-    auto& own = voice.ownInserts;
-    const auto& settings = step.insertSettings;
-
-    const auto use = [&voice] (InsertBase* chosen)
+    if (step.insertType == InsertType::none)
     {
+        voice.insert = nullptr;
+        return;
+    }
+
+    // An unknown type keeps the insert the voice had.
+    visitInsertKind (step.insertType, [&voice, &step] (auto kind)
+    {
+        using Columns = VoiceInsertOf<decltype (kind)>;
+        auto* chosen = (voice.ownInserts.*Columns::own).get();
+
         if (chosen != nullptr)
+        {
+            Columns::configure (*chosen, step.insertSettings.*kind.member);
             chosen->reset();
+        }
 
         voice.insert = chosen;
-    };
-
-    switch (step.insertType)
-    {
-        case InsertType::none:
-            voice.insert = nullptr;
-            break;
-
-        case InsertType::filter:
-            if (own.filter != nullptr)
-                own.filter->configure (settings.filter.type, settings.filter.freq, settings.filter.res, settings.filter.drive);
-            use (own.filter.get());
-            break;
-
-        case InsertType::phaser:
-            if (own.phaser != nullptr)
-                own.phaser->configure (settings.phaser.poles, settings.phaser.depth, settings.phaser.fback,
-                                       settings.phaser.freqMin, settings.phaser.freqMax, settings.phaser.position);
-            use (own.phaser.get());
-            break;
-
-        case InsertType::reverb:
-            if (own.reverb != nullptr)
-                own.reverb->configure (settings.reverb.size, settings.reverb.width, settings.reverb.damp, settings.reverb.mix);
-            use (own.reverb.get());
-            break;
-
-        case InsertType::delay:
-            if (own.delay != nullptr)
-                own.delay->configure (settings.delay.time, settings.delay.feedback, settings.delay.mix, settings.delay.pingpong);
-            use (own.delay.get());
-            break;
-
-        case InsertType::crush:
-            if (own.crush != nullptr)
-                own.crush->configure (settings.crush.rate);
-            use (own.crush.get());
-            break;
-
-        default:
-            // An unknown type keeps the insert the voice had.
-            break;
-    }
+    });
 }
 
 void Player::HeldNotes::add (int note) noexcept

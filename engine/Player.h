@@ -11,6 +11,7 @@
 #include "engine/ListBuffers.h"
 #include "engine/ModulationRouting.h"
 #include "engine/NoteBase.h"
+#include "model/InsertKinds.h"
 #include "model/NotePosition.h"
 #include "engine/Parameters.h"
 #include "engine/SampleCache.h"
@@ -455,7 +456,7 @@ private:
 
         std::vector<char> listsReady;
         std::vector<double> pitch, pan, filterOffset, cutoff, resonance;
-        std::array<std::vector<float>, 6> insertModulation; // by insert type; none stays 0
+        std::array<std::vector<float>, numInsertTypes> insertModulation; // by insert type; none stays 0
         std::vector<float> delayFeedback;
         std::vector<int> delaySamples;
         std::vector<float> delayAmount, reverbAmount, plateAmount;
