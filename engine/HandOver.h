@@ -38,9 +38,9 @@ public:
         replaces it). */
     Contents& beginRebuild() noexcept
     {
-        int observed = handOver.load();
+        int observed = liveAndPending.load();
 
-        while (! handOver.compare_exchange_weak (observed, observed & liveMask))
+        while (! liveAndPending.compare_exchange_weak (observed, observed & liveMask))
         {
         }
 
@@ -48,7 +48,7 @@ public:
     }
 
     /** Offers the copy filled since beginRebuild to the audio thread. */
-    void publish() noexcept { handOver.fetch_or (pendingBit); }
+    void publish() noexcept { liveAndPending.fetch_or (pendingBit); }
 
     /** Both copies, for sizing their memory before the first rebuild. */
     template <typename Visit>
@@ -64,7 +64,7 @@ public:
     /** Switches to a finished rebuild, if one waits. Returns whether it switched. */
     bool takePending() noexcept
     {
-        int observed = handOver.load();
+        int observed = liveAndPending.load();
 
         if ((observed & pendingBit) == 0)
             return false;
@@ -72,7 +72,7 @@ public:
         const int next = (observed & liveMask) == liveA ? liveB : liveA;
 
         // Fails only when a new rebuild has just withdrawn this one to refill it.
-        if (! handOver.compare_exchange_strong (observed, next))
+        if (! liveAndPending.compare_exchange_strong (observed, next))
             return false;
 
         current = next == liveA ? &copyA : &copyB;
@@ -88,7 +88,7 @@ private:
 
     Contents copyA, copyB;
     const Contents* current = nullptr; // audio thread only
-    std::atomic<int> handOver { liveNone };
+    std::atomic<int> liveAndPending { liveNone }; // which copy is live, and the pending bit
 
     HandOver (const HandOver&) = delete;
     HandOver& operator= (const HandOver&) = delete;

@@ -73,7 +73,61 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
 
     //==============================================================================
     // Block start
+    BlockSettings block;
+    block.tick = startBlockClock();
 
+    takePendingLists();
+
+    // A matrix without routes sums to 0 everywhere: nothing need ask it.
+    block.routingPresent = routing.hasRoutes();
+
+    startBlockRamps (n);
+    setSendsForBlock();
+    readBlockParameters (block);
+    startBlockLfos (block);
+
+    //==============================================================================
+    // A block in which nothing can sound costs next to nothing.
+    if (isQuiet ({ n, samplePosition, playing, firstEvent != endEvent, block.autoAdvance,
+                   std::find (block.lfoModulated.begin(), block.lfoModulated.end(), true) != block.lfoModulated.end(),
+                   block.filterType, block.safetyLimit, block.routingPresent }))
+    {
+        skipQuietBlock (buffer, n, block.safetyLimit);
+        publishNotePositions();
+        publishLfoOutputs();
+        return;
+    }
+
+    for (auto* sendBuffer : { &reverbSendBuffer, &plateSendBuffer })
+        sendBuffer->clear (0, n);
+
+    voicesRenderedTo = 0;
+    std::fill_n (controls.voicesLeft.begin(), n, 0.0f);
+    std::fill_n (controls.voicesRight.begin(), n, 0.0f);
+
+    //==============================================================================
+    // Clock and events, sample by sample; the voices catch up before each note event.
+    BlockEvents events { firstEvent, endEvent, eventOffset };
+    bool noteOnSeen = false;
+
+    for (int i = 0; i < n; ++i)
+        runSample (i, samplePosition + i, playing, block, events, noteOnSeen);
+
+    for (int lfo = 0; lfo < 5; ++lfo)
+        catchUpLfo (lfo, n);
+
+    renderVoicesUpTo (n);
+    mixBlock (buffer, block.filterType, block.masterGain, block.safetyLimit);
+
+    addSendReturns (buffer, n);
+
+    returnFinishedVoices();
+    publishNotePositions();
+    publishLfoOutputs();
+}
+
+double Player::startBlockClock() noexcept
+{
     // A tempo of 0 or less (or none at all) would make the grid divide by zero.
     const auto tempo = std::isfinite (bpm) && bpm > 0.0 ? juce::jlimit (minimumBpm, maximumBpm, bpm) : 120.0;
     const int timingIndex = choiceOf (parameters.timing, 0);
@@ -86,14 +140,11 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
 
     tickLength.store (tick);
 
-    takePendingLists();
+    return tick;
+}
 
-    auto nextEvent = firstEvent;
-
-    bool noteOnSeen = false;
-    // A matrix without routes sums to 0 everywhere: nothing need ask it.
-    const bool routingPresent = routing.hasRoutes();
-
+void Player::startBlockRamps (int n) noexcept
+{
     const int rangeIndex = juce::jlimit (0, 2, choiceOf (parameters.filterRange, 1));
     const auto filterOffsetRange = 140.0f / (float) (3 - rangeIndex);
 
@@ -130,7 +181,10 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
     modWheelRamp.setCurrentAndTargetValue (modWheelStart);
     modWheelRamp.setTargetValue (modWheel);
     modWheelStart = modWheel;
+}
 
+void Player::setSendsForBlock() noexcept
+{
     sendReverbParameters.roomSize = valueOf (parameters.reverbSize, 0.5f);
     sendReverbParameters.damping = valueOf (parameters.reverbDamping, 0.0f);
     sendReverbParameters.width = valueOf (parameters.reverbWidth, 0.666f);
@@ -141,129 +195,99 @@ void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIter
                          valueOf (parameters.plateDamping, 16000.0f));
 
     delay.setPingPong (valueOf (parameters.delayPingPong, false));
+}
 
-    // Read once per block: hosts change parameters between blocks.
-    const bool autoAdvance = valueOf (parameters.autoAdvance, true);
-    const int arpMode = choiceOf (parameters.arpMode, 0);
-    const int arpOctaves = parameters.arpOctaves != nullptr ? parameters.arpOctaves->get() : 0;
-    const int filterType = choiceOf (parameters.filterType, 0);
-    const auto filterEnvAmount = (double) valueOf (parameters.filterEnvAmount, 0.0f);
-    const auto delaySendLevel = (double) valueOf (parameters.delaySend, 0.0f) / 100.0;
-    const bool delaySync = valueOf (parameters.delaySync, false);
+void Player::readBlockParameters (BlockSettings& block) const noexcept
+{
+    block.autoAdvance = valueOf (parameters.autoAdvance, true);
+    block.arpMode = choiceOf (parameters.arpMode, 0);
+    block.arpOctaves = parameters.arpOctaves != nullptr ? parameters.arpOctaves->get() : 0;
+    block.filterType = choiceOf (parameters.filterType, 0);
+    block.filterEnvAmount = (double) valueOf (parameters.filterEnvAmount, 0.0f);
+    block.delaySendLevel = (double) valueOf (parameters.delaySend, 0.0f) / 100.0;
+    block.delaySync = valueOf (parameters.delaySync, false);
     const auto gainDecibels = valueOf (parameters.gain, 0.0f);
-    const auto masterGain = gainDecibels > -100.0f ? std::pow (10.0f, gainDecibels / 20.0f) : 0.0f;
-    const bool safetyLimit = valueOf (parameters.safetyLimit, true);
+    block.masterGain = gainDecibels > -100.0f ? std::pow (10.0f, gainDecibels / 20.0f) : 0.0f;
+    block.safetyLimit = valueOf (parameters.safetyLimit, true);
+}
 
+void Player::startBlockLfos (BlockSettings& block) noexcept
+{
     // The LFOs take their parameters here; those fed by a route again at every sample.
-    std::array<bool, 5> lfoModulated {};
-
     for (int lfo = 0; lfo < 5; ++lfo)
     {
-        updateLfo (lfo, routingPresent);
+        updateLfo (lfo, block.routingPresent);
 
-        if (const auto* table = routing.getCurrentTable(); routingPresent && table != nullptr)
+        if (const auto* table = routing.getCurrentTable(); block.routingPresent && table != nullptr)
             for (const int slot : { Modulation::Slot::ofLfoSpeed (lfo + 1), Modulation::Slot::ofLfoAmount (lfo + 1),
                                     Modulation::Slot::ofLfoSlew (lfo + 1) })
-                lfoModulated[(size_t) lfo] = lfoModulated[(size_t) lfo] || ! table->slots[(size_t) slot].empty();
+                block.lfoModulated[(size_t) lfo] = block.lfoModulated[(size_t) lfo] || ! table->slots[(size_t) slot].empty();
 
-        lfoPerSample[(size_t) lfo] = lfoModulated[(size_t) lfo] || (routingPresent && routing.readsLfo (lfo));
+        lfoPerSample[(size_t) lfo] = block.lfoModulated[(size_t) lfo] || (block.routingPresent && routing.readsLfo (lfo));
         lfoCaughtUpTo[(size_t) lfo] = 0;
     }
+}
 
-    //==============================================================================
-    // A block in which nothing can sound costs next to nothing.
-    if (isQuiet ({ n, samplePosition, playing, firstEvent != endEvent, autoAdvance,
-                   std::find (lfoModulated.begin(), lfoModulated.end(), true) != lfoModulated.end(),
-                   filterType, safetyLimit, routingPresent }))
-    {
-        skipQuietBlock (buffer, n, safetyLimit);
-        publishNotePositions();
-        publishLfoOutputs();
-        return;
-    }
+void Player::runSample (int i, juce::int64 now, bool playing, const BlockSettings& block, BlockEvents& events,
+                        bool& noteOnSeen) noexcept
+{
+    sampleInBlock = i;
 
-    for (auto* sendBuffer : { &reverbSendBuffer, &plateSendBuffer })
-        sendBuffer->clear (0, n);
+    // Parameters hold still within a block; only a modulated LFO changes per sample.
+    for (int lfo = 0; lfo < 5; ++lfo)
+        if (block.lfoModulated[(size_t) lfo])
+            updateLfo (lfo, block.routingPresent);
 
-    voicesRenderedTo = 0;
-    std::fill_n (controls.voicesLeft.begin(), n, 0.0f);
-    std::fill_n (controls.voicesRight.begin(), n, 0.0f);
-
-    //==============================================================================
-    // Clock and events, sample by sample; the voices catch up before each note event.
-    for (int i = 0; i < n; ++i)
-    {
-        const auto now = samplePosition + i;
-        sampleInBlock = i;
-
-        // Parameters hold still within a block; only a modulated LFO changes per sample.
+    // Song start: the host passes its time zero while playing.
+    if (playing && now == 0)
         for (int lfo = 0; lfo < 5; ++lfo)
-            if (lfoModulated[(size_t) lfo])
-                updateLfo (lfo, routingPresent);
-
-        // Song start: the host passes its time zero while playing.
-        if (playing && now == 0)
-            for (int lfo = 0; lfo < 5; ++lfo)
-            {
-                catchUpLfo (lfo, i);
-                parameters.getLfo (lfo).lfo.resetPhase();
-            }
-
-        controls.pitch[(size_t) i] = routingPresent ? routing.getPitchModulation (positions[pitchList].load()) : 0.0;
-
-        // MIDI at this sample. An event stamped before the block's start is
-        // taken at its first sample rather than holding up the rest.
-        if (nextEvent != endEvent && (*nextEvent).samplePosition - eventOffset <= i)
-            renderVoicesUpTo (i);
-
-        for (; nextEvent != endEvent && (*nextEvent).samplePosition - eventOffset <= i; ++nextEvent)
         {
-            const auto event = *nextEvent;
-
-            // Only channel messages play the instrument. A longer one (system
-            // exclusive) is passed over unread: its MidiMessage would be built
-            // on the heap.
-            if (event.numBytes > 3)
-                continue;
-
-            handleMidiMessage (event.getMessage(), arpMode, noteOnSeen);
+            catchUpLfo (lfo, i);
+            parameters.getLfo (lfo).lfo.resetPhase();
         }
 
-        pitchBend = pitchWheelRamp.getNextValue();
-        modWheel = modWheelRamp.getNextValue();
+    controls.pitch[(size_t) i] = block.routingPresent ? routing.getPitchModulation (positions[pitchList].load()) : 0.0;
 
-        // Bounded below, so a Free step that nobody follows cannot wrap around.
-        freeCountdown = juce::jmax (freeCountdown - 1, std::numeric_limits<int>::min() / 2);
+    // MIDI at this sample. An event stamped before the block's start is
+    // taken at its first sample rather than holding up the rest.
+    if (events.next != events.end && (*events.next).samplePosition - events.offset <= i)
+        renderVoicesUpTo (i);
 
-        if (holdOff > 0)
-            --holdOff;
+    for (; events.next != events.end && (*events.next).samplePosition - events.offset <= i; ++events.next)
+    {
+        const auto event = *events.next;
 
-        runStepClock (now, tick, autoAdvance, noteOnSeen, arpMode, arpOctaves, routingPresent);
+        // Only channel messages play the instrument. A longer one (system
+        // exclusive) is passed over unread: its MidiMessage would be built
+        // on the heap.
+        if (event.numBytes > 3)
+            continue;
 
-        delaySettingsForSample (i, tick, delaySync, routingPresent);
-        controlsForSample (i, filterType, filterEnvAmount, delaySendLevel, routingPresent);
-
-        for (int lfo = 0; lfo < 5; ++lfo)
-            if (lfoPerSample[(size_t) lfo])
-                parameters.getLfo (lfo).lfo.advance();
-
-        if (useFixedLengthFilterEnv)
-            fixedLengthFilterEnv.advance();
-        else
-            freeTimeFilterEnv.advance();
+        handleMidiMessage (event.getMessage(), block.arpMode, noteOnSeen);
     }
 
+    pitchBend = ramps.pitchWheel.getNextValue();
+    modWheel = ramps.modWheel.getNextValue();
+
+    // Bounded below, so a Free step that nobody follows cannot wrap around.
+    freeCountdown = juce::jmax (freeCountdown - 1, std::numeric_limits<int>::min() / 2);
+
+    if (holdOff > 0)
+        --holdOff;
+
+    runStepClock (now, block.tick, block.autoAdvance, noteOnSeen, block.arpMode, block.arpOctaves, block.routingPresent);
+
+    delaySettingsForSample (i, block.tick, block.delaySync, block.routingPresent);
+    controlsForSample (i, block.filterType, block.filterEnvAmount, block.delaySendLevel, block.routingPresent);
+
     for (int lfo = 0; lfo < 5; ++lfo)
-        catchUpLfo (lfo, n);
+        if (lfoPerSample[(size_t) lfo])
+            parameters.getLfo (lfo).lfo.advance();
 
-    renderVoicesUpTo (n);
-    mixBlock (buffer, filterType, masterGain, safetyLimit);
-
-    addSendReturns (buffer, n);
-
-    returnFinishedVoices();
-    publishNotePositions();
-    publishLfoOutputs();
+    if (useFixedLengthFilterEnv)
+        fixedLengthFilterEnv.advance();
+    else
+        freeTimeFilterEnv.advance();
 }
 
 bool Player::isQuiet (const QuietBlock& block) const noexcept
