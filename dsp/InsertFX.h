@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/InsertTypes.h"
 #include "dsp/ModLadderFilter.h"
 #include "dsp/RoomReverb.h"
 
@@ -11,17 +12,6 @@
 
 namespace vxm
 {
-/** The insert-effect type ids, as a sample row stores them in "insert_type". */
-namespace InsertType
-{
-constexpr int none = 0;
-constexpr int filter = 1;
-constexpr int phaser = 2;
-constexpr int reverb = 3;
-constexpr int delay = 4;
-constexpr int crush = 5;
-} // namespace InsertType
-
 /** A per-note insert effect: the voice passes its stereo output through it one
     pair at a time, with one modulation value.
 

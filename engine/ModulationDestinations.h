@@ -177,21 +177,6 @@ struct Slot
     static constexpr int ofLfoSpeed (int lfo) noexcept { return lfoSpeed + 3 * (lfo - 1); }
     static constexpr int ofLfoAmount (int lfo) noexcept { return lfoAmount + 3 * (lfo - 1); }
     static constexpr int ofLfoSlew (int lfo) noexcept { return lfoSlew + 3 * (lfo - 1); }
-
-    /** The slot of a voice's insert effect by its insert type (1 filter,
-        2 phaser, 3 reverb, 4 delay, 5 crush); -1 for a type that has none. */
-    static constexpr int ofInsertType (int insertType) noexcept
-    {
-        switch (insertType)
-        {
-            case 1:  return filterInsert;
-            case 2:  return phaserInsert;
-            case 3:  return reverbInsert;
-            case 4:  return delayInsert;
-            case 5:  return crushInsert;
-            default: return -1;
-        }
-    }
 };
 
 /** The step list a destination's row ids belong to, in the engine's list order. */

@@ -81,7 +81,7 @@ void ModulationRouting::setSources (const ModulationSources& sources) noexcept
 //==============================================================================
 void ModulationRouting::rebuild (const juce::ValueTree& modulationTree, const RoutingLists& lists)
 {
-    auto& table = beginRebuild();
+    auto& table = tables.beginRebuild();
     table.clear();
 
     for (const auto& row : modulationTree)
@@ -122,41 +122,13 @@ void ModulationRouting::rebuild (const juce::ValueTree& modulationTree, const Ro
             table.readsLfo[(size_t) (route.source - Modulation::Source::lfo1)] = true;
     }
 
-    publish();
-}
-
-RoutingTable& ModulationRouting::beginRebuild() noexcept
-{
-    int observed = handOver.load();
-
-    while (! handOver.compare_exchange_weak (observed, observed & liveMask))
-    {
-    }
-
-    return (observed & liveMask) == liveA ? tableB : tableA;
-}
-
-void ModulationRouting::publish() noexcept
-{
-    handOver.fetch_or (pendingBit);
+    tables.publish();
 }
 
 //==============================================================================
 bool ModulationRouting::takePending() noexcept
 {
-    int observed = handOver.load();
-
-    if ((observed & pendingBit) == 0)
-        return false;
-
-    const int next = (observed & liveMask) == liveA ? liveB : liveA;
-
-    // Fails only when a new rebuild has just withdrawn this table to refill it.
-    if (! handOver.compare_exchange_strong (observed, next))
-        return false;
-
-    current = next == liveA ? &tableA : &tableB;
-    return true;
+    return tables.takePending();
 }
 
 bool ModulationRouting::readSource (int source, double& value) const noexcept
@@ -192,6 +164,8 @@ bool ModulationRouting::readSource (int source, double& value) const noexcept
 
 double ModulationRouting::getModulation (int rowIndex, bool tablePresent, int slot) const noexcept
 {
+    const auto* current = tables.getCurrent();
+
     if (! tablePresent || current == nullptr || ! juce::isPositiveAndBelow (slot, (int) Modulation::Slot::numSlots))
         return 0.0;
 
@@ -220,6 +194,7 @@ double ModulationRouting::getModulation (int rowIndex, bool tablePresent, int sl
 double ModulationRouting::getPitchModulation (int rowIndex) const noexcept
 {
     using Source = Modulation::Source;
+    const auto* current = tables.getCurrent();
 
     if (current == nullptr)
         return 0.0;

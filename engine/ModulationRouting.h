@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HandOver.h"
 #include "engine/ModulationDestinations.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -87,17 +88,8 @@ struct ModulationSources
     from the "Modulation" tree on the message thread and handed over without
     locks, and the sums the audio loop and note setup ask for.
 
-    Hand-over: two tables, one read by the audio thread (the live one), the
-    other written by the message thread. Which one is live and whether a
-    finished rebuild waits are kept in one atomic word, so both threads always
-    agree on the spare:
-    - rebuild (message thread) withdraws a waiting table and reads the live one
-      in the same atomic step; until it publishes, the audio thread cannot
-      switch, so the table it fills is never the one being read;
-    - takePending (audio thread, at block start) switches only by an exchange
-      that requires the rebuild still to be waiting.
-    Two rebuilds between two blocks fill the same spare and the block takes
-    the second; a rebuild that finishes mid-block is taken at the next block. */
+    The tables are handed over by a HandOver: a rebuild that finishes
+    mid-block is taken at the next block start. */
 class ModulationRouting
 {
 public:
@@ -122,15 +114,15 @@ public:
     bool takePending() noexcept;
 
     /** Whether a table has been taken; until then every sum is 0. */
-    bool hasTable() const noexcept { return current != nullptr; }
+    bool hasTable() const noexcept { return current() != nullptr; }
 
     /** Whether a table has been taken and any route in it can add to a sum. */
-    bool hasRoutes() const noexcept { return current != nullptr && current->hasRoutes; }
+    bool hasRoutes() const noexcept { return current() != nullptr && current()->hasRoutes; }
 
     /** Whether a route of the taken table reads LFO `index` (0 ... 4). */
     bool readsLfo (int index) const noexcept
     {
-        return current != nullptr && juce::isPositiveAndBelow (index, 5) && current->readsLfo[(size_t) index];
+        return current() != nullptr && juce::isPositiveAndBelow (index, 5) && current()->readsLfo[(size_t) index];
     }
 
     /** The sum of one slot's routes that apply to the row index (the position
@@ -147,21 +139,15 @@ public:
     double getPitchModulation (int rowIndex) const noexcept;
 
     /** The table the audio thread reads; null until the first hand-over. */
-    const RoutingTable* getCurrentTable() const noexcept { return current; }
+    const RoutingTable* getCurrentTable() const noexcept { return tables.getCurrent(); }
 
 private:
     /** The value of a source id; false for an id that names no source. */
     bool readSource (int source, double& value) const noexcept;
 
-    RoutingTable& beginRebuild() noexcept;
-    void publish() noexcept;
+    const RoutingTable* current() const noexcept { return tables.getCurrent(); }
 
-    static constexpr int liveNone = 0, liveA = 1, liveB = 2, liveMask = 3;
-    static constexpr int pendingBit = 4;
-
-    RoutingTable tableA, tableB;
-    const RoutingTable* current = nullptr; // audio thread only
-    std::atomic<int> handOver { liveNone };
+    HandOver<RoutingTable> tables;
 
     std::array<const qlw::Legacy::LFO*, 5> lfos {};
     std::array<juce::AudioParameterFloat* const*, 4> macros {};

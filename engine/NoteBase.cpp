@@ -1,5 +1,6 @@
 #include "engine/NoteBase.h"
 
+#include "engine/VoiceInserts.h"
 #include "qlw/utility/QlwShared.h"
 
 #include <algorithm>
@@ -21,38 +22,30 @@ void NoteBase::setSampleRate (double newHostRate)
 
 void NoteBase::makeInserts (std::uint32_t kinds, double sampleRate)
 {
-    auto& own = ownInserts;
-
-    const auto make = [kinds, sampleRate] (auto& slot, int type)
+    forEachInsertKind ([this, kinds, sampleRate] (auto kind)
     {
-        using Insert = typename std::decay_t<decltype (slot)>::element_type;
+        using Columns = VoiceInsertOf<decltype (kind)>;
+        auto& slot = ownInserts.*Columns::own;
 
-        if (slot != nullptr || (kinds & (1u << type)) == 0)
+        if (slot != nullptr || (kinds & (1u << decltype (kind)::type)) == 0)
             return;
 
-        auto insert = std::make_unique<Insert>();
+        auto insert = std::make_unique<typename Columns::Insert>();
 
         if (insert->getSampleRate() != sampleRate)
             insert->prepare (sampleRate);
 
         slot = std::move (insert);
-    };
-
-    make (own.filter, InsertType::filter);
-    make (own.phaser, InsertType::phaser);
-    make (own.reverb, InsertType::reverb);
-    make (own.delay, InsertType::delay);
-    make (own.crush, InsertType::crush);
+    });
 }
 
 void NoteBase::prepareInserts (double sampleRate)
 {
-    auto& own = ownInserts;
-
-    for (auto* each : { (InsertBase*) own.filter.get(), (InsertBase*) own.phaser.get(), (InsertBase*) own.reverb.get(),
-                        (InsertBase*) own.delay.get(), (InsertBase*) own.crush.get() })
-        if (each != nullptr && each->getSampleRate() != sampleRate)
+    forEachInsertKind ([this, sampleRate] (auto kind)
+    {
+        if (auto& each = ownInserts.*VoiceInsertOf<decltype (kind)>::own; each != nullptr && each->getSampleRate() != sampleRate)
             each->prepare (sampleRate);
+    });
 }
 
 void NoteBase::setAudioData (const std::shared_ptr<AudioData>& newData)

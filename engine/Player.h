@@ -11,6 +11,7 @@
 #include "engine/ListBuffers.h"
 #include "engine/ModulationRouting.h"
 #include "engine/NoteBase.h"
+#include "model/InsertKinds.h"
 #include "model/NotePosition.h"
 #include "engine/Parameters.h"
 #include "engine/SampleCache.h"
@@ -190,6 +191,51 @@ private:
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIterator firstEvent,
                       juce::MidiBufferIterator endEvent, int eventOffset, juce::int64 samplePosition,
                       bool playing) noexcept;
+
+    /** What a block reads once of the host's parameters (hosts change them
+        between blocks), and which LFOs a route feeds at every sample. */
+    struct BlockSettings
+    {
+        double tick = 0.0; // samples per 1/64 note
+        bool routingPresent = false;
+        bool autoAdvance = true;
+        int arpMode = 0;
+        int arpOctaves = 0;
+        int filterType = 0;
+        double filterEnvAmount = 0.0;
+        double delaySendLevel = 0.0; // 0 ... 1
+        bool delaySync = false;
+        float masterGain = 1.0f; // linear
+        bool safetyLimit = true;
+        std::array<bool, 5> lfoModulated {};
+    };
+
+    /** The block's MIDI: the next event to take and where the events end, stamped relative to `offset`. */
+    struct BlockEvents
+    {
+        juce::MidiBufferIterator next, end;
+        int offset = 0;
+    };
+
+    /** The tick length from the host's tempo and the timing choice, published for the editor. */
+    double startBlockClock() noexcept;
+
+    /** The parameter ramps and the wheels: from the previous block's targets to this block's over n samples. */
+    void startBlockRamps (int n) noexcept;
+
+    /** The send reverb, the plate and the delay's ping-pong take the block's settings. */
+    void setSendsForBlock() noexcept;
+
+    void readBlockParameters (BlockSettings& block) const noexcept;
+
+    /** The LFOs take their parameters; notes which ones a route moves at every sample. */
+    void startBlockLfos (BlockSettings& block) noexcept;
+
+    /** Sample `i` of a block that can sound: its LFOs, its MIDI events (the
+        voices catch up first), the wheels, the step clock and the controls the
+        voices and the mix read. */
+    void runSample (int i, juce::int64 now, bool playing, const BlockSettings& block, BlockEvents& events,
+                    bool& noteOnSeen) noexcept;
 
     /** A channel message at the current sample: keys, wheels, all notes off. */
     void handleMidiMessage (const juce::MidiMessage& message, int arpMode, bool& noteOnSeen) noexcept;
@@ -455,7 +501,7 @@ private:
 
         std::vector<char> listsReady;
         std::vector<double> pitch, pan, filterOffset, cutoff, resonance;
-        std::array<std::vector<float>, 6> insertModulation; // by insert type; none stays 0
+        std::array<std::vector<float>, numInsertTypes> insertModulation; // by insert type; none stays 0
         std::vector<float> delayFeedback;
         std::vector<int> delaySamples;
         std::vector<float> delayAmount, reverbAmount, plateAmount;

@@ -1,6 +1,7 @@
 #include "engine/StepReaders.h"
 
 #include "engine/SampleCache.h"
+#include "model/InsertKinds.h"
 #include "model/ListStateBase.h"
 #include "plugin/VexmoreShared.h"
 
@@ -20,49 +21,11 @@ double readDouble (const juce::ValueTree& row, const juce::Identifier& property,
     return (double) row.getProperty (property, fallback);
 }
 
-float readFloat (const juce::ValueTree& row, const juce::Identifier& property, double fallback)
-{
-    return (float) readDouble (row, property, fallback);
-}
-
 void readInsertSettings (const juce::ValueTree& row, SampleStep& step)
 {
-    auto& settings = step.insertSettings;
-
-    switch (step.insertType)
-    {
-        case 1:
-            settings.filter = InsertFilterSettings ((int) row.getProperty (IDs::insert_filter_type, 0),
-                                                    readFloat (row, IDs::insert_filter_freq, 70.0),
-                                                    readFloat (row, IDs::insert_filter_res, 0.0),
-                                                    readFloat (row, IDs::insert_filter_drive, 0.0));
-            break;
-        case 2:
-            settings.phaser = InsertPhaserSettings ((int) row.getProperty (IDs::insert_phaser_poles, 8),
-                                                    readFloat (row, IDs::insert_phaser_depth, 1.0),
-                                                    readFloat (row, IDs::insert_phaser_fback, 0.6),
-                                                    readFloat (row, IDs::insert_phaser_freq_min, 10.0),
-                                                    readFloat (row, IDs::insert_phaser_freq_max, 90.0),
-                                                    readFloat (row, IDs::insert_phaser_position, 0.0));
-            break;
-        case 3:
-            settings.reverb = InsertReverbSettings (readFloat (row, IDs::insert_reverb_size, 0.5),
-                                                    readFloat (row, IDs::insert_reverb_width, 0.7),
-                                                    readFloat (row, IDs::insert_reverb_damp, 0.5),
-                                                    readFloat (row, IDs::insert_reverb_mix, 0.4));
-            break;
-        case 4:
-            settings.delay = InsertDelaySettings (readFloat (row, IDs::insert_delay_time, 50.0),
-                                                  readFloat (row, IDs::insert_delay_feedback, 0.6),
-                                                  readFloat (row, IDs::insert_delay_mix, 0.5),
-                                                  (bool) row.getProperty (IDs::insert_delay_pingpong, false));
-            break;
-        case 5:
-            settings.crush = InsertCrushSettings (readFloat (row, IDs::insert_bitcrush_rate, 154.0));
-            break;
-        default:
-            break;
-    }
+    // An unknown type leaves the record as the step was made with.
+    visitInsertKind (step.insertType, [&] (auto kind)
+                     { step.insertSettings.*kind.member = decltype (kind)::read (row); });
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "engine/StepRecords.h"
 
+#include "model/InsertKinds.h"
+
 #include <cstring>
 
 namespace vxm
@@ -9,7 +11,7 @@ SampleStep::SampleStep() noexcept
 {
     // Clear the whole union, so the bytes a smaller member leaves unused are defined.
     std::memset (static_cast<void*> (&insertSettings), 0, sizeof (insertSettings));
-    insertSettings.filter = InsertFilterSettings (0, 70.0f, 0.0f, 0.0f);
+    insertSettings.filter = InsertKind<InsertType::filter>::defaults();
 }
 
 } // namespace vxm

@@ -47,14 +47,7 @@ struct ListRule
 struct SampleStep : StepBase
 {
     /** Only the member that insertType names is filled. */
-    union InsertSettings
-    {
-        InsertFilterSettings filter;
-        InsertPhaserSettings phaser;
-        InsertReverbSettings reverb;
-        InsertDelaySettings delay;
-        InsertCrushSettings crush;
-    };
+    using InsertSettings = AnyInsertSettings;
 
     SampleStep() noexcept;
 

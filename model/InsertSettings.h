@@ -66,4 +66,15 @@ struct InsertCrushSettings
     float rate; // 32 to 154
 };
 
+/** The settings of whichever insert a step plays; only the member its type
+    names is filled. */
+union AnyInsertSettings
+{
+    InsertFilterSettings filter;
+    InsertPhaserSettings phaser;
+    InsertReverbSettings reverb;
+    InsertDelaySettings delay;
+    InsertCrushSettings crush;
+};
+
 } // namespace vxm

@@ -5,14 +5,6 @@
 namespace vxm
 {
 
-namespace
-{
-float readFloat (const juce::ValueTree& row, const juce::Identifier& property, float fallback)
-{
-    return (float) (double) row.getProperty (property, (double) fallback);
-}
-} // namespace
-
 SampleListState::SampleListState (juce::ValueTree listTree, juce::UndoManager* undoManagerToUse)
     : ListStateBase (listTree, undoManagerToUse)
 {
@@ -124,99 +116,18 @@ void SampleListState::getRowData (int index, SampleRowData& data) const
     data.loadError = row.getProperty (IDs::load_error, false);
 }
 
-InsertFilterSettings SampleListState::getInsertFilter (int index) const
-{
-    const auto row = getRow (index);
-    return { (int) row.getProperty (IDs::insert_filter_type, 0),
-             readFloat (row, IDs::insert_filter_freq, 70.0f),
-             readFloat (row, IDs::insert_filter_res, 0.0f),
-             readFloat (row, IDs::insert_filter_drive, 0.0f) };
-}
+// The record getters and setters are the named faces of the kinds' table.
+InsertFilterSettings SampleListState::getInsertFilter (int index) const { return getInsert<InsertKind<InsertType::filter>> (index); }
+InsertPhaserSettings SampleListState::getInsertPhaser (int index) const { return getInsert<InsertKind<InsertType::phaser>> (index); }
+InsertDelaySettings SampleListState::getInsertDelay (int index) const   { return getInsert<InsertKind<InsertType::delay>> (index); }
+InsertReverbSettings SampleListState::getInsertReverb (int index) const { return getInsert<InsertKind<InsertType::reverb>> (index); }
+InsertCrushSettings SampleListState::getInsertCrush (int index) const   { return getInsert<InsertKind<InsertType::crush>> (index); }
 
-void SampleListState::setInsertFilter (int index, const InsertFilterSettings& settings)
-{
-    auto row = getRow (index);
-    beginEdit();
-    writeProperty (row, IDs::insert_filter_type, settings.type);
-    writeProperty (row, IDs::insert_filter_freq, (double) settings.freq);
-    writeProperty (row, IDs::insert_filter_res, (double) settings.res);
-    writeProperty (row, IDs::insert_filter_drive, (double) settings.drive);
-    sendChangeMessage();
-}
-
-InsertPhaserSettings SampleListState::getInsertPhaser (int index) const
-{
-    const auto row = getRow (index);
-    return { (int) row.getProperty (IDs::insert_phaser_poles, 8),
-             readFloat (row, IDs::insert_phaser_depth, 1.0f),
-             readFloat (row, IDs::insert_phaser_fback, 0.6f),
-             readFloat (row, IDs::insert_phaser_freq_min, 10.0f),
-             readFloat (row, IDs::insert_phaser_freq_max, 90.0f),
-             readFloat (row, IDs::insert_phaser_position, 0.0f) };
-}
-
-void SampleListState::setInsertPhaser (int index, const InsertPhaserSettings& settings)
-{
-    auto row = getRow (index);
-    beginEdit();
-    writeProperty (row, IDs::insert_phaser_poles, settings.poles);
-    writeProperty (row, IDs::insert_phaser_depth, (double) settings.depth);
-    writeProperty (row, IDs::insert_phaser_fback, (double) settings.fback);
-    writeProperty (row, IDs::insert_phaser_freq_min, (double) settings.freqMin);
-    writeProperty (row, IDs::insert_phaser_freq_max, (double) settings.freqMax);
-    writeProperty (row, IDs::insert_phaser_position, (double) settings.position);
-    sendChangeMessage();
-}
-
-InsertDelaySettings SampleListState::getInsertDelay (int index) const
-{
-    const auto row = getRow (index);
-    return { readFloat (row, IDs::insert_delay_time, 50.0f),
-             readFloat (row, IDs::insert_delay_feedback, 0.6f),
-             readFloat (row, IDs::insert_delay_mix, 0.5f),
-             (bool) row.getProperty (IDs::insert_delay_pingpong, false) };
-}
-
-void SampleListState::setInsertDelay (int index, const InsertDelaySettings& settings)
-{
-    auto row = getRow (index);
-    beginEdit();
-    writeProperty (row, IDs::insert_delay_time, (double) settings.time);
-    writeProperty (row, IDs::insert_delay_feedback, (double) settings.feedback);
-    writeProperty (row, IDs::insert_delay_mix, (double) settings.mix);
-    writeProperty (row, IDs::insert_delay_pingpong, settings.pingpong);
-    sendChangeMessage();
-}
-
-InsertReverbSettings SampleListState::getInsertReverb (int index) const
-{
-    const auto row = getRow (index);
-    return { readFloat (row, IDs::insert_reverb_size, 0.5f),
-             readFloat (row, IDs::insert_reverb_width, 0.7f),
-             readFloat (row, IDs::insert_reverb_damp, 0.5f),
-             readFloat (row, IDs::insert_reverb_mix, 0.4f) };
-}
-
-void SampleListState::setInsertReverb (int index, const InsertReverbSettings& settings)
-{
-    auto row = getRow (index);
-    beginEdit();
-    writeProperty (row, IDs::insert_reverb_size, (double) settings.size);
-    writeProperty (row, IDs::insert_reverb_width, (double) settings.width);
-    writeProperty (row, IDs::insert_reverb_damp, (double) settings.damp);
-    writeProperty (row, IDs::insert_reverb_mix, (double) settings.mix);
-    sendChangeMessage();
-}
-
-InsertCrushSettings SampleListState::getInsertCrush (int index) const
-{
-    return InsertCrushSettings (readFloat (getRow (index), IDs::insert_bitcrush_rate, 154.0f));
-}
-
-void SampleListState::setInsertCrush (int index, const InsertCrushSettings& settings)
-{
-    setRowProperty (index, IDs::insert_bitcrush_rate, (double) settings.rate);
-}
+void SampleListState::setInsertFilter (int index, const InsertFilterSettings& settings) { setInsert<InsertKind<InsertType::filter>> (index, settings); }
+void SampleListState::setInsertPhaser (int index, const InsertPhaserSettings& settings) { setInsert<InsertKind<InsertType::phaser>> (index, settings); }
+void SampleListState::setInsertDelay (int index, const InsertDelaySettings& settings)   { setInsert<InsertKind<InsertType::delay>> (index, settings); }
+void SampleListState::setInsertReverb (int index, const InsertReverbSettings& settings) { setInsert<InsertKind<InsertType::reverb>> (index, settings); }
+void SampleListState::setInsertCrush (int index, const InsertCrushSettings& settings)   { setInsert<InsertKind<InsertType::crush>> (index, settings); }
 
 void SampleListState::setLoadErrors (const std::set<int>& failedIds)
 {

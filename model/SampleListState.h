@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/InsertKinds.h"
 #include "model/InsertSettings.h"
 #include "model/ListStateBase.h"
 
@@ -95,6 +96,26 @@ public:
     void setInsertReverb (int index, const InsertReverbSettings& settings);
     InsertCrushSettings getInsertCrush (int index) const;
     void setInsertCrush (int index, const InsertCrushSettings& settings);
+
+    /** The row's record of one insert kind (an `InsertKind`), with the kind's
+        defaults for the properties the row lacks. */
+    template <typename Kind>
+    typename Kind::Settings getInsert (int index) const
+    {
+        return Kind::read (getRow (index));
+    }
+
+    /** One transaction that writes every property of the kind's record, then one
+        broadcast. */
+    template <typename Kind>
+    void setInsert (int index, const typename Kind::Settings& settings)
+    {
+        auto row = getRow (index);
+        beginEdit();
+        Kind::write (settings, [this, &row] (const juce::Identifier& property, const juce::var& value)
+                     { writeProperty (row, property, value); });
+        sendChangeMessage();
+    }
 
     /** Flags exactly the rows whose sample id is in failedIds and clears the
         flag on all others. Not an edit of the document: no undo record. */

@@ -3,9 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
-// The product's own shared names: the identifier schema of the document, the
-// product colours and the insert-effect names. Header-only, so the model, the
-// engine and the editor can all include it without linking the plug-in library.
+// The product's own shared names: the identifier schema of the document and the
+// product colours. Header-only, so the model, the engine and the editor can all
+// include it without linking the plug-in library.
 namespace vxm
 {
 
@@ -121,8 +121,5 @@ inline const juce::Colour controlMid  = juce::Colour::fromRGBA (68, 68, 68, 255)
 inline const juce::Colour accent      = juce::Colour::fromRGBA (239, 165, 33, 255);  // amber highlight
 inline const juce::Colour shadow      = juce::Colour::fromRGBA (0, 0, 0, 170);       // editor drop shadow
 } // namespace Colours
-
-// Indexed by a sample row's "insert_type".
-inline const juce::StringArray insertNames { "-", "Filter", "Phaser", "Reverb", "Delay", "Crush" };
 
 } // namespace vxm

@@ -4,6 +4,7 @@
 
 #include "engine/ModulationRouting.h"
 #include "engine/Parameters.h"
+#include "engine/VoiceInserts.h"
 #include "model/AmplitudeListState.h"
 #include "model/ModulationState.h"
 #include "plugin/VexmoreShared.h"
@@ -274,13 +275,13 @@ TEST (ModulationDestinations, ShortNamesAndInsertSlots)
     for (const auto& [id, name] : names)
         EXPECT_STREQ (Modulation::findDestination (id)->shortName, name) << id;
 
-    EXPECT_EQ (Slot::ofInsertType (1), 53);
-    EXPECT_EQ (Slot::ofInsertType (2), 54);
-    EXPECT_EQ (Slot::ofInsertType (3), 56);
-    EXPECT_EQ (Slot::ofInsertType (4), 55);
-    EXPECT_EQ (Slot::ofInsertType (5), 57);
-    EXPECT_EQ (Slot::ofInsertType (0), -1);
-    EXPECT_EQ (Slot::ofInsertType (6), -1);
+    EXPECT_EQ (insertModulationSlot (1), 53);
+    EXPECT_EQ (insertModulationSlot (2), 54);
+    EXPECT_EQ (insertModulationSlot (3), 56);
+    EXPECT_EQ (insertModulationSlot (4), 55);
+    EXPECT_EQ (insertModulationSlot (5), 57);
+    EXPECT_EQ (insertModulationSlot (0), -1);
+    EXPECT_EQ (insertModulationSlot (6), -1);
 }
 
 TEST (ModulationDestinations, SourceIdOfARow)

@@ -5,10 +5,13 @@
 // from one thread while another runs blocks; run them under ThreadSanitizer
 // too (their names contain "Handover").
 
+#include "engine/HandOver.h"
 #include "tests/common/PlayerRig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -184,6 +187,53 @@ TEST (PlayerHandoverBuffers, HandoverStressNeverShowsAHalfBuiltList)
 
     EXPECT_EQ (failures.load(), 0);
     EXPECT_GT (listsSeen.load(), 100);
+}
+
+TEST (HandOverTemplate, HandoverStressEveryTakenCopyIsWholeAndTheLastIsTaken)
+{
+    // The one hand-over under both the step lists and the modulation table.
+    // Each copy is written without atomics, so ThreadSanitizer sees any
+    // rebuild that touches the copy being read.
+    struct Generation
+    {
+        std::array<int, 96> values {};
+        int number = 0;
+    };
+
+    constexpr int rebuilds = 20000;
+    HandOver<Generation> handOver;
+    int copiesTaken = 0, failures = 0;
+
+    std::thread audio ([&]
+    {
+        // Runs until it holds the last rebuild: nothing withdraws that one.
+        for (int seen = 0; seen != rebuilds;)
+        {
+            if (! handOver.takePending())
+                continue;
+
+            const auto& copy = *handOver.getCurrent();
+            const bool whole = std::all_of (copy.values.begin(), copy.values.end(),
+                                            [&copy] (int v) { return v == copy.number; });
+            failures += whole && copy.number > seen ? 0 : 1;
+            seen = copy.number;
+            ++copiesTaken;
+        }
+    });
+
+    for (int number = 1; number <= rebuilds; ++number)
+    {
+        auto& copy = handOver.beginRebuild();
+        copy.values.fill (number);
+        copy.number = number;
+        handOver.publish();
+    }
+
+    audio.join();
+
+    EXPECT_EQ (failures, 0);
+    EXPECT_GT (copiesTaken, 0);
+    EXPECT_FALSE (handOver.takePending()) << "a rebuild is taken once";
 }
 
 TEST_F (PlayerHandover, HandoverStressWithEditsWhileBlocksRun)

@@ -1,6 +1,7 @@
 #include "ui/lists/SampleList.h"
 
 #include "model/Controller.h"
+#include "model/InsertKinds.h"
 #include "plugin/VexmoreShared.h"
 #include "qlw/utility/Fonts.h"
 #include "ui/lists/GainCell.h"
@@ -313,7 +314,7 @@ void SampleList::SampleListModel::paintCell (juce::Graphics& g, int row, int col
             break;
         case insertColumn:
             g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (14.0f * s)));
-            g.drawText (insertNames[samples.getInsertType (row)], 0, 0, width, height, juce::Justification::centred, true);
+            g.drawText (insertKindName (samples.getInsertType (row)), 0, 0, width, height, juce::Justification::centred, true);
             break;
         default: break;
     }

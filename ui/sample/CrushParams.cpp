@@ -1,12 +1,15 @@
 #include "ui/sample/CrushParams.h"
 
+#include "dsp/InsertFX.h"
+#include "model/InsertKinds.h"
 #include "ui/sample/InsertValueText.h"
 
 namespace vxm
 {
 CrushParams::CrushParams()
 {
-    configureKnob (rateKnob, 32.0, 154.0, 0.1, 154.0, 23, 2, InsertValueText::crushFrequency,
+    configureKnob (rateKnob, CrusherInsert::minRate, CrusherInsert::maxRate, 0.1,
+                   InsertKind<InsertType::crush>::defaults().rate, 23, 2, InsertValueText::crushFrequency,
                    InsertValueText::cutoffFromText);
     addAndMakeVisible (rateKnob);
 }

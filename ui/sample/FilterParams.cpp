@@ -1,5 +1,6 @@
 #include "ui/sample/FilterParams.h"
 
+#include "model/InsertKinds.h"
 #include "qlw/utility/QlwShared.h"
 #include "ui/sample/InsertValueText.h"
 
@@ -7,7 +8,8 @@ namespace vxm
 {
 FilterParams::FilterParams()
 {
-    configureKnob (freqKnob, 0.0, 140.0, 0.1, 70.0, 23, 2, InsertValueText::frequency, InsertValueText::cutoffFromText);
+    configureKnob (freqKnob, 0.0, 140.0, 0.1, InsertKind<InsertType::filter>::defaults().freq, 23, 2,
+                   InsertValueText::frequency, InsertValueText::cutoffFromText);
     configureKnob (resKnob, 0.0, 1.0, 0.0, 0.0, 19, 2, InsertValueText::percent,
                    [] (const juce::String& text) { return InsertValueText::leadingNumber (text) / 100.0; });
     configureKnob (driveKnob, 0.0, 1.0, 0.0, 0.0, 11, 2, InsertValueText::drive,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/InsertTypes.h"
 #include "qlw/layout/LayoutHelper.h"
 
 #include <functional>
@@ -52,7 +53,7 @@ class None : public IEButtonBase
 {
 public:
     using IEButtonBase::IEButtonBase;
-    static constexpr int insertType = 0;
+    static constexpr int insertType = InsertType::none;
     void paint (juce::Graphics& g) override;
     int getLabelWidth() const { return getLabelWidthOf ("None"); }
 };
@@ -61,7 +62,7 @@ class Filter : public IEButtonBase
 {
 public:
     using IEButtonBase::IEButtonBase;
-    static constexpr int insertType = 1;
+    static constexpr int insertType = InsertType::filter;
     void paint (juce::Graphics& g) override;
     int getLabelWidth() const { return getLabelWidthOf ("Filter"); }
 };
@@ -70,7 +71,7 @@ class Phaser : public IEButtonBase
 {
 public:
     using IEButtonBase::IEButtonBase;
-    static constexpr int insertType = 2;
+    static constexpr int insertType = InsertType::phaser;
     void paint (juce::Graphics& g) override;
     int getLabelWidth() const { return getLabelWidthOf ("Phaser"); }
 };
@@ -79,7 +80,7 @@ class Reverb : public IEButtonBase
 {
 public:
     using IEButtonBase::IEButtonBase;
-    static constexpr int insertType = 3;
+    static constexpr int insertType = InsertType::reverb;
     void paint (juce::Graphics& g) override;
     int getLabelWidth() const { return getLabelWidthOf ("Reverb"); }
 };
@@ -88,7 +89,7 @@ class Delay : public IEButtonBase
 {
 public:
     using IEButtonBase::IEButtonBase;
-    static constexpr int insertType = 4;
+    static constexpr int insertType = InsertType::delay;
     void paint (juce::Graphics& g) override;
     int getLabelWidth() const { return getLabelWidthOf ("Delay"); }
 };
@@ -97,7 +98,7 @@ class BitCrush : public IEButtonBase
 {
 public:
     using IEButtonBase::IEButtonBase;
-    static constexpr int insertType = 5;
+    static constexpr int insertType = InsertType::crush;
     void paint (juce::Graphics& g) override;
     int getLabelWidth() const { return getLabelWidthOf ("Crush"); }
 };

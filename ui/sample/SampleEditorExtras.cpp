@@ -13,14 +13,95 @@ namespace
 constexpr auto sampleList = SelectionModel::samples;
 } // namespace
 
+/** The editor's column of the insert kinds' table: the panel that shows a
+    kind, and how a row's record is put on its controls. A value the knob must
+    clamp or snap comes back once through its change callback and is written
+    to the row as the knob shows it. */
+template <>
+struct SampleEditorExtras::Panel<InsertKind<InsertType::filter>>
+{
+    static constexpr auto panel = &SampleEditorExtras::filterParams;
+
+    static void show (FilterParams& p, const InsertFilterSettings& f)
+    {
+        constexpr auto async = juce::sendNotificationAsync;
+        p.typeSwitch.setValue (f.type, async);
+        p.freqKnob.setValue (f.freq, async);
+        p.resKnob.setValue (f.res, async);
+        p.driveKnob.setValue (f.drive, async);
+    }
+};
+
+template <>
+struct SampleEditorExtras::Panel<InsertKind<InsertType::phaser>>
+{
+    static constexpr auto panel = &SampleEditorExtras::phaserParams;
+
+    static void show (PhaserParams& p, const InsertPhaserSettings& s)
+    {
+        constexpr auto async = juce::sendNotificationAsync;
+        p.polesKnob.setValue (s.poles, async);
+        p.depthKnob.setValue (s.depth, async);
+        p.feedbackKnob.setValue (s.fback, async);
+        p.minFreqKnob.setValue (s.freqMin, async);
+        p.maxFreqKnob.setValue (s.freqMax, async);
+        p.positionKnob.setValue (s.position, async);
+    }
+};
+
+template <>
+struct SampleEditorExtras::Panel<InsertKind<InsertType::reverb>>
+{
+    static constexpr auto panel = &SampleEditorExtras::reverbParams;
+
+    static void show (ReverbParams& p, const InsertReverbSettings& r)
+    {
+        constexpr auto async = juce::sendNotificationAsync;
+        p.sizeKnob.setValue (r.size, async);
+        p.widthKnob.setValue (r.width, async);
+        p.dampKnob.setValue (r.damp, async);
+        p.mixKnob.setValue (r.mix, async);
+    }
+};
+
+template <>
+struct SampleEditorExtras::Panel<InsertKind<InsertType::delay>>
+{
+    static constexpr auto panel = &SampleEditorExtras::delayParams;
+
+    static void show (DelayParams& p, const InsertDelaySettings& d)
+    {
+        constexpr auto async = juce::sendNotificationAsync;
+        p.timeKnob.setValue (d.time, async);
+        p.feedbackKnob.setValue (d.feedback, async);
+        p.mixKnob.setValue (d.mix, async);
+        p.pingPongSwitch.setToggleState (d.pingpong, juce::dontSendNotification);
+    }
+};
+
+template <>
+struct SampleEditorExtras::Panel<InsertKind<InsertType::crush>>
+{
+    static constexpr auto panel = &SampleEditorExtras::crushParams;
+
+    static void show (CrushParams& p, const InsertCrushSettings& c)
+    {
+        p.rateKnob.setValue (c.rate, juce::sendNotificationAsync);
+    }
+};
+
+template <typename Visit>
+void SampleEditorExtras::forEachPanel (Visit&& visit)
+{
+    forEachInsertKind ([this, &visit] (auto kind) { visit (kind, this->*Panel<decltype (kind)>::panel); });
+}
+
 SampleEditorExtras::SampleEditorExtras (Controller* c) : controller (c)
 {
     readBackground();
     controller->addChangeListener (this);
 
-    for (juce::Component* panel : std::initializer_list<juce::Component*> { &filterParams, &phaserParams, &reverbParams,
-                                                                            &delayParams, &crushParams })
-        addChildComponent (panel);
+    forEachPanel ([this] (auto, auto& panel) { addChildComponent (panel); });
     addAndMakeVisible (upButton);
     addAndMakeVisible (downButton);
 
@@ -29,14 +110,15 @@ SampleEditorExtras::SampleEditorExtras (Controller* c) : controller (c)
     connectControls();
 
     // A snapshot in the middle of a drag would make undo land on a half-turned knob.
-    for (juce::Component* panel : std::initializer_list<juce::Component*> { &filterParams, &phaserParams, &reverbParams,
-                                                                            &delayParams, &crushParams })
-        for (auto* child : panel->getChildren())
+    forEachPanel ([this] (auto, auto& panel)
+    {
+        for (auto* child : panel.getChildren())
             if (auto* knob = dynamic_cast<qlw::UIKit::KnobSlider*> (child))
             {
                 knob->onMouseDown = [this] { controller->getUndo().suspended = true; };
                 knob->onMouseUp = [this] { controller->getUndo().suspended = false; };
             }
+    });
 }
 
 SampleEditorExtras::~SampleEditorExtras()
@@ -46,11 +128,7 @@ SampleEditorExtras::~SampleEditorExtras()
 
 void SampleEditorExtras::setLightKnobs (bool light)
 {
-    filterParams.setLightKnobs (light);
-    phaserParams.setLightKnobs (light);
-    reverbParams.setLightKnobs (light);
-    delayParams.setLightKnobs (light);
-    crushParams.setLightKnobs (light);
+    forEachPanel ([light] (auto, auto& panel) { panel.setLightKnobs (light); });
 }
 
 void SampleEditorExtras::readBackground()
@@ -98,9 +176,7 @@ void SampleEditorExtras::resized()
 
 void SampleEditorExtras::showPanelFor (int insertType)
 {
-    juce::Component* panels[] { &filterParams, &phaserParams, &reverbParams, &delayParams, &crushParams };
-    for (int i = 0; i < 5; ++i)
-        panels[i]->setVisible (insertType == i + 1);
+    forEachPanel ([insertType] (auto kind, auto& panel) { panel.setVisible (insertType == kind.type); });
 }
 
 void SampleEditorExtras::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -115,64 +191,20 @@ void SampleEditorExtras::changeListenerCallback (juce::ChangeBroadcaster*)
 
     auto& samples = controller->getSampleListState();
     const auto insertType = samples.getInsertType (row);
-    if (insertType < 0 || insertType > 5)
+    if (insertType != InsertType::none && ! isInsertKind (insertType))
         return;
 
     showPanelFor (insertType);
-    if (insertType == 0)
+    if (insertType == InsertType::none)
         return;
 
     shownRow = samples.getState().getChild (row);
 
-    // A value the knob must clamp or snap comes back once through its change
-    // callback and is written to this row as the knob shows it.
-    constexpr auto async = juce::sendNotificationAsync;
-    switch (insertType)
+    visitInsertKind (insertType, [this, &samples, row] (auto kind)
     {
-        case 1:
-        {
-            const auto f = samples.getInsertFilter (row);
-            filterParams.typeSwitch.setValue (f.type, async);
-            filterParams.freqKnob.setValue (f.freq, async);
-            filterParams.resKnob.setValue (f.res, async);
-            filterParams.driveKnob.setValue (f.drive, async);
-            break;
-        }
-        case 2:
-        {
-            const auto p = samples.getInsertPhaser (row);
-            phaserParams.polesKnob.setValue (p.poles, async);
-            phaserParams.depthKnob.setValue (p.depth, async);
-            phaserParams.feedbackKnob.setValue (p.fback, async);
-            phaserParams.minFreqKnob.setValue (p.freqMin, async);
-            phaserParams.maxFreqKnob.setValue (p.freqMax, async);
-            phaserParams.positionKnob.setValue (p.position, async);
-            break;
-        }
-        case 3:
-        {
-            const auto r = samples.getInsertReverb (row);
-            reverbParams.sizeKnob.setValue (r.size, async);
-            reverbParams.widthKnob.setValue (r.width, async);
-            reverbParams.dampKnob.setValue (r.damp, async);
-            reverbParams.mixKnob.setValue (r.mix, async);
-            break;
-        }
-        case 4:
-        {
-            const auto d = samples.getInsertDelay (row);
-            delayParams.timeKnob.setValue (d.time, async);
-            delayParams.feedbackKnob.setValue (d.feedback, async);
-            delayParams.mixKnob.setValue (d.mix, async);
-            delayParams.pingPongSwitch.setToggleState (d.pingpong, juce::dontSendNotification);
-            break;
-        }
-        case 5:
-            crushParams.rateKnob.setValue (samples.getInsertCrush (row).rate, async);
-            break;
-        default:
-            break;
-    }
+        using Kind = decltype (kind);
+        Panel<Kind>::show (this->*Panel<Kind>::panel, samples.getInsert<Kind> (row));
+    });
 }
 
 int SampleEditorExtras::rowToWrite() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/InsertKinds.h"
 #include "qlw/layout/LayoutHelper.h"
 #include "ui/sample/CrushParams.h"
 #include "ui/sample/DelayParams.h"
@@ -44,6 +45,14 @@ public:
     UpDownButton& getDownButton() noexcept { return downButton; }
 
 private:
+    /** Per insert kind, the panel that shows it: the editor's column of the kinds' table. */
+    template <typename Kind>
+    struct Panel;
+
+    /** Calls visit (kind, panel) for every insert kind, in the table's order. */
+    template <typename Visit>
+    void forEachPanel (Visit&& visit);
+
     void showPanelFor (int insertType);
     void connectControls();
     /** The row the panel shows, if it is still in the list and a single sample row is selected; else -1. */
