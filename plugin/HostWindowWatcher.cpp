@@ -6,6 +6,36 @@
 
 namespace vxm
 {
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+/** The host's windows can go at any moment, and a call naming one that has gone
+    fails: errors on this connection are expected, and must not reach Xlib's
+    default handler, which ends the process. */
+class ExpectingXErrors
+{
+public:
+    explicit ExpectingXErrors (::Display* displayToUse)
+        : display (displayToUse), previous (juce::X11Symbols::getInstance()->xSetErrorHandler (ignore))
+    {
+    }
+
+    ~ExpectingXErrors()
+    {
+        auto* x = juce::X11Symbols::getInstance();
+        x->xSync (display, False);  // the errors of this scope arrive here
+        x->xSetErrorHandler (previous);
+    }
+
+private:
+    static int ignore (::Display*, XErrorEvent*) { return 0; }
+
+    ::Display* display;
+    XErrorHandler previous;
+};
+} // namespace
+#endif
+
 HostWindowWatcher::HostWindowWatcher (juce::Component& editorToWatch, ShowingChanged callback)
     : juce::ComponentMovementWatcher (&editorToWatch), editor (editorToWatch), onShowingChanged (std::move (callback))
 {
@@ -80,6 +110,10 @@ void HostWindowWatcher::readEvents()
         x->xNextEvent (connection, &event);
         hierarchyChanged = hierarchyChanged || event.type == MapNotify || event.type == UnmapNotify
                            || event.type == ReparentNotify || event.type == DestroyNotify;
+
+        // The editor's own window went: nothing to watch until it has another.
+        if (event.type == DestroyNotify && event.xdestroywindow.window == (::Window) window)
+            window = 0;
     }
 
     // A window of the chain went or came, or the chain itself changed: walk it again.
@@ -95,6 +129,8 @@ void HostWindowWatcher::watchAncestors()
     auto* connection = static_cast<::Display*> (display);
     if (connection == nullptr || window == 0)
         return;
+
+    const ExpectingXErrors expectingErrors (connection);
 
     // Every window from the editor's up to the root: unmapping any of them hides the editor.
     for (auto current = (::Window) window; current != 0;)
@@ -115,7 +151,6 @@ void HostWindowWatcher::watchAncestors()
     XWindowAttributes attributes {};
     const auto nowShowing = x->xGetWindowAttributes (connection, (::Window) window, &attributes) != 0
                             && attributes.map_state == IsViewable;
-    x->xFlush (connection);
 
     if (nowShowing != showing)
     {
