@@ -95,7 +95,6 @@ public:
     /** Whether the host's own window around this one is on screen: while it is
         not, nothing in the window ticks or paints. */
     void setHostWindowShowing (bool showing) { pauseWhileHidden.setHostWindowShowing (showing); }
-    bool isPausedWhileHidden() const noexcept { return pauseWhileHidden.isPaused(); }
     /** Keeps the plug-in's watcher of the host's window exactly as long as this window. */
     void setHostWindowWatcher (std::unique_ptr<juce::ComponentListener> watcher) { hostWindowWatcher = std::move (watcher); }
 
