@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include "plugin/HostWindowWatcher.h"
+
 #include "plugin/VexmoreShared.h"
 #include "plugin/WindowManagerAtoms.h"
 #include "qlw/layout/LayoutHelper.h"
@@ -159,7 +161,12 @@ juce::AudioProcessorEditor* VexmoreAudioProcessor::createEditor()
     if (embeddedKeyboardFocus == nullptr)
         embeddedKeyboardFocus = std::make_unique<vxm::EmbeddedKeyboardFocus> (*this);
 
-    return new VexmoreEditor (*this, parameters, controller);
+    auto* editor = new VexmoreEditor (*this, parameters, controller);
+    editor->setHostWindowWatcher (std::make_unique<vxm::HostWindowWatcher> (*editor, [editor] (bool showing)
+    {
+        editor->setHostWindowShowing (showing);
+    }));
+    return editor;
 }
 
 int VexmoreAudioProcessor::getNumPrograms()

@@ -2,6 +2,8 @@
 # Installs the Debian packages vexmore needs, when any of them is missing.
 #   scripts/packages.sh build   what building and installing the modules needs
 #   scripts/packages.sh test    that, plus the test tool chain (the default)
+#   scripts/packages.sh hosts   that, plus the DAWs the modules are tried in by hand
+#                               (under Xvfb with a window manager)
 # Runs apt-get directly as root, through sudo otherwise.
 set -eu
 
@@ -17,11 +19,15 @@ test_packages="
     clang-14 libclang-rt-14-dev lld ninja-build
     xvfb xauth libxtst-dev
 "
+host_packages="
+    qtractor jackd2 ardour openbox xdotool
+"
 
 case "${1:-test}" in
     build) packages=$build_packages ;;
     test)  packages="$build_packages $test_packages" ;;
-    *) echo "usage: scripts/packages.sh [build|test]" >&2; exit 2 ;;
+    hosts) packages="$build_packages $test_packages $host_packages" ;;
+    *) echo "usage: scripts/packages.sh [build|test|hosts]" >&2; exit 2 ;;
 esac
 
 missing=""

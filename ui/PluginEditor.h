@@ -6,6 +6,7 @@
 #include "qlw/uikit/AudioProcessorEditorWithModals.h"
 #include "qlw/uikit/ControlParameterAttachment.h"
 #include "qlw/uikit/OptionsMenu.h"
+#include "qlw/uikit/PauseWhileHidden.h"
 #include "qlw/uikit/ParamListener.h"
 #include "qlw/uikit/PresetsWidget.h"
 #include "qlw/uikit/ResizedImageCache.h"
@@ -91,6 +92,12 @@ public:
     void resized() override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
+
+    /** Whether the host's own window around this one is on screen: while it is
+        not, nothing in the window ticks or paints. */
+    void setHostWindowShowing (bool showing) { pauseWhileHidden.setHostWindowShowing (showing); }
+    /** Keeps the plug-in's watcher of the host's window exactly as long as this window. */
+    void setHostWindowWatcher (std::unique_ptr<juce::ComponentListener> watcher) { hostWindowWatcher = std::move (watcher); }
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
@@ -262,6 +269,10 @@ private:
     juce::String panelSkin;
     // The skin folder names the last options menu offered, in item order.
     juce::StringArray themeNames;
+
+    // Last, so they stop watching before anything they would pause goes.
+    qlw::PauseWhileHidden pauseWhileHidden { *this };
+    std::unique_ptr<juce::ComponentListener> hostWindowWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexmoreEditor)
 };

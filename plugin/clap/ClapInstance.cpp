@@ -167,7 +167,7 @@ bool Instance::init()
     hostTimerSupport = hostExtension<clap_host_timer_support> (CLAP_EXT_TIMER_SUPPORT);
     expectMainThread ("init");
 
-    messagePump = std::make_unique<MessagePump>();
+    mainThread = std::make_unique<MainThreadDriver> (*host, hostTimerSupport, [this] { doMainThreadWork(); });
 
     {
         const juce::ScopedValueSetter<bool> constructing (constructingProcessor, true);
@@ -178,7 +178,7 @@ bool Instance::init()
     if (processor == nullptr)
     {
         log (CLAP_LOG_ERROR, "the processor could not be created");
-        messagePump.reset();
+        mainThread.reset();
         return false;
     }
 
@@ -205,8 +205,8 @@ bool Instance::init()
     parameters.build (*processor);
     processor->addListener (this);
 
-    // The loop starts turning from the host's first main-thread callback.
-    host->request_callback (host);
+    // The loop starts turning from the host's first main-thread call after this.
+    mainThread->askForCallback();
 
     // The first posted message to run confirms, in the host's log, that the loop turns.
     juce::MessageManager::callAsync ([weak = juce::WeakReference<Instance> (this)]
@@ -244,8 +244,8 @@ void Instance::release()
         processor->setPlayHead (nullptr);
     }
 
-    if (messagePump != nullptr)
-        messagePump->detach();
+    if (mainThread != nullptr)
+        mainThread->stop();
 
     if (processor != nullptr)
     {
@@ -258,13 +258,13 @@ void Instance::release()
     }
 
     // Last, so JUCE outlives everything that used it.
-    messagePump.reset();
+    mainThread.reset();
     initialised = false;
 }
 
 bool Instance::activate (double sampleRate, uint32_t minFrames, uint32_t maxFrames)
 {
-    expectMainThread ("activate");
+    enterMainThreadCall ("activate");
 
     if (processor == nullptr || active || ! (sampleRate > 0.0) || maxFrames == 0
         || maxFrames > (uint32_t) std::numeric_limits<int>::max() || minFrames > maxFrames)
@@ -301,7 +301,7 @@ void Instance::deactivate()
 
 bool Instance::startProcessing()
 {
-    expectAudioThread ("start_processing called off the audio thread");
+    expectAudioThread (AudioCall::startProcessing, "start_processing called off the audio thread");
 
     if (! active)
         return false;
@@ -312,13 +312,13 @@ bool Instance::startProcessing()
 
 void Instance::stopProcessing()
 {
-    expectAudioThread ("stop_processing called off the audio thread");
+    expectAudioThread (AudioCall::stopProcessing, "stop_processing called off the audio thread");
     processing = false;
 }
 
 void Instance::reset()
 {
-    expectAudioThread ("reset called off the audio thread");
+    expectAudioThread (AudioCall::reset, "reset called off the audio thread");
 
     if (! active)
         return;
@@ -331,7 +331,7 @@ void Instance::reset()
 //==============================================================================
 clap_process_status Instance::process (const clap_process& data)
 {
-    expectAudioThread ("process called off the audio thread");
+    expectAudioThread (AudioCall::process, "process called off the audio thread");
 
     if (! active || processor == nullptr)
         return CLAP_PROCESS_ERROR;
@@ -418,7 +418,7 @@ clap_process_status Instance::process (const clap_process& data)
     }
 
     if (! hostChanges.isEmpty() || hostChangesOverflowed)
-        host->request_callback (host);
+        mainThread->askForCallback();
 
     return CLAP_PROCESS_CONTINUE;
 }
@@ -631,7 +631,7 @@ void Instance::flushParameters (const clap_input_events* in, const clap_output_e
     }
 
     if (active && (! hostChanges.isEmpty() || hostChangesOverflowed))
-        host->request_callback (host);
+        mainThread->askForCallback();
 }
 
 //==============================================================================
@@ -687,18 +687,42 @@ void Instance::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails
     if (details.latencyChanged)
         any = ! pendingRestart.exchange (true) || any;
 
-    if (any)
-        host->request_callback (host);
+    if (any && mainThread != nullptr)
+        mainThread->askForCallback();
 }
 
 void Instance::onMainThread()
 {
     expectMainThread ("on_main_thread");
 
+    if (mainThread != nullptr)
+        mainThread->onMainThread();
+}
+
+void Instance::onTimer (clap_id timerId)
+{
+    expectMainThread ("on_timer");
+
+    if (mainThread != nullptr)
+        mainThread->onTimer (timerId);
+}
+
+void Instance::enterMainThreadCall (const char* call)
+{
+    expectMainThread (call);
+
+    // Any main-thread call the host makes starts the loop, on the main thread only.
+    const auto onMain = hostThreadCheck == nullptr || hostThreadCheck->is_main_thread == nullptr
+                        || hostThreadCheck->is_main_thread (host);
+    if (initialised && onMain && mainThread != nullptr)
+        mainThread->start();
+}
+
+void Instance::doMainThreadWork()
+{
     if (processor == nullptr)
         return;
 
-    messagePump->attach (host, hostTimerSupport);
     notifyListenersOfHostChanges();
 
     clap_param_rescan_flags rescan = 0;
@@ -715,16 +739,6 @@ void Instance::onMainThread()
     // A new latency can only be reported by activating again.
     if (pendingRestart.exchange (false) && active && processor->getLatencySamples() != latencyAtActivation)
         host->request_restart (host);
-
-    messagePump->callbackArrived();
-}
-
-void Instance::onTimer (clap_id timerId)
-{
-    expectMainThread ("on_timer");
-
-    if (messagePump != nullptr && messagePump->isOurTimer (timerId))
-        messagePump->dispatchPending();
 }
 
 //==============================================================================
@@ -847,10 +861,13 @@ bool Instance::parameterFromText (clap_id id, const char* text, double& value) c
 //==============================================================================
 bool Instance::saveState (const clap_ostream& stream)
 {
-    expectMainThread ("state.save");
+    enterMainThreadCall ("state.save");
 
     if (processor == nullptr)
         return false;
+
+    // Values the host set since the last main-thread turn belong in what it saves.
+    notifyListenersOfHostChanges();
 
     juce::MemoryBlock block;
     processor->getStateInformation (block);
@@ -875,7 +892,7 @@ bool Instance::saveState (const clap_ostream& stream)
 
 bool Instance::loadState (const clap_istream& stream)
 {
-    expectMainThread ("state.load");
+    enterMainThreadCall ("state.load");
 
     if (processor == nullptr)
         return false;
@@ -943,134 +960,6 @@ uint32_t Instance::tail() const
 }
 
 //==============================================================================
-bool Instance::guiApiSupported (const char* api, bool floating) const
-{
-    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! floating
-           && processor != nullptr && processor->hasEditor();
-}
-
-bool Instance::guiCreate (const char* api, bool floating)
-{
-    expectMainThread ("gui.create");
-
-    if (! guiApiSupported (api, floating) || editorHost != nullptr)
-        return false;
-
-    editorHost = std::make_unique<EditorHost> (*processor, [this] (int width, int height)
-    {
-        return hostGui != nullptr && hostGui->request_resize != nullptr
-               && hostGui->request_resize (host, (uint32_t) width, (uint32_t) height);
-    });
-
-    if (! editorHost->hasEditor())
-    {
-        editorHost.reset();
-        return false;
-    }
-
-    return true;
-}
-
-void Instance::guiDestroy()
-{
-    expectMainThread ("gui.destroy");
-    editorHost.reset();
-}
-
-bool Instance::guiSetScale (double scale)
-{
-    if (editorHost == nullptr || ! (scale > 0.0) || ! std::isfinite (scale))
-        return false;
-
-    editorHost->setHostScale (scale);
-    return true;
-}
-
-bool Instance::guiGetSize (uint32_t& width, uint32_t& height) const
-{
-    if (editorHost == nullptr)
-        return false;
-
-    const auto size = editorHost->getHostSize();
-    width = (uint32_t) size.getWidth();
-    height = (uint32_t) size.getHeight();
-    return true;
-}
-
-bool Instance::guiCanResize() const
-{
-    return editorHost != nullptr && editorHost->canResize();
-}
-
-bool Instance::guiResizeHints (clap_gui_resize_hints& hints) const
-{
-    if (editorHost == nullptr)
-        return false;
-
-    hints = {};
-    hints.can_resize_horizontally = hints.can_resize_vertically = editorHost->canResize();
-
-    if (const auto ratio = editorHost->getFixedAspectRatio(); hints.can_resize_horizontally && ratio > 0.0)
-    {
-        hints.preserve_aspect_ratio = true;
-        hints.aspect_ratio_width = (uint32_t) std::lround (ratio * 1000.0);
-        hints.aspect_ratio_height = 1000;
-    }
-
-    return true;
-}
-
-bool Instance::guiAdjustSize (uint32_t& width, uint32_t& height) const
-{
-    if (editorHost == nullptr)
-        return false;
-
-    const auto limit = [] (uint32_t v) { return (int) std::min<uint32_t> (v, 1u << 15); };
-    const auto adjusted = editorHost->adjustHostSize (limit (width), limit (height));
-    width = (uint32_t) adjusted.getWidth();
-    height = (uint32_t) adjusted.getHeight();
-    return true;
-}
-
-bool Instance::guiSetSize (uint32_t width, uint32_t height)
-{
-    expectMainThread ("gui.set_size");
-
-    if (editorHost == nullptr || width == 0 || height == 0 || width > (1u << 15) || height > (1u << 15))
-        return false;
-
-    return editorHost->setHostSize ((int) width, (int) height);
-}
-
-bool Instance::guiSetParent (const clap_window& window)
-{
-    expectMainThread ("gui.set_parent");
-
-    if (editorHost == nullptr || window.api == nullptr || std::strcmp (window.api, CLAP_WINDOW_API_X11) != 0)
-        return false;
-
-    return editorHost->attach (window.x11);
-}
-
-bool Instance::guiShow()
-{
-    if (editorHost == nullptr)
-        return false;
-
-    editorHost->setVisible (true);
-    return true;
-}
-
-bool Instance::guiHide()
-{
-    if (editorHost == nullptr)
-        return false;
-
-    editorHost->setVisible (false);
-    return true;
-}
-
-//==============================================================================
 void Instance::log (clap_log_severity severity, const char* message) const
 {
     if (hostLog != nullptr && hostLog->log != nullptr)
@@ -1083,10 +972,14 @@ void Instance::expectMainThread (const char* call) const
         log (CLAP_LOG_HOST_MISBEHAVING, (juce::String (call) + " called off the main thread").toRawUTF8());
 }
 
-void Instance::expectAudioThread (const char* message) const
+void Instance::expectAudioThread (AudioCall call, const char* message)
 {
     // Only the fixed text goes out from here: nothing to allocate on the audio thread.
-    if (hostThreadCheck != nullptr && hostThreadCheck->is_audio_thread != nullptr && ! hostThreadCheck->is_audio_thread (host))
+    if (hostThreadCheck == nullptr || hostThreadCheck->is_audio_thread == nullptr || hostThreadCheck->is_audio_thread (host))
+        return;
+
+    const auto bit = 1u << (uint32_t) call;
+    if ((reportedAudioCallsOffThread.fetch_or (bit) & bit) == 0)
         log (CLAP_LOG_HOST_MISBEHAVING, message);
 }
 } // namespace vxm::clap

@@ -2,7 +2,7 @@
 
 #include "plugin/clap/ClapAbi.h"
 #include "plugin/clap/ClapEditorHost.h"
-#include "plugin/clap/ClapMessagePump.h"
+#include "plugin/clap/ClapMainThreadDriver.h"
 #include "plugin/clap/ClapParameters.h"
 #include "plugin/clap/ClapPlayHead.h"
 
@@ -48,7 +48,7 @@ private:
 /** One plug-in instance: the processor behind the CLAP instance vtable and its
     extensions. The processor is created in `init`, on the host's main thread,
     once JUCE has made that thread its message thread; the message loop turns from
-    the host's first main-thread callback after `init`. */
+    the host's first main-thread call after `init`, whichever it is. */
 class Instance final : private juce::AudioProcessorListener
 {
 public:
@@ -118,6 +118,8 @@ private:
     void trackMidiNote (const uint8_t* bytes);
     void renderPart (float* const* channels, uint32_t from, uint32_t to);
     void notifyListenersOfHostChanges();
+    void doMainThreadWork();
+    void enterMainThreadCall (const char* call);
 
     // juce::AudioProcessorListener: the editor's edits, and the processor's changes
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
@@ -131,7 +133,10 @@ private:
     // Host services
     void log (clap_log_severity, const char* message) const;
     void expectMainThread (const char* call) const;
-    void expectAudioThread (const char* message) const;
+    /** A host that calls an audio-thread function elsewhere usually does so on
+        every block: each kind of call is reported once per instance. */
+    enum class AudioCall : uint32_t { startProcessing, stopProcessing, reset, process };
+    void expectAudioThread (AudioCall, const char* message);
     bool isAudioThread() const;
 
     template <typename Extension>
@@ -150,7 +155,7 @@ private:
     const clap_host_gui* hostGui = nullptr;
     const clap_host_timer_support* hostTimerSupport = nullptr;
 
-    std::unique_ptr<MessagePump> messagePump;
+    std::unique_ptr<MainThreadDriver> mainThread;
     std::unique_ptr<juce::AudioProcessor> processor;
     ParameterTable parameters;
     PlayHead playHead;
@@ -180,7 +185,7 @@ private:
     HandOver<EditForHost, 2048> editsForHost;
     juce::SpinLock toHostWriteLock;
 
-    /** Values the host set on the audio thread, waiting for `on_main_thread` to tell
+    /** Values the host set on the audio thread, waiting for the main thread to tell
         the processor's listeners (the editor, the parameter tree) about them. */
     struct HostChange
     {
@@ -193,6 +198,8 @@ private:
     /** Set while the host's own changes are being told to the listeners, so they
         are not sent back to the host as if the user had made them. Main thread. */
     bool echoingHostChanges = false;
+
+    std::atomic<uint32_t> reportedAudioCallsOffThread { 0 };  // one bit per AudioCall
 
     // Processor notifications for the host, carried to the main thread.
     std::atomic<bool> pendingRescanValues { false }, pendingRescanInfo { false },

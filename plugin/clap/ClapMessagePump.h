@@ -11,10 +11,10 @@
 namespace vxm::clap
 {
 /** Runs JUCE's message loop on the host's main thread for one plug-in instance,
-    from the first main-thread callback after `init` until `destroy`, whether or
+    from the first main-thread call after `init` until `destroy`, whether or
     not an editor is open: the processor posts its own work (model registration,
     skin loading, change broadcasts, sample-load results) to the message thread.
-    Messages posted before then wait for that callback.
+    Messages posted before then wait for that call.
 
     JUCE on Linux queues messages behind file descriptors. The host's timer
     support drives the loop where the host offers it. A host without timers gets
@@ -32,7 +32,7 @@ public:
     ~MessagePump() override;
 
     /** Starts driving the loop through the host. Call from the first main-thread
-        callback after `init`, not from `init` itself: some hosts ask for the
+        call after `init`, not from `init` itself: some hosts ask for the
         plug-in's timer support only once `init` has returned, and refuse a timer
         registered before they have it. Later calls change nothing. */
     void attach (const clap_host* host, const clap_host_timer_support* timerSupport);

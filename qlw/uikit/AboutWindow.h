@@ -12,7 +12,7 @@ namespace qlw
     again from the bottom edge. The 30 Hz timer runs only while the window is
     actually on screen. */
 class AboutWindow : public juce::Component,
-                    private juce::Timer,
+                    public juce::Timer,  // public: the window holds it still while hidden
                     private juce::ComponentMovementWatcher
 {
 public:

@@ -15,7 +15,7 @@ namespace qlw
     Message thread only.
 */
 class ScrubbableInput : public juce::Component,
-                        private juce::Timer,
+                        public juce::Timer,  // public: the window holds it still while hidden
                         public juce::SettableTooltipClient
 {
 public:

@@ -136,6 +136,9 @@ public:
         bool state = true;
         bool gui = true;
         bool acceptResize = true;
+        /** Whether it ever answers `request_callback`: some hosts offer timers
+            and never call `on_main_thread`. */
+        bool answersCallbacks = true;
     };
 
     struct LogLine
@@ -216,7 +219,7 @@ public:
                     timerExt->on_timer (served, id);
             }
 
-            if (callbackPending.exchange (false))
+            if (options.answersCallbacks && callbackPending.exchange (false))
                 served->on_main_thread (served);
         }
     }

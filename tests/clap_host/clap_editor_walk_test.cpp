@@ -605,33 +605,42 @@ TEST_F (ClapEditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowMappe
 
 TEST_F (ClapEditorWalkTest, AnEditMarksTheProjectChangedAndTheHostsRestoreDoesNot)
 {
-    setDefaultUISize (1.0f);
-    EditorWalk walk;
-    ASSERT_TRUE (walk.start());
-    ASSERT_EQ (walk.openEditor(), 1000);
+    // The same from a host that offers timers and never answers request_callback.
+    for (bool answersCallbacks : { true, false })
+    {
+        SCOPED_TRACE (answersCallbacks ? "host answers callbacks" : "host never answers callbacks");
+        setDefaultUISize (1.0f);
+        Host::Options options;
+        options.answersCallbacks = answersCallbacks;
+        EditorWalk walk (options);
+        ASSERT_TRUE (walk.start());
+        ASSERT_EQ (walk.openEditor(), 1000);
 
-    // The host puts its project back with the window open: nothing to save.
-    ASSERT_TRUE (walk.restore (walk.state()));
-    walk.settle (800);
-    EXPECT_EQ (walk.host.markDirtyCount, 0);
+        // The host puts its project back with the window open: nothing to save.
+        ASSERT_TRUE (walk.restore (walk.state()));
+        walk.settle (800);
+        EXPECT_EQ (walk.host.markDirtyCount, 0);
 
-    // A row added is an edit: the host hears of it, once.
-    const auto samplesView = walk.settledPicture (listsAndSelector);
-    walk.dragViewSelector (+1);
-    ASSERT_TRUE (walk.waitForChange (listsAndSelector, samplesView)) << "no step to the amplitude list";
-    walk.settle();
-    const auto oneRow = walk.settledPicture (listsAndSelector);
-    walk.doubleClick (500, 900);
-    walk.moveAway();
-    ASSERT_TRUE (walk.waitForChange (listsAndSelector, oneRow)) << "no row added";
-    EXPECT_TRUE (walk.host.pumpUntil ([&] { return walk.host.markDirtyCount > 0; })) << "the host never heard of the edit";
-    walk.settle (800);
-    EXPECT_EQ (walk.host.markDirtyCount, 1);
+        // A row added is an edit: the host hears of it, once.
+        const auto samplesView = walk.settledPicture (listsAndSelector);
+        walk.dragViewSelector (+1);
+        ASSERT_TRUE (walk.waitForChange (listsAndSelector, samplesView)) << "no step to the amplitude list";
+        walk.settle();
+        const auto oneRow = walk.settledPicture (listsAndSelector);
+        walk.doubleClick (500, 900);
+        walk.moveAway();
+        ASSERT_TRUE (walk.waitForChange (listsAndSelector, oneRow)) << "no row added";
+        EXPECT_TRUE (walk.host.pumpUntil ([&] { return walk.host.markDirtyCount > 0; })) << "the host never heard of the edit";
+        walk.settle (800);
+        EXPECT_EQ (walk.host.markDirtyCount, 1);
 
-    // Restored again, the project holds nothing new.
-    ASSERT_TRUE (walk.restore (walk.state()));
-    walk.settle (800);
-    EXPECT_EQ (walk.host.markDirtyCount, 1);
+        // Restored again, the project holds nothing new.
+        ASSERT_TRUE (walk.restore (walk.state()));
+        walk.settle (800);
+        EXPECT_EQ (walk.host.markDirtyCount, 1);
+        if (! answersCallbacks)
+            EXPECT_LE (walk.host.callbackRequests.load(), 1) << "asked again while its callback was pending";
+    }
 
     setDefaultUISize (0.666f);
 }

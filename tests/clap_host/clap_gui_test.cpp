@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 using namespace vxmclap;
@@ -277,6 +278,83 @@ TEST_F (GuiFixture, EditorOutlivesNothingWhenTheInstanceGoesFirst)
     window.x11 = hostWindow.window;
     ASSERT_TRUE (gui->set_parent (p, &window));
     ASSERT_TRUE (host.pumpUntil ([&] { return hostWindow.children().size() == 1; }));
+}
+
+// A host may hide the editor's window rather than close it: the window keeps
+// nothing of its own ticking while hidden. Counted on a host without timers,
+// where every time the plug-in's message queue wakes it asks the host for a
+// callback. JUCE gives each window a frame timer of its own for as long as the
+// window exists (the display's refresh rate, 100 Hz where the display names
+// none, as Xvfb's does), so that much stays; the window's own timers (knobs,
+// lights, list indicators, animations) add some 50 more a second when they run.
+TEST (ClapHiddenEditor, TicksAndPaintsNothingWhileTheHostHidesIt)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display (DISPLAY is unset)";
+
+    HostWindow hostWindow;
+    ASSERT_TRUE (hostWindow.isOpen());
+    Host::Options options;
+    options.timers = false;
+    Host host (options);
+    Plugin plugin (host);
+    ASSERT_TRUE (plugin.init());
+    auto* gui = plugin.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+    ASSERT_NE (gui, nullptr);
+    auto* p = plugin.plugin;
+
+    const auto wakeUpsInOneSecond = [&]
+    {
+        host.pump (300ms);  // lets the window take in what just happened
+        const auto before = host.callbackRequests.load();
+        host.pump (1000ms);
+        return host.callbackRequests.load() - before;
+    };
+
+    // The processor alone, with no window: its own timers only.
+    const auto withoutWindow = wakeUpsInOneSecond();
+
+    ASSERT_TRUE (gui->create (p, "x11", false));
+    clap_window window {};
+    window.api = "x11";
+    window.x11 = hostWindow.window;
+    ASSERT_TRUE (gui->set_parent (p, &window));
+    ASSERT_TRUE (gui->show (p));
+    ASSERT_TRUE (host.pumpUntil ([&] { return hostWindow.children().size() == 1 && hostWindow.isViewable (hostWindow.children()[0]); }));
+    const auto editorWindow = hostWindow.children()[0];
+
+    constexpr int frameTimerAllowance = 125;
+    const auto showing = wakeUpsInOneSecond();
+
+    struct Case
+    {
+        const char* how;
+        std::function<void()> hide, show;
+    };
+    const std::vector<Case> cases {
+        { "the host unmaps its own window, the editor's left inside it",
+          [&] { XUnmapWindow (hostWindow.display, hostWindow.window); XSync (hostWindow.display, False); },
+          [&] { XMapWindow (hostWindow.display, hostWindow.window); XSync (hostWindow.display, False); } },
+        { "the host calls gui.hide", [&] { EXPECT_TRUE (gui->hide (p)); }, [&] { EXPECT_TRUE (gui->show (p)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        c.hide();
+        ASSERT_TRUE (host.pumpUntil ([&] { return ! hostWindow.isViewable (editorWindow); }));
+        const auto hidden = wakeUpsInOneSecond();
+        EXPECT_LE (hidden, withoutWindow + frameTimerAllowance)
+            << "hidden: " << hidden << ", showing: " << showing << ", without a window: " << withoutWindow;
+
+        c.show();
+        ASSERT_TRUE (host.pumpUntil ([&] { return hostWindow.isViewable (editorWindow); }));
+        const auto shownAgain = wakeUpsInOneSecond();
+        EXPECT_GE (shownAgain, hidden + 15) << "the window's timers did not start again: " << shownAgain << " against " << hidden;
+    }
+
+    gui->destroy (p);
+    EXPECT_TRUE (host.complaints().empty()) << host.complaints().front();
 }
 
 int main (int argc, char** argv)

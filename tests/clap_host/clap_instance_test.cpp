@@ -789,9 +789,10 @@ struct Rendered
 /** Loads the sequence's document through the state extension, activates the
     instance (which reads the document's lists), lets its samples load, and
     plays the notes on a running transport at the sequence's tempo. */
-Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize, bool loadWhileActive = false)
+Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize, bool loadWhileActive = false,
+                       Host::Options options = {})
 {
-    Fixture f;
+    Fixture f (options);
     EXPECT_TRUE (f.initialised);
     Rendered out;
 
@@ -977,3 +978,95 @@ int main (int argc, char** argv)
 {
     return runAll (argc, argv);
 }
+
+//==============================================================================
+// A host may offer timers and never answer request_callback: everything that
+// waits for the main thread must still get there.
+namespace
+{
+Host::Options hostThatNeverCallsBack()
+{
+    Host::Options options;
+    options.answersCallbacks = false;
+    return options;
+}
+} // namespace
+
+TEST (ClapSilentHost, ListsLoadedWhileActiveStillPlay)
+{
+    SampleFolder folder;
+    ASSERT_TRUE (vxmseq::writeWav (folder.file ("tones.wav"), vxmseq::threeToneFrames()));
+    const auto c = vxmseq::playModeCases().front();
+    SCOPED_TRACE (c.what);
+
+    for (bool loadWhileActive : { false, true })
+    {
+        const auto out = playSequence (vxmseq::playModeSequence (folder.file ("tones.wav"), c), 256, loadWhileActive,
+                                       hostThatNeverCallsBack());
+        EXPECT_EQ (vxmseq::segmentFaults (out.left, c), "") << (loadWhileActive ? "loaded while active" : "loaded first");
+    }
+}
+
+TEST (ClapSilentHost, HostValuesReachTheSavedStateAndItIsAskedOnce)
+{
+    Fixture f (hostThatNeverCallsBack());
+    ASSERT_TRUE (f.initialised);
+    const auto infos = f.plugin.parameterInfos();
+    ASSERT_FALSE (infos.empty());
+    ASSERT_TRUE (f.plugin.activate (48000.0, 1, 256));
+    EXPECT_EQ (f.host.timerCount(), 1u) << "activation is a main-thread call: the loop starts from it";
+
+    // Every value moved away from its default, one block at a time: automation
+    // from the audio thread, then an export that runs process on the host's
+    // own thread (a host fault, reported once).
+    std::vector<std::pair<clap_id, double>> wanted;
+    for (auto& info : infos)
+        wanted.emplace_back (info.id, info.default_value == info.max_value ? info.min_value : info.max_value);
+
+    AudioOut audio (256);
+    OutputEvents sent;
+    const auto playBlocks = [&] (size_t from, size_t to)
+    {
+        for (size_t i = from; i < to; ++i)
+        {
+            InputEvents in;
+            in.add (paramValue (wanted[i].first, wanted[i].second, 0, infos[i].cookie));
+            audio.mark();
+            EXPECT_EQ (f.plugin.process (audio, 256, nullptr, in, sent), CLAP_PROCESS_CONTINUE);
+        }
+    };
+
+    f.host.onAudioThread ([&]
+    {
+        ASSERT_TRUE (f.plugin.plugin->start_processing (f.plugin.plugin));
+        playBlocks (0, wanted.size() / 2);
+    });
+    playBlocks (wanted.size() / 2, wanted.size());
+
+    EXPECT_LE (f.host.callbackRequests.load(), 1) << "asked again while its callback was pending";
+    const auto lines = f.host.logLines();
+    EXPECT_EQ (std::count_if (lines.begin(), lines.end(), [] (const Host::LogLine& line)
+    {
+        return line.severity == CLAP_LOG_HOST_MISBEHAVING && line.text == "process called off the audio thread";
+    }), 1);
+
+    // Saved straight away, before any timer has run, and after the timer has told
+    // the listeners: the host's values travel both times.
+    for (bool pumpedFirst : { false, true })
+    {
+        if (pumpedFirst)
+            f.host.pump (100ms);
+
+        const auto saved = saveState (f.plugin);
+        Fixture second;
+        ASSERT_TRUE (second.initialised);
+        MemoryIn in (saved);
+        ASSERT_TRUE (second.plugin.extension<clap_plugin_state> (CLAP_EXT_STATE)->load (second.plugin.plugin, &in.stream));
+
+        for (size_t i = 0; i < wanted.size(); ++i)
+            EXPECT_EQ (second.plugin.value (wanted[i].first), wanted[i].second) << infos[i].name << (pumpedFirst ? " (pumped)" : "");
+    }
+
+    EXPECT_EQ (f.host.flushRequests.load(), 0) << "a host change came back as an edit";
+}
+

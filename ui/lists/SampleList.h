@@ -18,7 +18,7 @@ namespace vxm
     turn red or white as files arrive.
 */
 class SampleList : public StepList,
-                   private juce::Timer
+                   public juce::Timer  // public: the window holds it still while hidden
 {
 public:
     enum Columns

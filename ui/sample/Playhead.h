@@ -24,7 +24,7 @@ class Controller;
     still fading, and only while it and its parents are visible; otherwise a
     slow check that paints nothing watches for notes to start. Message thread only. */
 class Playhead : public juce::Component,
-                 private juce::Timer
+                 public juce::Timer  // public: the window holds it still while hidden
 {
 public:
     static constexpr int frameRateHz = 60;

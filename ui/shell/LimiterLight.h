@@ -14,7 +14,7 @@ class EditorHost;
     calls the editor, so the lamp polls the Player's limiting flag at 25 Hz; it
     lets every click through to the controls beneath it. Message thread. */
 class LimiterLight : public juce::Component,
-                     private juce::Timer
+                     public juce::Timer  // public: the window holds it still while hidden
 {
 public:
     explicit LimiterLight (EditorHost& processor);

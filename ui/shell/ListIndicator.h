@@ -17,7 +17,7 @@ namespace vxm
     table. Only the first 256 rows can flash. Message thread only.
 */
 class ListIndicator : public juce::Component,
-                      private juce::Timer
+                      public juce::Timer  // public: the window holds it still while hidden
 {
 public:
     static constexpr int maxRows = 256;
