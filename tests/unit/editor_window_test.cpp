@@ -282,7 +282,17 @@ TEST_F (EditorWindowTest, AnEditSinceTheLastLoadMarksThePresetChanged)
     runMessageLoop (20);
     EXPECT_FALSE (processor.isStateDirty());
 
+    // The host's lane moving a macro changes no preset.
+    setParameter ("macro_3", 0.3f);
+    undo.timerCallback();
+    runMessageLoop (20);
+    EXPECT_FALSE (processor.isStateDirty());
+
+    // The musician turning it does.
+    auto* macro = processor.getParameterState().getParameter ("macro_3");
+    macro->beginChangeGesture();
     setParameter ("macro_3", 0.8f);
+    macro->endChangeGesture();
     undo.timerCallback();
     EXPECT_TRUE (waitFor ([this] { return processor.isStateDirty(); }, 2000));
 }
