@@ -405,7 +405,7 @@ TEST_F (Vst3EditorWalkTest, AutomationPlayedAfterAnEditLeavesItOneUndoAway)
     writeHomeFile (".config/quorlane/vexmore/DefaultSize", "1");
     auto instance = host.create();
     ASSERT_NE (instance, nullptr);
-    auto editor = open (*instance);
+    auto editor = open (*instance, true);
     ASSERT_EQ (side, 1000);
 
     auto* macro = parameterNamed (*instance, "Macro 1");
@@ -421,19 +421,23 @@ TEST_F (Vst3EditorWalkTest, AutomationPlayedAfterAnEditLeavesItOneUndoAway)
         return document != nullptr && document->toString().contains (text);
     };
 
-    // The amplitude list's first row, its gain typed in: the Undo button lights
-    // once the history has taken the edit.
+    // A row added to the amplitude list, then its gain typed in.
+    const auto nothingToUndo = settledPicture (undoButton);
     dragViewSelector (+1);
     settle();
+    const auto beforeTheRow = settledPicture (firstRows);
+    doubleClick (500, 900);
+    moveAway();
+    ASSERT_TRUE (waitForChange (firstRows, beforeTheRow)) << "no row added";
     click (140, 670);
-    const auto nothingToUndo = settledPicture (undoButton);
+    ASSERT_TRUE (waitForChange (undoButton, nothingToUndo)) << "the Undo button never lit";
+    settle (juce::MouseEvent::getDoubleClickTimeout() + 100); // a double click of its own, not a third click
     doubleClick (firstRowGain.first, firstRowGain.second);
     settle();
     for (const auto symbol : { XK_minus, XK_9, XK_Return })
         key (symbol);
     moveAway();
     ASSERT_TRUE (waitFor ([&] { return documentHolds ("gain=\"-9"); })) << "the typed gain never arrived";
-    ASSERT_TRUE (waitForChange (undoButton, nothingToUndo)) << "the Undo button never lit";
 
     // Three seconds of a playing transport, the lanes moving on every block:
     // the history's half-second ticks see them change again and again.
@@ -461,7 +465,9 @@ TEST_F (Vst3EditorWalkTest, AutomationPlayedAfterAnEditLeavesItOneUndoAway)
     EXPECT_TRUE (waitFor ([&] { return ! documentHolds ("gain=\"-9"); })) << "one undo did not bring the edit back";
     EXPECT_NEAR (macro->getValue(), macroValue, 1.0e-3f) << "undo moved an automated parameter";
     EXPECT_NEAR (offset->getValue(), offsetValue, 1.0e-3f) << "undo moved an automated parameter";
-    EXPECT_TRUE (looksTheSame (settledPicture (undoButton), nothingToUndo)) << "the lanes left steps to undo";
+    // The row added before is the one step left.
+    click (undoButton.x + undoButton.width / 2, undoButton.y + undoButton.height / 2);
+    EXPECT_TRUE (waitForPicture (undoButton, nothingToUndo)) << "the lanes left steps to undo";
 
     editor.reset();
     settle (50);
