@@ -16,47 +16,18 @@ namespace qlw::UIKit
 {
 namespace
 {
-/** A turn of the wheel is a whole edit, as a drag is: the slider's attachment
-    wraps a drag in a gesture but not a wheel step, and a change outside a
-    gesture reads as the host's own (automation), which the host and the undo
-    history both treat differently from the musician's. */
-template <typename ControlType>
-class WheelAsGesture : public LeftClickOnly<ControlType>
-{
-public:
-    template <typename... Args>
-    explicit WheelAsGesture (juce::RangedAudioParameter* parameterToWrap, Args&&... args)
-        : LeftClickOnly<ControlType> (std::forward<Args> (args)...), parameter (parameterToWrap)
-    {
-    }
-
-    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override
-    {
-        if (parameter != nullptr)
-            parameter->beginChangeGesture();
-
-        LeftClickOnly<ControlType>::mouseWheelMove (event, wheel);
-
-        if (parameter != nullptr)
-            parameter->endChangeGesture();
-    }
-
-private:
-    juce::RangedAudioParameter* parameter;
-};
-
-std::unique_ptr<juce::Slider> makeSlider (int type, juce::RangedAudioParameter* parameter)
+std::unique_ptr<juce::Slider> makeSlider (int type)
 {
     switch (type)
     {
-        case ControlParameterAttachment::smallKnob: return std::make_unique<WheelAsGesture<SmallKnob>> (parameter, false);
-        case ControlParameterAttachment::lightSmallKnob: return std::make_unique<WheelAsGesture<SmallKnob>> (parameter, true);
-        case ControlParameterAttachment::bigKnob: return std::make_unique<WheelAsGesture<BigKnob>> (parameter, false);
-        case ControlParameterAttachment::lightBigKnob: return std::make_unique<WheelAsGesture<BigKnob>> (parameter, true);
-        case ControlParameterAttachment::metalKnob: return std::make_unique<WheelAsGesture<MetalKnob>> (parameter);
-        case ControlParameterAttachment::horizontalSlider: return std::make_unique<WheelAsGesture<HorizontalSlider>> (parameter);
-        case ControlParameterAttachment::verticalMultiSwitch: return std::make_unique<WheelAsGesture<VerticalMultiSwitch>> (parameter);
-        case ControlParameterAttachment::horizontalMultiSwitch: return std::make_unique<WheelAsGesture<HorizontalMultiSwitch>> (parameter);
+        case ControlParameterAttachment::smallKnob: return std::make_unique<LeftClickOnly<SmallKnob>> (false);
+        case ControlParameterAttachment::lightSmallKnob: return std::make_unique<LeftClickOnly<SmallKnob>> (true);
+        case ControlParameterAttachment::bigKnob: return std::make_unique<LeftClickOnly<BigKnob>> (false);
+        case ControlParameterAttachment::lightBigKnob: return std::make_unique<LeftClickOnly<BigKnob>> (true);
+        case ControlParameterAttachment::metalKnob: return std::make_unique<LeftClickOnly<MetalKnob>>();
+        case ControlParameterAttachment::horizontalSlider: return std::make_unique<LeftClickOnly<HorizontalSlider>>();
+        case ControlParameterAttachment::verticalMultiSwitch: return std::make_unique<LeftClickOnly<VerticalMultiSwitch>>();
+        case ControlParameterAttachment::horizontalMultiSwitch: return std::make_unique<LeftClickOnly<HorizontalMultiSwitch>>();
         default: return {};
     }
 }
@@ -82,7 +53,7 @@ ControlParameterAttachment::ControlParameterAttachment (juce::AudioProcessorValu
 {
     if (type < 10)
     {
-        slider = makeSlider (type, state.getParameter (parameterID));
+        slider = makeSlider (type);
         if (slider != nullptr)
             sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, *slider);
     }
