@@ -25,7 +25,11 @@ Controller::Controller (ControllerHost* owner)
       undoManager (30000, 30),
       snapshotUndo ([this] { return getSnapshotText(); },
             [this] (const juce::String& text) { restoreStateText (text); },
-            [this] { return getDocumentVersion(); }),
+            [this] { return getDocumentVersion(); },
+            Undo::Parameters {
+                [this] { return processor->getParameterValues(); },
+                [this] { return documentWatcher.takeMusicianChanges(); },
+                [this] (int index, float value) { processor->setParameterAsMusician (index, value); } }),
       sampleListState (sampleListTree, &undoManager),
       pitchListState (pitchListTree, &undoManager),
       filterListState (filterListTree, &undoManager),
@@ -449,7 +453,37 @@ void Controller::restoreStateText (const juce::String& text)
 
 juce::String Controller::getSnapshotText()
 {
-    return removeLoadErrorMarks (getStateAsText());
+    return removeLoadErrorMarks (processor->getStateTextWithoutParameters());
+}
+
+void Controller::DocumentWatcher::parameterValueChanged (int index, float)
+{
+    if (index < 0 || index >= maxParameters)
+    {
+        controller.noteDocumentChanged();
+        return;
+    }
+
+    if (! inGesture[(size_t) index].load())
+        return;
+
+    changedByMusician[(size_t) index] = true;
+    controller.noteDocumentChanged();
+}
+
+void Controller::DocumentWatcher::parameterGestureChanged (int index, bool gestureIsStarting)
+{
+    if (index >= 0 && index < maxParameters)
+        inGesture[(size_t) index] = gestureIsStarting;
+}
+
+std::vector<int> Controller::DocumentWatcher::takeMusicianChanges()
+{
+    std::vector<int> changed;
+    for (int index = 0; index < maxParameters; ++index)
+        if (changedByMusician[(size_t) index].exchange (false))
+            changed.push_back (index);
+    return changed;
 }
 
 juce::String Controller::removeLoadErrorMarks (const juce::String& documentText)

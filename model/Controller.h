@@ -15,9 +15,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace vxm
 {
@@ -203,7 +205,12 @@ public:
 
     /** Raises the document version on every change it hears of. As a
         parameter listener it may be called on any thread, the audio thread
-        among them: it only counts. */
+        among them: it only counts and sets flags.
+
+        A parameter moved inside one of its gestures is the musician's edit
+        (every control of the editor wraps its changes in one); any other move
+        comes from the host (automation, its restores, its own controls) and
+        is no edit for the undo history: it raises nothing here. */
     class DocumentWatcher : public juce::ValueTree::Listener,
                             public juce::AudioProcessorParameter::Listener
     {
@@ -215,11 +222,18 @@ public:
         void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { controller.noteDocumentChanged(); }
         void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { controller.noteDocumentChanged(); }
         void valueTreeRedirected (juce::ValueTree&) override { controller.noteDocumentChanged(); }
-        void parameterValueChanged (int, float) override { controller.noteDocumentChanged(); }
-        void parameterGestureChanged (int, bool) override {}
+        void parameterValueChanged (int index, float) override;
+        void parameterGestureChanged (int index, bool gestureIsStarting) override;
+
+        /** The parameters the musician changed since the last call; the call forgets them. */
+        std::vector<int> takeMusicianChanges();
+
+        static constexpr int maxParameters = 128;
 
     private:
         Controller& controller;
+        std::array<std::atomic<bool>, maxParameters> inGesture {};
+        std::array<std::atomic<bool>, maxParameters> changedByMusician {};
     };
 
     DocumentWatcher& getDocumentWatcher() noexcept { return documentWatcher; }

@@ -26,8 +26,18 @@ public:
     /** The whole document as the host-state XML text, parameters included. */
     virtual juce::String getStateAsText() = 0;
     /** Installs such a text the way the preset-text loader does, without
-        resetting the undo history. Used by the snapshot undo to go back. */
+        resetting the undo history. Used by the snapshot undo to go back.
+        A parameter the text does not name keeps its value. */
     virtual void restoreStateText (const juce::String& text) = 0;
+
+    /** The document as getStateAsText writes it, less the plug-in parameters:
+        the snapshot undo keeps those beside the text, as the musician set them. */
+    virtual juce::String getStateTextWithoutParameters() { return getStateAsText(); }
+    /** Every plug-in parameter's normalised value, by parameter index. */
+    virtual std::vector<float> getParameterValues() const { return {}; }
+    /** Sets one parameter as the musician's own edit, a whole gesture the host
+        hears of (and records, when it is writing automation). */
+    virtual void setParameterAsMusician (int /*index*/, float /*normalisedValue*/) {}
 
     /** The reverb settings show the plate instead of the reverb. */
     virtual bool isEditingPlate() const = 0;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace vxm
 {
@@ -19,6 +20,14 @@ namespace vxm
     snapshot is therefore re-read once it is loaded, so the next tick finds
     nothing new and repeated undos keep walking back.
 
+    Plug-in parameters are kept beside the text, and only as the musician set
+    them: the host moves them too (automation, its own restores), and a lane
+    playing back would otherwise fill the history with its values and push the
+    musician's edits out of it. A snapshot keeps a parameter's value from the
+    snapshot before it unless the musician changed that parameter since, and an
+    undo sets only the parameters whose kept values differ between the two
+    snapshots, so it never drags automated ones back to old values.
+
     Message thread only.
 */
 class Undo : public juce::Timer,
@@ -30,12 +39,26 @@ public:
     /** A count the owner raises with every change to the document. */
     using DocumentVersion = std::function<juce::uint64()>;
 
+    /** The plug-in parameters, normalised, by index. Without them the text is
+        the whole document. */
+    struct Parameters
+    {
+        /** Every parameter's value as it is now. */
+        std::function<std::vector<float>()> currentValues;
+        /** The indices the musician changed since the last call; the call forgets them. */
+        std::function<std::vector<int>()> takeMusicianChanges;
+        /** Sets one parameter back, as the musician's own edit the host hears of. */
+        std::function<void (int index, float value)> setValue;
+    };
+
     /** Starts the snapshot timer at once; its first tick stores the first snapshot.
         With a document version, a tick takes the document's text only when the
         version moved since the last snapshot: writing out a large document
         twice a second while nobody edits it would load the message thread for
-        nothing. Without one, every tick takes it. */
-    Undo (TakeStateText takeStateText, RestoreStateText restoreStateText, DocumentVersion documentVersion = {});
+        nothing. Without one, every tick takes it. Host changes to the
+        parameters need not move the version. */
+    Undo (TakeStateText takeStateText, RestoreStateText restoreStateText, DocumentVersion documentVersion = {},
+          Parameters parameters = {});
     ~Undo() override;
 
     /** Takes a snapshot unless a gesture is under way. */
@@ -54,11 +77,23 @@ public:
     static constexpr size_t maxSnapshots = 150;
 
 private:
+    struct Snapshot
+    {
+        juce::String text;
+        std::vector<float> parameters; // as the musician left them, normalised
+
+        bool operator== (const Snapshot& other) const { return text == other.text && parameters == other.parameters; }
+    };
+
+    std::vector<float> currentParameterValues() const;
+    std::vector<int> takeMusicianChanges() const;
+
     TakeStateText takeStateText;
     RestoreStateText restoreStateText;
     DocumentVersion documentVersion;
+    Parameters parameters;
     juce::uint64 snapshotVersion = 0;  // the document version the newest snapshot was taken at
-    std::deque<juce::String> history; // newest first
+    std::deque<Snapshot> history; // newest first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Undo)
 };

@@ -3,6 +3,7 @@
 #include "qlw/lfo/SyncDivisionText.h"
 #include "qlw/utility/OnOffParameter.h"
 #include "qlw/utility/QlwShared.h"
+#include "qlw/utility/SignedText.h"
 
 namespace vxm
 {
@@ -30,7 +31,7 @@ namespace ParameterText
 
     juce::String decibels (float value)
     {
-        return plusWhenPositive (value) + withDecimals (value, 1) + "dB";
+        return qlw::signedWithDecimals (value, 1, false) + "dB";
     }
 
     juce::String onOff (bool value)

@@ -569,20 +569,54 @@ juce::String VexmoreAudioProcessor::getStateAsText()
     return createStateXml (false)->toString();
 }
 
+namespace
+{
+void removeParameterElements (juce::XmlElement& document)
+{
+    for (auto* child = document.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->hasTagName ("PARAM"))
+            document.removeChildElement (child, true);
+        child = next;
+    }
+}
+} // namespace
+
 juce::String VexmoreAudioProcessor::getEditedDocumentText()
 {
     // Parameters reach the host by their own gestures, and automation the host
     // plays is no edit to save.
-    auto document = createStateXml (false);
-    for (auto* child = document->getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-        if (child->hasTagName ("PARAM"))
-            document->removeChildElement (child, true);
-        child = next;
-    }
+    return vxm::Controller::removeLoadErrorMarks (getStateTextWithoutParameters());
+}
 
-    return vxm::Controller::removeLoadErrorMarks (document->toString());
+juce::String VexmoreAudioProcessor::getStateTextWithoutParameters()
+{
+    auto document = createStateXml (false);
+    removeParameterElements (*document);
+    return document->toString();
+}
+
+std::vector<float> VexmoreAudioProcessor::getParameterValues() const
+{
+    std::vector<float> values;
+    for (auto* parameter : getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+void VexmoreAudioProcessor::setParameterAsMusician (int index, float normalisedValue)
+{
+    auto* parameter = getParameters()[index];
+
+    // Undo never moves the master gain: it belongs to the listener, as in a
+    // preset load.
+    if (parameter == nullptr || parameter == parameters.getParameter ("gain"))
+        return;
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalisedValue);
+    parameter->endChangeGesture();
 }
 
 bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool resetUndo)
@@ -679,7 +713,25 @@ bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
 
 void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
 {
-    loadPresetText (text, false);
+    auto document = juce::parseXML (text);
+    if (document == nullptr)
+        return;
+
+    // The loader resets a parameter the text leaves out; the undo history
+    // leaves out those it does not mean to move, so they keep their values.
+    auto current = parameters.copyState().createXml();
+    for (auto* parameter : current->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = parameter->getStringAttribute ("id");
+        bool named = false;
+        for (auto* stored : document->getChildWithTagNameIterator ("PARAM"))
+            named = named || stored->getStringAttribute ("id") == id;
+
+        if (! named)
+            document->addChildElement (new juce::XmlElement (*parameter));
+    }
+
+    loadPresetText (document->toString(), false);
 }
 
 bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)

@@ -73,6 +73,11 @@ public:
         the host must save changes. */
     juce::String getEditedDocumentText();
 
+    /** The document less its parameters, which the undo history keeps apart. */
+    juce::String getStateTextWithoutParameters() override;
+    std::vector<float> getParameterValues() const override;
+    void setParameterAsMusician (int index, float normalisedValue) override;
+
     /** Installs a preset given as text; the master gain stays as it is. Returns
         false, changing nothing, for text that is no document of ours. */
     bool loadPresetText (const juce::String& text, bool resetUndo) override;

@@ -200,6 +200,9 @@ VexmoreEditor::VexmoreEditor (vxm::EditorHost& p, juce::AudioProcessorValueTreeS
     // An edit since the preset was loaded marks the preset as changed in the bar.
     undoListener.onChange = [this]
     {
+        // The button lights with the history's first step, which comes a tick
+        // after the edit that made it.
+        undoButton.repaint();
         processor.setStateDirty (controller.getUndo().canUndo());
         if (presetsWidget != nullptr)
             presetsWidget->repaint();

@@ -190,6 +190,9 @@ void VexmoreEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 bool VexmoreEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    if (getModal().closeWithKey (key))
+        return true;
+
     const auto used = controller.keyPressed (key);
     if (used)
         repaint();

@@ -1,5 +1,7 @@
 #include "qlw/uikit/AboutWindow.h"
 
+#include "qlw/laf/QLWLaF.h"
+
 namespace qlw
 {
 AboutWindow::AboutWindow()
@@ -21,6 +23,21 @@ void AboutWindow::setText (const juce::String& text)
 void AboutWindow::restart()
 {
     position = (float) getHeight();
+}
+
+void AboutWindow::showFromTop()
+{
+    position = (float) topFadeHeight;
+    scroller.setTopLeftPosition (0, (int) position);
+    repaint();
+}
+
+void AboutWindow::paintOverChildren (juce::Graphics& g)
+{
+    const auto background = Colours::dark;
+    g.setGradientFill (juce::ColourGradient (background, 0.0f, 0.0f,
+                                             background.withAlpha (0.0f), 0.0f, (float) topFadeHeight, false));
+    g.fillRect (0, 0, getWidth(), topFadeHeight);
 }
 
 void AboutWindow::resized()

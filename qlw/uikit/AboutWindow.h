@@ -20,6 +20,9 @@ public:
     static constexpr float fastSpeed = 1.666f;
     static constexpr float speedStep = 0.05f;
     static constexpr int ticksPerSecond = 30;
+    /** Pixels over which the text fades into the dialog at the top edge, so a
+        line leaving it dissolves instead of being cut through. */
+    static constexpr int topFadeHeight = 24;
 
     AboutWindow();
     ~AboutWindow() override;
@@ -28,6 +31,10 @@ public:
 
     /** The text's top edge back at the window's bottom edge. */
     void restart();
+
+    /** The text's first lines in view, just below the fade: where the credits
+        start when the dialog opens, so it is never blank. */
+    void showFromTop();
 
     /** One scroll step; the timer calls it 30 times a second. */
     void timerCallback() override;
@@ -38,6 +45,7 @@ public:
     const AboutScroller& getScroller() const noexcept { return scroller; }
 
     void resized() override;
+    void paintOverChildren (juce::Graphics& g) override;
     void visibilityChanged() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;

@@ -27,6 +27,6 @@ void AudioProcessorEditorWithModals::showAbout()
     options.content = &about;
     modal.show (options);
 
-    about.getWindow().restart();
+    about.getWindow().showFromTop();
 }
 } // namespace qlw::Legacy

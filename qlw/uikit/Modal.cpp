@@ -104,6 +104,15 @@ void Modal::close()
     setVisible (false);
 }
 
+bool Modal::closeWithKey (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey || ! isVisible() || (body.getFlags() & closeOnClickOutside) == 0)
+        return false;
+
+    finishWith (clickedOutside);
+    return true;
+}
+
 void Modal::setOKButtonEnabled (bool enabled)
 {
     okButton.setEnabled (enabled);

@@ -64,6 +64,10 @@ public:
     /** Forgets the content and the callback and hides the dialog. */
     void close();
 
+    /** Escape closes a dialog that a click outside would close, with the same
+        result; true when it did. The window's key handler asks first. */
+    bool closeWithKey (const juce::KeyPress& key);
+
     void setOKButtonEnabled (bool enabled);
     void setImage (const juce::Image& picture);
     void setBodySize (int width, int height);

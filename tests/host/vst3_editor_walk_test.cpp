@@ -383,6 +383,97 @@ TEST_F (Vst3EditorWalkTest, AnEditTellsTheHostItsProjectChangedAndItsOwnRestoreD
     writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
 }
 
+namespace
+{
+// The "Undo" button beside the presets bar.
+constexpr Area undoButton { 697, 123, 130, 43 };
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+} // namespace
+
+// A lane in the host plays while the musician works in the window: the edit
+// made before it stays one click of "Undo" away, and that click leaves the
+// automated parameters where the lane put them.
+TEST_F (Vst3EditorWalkTest, AutomationPlayedAfterAnEditLeavesItOneUndoAway)
+{
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "1");
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    auto editor = open (*instance, true);
+    ASSERT_EQ (side, 1000);
+
+    auto* macro = parameterNamed (*instance, "Macro 1");
+    auto* offset = parameterNamed (*instance, "Filter Offset");
+    ASSERT_NE (macro, nullptr);
+    ASSERT_NE (offset, nullptr);
+
+    const auto documentHolds = [&] (const char* text)
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        auto document = documentOf (state);
+        return document != nullptr && document->toString().contains (text);
+    };
+
+    // A row added to the amplitude list, then its gain typed in.
+    const auto nothingToUndo = settledPicture (undoButton);
+    dragViewSelector (+1);
+    settle();
+    const auto beforeTheRow = settledPicture (firstRows);
+    doubleClick (500, 900);
+    moveAway();
+    ASSERT_TRUE (waitForChange (firstRows, beforeTheRow)) << "no row added";
+    click (140, 670);
+    ASSERT_TRUE (waitForChange (undoButton, nothingToUndo)) << "the Undo button never lit";
+    settle (juce::MouseEvent::getDoubleClickTimeout() + 100); // a double click of its own, not a third click
+    doubleClick (firstRowGain.first, firstRowGain.second);
+    settle();
+    for (const auto symbol : { XK_minus, XK_9, XK_Return })
+        key (symbol);
+    moveAway();
+    ASSERT_TRUE (waitFor ([&] { return documentHolds ("gain=\"-9"); })) << "the typed gain never arrived";
+
+    // Three seconds of a playing transport, the lanes moving on every block:
+    // the history's half-second ticks see them change again and again.
+    TestPlayHead playHead;
+    playHead.info.setBpm (120.0);
+    playHead.info.setIsPlaying (true);
+    instance->setPlayHead (&playHead);
+    juce::AudioBuffer<float> buffer (2, 256);
+    float macroValue = 0.0f, offsetValue = 0.0f;
+
+    for (int block = 0; block < 60; ++block)
+    {
+        macroValue = (float) (block % 9) / 8.0f;
+        offsetValue = 1.0f - (float) (block % 4) / 3.0f;
+        macro->setValueNotifyingHost (macroValue);
+        offset->setValueNotifyingHost (offsetValue);
+        playHead.info.setTimeInSamples (block * 256);
+        juce::MidiBuffer midi;
+        instance->processBlock (buffer, midi);
+        settle (50);
+    }
+
+    instance->setPlayHead (nullptr);
+    click (undoButton.x + undoButton.width / 2, undoButton.y + undoButton.height / 2);
+    EXPECT_TRUE (waitFor ([&] { return ! documentHolds ("gain=\"-9"); })) << "one undo did not bring the edit back";
+    EXPECT_NEAR (macro->getValue(), macroValue, 1.0e-3f) << "undo moved an automated parameter";
+    EXPECT_NEAR (offset->getValue(), offsetValue, 1.0e-3f) << "undo moved an automated parameter";
+    // The row added before is the one step left.
+    click (undoButton.x + undoButton.width / 2, undoButton.y + undoButton.height / 2);
+    EXPECT_TRUE (waitForPicture (undoButton, nothingToUndo)) << "the lanes left steps to undo";
+
+    editor.reset();
+    settle (50);
+    writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
+}
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);

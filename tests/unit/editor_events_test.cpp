@@ -8,6 +8,7 @@
 #include "tests/common/MessageLoop.h"
 #include "engine/SampleCache.h"
 #include "tests/common/SampleFiles.h"
+#include "tests/common/Snapshots.h"
 #include "ui/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,65 @@ TEST_F (EditorEventsTest, KeysReachTheControllerThroughTheWindow)
     EXPECT_EQ (controller().getSampleListState().getNumRows(), 2);
 
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('q'), editor.get())) << "unused keys go back to the host";
+}
+
+namespace
+{
+/** The brightest pixel of the rows, as a share of white. */
+float brightestIn (const juce::Image& picture, juce::Rectangle<int> area)
+{
+    float brightest = 0.0f;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            brightest = juce::jmax (brightest, picture.getPixelAt (x, y).getBrightness());
+    return brightest;
+}
+} // namespace
+
+// The credits from the options menu: readable the moment they open, lines
+// fading as they leave the top edge instead of being cut through, and Escape
+// closes them as a click beside them does.
+TEST_F (EditorEventsTest, TheCreditsOpenReadableFadeAtTheTopAndCloseWithEscape)
+{
+    for (const auto scale : vxmtest::uiScales)
+    {
+        SCOPED_TRACE (scale);
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        processor.setUiScale (scale);
+        editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
+        runMessageLoop (30);
+
+        auto& modal = editor->getModal();
+        auto& credits = editor->getAbout().getWindow();
+        editor->showAbout();
+        ASSERT_TRUE (modal.isVisible());
+        modal.stopTimer();
+        while (modal.getBackdropAlpha() < 1.0f)
+            modal.timerCallback();
+        ASSERT_FALSE (credits.isScrolling()) << "the ticks below are the test's own"; // the window is off screen
+
+        const auto window = editor->getLocalArea (&credits, credits.getLocalBounds());
+        const auto text = window.withTrimmedTop (qlw::AboutWindow::topFadeHeight);
+        const auto opened = vxmtest::snapshotComponent (*editor, "credits_opened_" + juce::String (scale));
+        EXPECT_GT (brightestIn (opened, text), 0.8f) << "no credits in view when they open";
+
+        // Over two lines' travel, whatever crosses the top edge stays faded out.
+        const auto topEdge = window.withHeight (3);
+        float brightestAtTheTop = 0.0f;
+        for (int tick = 0; tick < 120; ++tick)
+        {
+            credits.timerCallback();
+            brightestAtTheTop = juce::jmax (brightestAtTheTop, brightestIn (editor->createComponentSnapshot (topEdge), { 0, 0, topEdge.getWidth(), 3 }));
+        }
+        vxmtest::snapshotComponent (*editor, "credits_scrolled_" + juce::String (scale));
+        EXPECT_LT (brightestAtTheTop, 0.45f) << "a line is cut at the top edge";
+
+        EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), editor.get()));
+        EXPECT_FALSE (modal.isVisible()) << "Escape left the credits open";
+        EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), editor.get()))
+            << "with nothing open, Escape is the host's";
+    }
 }
 
 TEST_F (EditorEventsTest, IndicatorsShowNoRowWhileNothingPlays)

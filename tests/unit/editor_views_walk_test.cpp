@@ -269,7 +269,7 @@ TEST_F (EditorViewsWalkTest, TheSmallestSizeKeepsEveryTextReadable)
     const auto time = inWindow (delay, delay.timeKnob.getBounds());
     const auto nameArea = juce::Rectangle<int> (time.getX(), inWindow (delay, delay.getLocalBounds()).getY(), time.getWidth(),
                                                 time.getY() - inWindow (delay, delay.getLocalBounds()).getY());
-    EXPECT_GE (vxmtest::inkBounds (picture, nameArea).getHeight(), capitalInk) << "\"Time (Ms)\"";
+    EXPECT_GE (vxmtest::inkBounds (picture, nameArea).getHeight(), capitalInk) << "\"Time (ms)\"";
 
     // The switch scales with the strip and sits in the knob row; its words sit beside it.
     const auto pingPong = inWindow (delay, delay.pingPongSwitch.getBounds());

@@ -272,6 +272,40 @@ TEST_F (EditorWindowTest, AKnobDragIsOneUndoStep)
     juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 0, 0 });
 }
 
+// A knob turned with the wheel is the musician's edit as a drag is: one undo
+// step, which the undo takes back, while the host's lane on another knob is none.
+TEST_F (EditorWindowTest, AWheelTurnIsOneUndoStep)
+{
+    auto& window = open (1.0f);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    runMessageLoop (30);
+
+    auto& undo = processor.getController().getUndo();
+    undo.stopTimer();
+    undo.reset();
+    undo.timerCallback();
+
+    auto* turned = processor.getParameterState().getParameter ("macro_2");
+    const auto before = turned->getValue();
+    auto* knob = window.getAttachment ("macro_2").getSlider();
+    const auto at = window.getLocalPoint (knob, knob->getLocalBounds().getCentre()).toFloat();
+
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.5f;
+    window.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at,
+                                        juce::Time::currentTimeMillis(), wheel);
+    ASSERT_GT (std::abs (turned->getValue() - before), 1.0e-3f) << "the wheel did not turn the knob";
+    setParameter ("macro_1", 0.9f);
+    undo.timerCallback();
+
+    ASSERT_TRUE (undo.canUndo());
+    undo.undo();
+    EXPECT_NEAR (turned->getValue(), before, 1.0e-6f);
+    EXPECT_FALSE (undo.canUndo());
+    window.removeFromDesktop();
+}
+
 TEST_F (EditorWindowTest, AnEditSinceTheLastLoadMarksThePresetChanged)
 {
     open (0.666f);
@@ -282,7 +316,17 @@ TEST_F (EditorWindowTest, AnEditSinceTheLastLoadMarksThePresetChanged)
     runMessageLoop (20);
     EXPECT_FALSE (processor.isStateDirty());
 
+    // The host's lane moving a macro changes no preset.
+    setParameter ("macro_3", 0.3f);
+    undo.timerCallback();
+    runMessageLoop (20);
+    EXPECT_FALSE (processor.isStateDirty());
+
+    // The musician turning it does.
+    auto* macro = processor.getParameterState().getParameter ("macro_3");
+    macro->beginChangeGesture();
     setParameter ("macro_3", 0.8f);
+    macro->endChangeGesture();
     undo.timerCallback();
     EXPECT_TRUE (waitFor ([this] { return processor.isStateDirty(); }, 2000));
 }

@@ -165,7 +165,7 @@ TEST_F (FollowRuleDropdownTest, ShowsEachRuleWithItsArgument)
     list().setFollowRule (1, 5);
     cell->setFollowRule (5);
     EXPECT_EQ (cell->getShown().label, "Repeat");
-    EXPECT_EQ (cell->getShown().first, "1 times");
+    EXPECT_EQ (cell->getShown().first, "1 time");
     EXPECT_EQ (cell->getTooltip(), "");
 
     list().setFollowRule (1, 2);

@@ -847,6 +847,8 @@ TEST_F (SampleEditorTest, KnobTextsAndRanges)
         { SampleEditor::gainToText (3.0), "+3.0dB" },
         { SampleEditor::gainToText (0.0), "0.0dB" },
         { SampleEditor::gainToText (-6.5), "-6.5dB" },
+        { SampleEditor::gainToText (-0.0), "0.0dB" },
+        { SampleEditor::gainToText (-0.04), "0.0dB" },
         { SampleEditor::freeTimeToText (50.0), "50.00ms" },
     };
     for (const auto& [got, expected] : texts)

@@ -6,6 +6,7 @@
 #include "model/Undo.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
+#include "tests/common/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -163,10 +164,10 @@ TEST_F (SnapshotUndoTest, TheInstrumentsUndoWritesTheDocumentOnlyAfterAChange)
 {
     struct CountingProcessor : VexmoreAudioProcessor
     {
-        juce::String getStateAsText() override
+        juce::String getStateTextWithoutParameters() override
         {
             ++textsTaken;
-            return VexmoreAudioProcessor::getStateAsText();
+            return VexmoreAudioProcessor::getStateTextWithoutParameters();
         }
 
         int textsTaken = 0;
@@ -178,16 +179,30 @@ TEST_F (SnapshotUndoTest, TheInstrumentsUndoWritesTheDocumentOnlyAfterAChange)
     history.stopTimer();
     history.timerCallback();
 
-    // Each kind of change the document can see: a row, a parameter (from any
-    // thread, as host automation comes), a macro name and the plate flag.
-    const std::pair<const char*, std::function<void()>> edits[] {
-        { "row", [&] { controller.getAmplitudeListState().addRow (-1); } },
-        { "parameter", [&] { std::thread ([&] { processor.getParameterState().getParameter ("gain")->setValueNotifyingHost (0.3f); }).join(); } },
-        { "macro name", [&] { processor.setMacroName (1, "Wobble"); } },
-        { "plate flag", [&] { processor.toggleEditPlate(); } },
+    auto* gain = processor.getParameterState().getParameter ("gain");
+    auto* macro = processor.getParameterState().getParameter ("macro_1");
+
+    // Each kind of change the document can see: a row, a parameter the
+    // musician turns (a gesture), a macro name and the plate flag. A parameter
+    // the host moves, from its own thread as automation comes or from the
+    // message thread as a stopped host does, is no edit of the musician's.
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+        bool isAnEdit;
     };
 
-    for (const auto& [name, edit] : edits)
+    const Change changes[] {
+        { "row", [&] { controller.getAmplitudeListState().addRow (-1); }, true },
+        { "turned knob", [&] { gain->beginChangeGesture(); gain->setValueNotifyingHost (0.3f); gain->endChangeGesture(); }, true },
+        { "automation", [&] { std::thread ([&] { macro->setValueNotifyingHost (0.7f); }).join(); }, false },
+        { "host's own setting", [&] { macro->setValueNotifyingHost (0.2f); }, false },
+        { "macro name", [&] { processor.setMacroName (1, "Wobble"); }, true },
+        { "plate flag", [&] { processor.toggleEditPlate(); }, true },
+    };
+
+    for (const auto& [name, apply, isAnEdit] : changes)
     {
         SCOPED_TRACE (name);
         const auto before = processor.textsTaken;
@@ -196,10 +211,11 @@ TEST_F (SnapshotUndoTest, TheInstrumentsUndoWritesTheDocumentOnlyAfterAChange)
         EXPECT_EQ (processor.textsTaken, before);
 
         const auto steps = controller.canUndo();
-        edit();
+        apply();
         history.timerCallback();
-        EXPECT_EQ (processor.textsTaken, before + 1);
-        EXPECT_TRUE (controller.canUndo() || steps);
+        EXPECT_EQ (processor.textsTaken, before + (isAnEdit ? 1 : 0));
+        if (isAnEdit)
+            EXPECT_TRUE (controller.canUndo() || steps);
     }
 }
 
@@ -280,7 +296,9 @@ TEST_F (SnapshotUndoTest, TheInstrumentsUndoKeepsTheMasterGain)
 
     amplitude.setPan (0, 0.5);
     history.timerCallback();
+    gain->beginChangeGesture(); // the musician turns the knob
     gain->setValueNotifyingHost (0.3f);
+    gain->endChangeGesture();
     history.timerCallback();
     amplitude.setPan (0, -0.5);
     history.timerCallback();
@@ -422,4 +440,142 @@ TEST_F (SnapshotUndoTest, TheTimerTakesSnapshotsTwiceASecond)
 
     running.undo();
     EXPECT_EQ (document.pan(), 0.0);
+}
+
+namespace
+{
+/** How a host moves the parameters it owns: from its audio thread while its
+    transport plays an automation lane, or from the message thread while it is
+    stopped (a locate, its own controls). Neither is the musician's edit. */
+struct HostMove
+{
+    const char* name;
+    void (*apply) (juce::AudioProcessorParameter&, float);
+};
+
+const HostMove hostMoves[] {
+    { "automation played", [] (juce::AudioProcessorParameter& p, float v) { std::thread ([&] { p.setValueNotifyingHost (v); }).join(); } },
+    { "set while stopped", [] (juce::AudioProcessorParameter& p, float v) { p.setValueNotifyingHost (v); } },
+};
+
+double rowGainOf (VexmoreAudioProcessor& processor)
+{
+    AmplitudeRowData data;
+    processor.getController().getAmplitudeListState().getRowData (0, data);
+    return data.gain;
+}
+
+void turnAsTheMusician (juce::AudioProcessorParameter& parameter, float value)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (value);
+    parameter.endChangeGesture();
+}
+} // namespace
+
+TEST_F (SnapshotUndoTest, HostMovedParametersNeverBuryTheMusiciansEdit)
+{
+    for (const auto& move : hostMoves)
+    {
+        SCOPED_TRACE (move.name);
+        VexmoreAudioProcessor processor;
+        auto& controller = processor.getController();
+        auto& history = controller.getUndo();
+        history.stopTimer();
+        auto& parameters = processor.getParameterState();
+        auto* macro = parameters.getParameter ("macro_1");
+        auto* offset = parameters.getParameter ("filter_offset");
+
+        controller.getAmplitudeListState().addRow (-1);
+        history.timerCallback();
+        controller.getAmplitudeListState().setGain (0, -9.0);
+        history.timerCallback();
+
+        // Twice as many ticks as the history holds, each with the lanes moved.
+        float macroValue = 0.0f, offsetValue = 0.0f;
+        for (int tick = 0; tick < 2 * (int) Undo::maxSnapshots; ++tick)
+        {
+            macroValue = (float) (tick % 17) / 16.0f;
+            offsetValue = 1.0f - (float) (tick % 5) / 4.0f;
+            move.apply (*macro, macroValue);
+            move.apply (*offset, offsetValue);
+            history.timerCallback();
+        }
+
+        ASSERT_TRUE (controller.canUndo());
+        controller.undo();
+        EXPECT_EQ (rowGainOf (processor), 0.0) << "one undo brings the edit back";
+        EXPECT_FALSE (controller.canUndo()) << "the lanes left no steps of their own";
+
+        // The undo leaves the lanes where the host put them.
+        EXPECT_FLOAT_EQ (macro->getValue(), macroValue);
+        EXPECT_FLOAT_EQ (offset->getValue(), offsetValue);
+        move.apply (*macro, 0.25f);
+        history.timerCallback();
+        EXPECT_FALSE (controller.canUndo());
+    }
+}
+
+TEST_F (SnapshotUndoTest, UndoingAKnobTurnMovesOnlyThatKnob)
+{
+    VexmoreAudioProcessor processor;
+    auto& controller = processor.getController();
+    auto& history = controller.getUndo();
+    history.stopTimer();
+    auto& parameters = processor.getParameterState();
+    auto* turned = parameters.getParameter ("macro_2");
+    auto* automated = parameters.getParameter ("macro_1");
+    const auto turnedFrom = turned->getValue();
+
+    history.timerCallback();
+    automated->setValueNotifyingHost (0.1f);
+    turnAsTheMusician (*turned, 0.9f);
+    history.timerCallback();
+    automated->setValueNotifyingHost (0.8f);
+    history.timerCallback();
+
+    ASSERT_TRUE (controller.canUndo());
+    controller.undo();
+    EXPECT_FLOAT_EQ (turned->getValue(), turnedFrom);
+    EXPECT_FLOAT_EQ (automated->getValue(), 0.8f) << "undo fought the host's lane";
+    EXPECT_FALSE (controller.canUndo());
+
+    // The turn back is the undo's own, not a new step.
+    for (int i = 0; i < 3; ++i)
+        history.timerCallback();
+    EXPECT_FALSE (controller.canUndo());
+}
+
+// A host duplicates a track: a new instance takes the first one's state, and
+// the host then sets the parameters its lanes hold. The copy has no edits.
+TEST_F (SnapshotUndoTest, ARestoredCopyHasNothingToUndo)
+{
+    juce::MemoryBlock project;
+    {
+        VexmoreAudioProcessor original;
+        original.getController().getAmplitudeListState().addRow (-1);
+        original.getController().getAmplitudeListState().setGain (0, -9.0);
+        original.setMacroName (0, "Sweep");
+        original.getStateInformation (project);
+    }
+
+    for (const auto& move : hostMoves)
+    {
+        SCOPED_TRACE (move.name);
+        VexmoreAudioProcessor copy;
+        auto& history = copy.getController().getUndo();
+        history.stopTimer();
+        history.timerCallback();
+
+        copy.setStateInformation (project.getData(), (int) project.getSize());
+        history.timerCallback();
+        for (auto* parameter : copy.getParameters())
+            move.apply (*parameter, 1.0f - parameter->getValue());
+        vxmtest::runMessageLoop (50);
+        for (int i = 0; i < 4; ++i)
+            history.timerCallback();
+
+        EXPECT_EQ (rowGainOf (copy), -9.0);
+        EXPECT_FALSE (copy.getController().canUndo());
+    }
 }

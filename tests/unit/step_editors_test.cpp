@@ -372,7 +372,8 @@ TEST_F (StepEditorTest, AmplitudeValueTexts)
     for (const auto& [value, text] : pans)
         EXPECT_EQ (vxm::AmplitudeEditor::panToText (value), text);
 
-    const std::pair<double, const char*> gains[] { { 0.0, "0.0dB" }, { 6.0, "+6.0dB" }, { 3.0, "+3.0dB" }, { -12.5, "-12.5dB" } };
+    const std::pair<double, const char*> gains[] { { 0.0, "0.0dB" }, { 6.0, "+6.0dB" }, { 3.0, "+3.0dB" }, { -12.5, "-12.5dB" },
+                                                 { -0.0, "0.0dB" }, { -0.04, "0.0dB" }, { 0.04, "0.0dB" } };
     for (const auto& [value, text] : gains)
         EXPECT_EQ (vxm::AmplitudeEditor::gainToText (value), text);
 

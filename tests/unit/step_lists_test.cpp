@@ -424,7 +424,7 @@ TEST_F (StepListTest, PanTextsBothWays)
 TEST_F (StepListTest, GainTextsBothWays)
 {
     for (const auto& [gain, text] : std::vector<std::pair<float, juce::String>> {
-             { 0.0f, "+0.0dB" }, { 6.0f, "+6.0dB" }, { -6.04f, "-6.0dB" } })
+             { 0.0f, "+0.0dB" }, { 6.0f, "+6.0dB" }, { -6.04f, "-6.0dB" }, { -0.0f, "+0.0dB" }, { -0.04f, "+0.0dB" } })
         EXPECT_EQ (vxm::GainCell::textFromGain (gain), text);
 
     for (const auto& [typed, gain] : std::vector<std::pair<juce::String, float>> {

@@ -3,6 +3,7 @@
 #include "model/Controller.h"
 #include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/utility/Fonts.h"
+#include "qlw/utility/SignedText.h"
 
 namespace vxm
 {
@@ -94,7 +95,7 @@ juce::String AmplitudeEditor::panToText (double value)
 
 juce::String AmplitudeEditor::gainToText (double decibels)
 {
-    return (decibels > 0.0 ? "+" : "") + juce::String (decibels, 1) + "dB";
+    return qlw::signedWithDecimals (decibels, 1, false) + "dB";
 }
 
 bool AmplitudeEditor::rowIsFixedLength() const

@@ -1,6 +1,7 @@
 #include "ui/lists/GainCell.h"
 
 #include "model/Controller.h"
+#include "qlw/utility/SignedText.h"
 #include "ui/lists/ValueCellLayout.h"
 
 namespace vxm
@@ -26,7 +27,7 @@ void GainCell::setColours (juce::Colour normal, juce::Colour highlighted, juce::
 
 juce::String GainCell::textFromGain (float decibels)
 {
-    return (decibels >= 0.0f ? "+" : "") + juce::String (decibels, 1) + "dB";
+    return qlw::signedWithDecimals (decibels, 1, true) + "dB";
 }
 
 float GainCell::gainFromText (const juce::String& text)

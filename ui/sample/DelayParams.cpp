@@ -47,7 +47,7 @@ void DelayParams::resized()
 
 void DelayParams::paint (juce::Graphics& g)
 {
-    paintKnobLabels (g, { { &timeKnob, "Time (Ms)" }, { &feedbackKnob, "Feedback" }, { &mixKnob, "Mix" } });
+    paintKnobLabels (g, { { &timeKnob, "Time (ms)" }, { &feedbackKnob, "Feedback" }, { &mixKnob, "Mix" } });
 
     const auto sw = pingPongSwitch.getBounds();
     g.drawText ("Ping-Pong", labelBoxAbove (sw.toFloat().withX ((float) sw.getX() - 18.0f)),

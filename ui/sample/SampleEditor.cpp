@@ -4,6 +4,7 @@
 #include "qlw/graphics/Contrast.h"
 #include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/utility/QlwShared.h"
+#include "qlw/utility/SignedText.h"
 #include "ui/sample/LowestSelectedValue.h"
 #include "ui/shell/EditorWindow.h"
 
@@ -192,7 +193,7 @@ juce::String SampleEditor::fluxToText (double division)
 
 juce::String SampleEditor::gainToText (double decibels)
 {
-    return (decibels > 0.0 ? "+" : "") + juce::String (decibels, 1) + "dB";
+    return qlw::signedWithDecimals (decibels, 1, false) + "dB";
 }
 
 juce::String SampleEditor::freeTimeToText (double milliseconds)

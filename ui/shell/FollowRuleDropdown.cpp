@@ -229,11 +229,12 @@ FollowRuleDropdown::Shown FollowRuleDropdown::getShown() const
             break;
 
         case ruleRepeat:
+        {
             shown.label = "Repeat";
-            shown.first = juce::String (selected ? controller->getSelectedStepRepeat (list)
-                                                 : listState->getStepRepeat (rowIndex))
-                        + " times";
+            const auto repeats = selected ? controller->getSelectedStepRepeat (list) : listState->getStepRepeat (rowIndex);
+            shown.first = juce::String (repeats) + (repeats == 1 ? " time" : " times");
             break;
+        }
 
         default:
             break;
