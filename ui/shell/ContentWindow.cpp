@@ -71,6 +71,7 @@ ContentWindow::ContentWindow (qlw::Legacy::AudioProcessorEditorWithModals& e, co
 
 ContentWindow::~ContentWindow()
 {
+    stopTimer();
     openLocationButton.setLookAndFeel (nullptr);
 }
 
