@@ -255,6 +255,8 @@ void VexmoreEditor::handleOptionsChoice (int id)
         controller.setPitchPreviewStep (-1);
         controller.setFilterPreviewStep (-1);
         controller.setEffectPreviewStep (-1);
+        // The editors' boxes show the slots when they refresh, as after a selection change.
+        controller.sendChangeMessage();
     }
     else if (id == setDefaultSkinId)
     {

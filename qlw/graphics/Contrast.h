@@ -41,4 +41,27 @@ inline juce::Colour readableTextColour (juce::Colour preferred, juce::Colour bac
                : juce::Colours::black;
 }
 
+/** A coloured text (a warning's red) made to read on `background`: mixed
+    toward white on a dark background, toward black on a light one, just far
+    enough to reach `ratio`. Where that would wash the colour out (a mix beyond
+    `maxMix`), the mix stops there as long as it already reaches `floorRatio`,
+    so the text keeps its hue where the background allows. Both opaque. */
+inline juce::Colour readableTint (juce::Colour preferred, juce::Colour background, double ratio = 4.5,
+                                  double floorRatio = 3.0, float maxMix = 0.8f)
+{
+    const auto target = contrastRatio (juce::Colours::white, background) >= contrastRatio (juce::Colours::black, background)
+                            ? juce::Colours::white
+                            : juce::Colours::black;
+    constexpr int steps = 64;
+    for (int i = 0; i <= steps; ++i)
+    {
+        const auto mix = (float) i / (float) steps;
+        const auto tint = preferred.interpolatedWith (target, mix);
+        const auto reached = contrastRatio (tint, background);
+        if (reached >= ratio || (mix >= maxMix && reached >= floorRatio))
+            return tint;
+    }
+    return target;
+}
+
 } // namespace qlw

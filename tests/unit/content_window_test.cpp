@@ -431,12 +431,14 @@ TEST_F (ContentWindowTest, ClosingTheEditorDuringACheckADownloadOrAnUnpackCancel
 // A stand-in file manager early on PATH that writes down its arguments.
 struct FakeFileManager
 {
-    FakeFileManager()
+    // `exitCode` is what it ends with: 3 is the starter's "no tool for this on the desktop".
+    explicit FakeFileManager (int exitCode = 0)
     {
         folder.createDirectory();
         auto script = folder.getChildFile ("xdg-open");
         script.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-                                + record.getFullPathName() + "\"\n", false, false, "\n");
+                                + record.getFullPathName() + "\"\nexit " + juce::String (exitCode) + "\n",
+                                false, false, "\n");
         script.setExecutePermission (true);
         oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
         ::setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
@@ -479,17 +481,106 @@ TEST_F (ContentWindowTest, RevealingTheFolderStartsTheFileManagerWithThePathAsOn
 
     auto& w = open (loopback());
 
-    // Neither the Samples folder nor the content folder exists yet.
-    EXPECT_FALSE (w.revealContentFolder());
-
-    samples.createDirectory();
+    // A fresh install: neither the Samples folder nor the content folder
+    // exists yet. The folder is ours, so the click makes it and opens it.
+    ASSERT_FALSE (vxm::getContentFolder().exists());
     w.getOpenLocationButton().triggerClick();
 
     EXPECT_EQ (fileManager.waitForArguments(), juce::StringArray (samples.getFullPathName()));
+    EXPECT_TRUE (samples.isDirectory());
+    EXPECT_FALSE (w.getRevealProblemLabel().isVisible());
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
     EXPECT_FALSE (strangeHome.getChildFile ("pwned").exists());
     EXPECT_FALSE (strangeHome.getParentDirectory().getChildFile ("pwned2").exists());
     vxm::getContentFolder().getParentDirectory().getParentDirectory().deleteRecursively();
+}
+
+// When nothing opens, the window says why and where the folder is, in place
+// of the samples note, with a content server or without one.
+TEST_F (ContentWindowTest, RevealingSaysWhyNothingOpened)
+{
+    const auto samples = content.getChildFile ("Samples");
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    const juce::ScopeGuard restorePath { [&] { ::setenv ("PATH", oldPath.toRawUTF8(), 1); } };
+    const auto emptyBin = temporary.getChildFile ("empty-bin");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        int fileManagerExit;
+        bool startsFileManager;
+        const char* says;
+    };
+    const Case cases[] {
+        { "the folder cannot be made",
+          [&] {
+              content.deleteRecursively();
+              content.replaceWithText ("a file where the content folder belongs");
+          },
+          0, false, "Could not make the folder" },
+        { "the desktop has no tool for folders", [] {}, 3, true, "No file manager could open the folder" },
+        { "no starter is installed",
+          [&] {
+              emptyBin.createDirectory();
+              ::setenv ("PATH", emptyBin.getFullPathName().toRawUTF8(), 1);
+          },
+          0, false, "No file manager could open the folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto withServer : { true, false })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (withServer ? ", with a server" : ", without a server"));
+            samples.deleteRecursively();
+            FakeFileManager fileManager (c.fileManagerExit);
+            c.arrange();
+
+            auto& w = open (withServer ? loopback() : vxm::ContentServer());
+            showDialog ("Missing Factory Content");
+            w.getOpenLocationButton().triggerClick();
+
+            auto& problem = w.getRevealProblemLabel();
+            ASSERT_TRUE (vxmtest::waitFor ([&] { return problem.isVisible(); }));
+            EXPECT_TRUE (problem.getText().startsWith (c.says)) << problem.getText();
+            EXPECT_TRUE (problem.getText().contains ("QuorlaneWorks/vexmore/Samples")) << "says where the folder is";
+            EXPECT_FALSE (w.getSamplesFolderLabel().isVisible());
+            EXPECT_GE (problem.getY(), w.getOpenLocationButton().getBottom());
+            if (withServer)
+                EXPECT_LE (problem.getBottom(), w.getDownloadButton().getY());
+            if (c.startsFileManager)
+                EXPECT_EQ (fileManager.waitForArguments(), juce::StringArray (samples.getFullPathName()));
+
+            const auto picture = vxmtest::snapshotComponent (
+                *editor, juce::String ("content_window_reveal_problem_") + (withServer ? "server_" : "no_server_")
+                             + juce::File::createLegalFileName (c.what));
+            EXPECT_GE (vxmtest::textContrastIn (picture, editor->getLocalArea (&problem, problem.getLocalBounds())), 4.5);
+
+            ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+            content.deleteFile();
+        }
+    }
+
+    // Once the folder can be opened, the next click clears the message.
+    FakeFileManager working;
+    auto& w = open (vxm::ContentServer());
+    showDialog ("Missing Factory Content");
+    content.deleteFile();
+    content.createDirectory();
+    emptyBin.deleteRecursively();
+    ::setenv ("PATH", emptyBin.getFullPathName().toRawUTF8(), 1);
+    w.getOpenLocationButton().triggerClick();
+    ASSERT_TRUE (vxmtest::waitFor ([&] { return w.getRevealProblemLabel().isVisible(); }));
+    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+    working.record.deleteFile();
+    ::setenv ("PATH", (working.folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    w.getOpenLocationButton().triggerClick();
+    EXPECT_EQ (working.waitForArguments(), juce::StringArray (samples.getFullPathName()));
+    EXPECT_FALSE (w.getRevealProblemLabel().isVisible());
+    EXPECT_TRUE (w.getSamplesFolderLabel().isVisible());
+    ASSERT_TRUE (vxmtest::waitFor ([&] { return ! w.isWatchingFileManager(); }));
+    EXPECT_FALSE (w.getRevealProblemLabel().isVisible());
 }
 
 //==============================================================================

@@ -486,6 +486,8 @@ TEST_F (EditorWindowTest, DefaultStatePicturesAtEachScale)
     for (const auto scale : vxmtest::uiScales)
     {
         auto& window = open (scale);
+        // The envelope amount follows its source at the selectors' next tick.
+        ASSERT_TRUE (vxmtest::waitFor ([&] { return ! window.getChild ("envAmount").isEnabled(); }));
         const auto image = vxmtest::snapshotComponent (window, "editor_window_default_" + juce::String (scale));
         ASSERT_EQ (image.getWidth(), (int) (1000 * scale));
 
@@ -503,6 +505,20 @@ TEST_F (EditorWindowTest, DefaultStatePicturesAtEachScale)
         // The default view reads "Samples" and the filter starts Off.
         EXPECT_EQ (vxm::ViewSelector::getViewName (processor.getCurrentView()), "Samples");
         EXPECT_FALSE (window.getAttachment ("filter_cutoff").getComponent()->isEnabled());
+
+        // With no envelope source the amount is disabled: dimmer than the
+        // source's "Off" beside it, yet it reads on the panel at every size.
+        const auto amount = window.getChild ("envAmount").getBounds();
+        EXPECT_GE (vxmtest::textContrastIn (image, amount), 4.5) << scale;
+        const auto brightestIn = [&image] (juce::Rectangle<int> box)
+        {
+            float brightest = 0.0f;
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                    brightest = juce::jmax (brightest, image.getPixelAt (x, y).getBrightness());
+            return brightest;
+        };
+        EXPECT_LT (brightestIn (amount), brightestIn (window.getChild ("envSource").getBounds()) - 0.1f) << scale;
 
         // The indicator column is darker than the panel beside it.
         const auto column = window.getIndicator (2).getBounds().getCentre();

@@ -246,7 +246,8 @@ TEST_F (GlobalSelectorsTest, ADisabledAmountIgnoresDragsButNotTheWheel)
     EXPECT_EQ (vxm::LadderEnvAmount::amountText (amount.getValue()), "-25.0%");
 
     const auto image = paintComponent (amount);
-    const auto dimmed = layout->getColour ("ColourWhiteHover").darker (0.4f);
+    // Dimmer than white, but not so dim that it fails to read at the small sizes.
+    const auto dimmed = layout->getColour ("ColourWhiteHover");
     EXPECT_TRUE (areaHasColour (image, amount.getLocalBounds(), dimmed, 6));
     EXPECT_FALSE (areaHasColour (image, amount.getLocalBounds(), juce::Colours::white, 20)) << "no full white while disabled";
 }

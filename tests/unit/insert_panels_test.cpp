@@ -427,9 +427,11 @@ TEST_F (InsertPanelTest, TheStripAndItsPanelsFollowTheUIScale)
                        juce::Rectangle<int> ((int) (9 * u + (float) i * (k + u)), (int) ((float) h / 2 - k / 2), (int) k, (int) k))
                 << i << " at " << scale;
 
+        // The type switch is 6u wide, wider where its names need the room.
         auto& filter = extras.getFilterParams();
-        EXPECT_EQ (filter.typeSwitch.getBounds(),
+        EXPECT_EQ (filter.typeSwitch.getBounds().withWidth ((int) (6 * u)),
                    juce::Rectangle<int> ((int) (9 * u), (int) ((float) h / 2 - u / 2), (int) (6 * u), (int) u));
+        EXPECT_GE (filter.typeSwitch.getWidth(), (int) (6 * u));
         EXPECT_EQ (filter.freqKnob.getX(), (int) ((float) filter.typeSwitch.getRight() + 3 * u));
 
         // The ping-pong switch scales with the strip (150 high at full size),
@@ -448,6 +450,54 @@ TEST_F (InsertPanelTest, TheStripAndItsPanelsFollowTheUIScale)
     extras.setBounds (0, 0, 500, 75);
     EXPECT_EQ (extras.getUpButton().getBounds(), juce::Rectangle<int> (37, 10, 12, 12));
     EXPECT_EQ (extras.getDownButton().getBounds(), juce::Rectangle<int> (37, 25, 12, 12));
+}
+
+// The filter's seven type names alternate below and above its switch. Two
+// names on one side never run together, at any size: at the small one the
+// text stops shrinking at the readable minimum and the switch makes room.
+TEST_F (InsertPanelTest, TheFilterTypeNamesOnEachSideStandApart)
+{
+    auto& filter = extras.getFilterParams();
+    for (auto scale : uiScales)
+    {
+        SCOPED_TRACE (scale);
+        setScale (scale);
+        extras.setBounds (0, 0, (int) (1000 * scale), (int) (150 * scale));
+        const auto picture = filter.createComponentSnapshot (filter.getLocalBounds(), true, 1.0f);
+        writeSnapshot (picture, "insert-filter-panel-" + juce::String (scale));
+
+        // Where the panel draws them, from the switch's bounds.
+        const auto sw = filter.typeSwitch.getBounds().toFloat();
+        const auto b = sw.getHeight() / 2.0f;
+        const auto x0 = sw.getX() + b, y0 = sw.getY() + b;
+        const auto step = (sw.getWidth() - 2.0f * b) / 6.0f;
+        const auto fontHeight = qlw::Fonts::readableHeight (0.9f * b);
+        EXPECT_GE (fontHeight, qlw::Fonts::minimumHeight);
+
+        for (int i = 0; i + 2 < vxm::FilterParams::typeNames.size(); ++i)
+        {
+            const auto below = i % 2 == 0;
+            const auto textCentre = below ? y0 + 2.4f * b : y0 - 2.4f * b;
+            auto top = (int) (textCentre - fontHeight / 2.0f) - 1, bottom = (int) (textCentre + fontHeight / 2.0f) + 2;
+            // Clear of the tick marks that reach 1.5 b from the middle.
+            if (below)
+                top = juce::jmax (top, (int) (y0 + 1.5f * b) + 2);
+            else
+                bottom = juce::jmin (bottom, (int) (y0 - 1.5f * b) - 1);
+
+            // The widest run of columns without text between the two names' centres.
+            int widestGap = 0, gap = 0;
+            for (int x = (int) (x0 + (float) i * step); x <= (int) (x0 + (float) (i + 2) * step); ++x)
+            {
+                bool ink = false;
+                for (int y = top; y < bottom && ! ink; ++y)
+                    ink = picture.getPixelAt (x, y).getBrightness() > 0.5f;
+                gap = ink ? 0 : gap + 1;
+                widestGap = juce::jmax (widestGap, gap);
+            }
+            EXPECT_GE (widestGap, 3) << vxm::FilterParams::typeNames[i] << " and " << vxm::FilterParams::typeNames[i + 2];
+        }
+    }
 }
 
 //==============================================================================

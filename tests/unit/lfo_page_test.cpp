@@ -14,6 +14,7 @@
 #include "ui/modulation/LFOControls.h"
 #include "ui/modulation/LFOvisualisation.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -556,6 +557,67 @@ TEST_F (LFOPageTest, TheBarsReadWhileTheAudioThreadPlays)
     processor->setPlayHead (nullptr);
 
     EXPECT_GT (seen.size(), 2u); // the bar moved while it was read
+}
+
+// "Amount" and "Offset" sit under their knobs' range texts ("-100%" and
+// "100%"), which reach over them. Both texts stop shrinking at the readable
+// minimum, so at the small size the name must still leave clear rows between.
+TEST_F (LFOPageTest, KnobNamesClearTheRangeTextsAboveThem)
+{
+    struct Case
+    {
+        const char* name;
+        const char* nameKey;
+        bool secondPoint;
+        const char* rangeKey;
+    };
+    const Case cases[] { { "Amount", "LFOAmountSpeedLabelPos", false, "LFOPercentLabelPos" },
+                         { "Offset", "LFOSlewOffsetLabelPos", true, "LFOOffsetMarkerLabelPos" } };
+
+    for (const auto scale : uiScales)
+    {
+        auto page = makePage (scale);
+        const auto image = paintOwnLayer (*page);
+        const auto font = qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (layout->getValue ("LFOLabelSize", 12.0f) * scale));
+
+        for (const auto& c : cases)
+        {
+            const auto where = juce::String (c.name) + " at " + juce::String (scale);
+            const auto place = layout->getPosition (c.nameKey, {});
+            const auto at = (c.secondPoint ? juce::Point<int> (place.getWidth(), place.getHeight()) : place.getPosition()).toFloat() * scale;
+            const auto left = (int) at.x, right = left + qlw::Utils::getTextWidthInt (c.name, font);
+
+            // Rows lit over the name's columns, from the range texts' top to
+            // below the name: the range texts, then clear rows, then the name.
+            std::vector<bool> lit;
+            const auto top = (int) ((float) layout->getPosition (c.rangeKey, {}).getY() * scale);
+            for (int y = top; y < (int) at.y + (int) font.getHeight() + 6; ++y)
+            {
+                bool any = false;
+                // Faint edge pixels count: they are where two texts seem to touch.
+                for (int x = left; x < right && ! any; ++x)
+                    any = image.getPixelAt (x, y).getAlpha() > 40;
+                lit.push_back (any);
+            }
+
+            // Where a range text reaches over the name, the name (the last lit
+            // run, its letters have no gaps) keeps two clear rows above it.
+            const auto rangeHeight = (size_t) qlw::Fonts::readableHeight (8.0f * scale);
+            if (std::find (lit.begin(), lit.begin() + (long) (rangeHeight * 3 / 4), true) == lit.begin() + (long) (rangeHeight * 3 / 4))
+                continue;
+
+            auto nameTop = lit.size();
+            while (nameTop > 0 && ! lit[nameTop - 1])
+                --nameTop;
+            while (nameTop > 0 && lit[nameTop - 1])
+                --nameTop;
+            int clearRowsAbove = 0;
+            for (auto y = nameTop; y > 0 && ! lit[y - 1]; --y)
+                ++clearRowsAbove;
+            EXPECT_GT (nameTop, (size_t) clearRowsAbove) << where << ": the name runs into the range text";
+            EXPECT_GE (clearRowsAbove, 2) << where;
+        }
+    }
 }
 
 TEST_F (LFOPageTest, PicturesOfEachKindOfTab)

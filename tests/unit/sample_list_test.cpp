@@ -607,4 +607,55 @@ TEST_F (SampleListTest, SnapshotsWithAFailedSampleInRed)
     }
 }
 
+// The name of a missing sample is the one warning on the row: it keeps its red
+// where the row allows, and reads at 3:1 or better on every row colour, lit by
+// the pointer or not, and at 4.5:1 on the plain and grey rows most lists use.
+// The colours come from the row colour menu, so every member is covered.
+TEST_F (SampleListTest, AMissingSamplesNameReadsOnEveryRowColour)
+{
+    ScratchFolder folder;
+    addRows ({ folder.file ("Missing Kick.wav"), folder.file ("Missing Snare.wav") });
+    ASSERT_TRUE (waitFor ([&] { return samples().getLoadError (0) && samples().getLoadError (1); }));
+
+    constexpr int defaultColour = 0, greyColour = 8;
+    for (const float scale : uiScales)
+    {
+        auto list = makeList (scale);
+        for (int colour = 0; colour <= 8; ++colour)
+        {
+            for (int row : { 0, 1 })
+                controller().setRowColour (row, samplesList, colour);
+
+            for (int hover : { -1, 0, 1 })
+            {
+                list->getModel().setHoverRow (hover);
+                runMessageLoop (5);
+                const auto image = list->createComponentSnapshot (list->getLocalBounds(), true, 1.0f);
+                if (hover == -1)
+                    writeSnapshot (image, "sample_list_missing_colour" + juce::String (colour) + "_" + juce::String (scale, 3));
+
+                for (int row : { 0, 1 })
+                {
+                    const auto where = "colour " + juce::String (colour) + ", row " + juce::String (row) + ", hover "
+                                       + juce::String (hover) + " at " + juce::String (scale);
+                    const auto name = list->getLocalArea (&list->getTable(), cellArea (*list, row, SampleList::nameColumn));
+                    const auto ratio = textContrastIn (image, name);
+                    EXPECT_GE (ratio, 3.0) << where;
+                    if ((colour == defaultColour || colour == greyColour) && hover != row)
+                        EXPECT_GE (ratio, 4.5) << where;
+
+                    // Its most visible pixel is still a red, not a white.
+                    const auto background = image.getPixelAt (name.getRight() - 3, name.getCentreY());
+                    juce::Colour ink = background;
+                    for (int y = name.getY(); y < name.getBottom(); ++y)
+                        for (int x = name.getX(); x < name.getRight(); ++x)
+                            if (const auto p = image.getPixelAt (x, y); qlw::contrastRatio (p, background) > qlw::contrastRatio (ink, background))
+                                ink = p;
+                    EXPECT_GT ((int) ink.getRed(), (int) ink.getGreen() + 30) << where << " " << ink.toDisplayString (false);
+                }
+            }
+        }
+    }
+}
+
 } // namespace

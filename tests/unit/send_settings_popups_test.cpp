@@ -173,6 +173,48 @@ TEST_F (SendSettingsPopupsTest, SnapshotsOfThePopups)
     }
 }
 
+// Under each plate knob its name, whole and clear of the frame's bottom line,
+// at every size: the frame's margin does not shrink with the popup.
+TEST_F (SendSettingsPopupsTest, PlateKnobNamesSitWholeInsideTheFrame)
+{
+    const juce::Colour frame (170, 170, 170);
+    const auto isText = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200; };
+
+    for (auto scale : vxmtest::uiScales)
+    {
+        SCOPED_TRACE (scale);
+        setScale (scale);
+        vxm::PlateSettingsPopup plate (parameters(), &controller());
+        sizeLikeEditor (plate, scale, true);
+        const auto image = vxmtest::paintComponent (plate);
+        const auto frameLine = plate.getHeight() - 11;
+
+        for (int i = 0; i < plate.getNumControls(); ++i)
+        {
+            const auto knob = plate.getControl (i).getComponent()->getBounds();
+            const auto column = knob.withSizeKeepingCentre ((int) (100 * scale), knob.getHeight()).withY (knob.getBottom() - 2)
+                                    .withBottom (frameLine + 3);
+
+            int top = column.getBottom(), bottom = -1;
+            for (int y = column.getY(); y < column.getBottom(); ++y)
+                for (int x = column.getX(); x < column.getRight(); ++x)
+                    if (isText (image.getPixelAt (x, y)))
+                    {
+                        top = juce::jmin (top, y);
+                        bottom = juce::jmax (bottom, y);
+                    }
+
+            ASSERT_GE (bottom, 0) << "label " << i;
+            EXPECT_GE (bottom - top + 1, (int) (8 * scale)) << "label " << i << " is whole";
+            EXPECT_LT (bottom, frameLine - 1) << "label " << i << " clears the frame";
+            int lineCovered = 0;
+            for (int x = column.getX(); x < column.getRight(); ++x)
+                lineCovered += image.getPixelAt (x, frameLine) != frame ? 1 : 0;
+            EXPECT_EQ (lineCovered, 0) << "label " << i << " is drawn over the frame's line";
+        }
+    }
+}
+
 TEST_F (SendSettingsPopupsTest, SelectorFlipsOnLeftClickAndSitsBesideTheReverbAtEveryScale)
 {
     vxm::ReverbPlateSelector selector (*processor);

@@ -11,6 +11,7 @@
 #include "ui/editors/AmplitudeEditor.h"
 #include "ui/editors/FilterEditor.h"
 #include "ui/editors/PitchEditor.h"
+#include "ui/sample/SampleEditor.h"
 
 #include <cmath>
 #include <functional>
@@ -623,6 +624,125 @@ TEST_F (StepEditorWindowTest, EachEditorOpensInTheWindowAtEveryScale)
                                    juce::String (c.name) + "-" + state);
                 }
             }
+        }
+
+        processor->editorBeingDeleted (window.get());
+        window.reset();
+        runMessageLoop (10);
+    }
+}
+bool pixelsEqual (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+// The preview box inside the window at every size, in all four editors that
+// carry one. "Clear all preview steps" empties a ticked box at once, not at
+// the next selection; with several rows selected the box is dimmed, and a
+// click on it shows why nothing was pinned instead of passing in silence.
+TEST_F (StepEditorWindowTest, PreviewBoxFollowsClearAllAndExplainsSeveralRows)
+{
+    ScratchFolder folder;
+    juce::Array<juce::File> files;
+    for (auto name : { "kick.wav", "snare.wav", "hat.wav" })
+    {
+        files.add (folder.file (name));
+        ASSERT_TRUE (writeSampleFile (files.getReference (files.size() - 1), SampleFormat::wav16, makeNoise (1, 4800), 48000.0));
+    }
+    controller().addSamples (files);
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    ASSERT_TRUE (waitFor ([&] { return ! cache->isLoading(); }));
+
+    using BoxOf = std::function<vxm::PreviewStep& (VexmoreEditor&)>;
+    struct Case
+    {
+        const char* name;
+        List list;
+        BoxOf box;
+        std::function<int()> slot;
+    };
+    const Case cases[] {
+        { "sampleEditor", List::samples,
+          [] (VexmoreEditor& w) -> vxm::PreviewStep& { return dynamic_cast<vxm::SampleEditor&> (w.getChild ("sampleEditor")).getPreviewStep(); },
+          [this] { return controller().getSamplePreviewStep(); } },
+        { "amplitudeEditor", List::amplitude,
+          [] (VexmoreEditor& w) -> vxm::PreviewStep& { return dynamic_cast<vxm::AmplitudeEditor&> (w.getChild ("amplitudeEditor")).getPreviewStep(); },
+          [this] { return controller().getAmplitudePreviewStep(); } },
+        { "filterEditor", List::filter,
+          [] (VexmoreEditor& w) -> vxm::PreviewStep& { return dynamic_cast<vxm::FilterEditor&> (w.getChild ("filterEditor")).getPreviewStep(); },
+          [this] { return controller().getFilterPreviewStep(); } },
+        { "pitchEditor", List::pitch,
+          [] (VexmoreEditor& w) -> vxm::PreviewStep& { return dynamic_cast<vxm::PitchEditor&> (w.getChild ("pitchEditor")).getPreviewStep(); },
+          [this] { return controller().getPitchPreviewStep(); } },
+    };
+
+    for (auto scale : uiScales)
+    {
+        setScale (scale);
+        std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
+        runMessageLoop (30);
+        auto& options = dynamic_cast<qlw::Legacy::OptionsMenu<VexmoreAudioProcessor, VexmoreEditor>&> (window->getChild ("options"));
+        juce::TooltipWindow* tips = nullptr;
+        for (auto* child : window->getChildren())
+            if (auto* t = dynamic_cast<juce::TooltipWindow*> (child))
+                tips = t;
+        ASSERT_NE (tips, nullptr);
+
+        for (const auto& c : cases)
+        {
+            const auto where = juce::String (c.name) + " at " + juce::String (scale);
+            select (c.list, { 1 });
+            auto& box = c.box (*window);
+            ASSERT_TRUE (waitFor ([&] { return window->getChild (c.name).isVisible() && box.isVisible() && box.canPinRow(); })) << where;
+            const auto boxArea = window->getLocalArea (&box, box.getLocalBounds().withWidth (box.getHeight()));
+            const auto boxPicture = [&] { return window->createComponentSnapshot (boxArea, true, 1.0f); };
+            const auto empty = boxPicture();
+
+            release (box);
+            ASSERT_EQ (c.slot(), 1) << where;
+            ASSERT_TRUE (box.isActive()) << where;
+            EXPECT_FALSE (pixelsEqual (boxPicture(), empty)) << where << ": the tick is drawn";
+
+            const auto menu = options.getMenu();
+            const auto* clearAll = findMenuItem (menu, "Clear all preview steps");
+            ASSERT_TRUE (clearAll != nullptr && clearAll->action != nullptr);
+            clearAll->action();
+            EXPECT_EQ (c.slot(), -1) << where;
+            EXPECT_TRUE (waitFor ([&] { return ! box.isActive(); })) << where;
+            EXPECT_TRUE (pixelsEqual (boxPicture(), empty)) << where << ": the tick is gone without a new selection";
+
+            // Several rows: nothing to pin, and the box says so.
+            select (c.list, { 1, 2 });
+            ASSERT_TRUE (waitFor ([&] { return ! box.canPinRow(); })) << where;
+            EXPECT_EQ (box.getTooltip(), vxm::PreviewStep::noRowText());
+            tips->hideTip();
+            release (box);
+            EXPECT_FALSE (box.isActive()) << where;
+            EXPECT_EQ (c.slot(), -1) << where;
+            EXPECT_TRUE (tips->isVisible()) << where << ": a click says why nothing was pinned";
+
+            const auto picture = snapshotComponent (*window, "preview-step-several-" + juce::String (c.name) + "-" + juce::String (scale));
+            const auto labelArea = window->getLocalArea (&box, box.getLocalBounds().withTrimmedLeft (box.getHeight()));
+            EXPECT_GE (textContrastIn (picture, labelArea), 4.5) << where << ": dimmed, yet readable";
+            EXPECT_TRUE (tips->getBounds().intersects (window->getLocalBounds())) << where;
+            tips->hideTip();
+
+            // A row pinned before the selection grew can still be let go.
+            select (c.list, { 1 });
+            ASSERT_TRUE (waitFor ([&] { return box.canPinRow(); })) << where;
+            release (box);
+            select (c.list, { 1, 2 });
+            ASSERT_TRUE (waitFor ([&] { return ! box.canPinRow(); })) << where;
+            EXPECT_TRUE (box.isActive()) << where;
+            release (box);
+            EXPECT_FALSE (box.isActive()) << where;
+            EXPECT_EQ (c.slot(), -1) << where;
         }
 
         processor->editorBeingDeleted (window.get());

@@ -146,6 +146,7 @@ void AmplitudeEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 
     // The tick shows whether a row is pinned, whatever is selected now.
     previewStep.setActive (controller->getAmplitudePreviewStep() != -1);
+    previewStep.setCanPin (controller->hasSingleSelection (amplitudeList));
     resized();
     repaint();
 }

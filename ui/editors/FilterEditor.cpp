@@ -145,6 +145,7 @@ void FilterEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 
     // The tick shows whether a row is pinned, whatever is selected now.
     previewStep.setActive (controller->getFilterPreviewStep() != -1);
+    previewStep.setCanPin (controller->hasSingleSelection (filterList));
     resized();
     repaint();
 }

@@ -123,6 +123,7 @@ void PitchEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     pitchCell.getInput().refresh();
     // The tick shows whether a row is pinned, whatever is selected now.
     previewStep.setActive (controller->getPitchPreviewStep() != -1);
+    previewStep.setCanPin (controller->hasSingleSelection (pitchList));
     resized();
     repaint();
 }

@@ -4,6 +4,19 @@
 
 namespace vxm
 {
+namespace
+{
+// The editor window's tooltip window, a child of one of the box's ancestors.
+juce::TooltipWindow* findTooltipWindow (const juce::Component& component)
+{
+    for (auto* parent = component.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        for (auto* child : parent->getChildren())
+            if (auto* tips = dynamic_cast<juce::TooltipWindow*> (child))
+                return tips;
+    return nullptr;
+}
+} // namespace
+
 PreviewStep::PreviewStep (Controller* c) : controller (c) {}
 PreviewStep::~PreviewStep() = default;
 
@@ -13,11 +26,29 @@ void PreviewStep::setActive (bool shouldBeActive)
     repaint();
 }
 
+void PreviewStep::setCanPin (bool rowToPin)
+{
+    if (canPin == rowToPin)
+        return;
+
+    canPin = rowToPin;
+    setTooltip (canPin ? juce::String() : noRowText());
+    repaint();
+}
+
 void PreviewStep::mouseUp (const juce::MouseEvent& e)
 {
     // A left click on the box; a press dragged off it is a change of mind.
     if (! e.mods.isLeftButtonDown() || ! getLocalBounds().contains (e.getPosition()))
         return;
+
+    // Nothing to pin: a tick now would claim a row that does not play.
+    if (! active && ! canPin)
+    {
+        if (auto* tips = findTooltipWindow (*this))
+            tips->displayTip (e.getScreenPosition(), noRowText());
+        return;
+    }
 
     active = ! active;
     if (onClick)
@@ -31,7 +62,9 @@ void PreviewStep::paint (juce::Graphics& g)
     auto bounds = getLocalBounds();
     const auto box = bounds.removeFromLeft (h).reduced (3).toFloat();
 
-    g.setColour (layout->getColour ("ColourWhite"));
+    // Dimmed while a click has nothing to pin, still well readable on the panel.
+    const auto white = layout->getColour ("ColourWhite");
+    g.setColour (active || canPin ? white : white.withMultipliedAlpha (0.6f));
     g.setFont (qlw::Fonts::readableHeight ((float) h * 0.8f));
     // Squeeze the label a little rather than cut it at the middle UI size.
     g.drawFittedText ("Preview step", bounds, juce::Justification::centred, 1, 0.8f);

@@ -3,6 +3,7 @@
 #include "model/Controller.h"
 #include "model/InsertKinds.h"
 #include "plugin/VexmoreShared.h"
+#include "qlw/graphics/Contrast.h"
 #include "qlw/utility/Fonts.h"
 #include "ui/lists/GainCell.h"
 #include "ui/sample/BPMCell.h"
@@ -17,6 +18,7 @@ namespace vxm
 namespace
 {
 constexpr int loadingRepaintMs = 15;
+// A missing sample's name: this red, lightened on each row just enough to read.
 const juce::Colour failedNameColour { 0xFFDE1919 };
 const juce::Identifier skinGenerationProperty { "skinGeneration" };
 } // namespace
@@ -304,7 +306,13 @@ void SampleList::SampleListModel::paintCell (juce::Graphics& g, int row, int col
         case nameColumn:
             g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (15.0f * s)));
             if (samples.getLoadError (row))
-                g.setColour (failedNameColour);
+            {
+                const auto under = brightenRow (owner.getController().getRowColour (row, SelectionModel::samples),
+                                                getRowBrightening (row));
+                // Aimed above 4.5:1, and bold: the thin strokes of small text never quite reach their colour.
+                g.setColour (qlw::readableTint (failedNameColour, juce::Colours::black.overlaidWith (under), 5.0));
+                g.setFont (qlw::Fonts::bold().withHeight (qlw::Fonts::readableHeight (15.0f * s)));
+            }
             g.drawText (samples.getDisplayName (row), juce::Rectangle<int> ((int) (5.0f * s), 0, width, height),
                         juce::Justification::centredLeft, true);
             break;

@@ -423,7 +423,8 @@ void LFOControls::paint (juce::Graphics& g)
     drawRange (skinPoint ("LFOSlewOffsetMarkersPos", false), false);
     drawRange (skinPoint ("LFOSlewOffsetMarkersPos", true), true);
 
-    g.setFont (qlw::Fonts::bold().withHeight (qlw::Fonts::readableHeight (8.0f * sf)));
+    const auto rangeFont = qlw::Fonts::bold().withHeight (qlw::Fonts::readableHeight (8.0f * sf));
+    g.setFont (rangeFont);
 
     const auto drawSmall = [&] (const juce::String& text, int x, int y, int width)
     { g.drawText (text, scaled (x, s), scaled (y, s), width, 20, juce::Justification::topLeft, true); };
@@ -461,12 +462,21 @@ void LFOControls::paint (juce::Graphics& g)
     const auto drawLabel = [&] (const juce::String& text, juce::Point<int> p, int width)
     { g.drawText (text, scaled (p.x, s), scaled (p.y, s), width, 10, juce::Justification::topLeft, true); };
 
-    drawLabel ("Amount", skinPoint ("LFOAmountSpeedLabelPos", false), 70);
-    drawLabel ("Speed", skinPoint ("LFOAmountSpeedLabelPos", true), 70);
+    // A knob's name sits under its range texts. At the small sizes both stop
+    // shrinking at the readable minimum, so the name moves down until it
+    // clears the range texts' line.
+    const auto drawLabelBelowRange = [&] (const juce::String& text, juce::Point<int> p, int width, const juce::String& rangeKey)
+    {
+        const auto rangeBottom = scaled (layout->getPosition (rangeKey, {}).getY(), s) + (int) std::ceil (rangeFont.getHeight());
+        g.drawText (text, scaled (p.x, s), juce::jmax (scaled (p.y, s), rangeBottom), width, 10, juce::Justification::topLeft, true);
+    };
+
+    drawLabelBelowRange ("Amount", skinPoint ("LFOAmountSpeedLabelPos", false), 70, "LFOPercentLabelPos");
+    drawLabelBelowRange ("Speed", skinPoint ("LFOAmountSpeedLabelPos", true), 70, "LFOHzLabelPos");
     drawLabel ("Sync", skinPoint ("LFOSyncPhaseLabelPos", false), 70);
     drawLabel ("Phase Reset", skinPoint ("LFOSyncPhaseLabelPos", true), 100);
     drawLabel ("Slew Rate", skinPoint ("LFOSlewOffsetLabelPos", false), 100);
-    drawLabel ("Offset", skinPoint ("LFOSlewOffsetLabelPos", true), 100);
+    drawLabelBelowRange ("Offset", skinPoint ("LFOSlewOffsetLabelPos", true), 100, "LFOOffsetMarkerLabelPos");
     drawLabel ("Unipolar", skinPoint ("LFOUniPolarLabelPos", false), 100);
 
     int selectedShape = 0;

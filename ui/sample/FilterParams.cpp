@@ -6,6 +6,15 @@
 
 namespace vxm
 {
+namespace
+{
+// The type names' font, for a switch of half-height `b`.
+juce::Font typeNameFont (float b)
+{
+    return qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (0.9f * b));
+}
+} // namespace
+
 FilterParams::FilterParams()
 {
     configureKnob (freqKnob, 0.0, 140.0, 0.1, InsertKind<InsertType::filter>::defaults().freq, 23, 2,
@@ -34,8 +43,20 @@ void FilterParams::setLightKnobs (bool light)
 void FilterParams::resized()
 {
     const auto h = (float) getHeight(), u = knobUnit();
-    const juce::Rectangle<float> switchArea { 9.0f * u, h / 2.0f - u / 2.0f, 6.0f * u, u };
+    juce::Rectangle<float> switchArea { 9.0f * u, h / 2.0f - u / 2.0f, 6.0f * u, u };
     typeSwitch.setBounds (toWholePixels (switchArea));
+
+    // The names of one side stand two positions apart. At the small sizes
+    // their text stops shrinking at the readable minimum, so the switch
+    // widens until neighbours on a side keep a clear gap.
+    const auto b = (float) typeSwitch.getHeight() / 2.0f;
+    const auto font = typeNameFont (b);
+    auto widest = 0.0f;
+    for (const auto& name : typeNames)
+        widest = juce::jmax (widest, qlw::Utils::getTextWidth (name, font));
+    const auto neededWidth = 3.0f * (widest + 0.5f * font.getHeight()) + 2.0f * b;
+    if (neededWidth > switchArea.getWidth())
+        typeSwitch.setBounds (toWholePixels (switchArea.withWidth (neededWidth)));
 
     const auto firstKnobX = (float) typeSwitch.getRight() + 3.0f * u;
     int i = 0;
@@ -53,7 +74,7 @@ void FilterParams::paint (juce::Graphics& g)
     const auto boxWidth = 0.4f * sw.getWidth(), boxHeight = 0.8f * b;
 
     // The switch's scale: even positions labelled below it, odd ones above, so neighbours never touch.
-    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (0.9f * b)));
+    g.setFont (typeNameFont (b));
     for (int i = 0; i < typeNames.size(); ++i)
     {
         const auto x = x0 + (float) i * step;

@@ -865,6 +865,7 @@ void SampleEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 
     previewStep.setVisible (controlsShown);
     previewStep.setActive (controller->getSamplePreviewStep() != -1);
+    previewStep.setCanPin (controller->hasSingleSelection (samplesList));
     for (juce::Component* c : std::initializer_list<juce::Component*> { &display, &playhead })
         c->setVisible (controlsShown);
 

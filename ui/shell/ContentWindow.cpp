@@ -24,6 +24,11 @@ juce::String samplesFolderText()
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
     return path.startsWith (home + "/") ? "~" + path.substring (home.length()) : path;
 }
+
+juce::String noFileManagerText()
+{
+    return "No file manager could open the folder.\nYou will find it at\n" + samplesFolderText();
+}
 } // namespace
 
 ContentWindow::ContentWindow (qlw::Legacy::AudioProcessorEditorWithModals& e, const ContentServer& s)
@@ -53,6 +58,12 @@ ContentWindow::ContentWindow (qlw::Legacy::AudioProcessorEditorWithModals& e, co
         addAndMakeVisible (samplesFolderNote);
     }
 
+    revealProblem.setJustificationType (juce::Justification::centred);
+    revealProblem.setColour (juce::Label::textColourId, juce::Colours::white);
+    revealProblem.setFont (juce::Font (12.0f));
+    revealProblem.setMinimumHorizontalScale (0.6f);
+    addChildComponent (revealProblem);
+
     addChildComponent (downloadButton);
     downloadButton.setVisible (server.isAvailable());
     addAndMakeVisible (progress);
@@ -60,6 +71,7 @@ ContentWindow::ContentWindow (qlw::Legacy::AudioProcessorEditorWithModals& e, co
 
 ContentWindow::~ContentWindow()
 {
+    stopTimer();
     openLocationButton.setLookAndFeel (nullptr);
 }
 
@@ -108,20 +120,67 @@ juce::StringArray ContentWindow::revealCommand (const juce::File& folder)
 
 bool ContentWindow::revealContentFolder()
 {
-    auto folder = samplesFolder();
+    revealProblem.setVisible (false);
+    samplesFolderNote.setVisible (! server.isAvailable());
+    stopTimer();
+
+    const auto folder = samplesFolder();
 
     if (! folder.isDirectory())
-        folder = folder.getParentDirectory();
-
-    if (! folder.isDirectory())
-        return false;
+    {
+        if (const auto made = folder.createDirectory(); made.failed())
+        {
+            showRevealProblem ("Could not make the folder\n" + samplesFolderText() + "\n" + made.getErrorMessage());
+            return false;
+        }
+    }
 
     // Reap the last file manager's starter if it has ended.
     if (fileManager != nullptr)
         fileManager->isRunning();
 
     fileManager = std::make_unique<juce::ChildProcess>();
-    return fileManager->start (revealCommand (folder), 0);
+    if (! fileManager->start (revealCommand (folder), 0))
+    {
+        showRevealProblem (noFileManagerText());
+        return false;
+    }
+
+    // The starter hands the folder on and ends at once; a non-zero exit means
+    // no file manager took it (none installed, no desktop session).
+    fileManagerPolls = 0;
+    startTimer (100);
+    return true;
+}
+
+void ContentWindow::timerCallback()
+{
+    if (fileManager == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+
+    if (fileManager->isRunning())
+    {
+        // Still running after this long, it is the file manager itself: it opened.
+        if (++fileManagerPolls >= 100)
+            stopTimer();
+        return;
+    }
+
+    stopTimer();
+    if (fileManager->getExitCode() != 0)
+        showRevealProblem (noFileManagerText());
+}
+
+void ContentWindow::showRevealProblem (const juce::String& text)
+{
+    revealProblem.setText (text, juce::dontSendNotification);
+    // The problem names the folder too, so it stands in for the samples note.
+    samplesFolderNote.setVisible (false);
+    revealProblem.setVisible (true);
+    resized();
 }
 
 void ContentWindow::startDownload()
@@ -155,5 +214,10 @@ void ContentWindow::resized()
 
     const auto noteTop = openLocationButton.getBottom() + 8;
     samplesFolderNote.setBounds (0, noteTop, getWidth(), juce::jmax (0, getHeight() - noteTop));
+
+    // Between the two buttons, or where the samples note stood when there is no download.
+    const auto problemBottom = downloadButton.isVisible() ? downloadButton.getY() - 2 : getHeight();
+    revealProblem.setBounds (0, openLocationButton.getBottom() + 2, getWidth(),
+                             juce::jmax (0, problemBottom - openLocationButton.getBottom() - 4));
 }
 } // namespace vxm

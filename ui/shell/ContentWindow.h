@@ -27,7 +27,8 @@ namespace vxm
     the notice that stands in for the first button when an update is offered.
     The editor owns one for its whole life; closing the editor cancels any
     check, download or unpacking still running. */
-class ContentWindow : public juce::Component
+class ContentWindow : public juce::Component,
+                      private juce::Timer
 {
 public:
     /** `editor` owns the dialog this window is shown in. A build with no
@@ -52,10 +53,18 @@ public:
         update notice in place of the open-location button. */
     void checkForUpdate (std::function<void()> onUpdateAvailable);
 
-    /** Opens the content folder's "Samples" in the desktop's file manager, or
-        the content folder when that is missing. False when neither exists or
-        the file manager could not be started. */
+    /** Opens the content folder's "Samples" in the desktop's file manager,
+        making the folder first when it is missing (it is ours: a fresh
+        install has none yet). False when the folder could not be made or the
+        file manager could not be started; the window then says why, and it
+        says so too when the file manager ends with an error. */
     bool revealContentFolder();
+
+    /** Why the last click on the open-location button opened nothing; hidden
+        while there is nothing to say. */
+    juce::Label& getRevealProblemLabel() noexcept { return revealProblem; }
+    /** True until the file manager's starter has ended and its result is known. */
+    bool isWatchingFileManager() const { return isTimerRunning(); }
 
     /** The file manager's command for a folder: a program and its arguments,
         started without a shell, so no character of the path has a meaning. */
@@ -74,11 +83,14 @@ public:
 private:
     void startDownload();
     void showUpdateNotice();
+    void showRevealProblem (const juce::String& text);
+    void timerCallback() override;
 
     juce::TextButton openLocationButton { "Open Factory Content Location" };
     juce::TextButton downloadButton;
     juce::Label notice { "newContent", "An updated version of the factory content is available!" };
     juce::Label samplesFolderNote { "samplesFolder" };
+    juce::Label revealProblem { "revealProblem" };
     qlw::Legacy::AudioProcessorEditorWithModals& editor;
     const ContentServer server;
     DownloadProgress progress;
@@ -88,6 +100,7 @@ private:
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
     std::unique_ptr<ContentVersionCheck> versionCheck;
     std::unique_ptr<juce::ChildProcess> fileManager;
+    int fileManagerPolls = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentWindow)
 };

@@ -54,8 +54,10 @@ void LadderEnvAmount::paint (juce::Graphics& g)
 {
     juce::Colour colour;
 
+    // Disabled reads dimmer than the white beside it, yet still reads at the
+    // small sizes, where the thin strokes never reach their full colour.
     if (! isEnabled())
-        colour = getSkinColour ("ColourWhiteHover").darker (0.4f);
+        colour = getSkinColour ("ColourWhiteHover");
     else if (dragging)
         colour = juce::Colour (0xffefa521);
     else

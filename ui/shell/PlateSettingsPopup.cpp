@@ -47,10 +47,14 @@ void PlateSettingsPopup::placeControls()
 void PlateSettingsPopup::drawLabels (juce::Graphics& g)
 {
     const auto s = getScale();
+    // The frame's margin does not scale: at the small size a label placed by
+    // scale alone would sit on the frame's bottom line, so it is lifted clear.
+    const auto lowestBottom = getLocalBounds().reduced (10).getBottom() - 3;
     for (size_t i = 0; i < plateControls.size(); ++i)
     {
         const auto knob = (*plateControls[i])->getComponent()->getBounds();
-        const auto box = knob.withSizeKeepingCentre ((int) (100.0f * s), (int) (20.0f * s)).translated (0, knob.getHeight() - (int) (30.0f * s));
+        auto box = knob.withSizeKeepingCentre ((int) (100.0f * s), (int) (20.0f * s)).translated (0, knob.getHeight() - (int) (30.0f * s));
+        box = box.withY (juce::jmin (box.getY(), lowestBottom - box.getHeight()));
         g.drawText (plateLabels[(int) i], box, juce::Justification::centred, true);
     }
 }
