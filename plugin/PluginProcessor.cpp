@@ -432,7 +432,7 @@ bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
 {
     // Everything is read and checked first, so a document we cannot use
     // leaves the instrument exactly as it was.
-    if (! document.hasTagName (documentType.toString()))
+    if (! document.hasTagName (documentType.toString()) || ! qlw::XmlDocumentGuard::namesEachAttributeOnce (document))
         return false;
 
     // A value such as "nan" would reach the host as a parameter value and the
@@ -536,7 +536,7 @@ bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
 bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
 {
     if (! hostStateTextIsUtf8 (data, sizeInBytes)
-        || ! qlw::XmlDocumentGuard::isShallowEnough (qlw::XmlDocumentGuard::textOfBinaryState (data, sizeInBytes)))
+        || ! qlw::XmlDocumentGuard::isSafeToParse (qlw::XmlDocumentGuard::textOfBinaryState (data, sizeInBytes)))
         return false;
 
     auto document = getXmlFromBinary (data, sizeInBytes);
@@ -591,11 +591,12 @@ juce::String VexmoreAudioProcessor::getEditedDocumentText()
 
 bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool resetUndo)
 {
-    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
+    if (! qlw::XmlDocumentGuard::isSafeToParse (text))
         return false;
 
     auto document = juce::parseXML (text);
-    if (document == nullptr || ! document->hasTagName (documentType.toString()) || ! readLists (*document).has_value())
+    if (document == nullptr || ! document->hasTagName (documentType.toString())
+        || ! qlw::XmlDocumentGuard::namesEachAttributeOnce (*document) || ! readLists (*document).has_value())
         return false;
 
     player.resetPlayback();
@@ -644,7 +645,7 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
 bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
 {
     const auto text = file.loadFileAsString();
-    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
+    if (! qlw::XmlDocumentGuard::isSafeToParse (text))
         return false;
 
     auto document = juce::parseXML (text);

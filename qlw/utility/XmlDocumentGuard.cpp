@@ -20,7 +20,7 @@ juce::String::CharPointerType skipPast (juce::String::CharPointerType t, const c
 }
 } // namespace
 
-bool XmlDocumentGuard::isShallowEnough (const juce::String& text, int depthLimit)
+bool XmlDocumentGuard::isSafeToParse (const juce::String& text, int depthLimit)
 {
     int depth = 0;
     auto t = text.getCharPointer();
@@ -49,17 +49,10 @@ bool XmlDocumentGuard::isShallowEnough (const juce::String& text, int depthLimit
         }
         else if (*t == '!')
         {
-            // A DOCTYPE, with any bracketed internal subset.
-            int brackets = 0;
-            for (; ! t.isEmpty(); ++t)
-            {
-                if (*t == '[')
-                    ++brackets;
-                else if (*t == ']')
-                    --brackets;
-                else if (*t == '>' && brackets <= 0)
-                    break;
-            }
+            // A DOCTYPE, an ENTITY or any other declaration: our documents
+            // carry none, and JUCE's parser ends a DOCTYPE by its own count of
+            // brackets, which a hostile file can make differ from ours.
+            return false;
         }
         else if (*t == '/')
         {
@@ -123,6 +116,28 @@ bool XmlDocumentGuard::isNonFiniteNumber (const juce::String& text)
 
     // Digits only: a value too large for a double reads as infinity.
     return t.isNotEmpty() && t.containsOnly ("0123456789.e+-") && ! std::isfinite (text.getDoubleValue());
+}
+
+bool XmlDocumentGuard::namesEachAttributeOnce (const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> pending { &root };
+
+    while (! pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+
+        const auto count = element->getNumAttributes();
+        for (int i = 1; i < count; ++i)
+            for (int j = 0; j < i; ++j)
+                if (element->getAttributeName (i) == element->getAttributeName (j))
+                    return false;
+
+        for (const auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
+
+    return true;
 }
 
 int XmlDocumentGuard::removeNonFiniteNumbers (juce::XmlElement& root, const juce::StringArray& textAttributes)
