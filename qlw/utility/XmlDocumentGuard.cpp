@@ -118,28 +118,6 @@ bool XmlDocumentGuard::isNonFiniteNumber (const juce::String& text)
     return t.isNotEmpty() && t.containsOnly ("0123456789.e+-") && ! std::isfinite (text.getDoubleValue());
 }
 
-bool XmlDocumentGuard::namesEachAttributeOnce (const juce::XmlElement& root)
-{
-    std::vector<const juce::XmlElement*> pending { &root };
-
-    while (! pending.empty())
-    {
-        const auto* element = pending.back();
-        pending.pop_back();
-
-        const auto count = element->getNumAttributes();
-        for (int i = 1; i < count; ++i)
-            for (int j = 0; j < i; ++j)
-                if (element->getAttributeName (i) == element->getAttributeName (j))
-                    return false;
-
-        for (const auto* child : element->getChildIterator())
-            pending.push_back (child);
-    }
-
-    return true;
-}
-
 int XmlDocumentGuard::removeNonFiniteNumbers (juce::XmlElement& root, const juce::StringArray& textAttributes)
 {
     int removed = 0;

@@ -21,11 +21,6 @@ public:
         skipped, so a '<' inside them does not count. */
     static bool isSafeToParse (const juce::String& text, int depthLimit = maxDepth);
 
-    /** False when any element in the tree names one attribute twice. JUCE's
-        parser keeps both copies, and which one a reader sees depends on how
-        it looks, so such a document is refused whatever the values. */
-    static bool namesEachAttributeOnce (const juce::XmlElement& root);
-
     /** The text of a document in JUCE's binary host-state form (as
         copyXmlToBinary writes it), or an empty string for other data. */
     static juce::String textOfBinaryState (const void* data, int sizeInBytes);
