@@ -509,7 +509,9 @@ TEST_F (HostStateTest, DocumentsNestedTooDeepAreRefusedBeforeTheyAreParsed)
     using Guard = qlw::XmlDocumentGuard;
     EXPECT_TRUE (Guard::isSafeToParse ("<a x='>' y=\"/>\"><b/><b></b></a>", 2));
     EXPECT_FALSE (Guard::isSafeToParse ("<a><b><c/></b></a>", 2));
-    EXPECT_TRUE (Guard::isSafeToParse ("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"<b>\">]><a><b/></a>", 2));
+    // Declarations are refused outright: our documents carry none, and JUCE's
+    // parser ends a DOCTYPE by its own count, not by ours.
+    EXPECT_FALSE (Guard::isSafeToParse ("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"<b>\">]><a><b/></a>", 2));
 }
 
 TEST_F (HostStateTest, NonFiniteValuesLoadAsTheFieldsDefaults)
