@@ -218,7 +218,10 @@ bool SampleCache::openCurrentJob()
 
     const auto total = reader->lengthInSamples;
     const auto rate = reader->sampleRate;
-    jassert (total >= 0 && total <= maxFrames && rate >= SampleFileHeader::minSampleRate);
+    // Held by the opener already; checked again here, where the allocation is.
+    if (total < 0 || total > maxFrames || reader->numChannels == 0
+        || ! (rate >= SampleFileHeader::minSampleRate && rate <= SampleFileHeader::maxSampleRate))
+        return fail ("The file's length or sample rate cannot be used.");
 
     const auto bytes = total * 2 * (juce::int64) sizeof (float);
 
