@@ -208,30 +208,20 @@ bool SampleCache::openCurrentJob()
     if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
         return fail();
 
-    // JUCE's readers believe their header's fields; some values crash or
-    // hang them, so those are refused before a reader is made.
-    if (const auto problem = SampleFileHeader::check (file); problem.isNotEmpty())
-        return fail (problem);
-
-    reader.reset (formatManager.createReaderFor (file));
+    // JUCE's readers believe their header's fields; the header is read and
+    // checked once, and the reader sees only what was checked.
+    juce::String problem;
+    reader = SampleFileHeader::openReader (file, formatManager, problem);
 
     if (reader == nullptr)
-        return fail();
+        return fail (problem);
 
-    // The same limit for the formats whose headers were not read by hand.
-    if (reader->numChannels > (unsigned int) SampleFileHeader::maxChannels)
-        return fail ("The file has " + juce::String (reader->numChannels) + " channels; at most "
-                     + juce::String (SampleFileHeader::maxChannels) + " can be played.");
-
-    // The header is outside input: a length or rate that cannot be held fails
-    // the load here, before it can overflow the buffer size or the allocation.
     const auto total = reader->lengthInSamples;
     const auto rate = reader->sampleRate;
-    const auto usable = total >= 0 && total <= maxFrames && reader->numChannels > 0
-                        && rate >= 1.0 && rate <= (double) std::numeric_limits<int>::max();
-
-    if (! usable)
-        return fail();
+    // Held by the opener already; checked again here, where the allocation is.
+    if (total < 0 || total > maxFrames || reader->numChannels == 0
+        || ! (rate >= SampleFileHeader::minSampleRate && rate <= SampleFileHeader::maxSampleRate))
+        return fail ("The file's length or sample rate cannot be used.");
 
     const auto bytes = total * 2 * (juce::int64) sizeof (float);
 
@@ -247,7 +237,7 @@ bool SampleCache::openCurrentJob()
     }
     catch (const std::bad_alloc&)
     {
-        return fail();
+        return fail ("Not loaded: there is not enough memory for it.");
     }
 
     bytesHeld += bytes;

@@ -2,6 +2,7 @@
 
 #include "engine/AudioData.h"
 #include "engine/AudioLoader.h"
+#include "engine/SampleFileHeader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -40,7 +41,7 @@ public:
     /** Longest file the cache will hold: 2^28 frames (about 93 minutes at
         48 kHz, 2 GiB as two float channels). A header that claims more fails
         the load instead of an allocation the machine cannot serve. */
-    static constexpr juce::int64 maxFrames = juce::int64 { 1 } << 28;
+    static constexpr juce::int64 maxFrames = SampleFileHeader::maxFrames;
     /** The most memory all decoded samples together may take: 8 GiB. Entries
         are shared by every instance and kept for the cache's life, so this
         bounds what any document, or all of them, can make the host hold. */

@@ -1,12 +1,30 @@
 #include "engine/SampleFileHeader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
 
 namespace vxm
 {
 namespace
 {
-juce::uint32 tag (const char* name)
+using juce::int64;
+using juce::uint16;
+using juce::uint32;
+using juce::uint64;
+using juce::uint8;
+
+const juce::String damaged = "The file's format header is damaged.";
+const juce::String unreadableSamples = "The file's sample format is not one that can be read.";
+const juce::String claimsTooMuch = "The file claims more audio than it holds.";
+
+/** Chunks walked before the format and the audio must both have turned up;
+    real files carry a handful. */
+constexpr int maxChunks = 10000;
+
+uint32 tag (const char* name)
 {
     return juce::ByteOrder::littleEndianInt (name);
 }
@@ -16,203 +34,636 @@ bool isOneOf (int value, std::initializer_list<int> allowed)
     return std::find (allowed.begin(), allowed.end(), value) != allowed.end();
 }
 
-/** The rate of an AIFF header's 80-bit extended float, whole hertz, as JUCE's
-    reader works it out; 0 for one it would refuse. */
-double aiffSampleRate (const juce::uint8* bytes)
+/** Reads exactly `size` bytes at `position`; false when the stream ends first. */
+bool readAt (juce::InputStream& input, int64 position, void* destination, int size)
 {
-    const int exponent = juce::ByteOrder::bigEndianShort (bytes);
-
-    if ((bytes[0] & 0x80) != 0 || bytes[0] <= 0x3f || bytes[0] > 0x40 || (bytes[0] == 0x40 && bytes[1] > 0x1c))
-        return 0.0;
-
-    return (double) (juce::ByteOrder::bigEndianInt (bytes + 2) >> (16414 - exponent));
-}
-} // namespace
-
-juce::String SampleFileHeader::check (const juce::File& file)
-{
-    juce::FileInputStream input (file);
-
-    if (! input.openedOk())
-        return "The file cannot be opened.";
-
-    const auto magic = (juce::uint32) input.readInt();
-    input.setPosition (0);
-
-    if (magic == tag ("RIFF") || magic == tag ("RF64"))
-        return checkWav (input, input.getTotalLength());
-
-    if (magic == tag ("FORM"))
-        return checkAiff (input, input.getTotalLength());
-
-    return {};
+    return input.setPosition (position) && input.read (destination, size) == size;
 }
 
-juce::String SampleFileHeader::checkFormat (int channels, double sampleRate)
+/** What the header said, once checked: enough to write a plain header. */
+struct Layout
 {
-    if (channels < 1 || channels > maxChannels)
-        return "The file has " + juce::String (channels) + " channels; at most " + juce::String (maxChannels) + " can be played.";
+    enum class Encoding { pcmLittleEndian, pcmBigEndian, floatLittleEndian, floatBigEndian };
 
-    if (sampleRate < minSampleRate || sampleRate > maxSampleRate)
+    Encoding encoding = Encoding::pcmLittleEndian;
+    int channels = 0;
+    int bits = 0;
+    uint32 sampleRate = 0;
+    int64 dataStart = 0;
+    int64 frames = 0;
+
+    int64 bytesPerFrame() const { return (int64) channels * bits / 8; }
+};
+
+juce::String checkChannelsAndRate (int64 channels, double sampleRate)
+{
+    if (channels < 1 || channels > SampleFileHeader::maxChannels)
+        return "The file has " + juce::String (channels) + " channels; at most "
+               + juce::String (SampleFileHeader::maxChannels) + " can be played.";
+
+    if (! (sampleRate >= SampleFileHeader::minSampleRate && sampleRate <= SampleFileHeader::maxSampleRate))
         return "The file's sample rate is out of range.";
 
     return {};
 }
 
-juce::String SampleFileHeader::checkWav (juce::InputStream& input, juce::int64 fileSize)
+/** The audio the header claims, held to the bytes there are for it: from
+    the start of the audio to the end of its chunk and of the file. */
+juce::String checkClaim (Layout& layout, uint64 claimedFrames, uint64 chunkBytes, int64 fileSize)
 {
-    const auto isRf64 = (juce::uint32) input.readInt() == tag ("RF64");
-    const auto riffSize = (juce::uint32) input.readInt();
+    const auto frameBytes = (uint64) layout.bytesPerFrame();
+    const auto inFile = layout.dataStart <= fileSize ? (uint64) (fileSize - layout.dataStart) : 0;
 
-    if ((juce::uint32) input.readInt() != tag ("WAVE"))
-        return {}; // JUCE's reader refuses it by itself
+    if (claimedFrames > std::min (chunkBytes, inFile) / frameBytes)
+        return claimsTooMuch;
 
-    // The chunks JUCE's reader walks: up to the end the RIFF size gives, or
-    // for RF64 the one its ds64 chunk gives.
-    juce::int64 end = isRf64 ? 0 : 8 + (juce::int64) riffSize;
-    juce::int64 rf64DataLength = 0;
-    const juce::String noFormat = "The file's format header is damaged.";
+    if (claimedFrames > (uint64) SampleFileHeader::maxFrames)
+        return "The file is too long: at most " + juce::String (SampleFileHeader::maxFrames) + " frames can be loaded.";
 
-    int blockAlign = 0;
-    juce::int64 dataStart = -1, dataLength = 0;
-
-    if (isRf64 && (juce::uint32) input.readInt() == tag ("ds64"))
-    {
-        const auto length = (juce::uint32) input.readInt();
-        const auto chunkEnd = input.getPosition() + length + (length & 1);
-        end = 8 + input.readInt64();
-        rf64DataLength = input.readInt64();
-        input.setPosition (chunkEnd);
-    }
-
-    end = std::min (end, fileSize);
-
-    while (input.getPosition() + 8 <= end)
-    {
-        const auto type = (juce::uint32) input.readInt();
-        const auto length = (juce::uint32) input.readInt();
-        const auto chunkStart = input.getPosition();
-        const auto chunkEnd = chunkStart + length + (length & 1);
-
-        if (type == tag ("fmt "))
-        {
-            // Every field JUCE's reader computes with, read as it reads them.
-            const auto format = (juce::uint16) input.readShort();
-            const auto channels = (int) (juce::uint16) input.readShort();
-            const auto rate = (juce::uint32) input.readInt();
-            const auto byteRate = (juce::uint32) input.readInt();
-            const auto align = (int) (juce::uint16) input.readShort();
-            const auto bits = (int) (juce::uint16) input.readShort();
-
-            if (auto problem = checkFormat (channels, (double) rate); problem.isNotEmpty())
-                return problem;
-
-            auto isFloat = format == 3;
-            auto isPcm = format == 1;
-
-            if (format == 0xfffe && length >= 40)
-            {
-                input.setPosition (chunkStart + 24);
-                const auto subFormat = (juce::uint32) input.readInt();
-                isFloat = subFormat == 3;
-                isPcm = subFormat == 1;
-            }
-
-            const auto bitsAllowed = (isPcm && isOneOf (bits, { 8, 16, 24, 32 }))
-                                     || (isFloat && isOneOf (bits, { 32, 64 }));
-
-            if (! bitsAllowed)
-                return "The file's sample format is not one that can be read.";
-
-            if (align != channels * bits / 8 || (juce::int64) byteRate != (juce::int64) align * rate)
-                return noFormat;
-
-            blockAlign = align;
-        }
-        else if (type == tag ("data"))
-        {
-            dataStart = chunkStart;
-            dataLength = isRf64 ? rf64DataLength : (juce::int64) length;
-        }
-
-        input.setPosition (chunkEnd);
-    }
-
-    // Checked against the last format chunk, as JUCE's reader measures the data with it.
-    if (dataStart >= 0 && blockAlign > 0 && (dataLength < 0 || dataLength / blockAlign * blockAlign > fileSize - dataStart))
-        return "The file claims more audio than it holds.";
-
+    layout.frames = (int64) claimedFrames;
     return {};
 }
 
-juce::String SampleFileHeader::checkAiff (juce::InputStream& input, juce::int64 fileSize)
+juce::String nameOfWavEncoding (uint16 format)
 {
-    input.skipNextBytes (4);
-    const auto formSize = (juce::uint32) input.readIntBigEndian();
-    const auto formType = (juce::uint32) input.readInt();
-
-    if (formType != tag ("AIFF") && formType != tag ("AIFC"))
-        return {}; // JUCE's reader refuses it by itself
-
-    const auto end = std::min (8 + (juce::int64) formSize, fileSize);
-    int bytesPerFrame = 0;
-    juce::int64 frames = 0, dataStart = 0, dataLength = 0;
-    bool hasData = false;
-
-    while (input.getPosition() + 8 <= end)
+    switch (format)
     {
-        const auto type = (juce::uint32) input.readInt();
-        const auto length = (juce::uint32) input.readIntBigEndian();
-        const auto chunkStart = input.getPosition();
-        const auto chunkEnd = chunkStart + length;
+        case 0x0002: return "ADPCM";
+        case 0x0006: return "A-law";
+        case 0x0007: return "mu-law";
+        case 0x0011: return "IMA ADPCM";
+        case 0x0031: return "GSM";
+        case 0x0055: return "MP3";
+        default:     return "code " + juce::String (format);
+    }
+}
 
-        if (type == tag ("COMM"))
+//==============================================================================
+/** WAV and RF64, walked once. Chunks are read while a whole chunk header lies
+    inside both the RIFF size and the file; sizes are unsigned, RF64's 64-bit
+    ones included, and no sum of them can wrap. */
+std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::String& problem)
+{
+    uint8 head[12];
+    if (! readAt (input, 0, head, 12) || juce::ByteOrder::littleEndianInt (head + 8) != tag ("WAVE"))
+    {
+        problem = damaged;
+        return {};
+    }
+
+    const auto isRf64 = juce::ByteOrder::littleEndianInt (head) == tag ("RF64");
+    const auto fileEnd = (uint64) fileSize;
+    uint64 riffSize = juce::ByteOrder::littleEndianInt (head + 4);
+    uint64 rf64DataSize = 0;
+    uint64 position = 12;
+
+    if (isRf64)
+    {
+        // ds64 comes first and holds the sizes the 32-bit fields cannot.
+        uint8 ds64[8 + 16];
+        if (! readAt (input, 12, ds64, (int) sizeof (ds64)) || juce::ByteOrder::littleEndianInt (ds64) != tag ("ds64")
+            || juce::ByteOrder::littleEndianInt (ds64 + 4) < 16)
         {
-            const auto channels = (int) (juce::uint16) input.readShortBigEndian();
-            frames = (juce::int64) (juce::uint32) input.readIntBigEndian();
-            const auto bits = (int) (juce::uint16) input.readShortBigEndian();
-            juce::uint8 rateBytes[10] = {};
-            input.read (rateBytes, sizeof (rateBytes));
+            problem = damaged;
+            return {};
+        }
 
-            if (auto problem = checkFormat (channels, aiffSampleRate (rateBytes)); problem.isNotEmpty())
-                return problem;
+        const uint64 length = juce::ByteOrder::littleEndianInt (ds64 + 4);
+        riffSize = juce::ByteOrder::littleEndianInt64 (ds64 + 8);
+        rf64DataSize = juce::ByteOrder::littleEndianInt64 (ds64 + 16);
+        position = 20 + length + (length & 1);
+    }
 
-            auto isFloat = false;
-            if (length > 18)
+    // A recorder that never finished its file leaves the RIFF size at 0 or at
+    // all ones; such a file is read to its end.
+    const auto sizeUnknown = ! isRf64 && (riffSize == 0 || riffSize == 0xffffffffu);
+    const auto end = sizeUnknown || riffSize > fileEnd - 8 ? fileEnd : 8 + riffSize;
+
+    std::optional<Layout> layout;
+    int64 blockAlign = 0;
+    std::optional<uint64> dataStart, dataSize;
+
+    for (int chunks = 0; position + 8 <= end && ! (layout.has_value() && dataStart.has_value()); ++chunks)
+    {
+        uint8 header[8];
+        if (chunks == maxChunks || ! readAt (input, (int64) position, header, 8))
+            break;
+
+        const auto type = juce::ByteOrder::littleEndianInt (header);
+        uint64 length = juce::ByteOrder::littleEndianInt (header + 4);
+        const auto body = position + 8;
+
+        if (type == tag ("fmt ") && ! layout.has_value())
+        {
+            uint8 fmt[40] = {};
+            if (length < 16 || ! readAt (input, (int64) body, fmt, (int) std::min<uint64> (length, sizeof (fmt))))
             {
-                const auto compression = (juce::uint32) input.readInt();
-                isFloat = compression == tag ("fl32") || compression == tag ("FL32");
+                problem = damaged;
+                return {};
             }
 
-            if (! (isFloat ? bits == 32 : isOneOf (bits, { 8, 16, 24, 32 })))
-                return "The file's sample format is not one that can be read.";
+            auto format = juce::ByteOrder::littleEndianShort (fmt);
+            const auto channels = (int) juce::ByteOrder::littleEndianShort (fmt + 2);
+            const auto rate = juce::ByteOrder::littleEndianInt (fmt + 4);
+            const auto byteRate = juce::ByteOrder::littleEndianInt (fmt + 8);
+            const auto align = (int) juce::ByteOrder::littleEndianShort (fmt + 12);
+            const auto bits = (int) juce::ByteOrder::littleEndianShort (fmt + 14);
 
-            bytesPerFrame = channels * bits / 8;
+            if (format == 0xfffe)
+            {
+                if (length < 40)
+                {
+                    problem = damaged;
+                    return {};
+                }
+
+                format = (uint16) juce::ByteOrder::littleEndianInt (fmt + 24);
+            }
+
+            if (format != 1 && format != 3)
+            {
+                problem = "The file's audio is encoded as " + nameOfWavEncoding (format) + ", which cannot be read.";
+                return {};
+            }
+
+            if (auto why = checkChannelsAndRate (channels, (double) rate); why.isNotEmpty())
+            {
+                problem = why;
+                return {};
+            }
+
+            if (format == 3 && bits == 64)
+            {
+                problem = "The file holds 64-bit floating-point audio, which cannot be read; 32-bit can.";
+                return {};
+            }
+
+            if (! (format == 1 ? isOneOf (bits, { 8, 16, 24, 32 }) : bits == 32))
+            {
+                problem = unreadableSamples;
+                return {};
+            }
+
+            if (align != channels * bits / 8 || (int64) byteRate != (int64) align * rate)
+            {
+                problem = damaged;
+                return {};
+            }
+
+            Layout read;
+            read.encoding = format == 3 ? Layout::Encoding::floatLittleEndian : Layout::Encoding::pcmLittleEndian;
+            read.channels = channels;
+            read.bits = bits;
+            read.sampleRate = rate;
+            layout = read;
+            blockAlign = align;
         }
-        else if (type == tag ("SSND"))
+        else if (type == tag ("data") && ! dataStart.has_value())
         {
-            const auto offset = (juce::int64) input.readIntBigEndian();
+            if (isRf64 && length == 0xffffffffu)
+                length = rf64DataSize;
 
-            if (offset < 0)
-                return "The file's format header is damaged.";
-
-            dataStart = chunkStart + 8 + offset;
-            dataLength = (juce::int64) length;
-            hasData = true;
+            dataStart = body;
+            dataSize = length;
         }
 
-        input.setPosition (chunkEnd + (chunkEnd & 1));
+        if (length > fileEnd - body)
+            break;
+
+        position = body + length + (length & 1);
     }
 
-    if (hasData && bytesPerFrame > 0)
+    if (! layout.has_value())
     {
-        const auto claimed = std::min (frames, dataLength / bytesPerFrame) * bytesPerFrame;
-
-        if (dataStart < 0 || claimed > fileSize - dataStart)
-            return "The file claims more audio than it holds.";
+        problem = "The file has no format header.";
+        return {};
     }
 
-    return {};
+    if (! dataStart.has_value())
+    {
+        problem = "The file holds no audio.";
+        return {};
+    }
+
+    layout->dataStart = (int64) *dataStart;
+    problem = checkClaim (*layout, *dataSize / (uint64) blockAlign, *dataSize, fileSize);
+    return problem.isEmpty() ? layout : std::nullopt;
+}
+
+//==============================================================================
+/** The rate an 80-bit extended float gives, or 0 for one that is no rate. */
+double extendedFloatValue (const uint8* bytes)
+{
+    const auto exponent = (int) (juce::ByteOrder::bigEndianShort (bytes) & 0x7fff);
+    const auto mantissa = juce::ByteOrder::bigEndianInt64 (bytes + 2);
+
+    if ((bytes[0] & 0x80) != 0 || exponent == 0 || exponent == 0x7fff)
+        return 0.0;
+
+    return std::ldexp ((double) mantissa, exponent - 16383 - 63);
+}
+
+/** AIFF and AIFF-C, walked once, chunks padded to even lengths. */
+std::optional<Layout> readAiff (juce::InputStream& input, int64 fileSize, juce::String& problem)
+{
+    uint8 head[12];
+    const auto formType = readAt (input, 0, head, 12) ? juce::ByteOrder::littleEndianInt (head + 8) : 0;
+
+    if (formType != tag ("AIFF") && formType != tag ("AIFC"))
+    {
+        problem = damaged;
+        return {};
+    }
+
+    const auto fileEnd = (uint64) fileSize;
+    const uint64 formSize = juce::ByteOrder::bigEndianInt (head + 4);
+    const auto end = formSize > fileEnd - 8 ? fileEnd : 8 + formSize;
+
+    std::optional<Layout> layout;
+    uint64 claimedFrames = 0;
+    std::optional<uint64> dataStart, dataSize;
+    uint64 position = 12;
+
+    for (int chunks = 0; position + 8 <= end && ! (layout.has_value() && dataStart.has_value()); ++chunks)
+    {
+        uint8 header[8];
+        if (chunks == maxChunks || ! readAt (input, (int64) position, header, 8))
+            break;
+
+        const auto type = juce::ByteOrder::littleEndianInt (header);
+        const uint64 length = juce::ByteOrder::bigEndianInt (header + 4);
+        const auto body = position + 8;
+
+        if (type == tag ("COMM") && ! layout.has_value())
+        {
+            uint8 comm[22] = {};
+            if (length < 18 || ! readAt (input, (int64) body, comm, (int) std::min<uint64> (length, sizeof (comm))))
+            {
+                problem = damaged;
+                return {};
+            }
+
+            const auto channels = (int) juce::ByteOrder::bigEndianShort (comm);
+            const auto bits = (int) juce::ByteOrder::bigEndianShort (comm + 6);
+            const auto rate = extendedFloatValue (comm + 8);
+            claimedFrames = juce::ByteOrder::bigEndianInt (comm + 2);
+
+            if (auto why = checkChannelsAndRate (channels, rate); why.isNotEmpty())
+            {
+                problem = why;
+                return {};
+            }
+
+            // Plain AIFF, and AIFF-C's uncompressed kinds; the rest are named.
+            auto encoding = Layout::Encoding::pcmBigEndian;
+            if (formType == tag ("AIFC") && length >= 22)
+            {
+                const auto compression = juce::ByteOrder::littleEndianInt (comm + 18);
+
+                if (compression == tag ("sowt"))
+                    encoding = Layout::Encoding::pcmLittleEndian;
+                else if (compression == tag ("fl32") || compression == tag ("FL32"))
+                    encoding = Layout::Encoding::floatBigEndian;
+                else if (compression == tag ("fl64") || compression == tag ("FL64"))
+                    problem = "The file holds 64-bit floating-point audio, which cannot be read; 32-bit can.";
+                else if (compression != tag ("NONE") && compression != tag ("twos"))
+                    problem = "The file's audio is encoded as "
+                              + juce::String::fromUTF8 ((const char*) comm + 18, 4).retainCharacters (
+                                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ").trim().quoted()
+                              + ", which cannot be read.";
+
+                if (problem.isNotEmpty())
+                    return {};
+            }
+
+            const auto isFloat = encoding == Layout::Encoding::floatBigEndian;
+            if (! (isFloat ? bits == 32 : isOneOf (bits, { 8, 16, 24, 32 })))
+            {
+                problem = unreadableSamples;
+                return {};
+            }
+
+            Layout read;
+            read.encoding = encoding;
+            read.channels = channels;
+            read.bits = bits;
+            read.sampleRate = (uint32) std::lround (rate);
+            layout = read;
+        }
+        else if (type == tag ("SSND") && ! dataStart.has_value())
+        {
+            uint8 offset[4];
+            if (length < 8 || ! readAt (input, (int64) body, offset, 4))
+            {
+                problem = damaged;
+                return {};
+            }
+
+            const uint64 skip = juce::ByteOrder::bigEndianInt (offset);
+            if (skip > length - 8)
+            {
+                problem = damaged;
+                return {};
+            }
+
+            dataStart = body + 8 + skip;
+            dataSize = length - 8 - skip;
+        }
+
+        if (length > fileEnd - body)
+            break;
+
+        position = body + length + (length & 1);
+    }
+
+    if (! layout.has_value())
+    {
+        problem = "The file has no format header.";
+        return {};
+    }
+
+    if (! dataStart.has_value())
+    {
+        problem = "The file holds no audio.";
+        return {};
+    }
+
+    layout->dataStart = (int64) *dataStart;
+    problem = checkClaim (*layout, claimedFrames, *dataSize, fileSize);
+
+    // The plain header's sizes are signed 32-bit, as JUCE's reader reads them.
+    if (problem.isEmpty() && layout->frames * layout->bytesPerFrame() > std::numeric_limits<juce::int32>::max() - 64)
+        problem = "The file is too long: AIFF audio over 2 GB cannot be loaded.";
+
+    return problem.isEmpty() ? layout : std::nullopt;
+}
+
+//==============================================================================
+/** The header JUCE's reader is given in place of the file's own: RF64 for
+    little-endian audio, so no size can overflow, AIFF-C for big-endian. */
+juce::MemoryBlock plainHeader (const Layout& layout)
+{
+    juce::MemoryOutputStream out;
+    const auto dataBytes = layout.frames * layout.bytesPerFrame();
+    const auto isFloat = layout.encoding == Layout::Encoding::floatLittleEndian
+                         || layout.encoding == Layout::Encoding::floatBigEndian;
+
+    if (layout.encoding == Layout::Encoding::pcmLittleEndian || layout.encoding == Layout::Encoding::floatLittleEndian)
+    {
+        constexpr int64 headerBytes = 12 + 36 + 24 + 8;
+        out.write ("RF64", 4);
+        out.writeInt (-1);
+        out.write ("WAVE", 4);
+        out.write ("ds64", 4);
+        out.writeInt (28);
+        out.writeInt64 (headerBytes - 8 + dataBytes);
+        out.writeInt64 (dataBytes);
+        out.writeInt64 (layout.frames);
+        out.writeInt (0);
+        out.write ("fmt ", 4);
+        out.writeInt (16);
+        out.writeShort ((short) (isFloat ? 3 : 1));
+        out.writeShort ((short) layout.channels);
+        out.writeInt ((int) layout.sampleRate);
+        out.writeInt ((int) (layout.sampleRate * (uint32) layout.bytesPerFrame()));
+        out.writeShort ((short) layout.bytesPerFrame());
+        out.writeShort ((short) layout.bits);
+        out.write ("data", 4);
+        out.writeInt (-1);
+        jassert (out.getPosition() == headerBytes);
+    }
+    else
+    {
+        // The rate as an 80-bit float: a whole number of hertz, exactly.
+        const auto rate = (uint64) layout.sampleRate;
+        int highestBit = 63;
+        while (((rate >> highestBit) & 1) == 0)
+            --highestBit;
+
+        out.write ("FORM", 4);
+        out.writeIntBigEndian ((int) (4 + 8 + 22 + 16 + dataBytes));
+        out.write ("AIFC", 4);
+        out.write ("COMM", 4);
+        out.writeIntBigEndian (22);
+        out.writeShortBigEndian ((short) layout.channels);
+        out.writeIntBigEndian ((int) layout.frames);
+        out.writeShortBigEndian ((short) layout.bits);
+        out.writeShortBigEndian ((short) (16383 + highestBit));
+        out.writeInt64BigEndian ((juce::int64) (rate << (63 - highestBit)));
+        out.write (isFloat ? "fl32" : "NONE", 4);
+        out.write ("SSND", 4);
+        out.writeIntBigEndian ((int) (8 + dataBytes));
+        out.writeIntBigEndian (0);
+        out.writeIntBigEndian (0);
+    }
+
+    return out.getMemoryBlock();
+}
+
+/** The plain header, then the checked audio bytes of the file, nothing else. */
+class CheckedAudioStream final : public juce::InputStream
+{
+public:
+    CheckedAudioStream (std::unique_ptr<juce::InputStream> source, const Layout& layout)
+        : file (std::move (source)), header (plainHeader (layout)), dataStart (layout.dataStart),
+          length ((int64) header.getSize() + layout.frames * layout.bytesPerFrame())
+    {
+    }
+
+    int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    int64 getPosition() override { return position; }
+
+    bool setPosition (int64 newPosition) override
+    {
+        position = juce::jlimit ((int64) 0, length, newPosition);
+        return true;
+    }
+
+    int read (void* destination, int maxBytes) override
+    {
+        auto* out = static_cast<char*> (destination);
+        int done = 0;
+        const auto headerSize = (int64) header.getSize();
+
+        while (done < maxBytes && position < length)
+        {
+            const auto wanted = (int) std::min<int64> (maxBytes - done, (position < headerSize ? headerSize : length) - position);
+            int got = 0;
+
+            if (position < headerSize)
+            {
+                std::memcpy (out + done, juce::addBytesToPointer (header.getData(), position), (size_t) wanted);
+                got = wanted;
+            }
+            else if (file->setPosition (dataStart + position - headerSize))
+            {
+                got = file->read (out + done, wanted);
+            }
+
+            if (got <= 0)
+                break;
+
+            done += got;
+            position += got;
+        }
+
+        return done;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> file;
+    const juce::MemoryBlock header;
+    const int64 dataStart;
+    const int64 length;
+    int64 position = 0;
+};
+
+std::unique_ptr<juce::AudioFormatReader> readerFor (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> stream)
+{
+    // On success the reader owns the stream; on failure it is still ours.
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.get(), false));
+    if (reader != nullptr)
+        stream.release();
+    return reader;
+}
+} // namespace
+
+//==============================================================================
+juce::int64 SampleFileHeader::mostFramesOfFlac (juce::InputStream& input)
+{
+    // STREAMINFO, when it comes first as it should: its largest block and
+    // smallest frame. A frame is at least ten bytes (header, one constant
+    // subframe, checksum) and carries at most 65535 frames of audio.
+    int64 largestBlock = 65535, smallestFrame = 10;
+    uint8 info[8 + 34];
+
+    if (readAt (input, 0, info, (int) sizeof (info)) && juce::ByteOrder::littleEndianInt (info) == tag ("fLaC")
+        && (info[4] & 0x7f) == 0)
+    {
+        const auto block = (int64) juce::ByteOrder::bigEndianShort (info + 10);
+        const auto frame = (int64) juce::ByteOrder::bigEndian24Bit (info + 12);
+
+        if (block >= 16)
+            largestBlock = block;
+
+        smallestFrame = std::max (smallestFrame, frame);
+    }
+
+    return (input.getTotalLength() / smallestFrame + 1) * largestBlock;
+}
+
+juce::int64 SampleFileHeader::mostFramesOfOggVorbis (juce::int64 streamBytes)
+{
+    return (std::max<int64> (streamBytes, 0) + 1) * 4096;
+}
+
+std::unique_ptr<juce::AudioFormatReader> SampleFileHeader::openReader (const juce::File& file,
+                                                                       juce::AudioFormatManager& formats,
+                                                                       juce::String& problem)
+{
+    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+
+    if (format == nullptr)
+    {
+        problem = "Only WAV, AIFF, FLAC and Ogg Vorbis files can be read.";
+        return {};
+    }
+
+    auto input = std::make_unique<juce::FileInputStream> (file);
+
+    if (! input->openedOk())
+    {
+        problem = "The file cannot be opened.";
+        return {};
+    }
+
+    return openReader (std::unique_ptr<juce::InputStream> (std::move (input)), *format, problem);
+}
+
+std::unique_ptr<juce::AudioFormatReader> SampleFileHeader::openReader (std::unique_ptr<juce::InputStream> input,
+                                                                       juce::AudioFormat& format,
+                                                                       juce::String& problem)
+{
+    problem.clear();
+    const auto fileSize = input->getTotalLength();
+    uint8 magic[4] = {};
+    readAt (*input, 0, magic, 4);
+    const auto kind = juce::ByteOrder::littleEndianInt (magic);
+    const auto isWav = dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr;
+    const auto isAiff = dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr;
+
+    if (isWav || isAiff)
+    {
+        if (isWav ? (kind != tag ("RIFF") && kind != tag ("RF64")) : kind != tag ("FORM"))
+        {
+            problem = juce::String ("The file is damaged, or not ") + (isWav ? "a WAV" : "an AIFF") + " file.";
+            return {};
+        }
+
+        const auto layout = isWav ? readWav (*input, fileSize, problem) : readAiff (*input, fileSize, problem);
+
+        if (! layout.has_value())
+            return {};
+
+        auto stream = std::make_unique<CheckedAudioStream> (std::move (input), *layout);
+        const auto littleEndian = layout->encoding == Layout::Encoding::pcmLittleEndian
+                                  || layout->encoding == Layout::Encoding::floatLittleEndian;
+
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        if (littleEndian)
+        {
+            juce::WavAudioFormat wav;
+            reader = readerFor (wav, std::move (stream));
+        }
+        else
+        {
+            juce::AiffAudioFormat aiff;
+            reader = readerFor (aiff, std::move (stream));
+        }
+
+        // The header was written for it; a refusal here is our own fault.
+        jassert (reader != nullptr && reader->lengthInSamples == layout->frames);
+
+        if (reader == nullptr)
+            problem = damaged;
+
+        return reader;
+    }
+
+    // FLAC and Ogg Vorbis: what the reader reports is held to what the
+    // stream can carry before the cache takes any memory for it.
+    const auto isFlac = dynamic_cast<juce::FlacAudioFormat*> (&format) != nullptr;
+    const auto mostFrames = isFlac ? mostFramesOfFlac (*input) : mostFramesOfOggVorbis (fileSize);
+    input->setPosition (0);
+
+    auto reader = readerFor (format, std::move (input));
+
+    if (reader == nullptr)
+    {
+        problem = "The file is damaged, or not the " + format.getFormatName() + " its name says.";
+        return {};
+    }
+
+    if (auto why = checkChannelsAndRate (reader->numChannels, reader->sampleRate); why.isNotEmpty())
+    {
+        problem = why;
+        return {};
+    }
+
+    if (reader->lengthInSamples < 0 || reader->lengthInSamples > mostFrames)
+    {
+        problem = claimsTooMuch;
+        return {};
+    }
+
+    if (reader->lengthInSamples > maxFrames)
+    {
+        problem = "The file is too long: at most " + juce::String (maxFrames) + " frames can be loaded.";
+        return {};
+    }
+
+    return reader;
 }
 
 } // namespace vxm

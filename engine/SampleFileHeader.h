@@ -1,16 +1,20 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
 
 namespace vxm
 {
-/** Reads the format fields of a WAV or AIFF file's header by hand, before any
-    JUCE reader is made for it. JUCE's readers trust these fields: a rate or
-    byte rate chosen to divide INT_MIN by -1 kills the process, and a frame
-    wider than the reader's own buffer makes it read zero frames per pass for
-    ever. Files of other formats pass; their readers are checked once made.
+/** Opens a sample file for reading, refusing what would crash, hang or
+    overfill the host. JUCE's WAV and AIFF readers trust every header field
+    and walk chunks by their own rules, so those headers are read here, once,
+    and the reader is handed a plain header written from what was read,
+    followed by the checked audio bytes: it never sees the file's own header.
+    FLAC and Ogg Vorbis go to JUCE's readers as they are; what those report
+    is held to what the format can carry in a file of this size.
 
-    Loader thread; touches nothing shared. */
+    Loader thread (and the fuzz target); touches nothing shared. */
 class SampleFileHeader
 {
 public:
@@ -19,13 +23,29 @@ public:
     static constexpr int minSampleRate = 8000;
     static constexpr int maxSampleRate = 768000;
 
-    /** Empty when the file's header may be handed to JUCE's readers, else why not. */
-    static juce::String check (const juce::File& file);
+    /** The most frames a file may hold (about 93 minutes at 48 kHz); the
+        cache's own limit. */
+    static constexpr juce::int64 maxFrames = juce::int64 { 1 } << 28;
 
-private:
-    static juce::String checkWav (juce::InputStream& input, juce::int64 fileSize);
-    static juce::String checkAiff (juce::InputStream& input, juce::int64 fileSize);
-    static juce::String checkFormat (int channels, double sampleRate);
+    /** A reader of the given format for the stream, which must be seekable
+        and know its length, or nullptr with the reason in `problem`. The
+        reader owns the stream. */
+    static std::unique_ptr<juce::AudioFormatReader> openReader (std::unique_ptr<juce::InputStream> input,
+                                                                juce::AudioFormat& format,
+                                                                juce::String& problem);
+
+    /** The same for a file on disk, of the registered format its extension
+        names. */
+    static std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file,
+                                                                juce::AudioFormatManager& formats,
+                                                                juce::String& problem);
+
+    /** The most frames a compressed stream of this many bytes can decode to,
+        by its format's own rules: FLAC frames of at least ten bytes carrying
+        at most the block size STREAMINFO gives, Vorbis packets of at least a
+        byte carrying at most 4096 frames. */
+    static juce::int64 mostFramesOfFlac (juce::InputStream& input);
+    static juce::int64 mostFramesOfOggVorbis (juce::int64 streamBytes);
 };
 
 } // namespace vxm

@@ -79,6 +79,9 @@ void ListStateBase::removeRow (int index)
 
 void ListStateBase::duplicateRow (int index, int insertIndex)
 {
+    if (getNumRows() >= maxRows)
+        return;
+
     auto copy = getRow (index).createCopy();
     beginEdit();
 
@@ -273,6 +276,9 @@ void ListStateBase::setNodeProperty (juce::ValueTree node, const juce::Identifie
 
 void ListStateBase::insertNewRow (int insertIndex, const juce::NamedValueSet& properties)
 {
+    if (getNumRows() >= maxRows)
+        return;
+
     beginEdit();
 
     juce::ValueTree row (IDs::Row);

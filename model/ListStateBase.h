@@ -25,6 +25,12 @@ namespace vxm
 class ListStateBase : public qlw::ValueTreeWrapper
 {
 public:
+    /** The most rows a step list holds. Far more than a musician steps
+        through, and few enough that loading a document, an undo snapshot and
+        the step records the audio thread reads stay quick; an edit that would
+        pass it adds nothing, and a document over it is refused. */
+    static constexpr int maxRows = 1024;
+
     ListStateBase (juce::ValueTree listTree, juce::UndoManager* undoManager);
 
     int getNumRows() const;

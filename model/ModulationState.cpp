@@ -64,6 +64,9 @@ int ModulationState::getNumDestinations() const
 
 void ModulationState::addDestination()
 {
+    if (getNumDestinations() >= maxRows)
+        return;
+
     beginEdit();
 
     juce::ValueTree row (IDs::Destination);

@@ -19,6 +19,12 @@ namespace vxm
 class ModulationState : public qlw::ValueTreeWrapper
 {
 public:
+    /** The most modulation rows: every one is routed on the audio thread for
+        every block, so this bounds that work. Ten are what the editor's "Add"
+        button offers; adding past this adds nothing, and a document holding
+        more is refused. */
+    static constexpr int maxRows = 128;
+
     ModulationState (juce::ValueTree modulationTree, juce::UndoManager* undoManager);
     ~ModulationState() override;
 

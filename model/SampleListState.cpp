@@ -16,6 +16,9 @@ void SampleListState::addFiles (const juce::Array<juce::File>& files)
 
     for (const auto& file : files)
     {
+        if (getNumRows() >= maxRows)
+            break;
+
         juce::ValueTree row (IDs::Row);
         // getNewRowId sees the rows already appended, so ids rise by 51 per file.
         row.setProperty (IDs::row_id, getNewRowId() + 1, undoManager);

@@ -312,6 +312,31 @@ struct DocumentLists
     juce::ValueTree samples, modulation, pitch, filter, effects, amplitude;
 };
 
+/** Why a document's lists cannot be loaded; empty when they can. A list
+    holds at most its kind's rows, so that neither loading it nor the undo
+    history's snapshots nor the audio thread's routing can stall. */
+juce::String problemWithLists (const juce::XmlElement& document)
+{
+    if (repeatsAnAttribute (document))
+        return "The document names an attribute twice in one element.";
+
+    if (document.getChildByName (vxm::IDs::SampleList.toString()) == nullptr)
+        return "The document holds no sample list.";
+
+    for (auto* type : listTypes)
+    {
+        const auto isModulation = type == &vxm::IDs::Modulation;
+        const auto limit = isModulation ? vxm::ModulationState::maxRows : vxm::ListStateBase::maxRows;
+
+        for (auto* list : document.getChildWithTagNameIterator (type->toString()))
+            if (const auto rows = list->getNumChildElements(); rows > limit)
+                return "The document holds " + juce::String (rows) + (isModulation ? " modulation rows" : " rows in one list")
+                       + "; at most " + juce::String (limit) + " can be loaded.";
+    }
+
+    return {};
+}
+
 std::optional<DocumentLists> readLists (const juce::XmlElement& document)
 {
     const auto read = [&document] (const juce::Identifier& type, bool required) -> std::optional<juce::ValueTree>
@@ -322,7 +347,7 @@ std::optional<DocumentLists> readLists (const juce::XmlElement& document)
         return juce::ValueTree::fromXml (*child);
     };
 
-    if (repeatsAnAttribute (document))
+    if (problemWithLists (document).isNotEmpty())
         return std::nullopt;
 
     auto samples = read (vxm::IDs::SampleList, true);
@@ -336,6 +361,23 @@ std::optional<DocumentLists> readLists (const juce::XmlElement& document)
         return std::nullopt;
 
     return DocumentLists { *samples, *modulation, *pitch, *filter, *effects, *amplitude };
+}
+
+/** Why text from outside is no document to load, or empty with the parsed
+    document in `parsed`. */
+juce::String parseDocument (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed)
+{
+    if (! qlw::XmlDocumentGuard::isSafeToParse (text))
+        return "The document is nested too deep, or holds a declaration (a DOCTYPE or an ENTITY).";
+
+    parsed = juce::parseXML (text);
+    if (parsed == nullptr)
+        return "The document is not well-formed XML.";
+
+    if (! parsed->hasTagName (documentType.toString()))
+        return "The document is not one of this instrument's.";
+
+    return {};
 }
 } // namespace
 
@@ -427,8 +469,16 @@ std::unique_ptr<juce::XmlElement> VexmoreAudioProcessor::createDocument (const B
 bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
 {
     // Everything is read and checked first, so a document we cannot use
-    // leaves the instrument exactly as it was.
+    // leaves the instrument exactly as it was. A repeated attribute is looked
+    // for before non-finite values are taken out: taking out one copy would
+    // leave the other, and the document would seem whole.
     if (! document.hasTagName (documentType.toString()))
+    {
+        lastLoadProblem = "The document is not one of this instrument's.";
+        return false;
+    }
+
+    if (lastLoadProblem = problemWithLists (document); lastLoadProblem.isNotEmpty())
         return false;
 
     // A value such as "nan" would reach the host as a parameter value and the
@@ -531,11 +581,22 @@ bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
 
 bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
 {
-    if (! hostStateTextIsUtf8 (data, sizeInBytes)
-        || ! qlw::XmlDocumentGuard::isShallowEnough (qlw::XmlDocumentGuard::textOfBinaryState (data, sizeInBytes)))
+    if (! hostStateTextIsUtf8 (data, sizeInBytes))
+    {
+        lastLoadProblem = "The host's saved state is not UTF-8 text.";
         return false;
+    }
+
+    if (! qlw::XmlDocumentGuard::isSafeToParse (qlw::XmlDocumentGuard::textOfBinaryState (data, sizeInBytes)))
+    {
+        lastLoadProblem = "The document is nested too deep, or holds a declaration (a DOCTYPE or an ENTITY).";
+        return false;
+    }
 
     auto document = getXmlFromBinary (data, sizeInBytes);
+    if (document == nullptr)
+        lastLoadProblem = "The host's saved state is not a readable document.";
+
     if (document == nullptr || ! loadStateXml (*document))
         return false;
 
@@ -621,11 +682,11 @@ void VexmoreAudioProcessor::setParameterAsMusician (int index, float normalisedV
 
 bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool resetUndo)
 {
-    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
+    std::unique_ptr<juce::XmlElement> document;
+    if (lastLoadProblem = parseDocument (text, document); lastLoadProblem.isNotEmpty())
         return false;
 
-    auto document = juce::parseXML (text);
-    if (document == nullptr || ! document->hasTagName (documentType.toString()) || ! readLists (*document).has_value())
+    if (lastLoadProblem = problemWithLists (*document); lastLoadProblem.isNotEmpty())
         return false;
 
     player.resetPlayback();
@@ -673,12 +734,8 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
 
 bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    const auto text = file.loadFileAsString();
-    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
-        return false;
-
-    auto document = juce::parseXML (text);
-    if (document == nullptr)
+    std::unique_ptr<juce::XmlElement> document;
+    if (lastLoadProblem = parseDocument (file.loadFileAsString(), document); lastLoadProblem.isNotEmpty())
         return false;
 
     // The placeholder is resolved in the parsed document, so folder names with

@@ -93,6 +93,10 @@ public:
         holds no document of ours. */
     bool loadPresetFile (const juce::File& file) override;
 
+    /** Why the last host state, preset text or preset file was refused, in
+        words for the musician; empty after one that loaded. */
+    const juce::String& getLastLoadProblem() const noexcept { return lastLoadProblem; }
+
     /** The folder whose samples documents store as "{{sample_folder}}". */
     static juce::File getFactorySampleFolder();
 
@@ -151,6 +155,7 @@ private:
     struct BundleNames;
     std::unique_ptr<juce::XmlElement> createDocument (const BundleNames* bundle);
 
+    juce::String lastLoadProblem;
     float uiScale = defaultUiScale;
     std::atomic<int> currentView { 0 };
     juce::File lastPresetFolder;

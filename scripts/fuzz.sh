@@ -19,7 +19,7 @@ scripts/packages.sh
 
 build=build-asan
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-targets="host_state preset_text layout content_pack"
+targets="host_state preset_text layout content_pack sample_file"
 
 scripts/configure-asan.sh
 cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)

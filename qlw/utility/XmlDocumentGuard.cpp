@@ -20,7 +20,7 @@ juce::String::CharPointerType skipPast (juce::String::CharPointerType t, const c
 }
 } // namespace
 
-bool XmlDocumentGuard::isShallowEnough (const juce::String& text, int depthLimit)
+bool XmlDocumentGuard::isSafeToParse (const juce::String& text, int depthLimit)
 {
     int depth = 0;
     auto t = text.getCharPointer();
@@ -49,17 +49,10 @@ bool XmlDocumentGuard::isShallowEnough (const juce::String& text, int depthLimit
         }
         else if (*t == '!')
         {
-            // A DOCTYPE, with any bracketed internal subset.
-            int brackets = 0;
-            for (; ! t.isEmpty(); ++t)
-            {
-                if (*t == '[')
-                    ++brackets;
-                else if (*t == ']')
-                    --brackets;
-                else if (*t == '>' && brackets <= 0)
-                    break;
-            }
+            // A DOCTYPE, an ENTITY or any other declaration: our documents
+            // carry none, and JUCE's parser ends a DOCTYPE by its own count of
+            // brackets, which a hostile file can make differ from ours.
+            return false;
         }
         else if (*t == '/')
         {

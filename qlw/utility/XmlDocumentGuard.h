@@ -14,10 +14,12 @@ public:
     /** Deeper than any document of ours: the root, a list, its rows. */
     static constexpr int maxDepth = 16;
 
-    /** True when no element in the text lies more than maxDepth levels deep.
-        Comments, CDATA sections, processing instructions and quoted attribute
-        values are skipped, so a '<' inside them does not count. */
-    static bool isShallowEnough (const juce::String& text, int depthLimit = maxDepth);
+    /** True when no element in the text lies more than maxDepth levels deep
+        and the text holds no declaration (a DOCTYPE, an ENTITY: anything
+        opening with "<!" but a comment or a CDATA section). Comments, CDATA
+        sections, processing instructions and quoted attribute values are
+        skipped, so a '<' inside them does not count. */
+    static bool isSafeToParse (const juce::String& text, int depthLimit = maxDepth);
 
     /** The text of a document in JUCE's binary host-state form (as
         copyXmlToBinary writes it), or an empty string for other data. */

@@ -86,7 +86,7 @@ inline bool isReadableState (const void* data, size_t size)
 
     // Nested deeper than any document of ours, it is refused before parsing;
     // parsing it here could overflow the stack, as it once did in the processor.
-    if (! qlw::XmlDocumentGuard::isShallowEnough (qlw::XmlDocumentGuard::textOfBinaryState (data, (int) size)))
+    if (! qlw::XmlDocumentGuard::isSafeToParse (qlw::XmlDocumentGuard::textOfBinaryState (data, (int) size)))
         return false;
 
     auto document = juce::AudioProcessor::getXmlFromBinary (data, (int) size);

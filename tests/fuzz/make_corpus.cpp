@@ -4,6 +4,7 @@
 
 #include "tests/fuzz/FuzzChecks.h"
 
+#include "tests/common/SampleFiles.h"
 #include "tests/common/ZipArchives.h"
 
 #include <BinaryData.h>
@@ -77,6 +78,62 @@ bool writeContentPacks (const juce::File& folder)
 }
 } // namespace
 
+// Sample files: a short one of every format and depth the cache reads, made
+// by JUCE's own writers, plus RF64 and AIFF-C forms written by hand.
+bool writeSampleFiles (const juce::File& folder)
+{
+    using vxmtest::SampleFormat;
+    bool ok = folder.createDirectory().wasOk();
+    const auto audio = vxmtest::makeNoise (2, 300);
+
+    for (const auto format : { SampleFormat::wav16, SampleFormat::wav24, SampleFormat::wavFloat, SampleFormat::aiff16,
+                               SampleFormat::flac16, SampleFormat::flac24, SampleFormat::oggVorbis })
+    {
+        const auto name = juce::String (vxmtest::describe (format)).replace (" ", "-").toLowerCase();
+        ok = ok && vxmtest::writeSampleFile (folder.getChildFile (name + vxmtest::extensionOf (format)), format, audio, 44100.0);
+    }
+
+    juce::MemoryOutputStream rf64;
+    rf64.write ("RF64", 4);
+    rf64.writeInt (-1);
+    rf64.write ("WAVEds64", 8);
+    rf64.writeInt (28);
+    rf64.writeInt64 (4 + 36 + 24 + 8 + 64);
+    rf64.writeInt64 (64);
+    rf64.writeInt64 (32);
+    rf64.writeInt (0);
+    rf64.write ("fmt ", 4);
+    rf64.writeInt (16);
+    for (const int field : { 1, 1 })
+        rf64.writeShort ((short) field);
+    rf64.writeInt (44100);
+    rf64.writeInt (88200);
+    rf64.writeShort (2);
+    rf64.writeShort (16);
+    rf64.write ("data", 4);
+    rf64.writeInt (-1);
+    rf64.writeRepeatedByte (0x11, 64);
+    ok = ok && folder.getChildFile ("rf64.wav").replaceWithData (rf64.getData(), rf64.getDataSize());
+
+    juce::MemoryOutputStream aifc;
+    aifc.write ("FORM", 4);
+    aifc.writeIntBigEndian (4 + 8 + 24 + 16 + 64);
+    aifc.write ("AIFCCOMM", 8);
+    aifc.writeIntBigEndian (24);
+    aifc.writeShortBigEndian (1);
+    aifc.writeIntBigEndian (32);
+    aifc.writeShortBigEndian (16);
+    aifc.write ("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
+    aifc.write ("sowt\0\0", 6);
+    aifc.write ("SSND", 4);
+    aifc.writeIntBigEndian (8 + 64);
+    aifc.writeIntBigEndian (0);
+    aifc.writeIntBigEndian (0);
+    aifc.writeRepeatedByte (0x11, 64);
+    ok = ok && folder.getChildFile ("aifc-sowt.aif").replaceWithData (aifc.getData(), aifc.getDataSize());
+    return ok;
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -111,6 +168,7 @@ int main (int argc, char** argv)
 
     ok = ok && layouts.getChildFile ("default.data").replaceWithData (BinaryData::layout_data, (size_t) BinaryData::layout_dataSize);
     ok = ok && writeContentPacks (corpus.getChildFile ("content_pack"));
+    ok = ok && writeSampleFiles (corpus.getChildFile ("sample_file"));
 
     if (! ok)
         std::cerr << "could not write the corpus below " << corpus.getFullPathName() << "\n";

@@ -273,6 +273,89 @@ TEST_F (Vst3HostTest, StateTravelsIntoASecondInstance)
     }
 }
 
+TEST_F (Vst3HostTest, AProjectNamingHostileSamplesMarksThemAndKeepsPlaying)
+{
+    // Headers that once made JUCE's reader divide INT_MIN by -1 inside the
+    // host: a format chunk one byte past a RIFF size of 5, and an RF64 file
+    // whose ds64 RIFF size is -16.
+    const auto chunk = [] (const char* id, const std::string& body)
+    {
+        juce::MemoryOutputStream out;
+        out.write (id, 4);
+        out.writeInt ((int) body.size());
+        out.write (body.data(), body.size());
+        return std::string ((const char*) out.getData(), out.getDataSize());
+    };
+    juce::MemoryOutputStream fields;
+    for (const int value : { 1, 1 })
+        fields.writeShort ((short) value);
+    fields.writeInt ((int) 0xffffffffu);
+    fields.writeInt ((int) 0x80000000u);
+    fields.writeShort (2);
+    fields.writeShort (100);
+    const auto faulting = chunk ("fmt ", std::string ((const char*) fields.getData(), fields.getDataSize()))
+                          + chunk ("data", std::string (64, '\x11'));
+
+    juce::MemoryOutputStream ds64;
+    ds64.writeInt64 (-16);
+    ds64.writeInt64 (64);
+    ds64.writeInt64 (0);
+    ds64.writeInt (0);
+
+    const std::string files[] = {
+        std::string ("RIFF\x05\0\0\0WAVE", 12) + faulting,
+        std::string ("RF64\xff\xff\xff\xffWAVE", 12) + chunk ("ds64", std::string ((const char*) ds64.getData(), ds64.getDataSize()))
+            + faulting,
+    };
+
+    const juce::TemporaryFile folderName;
+    const auto folder = folderName.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    auto document = documentOf (saved);
+    ASSERT_NE (document, nullptr);
+    auto* samples = document->getChildByName ("SampleList");
+    ASSERT_NE (samples, nullptr);
+
+    int n = 0;
+    for (const auto& bytes : files)
+    {
+        const auto file = folder.getChildFile ("hostile" + juce::String (++n) + ".wav");
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        auto* row = samples->createNewChildElement ("Row");
+        row->setAttribute ("row_id", 50 * n);
+        row->setAttribute ("filename", file.getFullPathName());
+    }
+
+    const auto state = hostStateWith (*document);
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+
+    // Both rows come back marked as failed, and the instrument still renders.
+    const auto failedRows = [&]
+    {
+        juce::MemoryBlock now;
+        instance->getStateInformation (now);
+        auto restored = documentOf (now);
+        int failed = 0;
+        if (auto* list = restored != nullptr ? restored->getChildByName ("SampleList") : nullptr)
+            for (auto* row : list->getChildIterator())
+                failed += row->getBoolAttribute ("load_error") ? 1 : 0;
+        return failed;
+    };
+    EXPECT_TRUE (waitFor ([&] { return failedRows() == 2; }));
+
+    instance->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    instance->releaseResources();
+    folder.deleteRecursively();
+}
+
 TEST_F (Vst3HostTest, AFullProjectComesBackIdentical)
 {
     auto first = host.create();

@@ -4,6 +4,7 @@
 
 #include "tests/fuzz/ContentPackChecks.h"
 #include "tests/fuzz/FuzzChecks.h"
+#include "tests/fuzz/SampleFileChecks.h"
 
 #include <BinaryData.h>
 
@@ -81,6 +82,12 @@ TEST_F (FuzzRegressionTest, ContentPacksInstallWholeOrChangeNothing)
     vxmfuzz::ContentPackRig rig;
     expectEveryInputPasses ("content_pack", 10, [&] (const juce::MemoryBlock& bytes)
                             { return rig.checkPack (bytes.getData(), bytes.getSize()); });
+}
+
+TEST_F (FuzzRegressionTest, SampleFilesAreRefusedWithAReasonOrReadWithinWhatTheyCarry)
+{
+    expectEveryInputPasses ("sample_file", 10, [] (const juce::MemoryBlock& bytes)
+                            { return vxmfuzz::checkSampleFile (bytes.getData(), bytes.getSize()); });
 }
 
 //==============================================================================

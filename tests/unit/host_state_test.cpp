@@ -507,9 +507,11 @@ TEST_F (HostStateTest, DocumentsNestedTooDeepAreRefusedBeforeTheyAreParsed)
     EXPECT_TRUE (processor.loadPresetText (nestedDocument (before, 10), true));
 
     using Guard = qlw::XmlDocumentGuard;
-    EXPECT_TRUE (Guard::isShallowEnough ("<a x='>' y=\"/>\"><b/><b></b></a>", 2));
-    EXPECT_FALSE (Guard::isShallowEnough ("<a><b><c/></b></a>", 2));
-    EXPECT_TRUE (Guard::isShallowEnough ("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"<b>\">]><a><b/></a>", 2));
+    EXPECT_TRUE (Guard::isSafeToParse ("<a x='>' y=\"/>\"><b/><b></b></a>", 2));
+    EXPECT_FALSE (Guard::isSafeToParse ("<a><b><c/></b></a>", 2));
+    // Declarations are refused outright: our documents carry none, and JUCE's
+    // parser ends a DOCTYPE by its own count, not by ours.
+    EXPECT_FALSE (Guard::isSafeToParse ("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"<b>\">]><a><b/></a>", 2));
 }
 
 TEST_F (HostStateTest, NonFiniteValuesLoadAsTheFieldsDefaults)

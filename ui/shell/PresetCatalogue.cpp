@@ -119,7 +119,7 @@ juce::String PresetCatalogue::getFactoryPresetText (int category, int index) con
     const auto text = file.loadFileAsString();
 
     // Packs come from outside; a document nested too deep for the parser is no preset.
-    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
+    if (! qlw::XmlDocumentGuard::isSafeToParse (text))
         return {};
 
     auto document = juce::parseXML (text);

@@ -1,0 +1,265 @@
+// Sample files shaped to make a header check and the reader behind it
+// disagree, each loaded through the sample cache as a row loads it: refused
+// with the reason the row shows, or loaded with exactly the audio it holds.
+
+#include "engine/SampleCache.h"
+#include "engine/SampleFileHeader.h"
+#include "tests/common/MessageLoop.h"
+#include "tests/common/SampleFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+
+using Bytes = std::string;
+
+Bytes le16 (juce::uint32 v) { return { (char) v, (char) (v >> 8) }; }
+Bytes le32 (juce::uint32 v) { return le16 (v) + le16 (v >> 16); }
+Bytes le64 (juce::uint64 v) { return le32 ((juce::uint32) v) + le32 ((juce::uint32) (v >> 32)); }
+Bytes be16 (juce::uint32 v) { return { (char) (v >> 8), (char) v }; }
+Bytes be32 (juce::uint32 v) { return be16 (v >> 16) + be16 (v); }
+
+Bytes wavChunk (const char* id, const Bytes& body, juce::uint32 size)
+{
+    return Bytes (id, 4) + le32 (size) + body + (body.size() % 2 == 1 ? Bytes (1, '\0') : Bytes());
+}
+
+Bytes wavChunk (const char* id, const Bytes& body) { return wavChunk (id, body, (juce::uint32) body.size()); }
+
+Bytes fmtBody (int format, int channels, juce::uint32 rate, int bits)
+{
+    const auto align = (juce::uint32) (channels * bits / 8);
+    return le16 ((juce::uint32) format) + le16 ((juce::uint32) channels) + le32 (rate) + le32 (rate * align) + le16 (align)
+           + le16 ((juce::uint32) bits);
+}
+
+/** 16-bit mono frames counting up from 1, so a reader that starts in the
+    wrong place reads the wrong values. */
+Bytes ramp16 (int frames, bool bigEndian = false)
+{
+    Bytes bytes;
+    for (int i = 1; i <= frames; ++i)
+        bytes += bigEndian ? be16 ((juce::uint32) (i * 64)) : le16 ((juce::uint32) (i * 64));
+    return bytes;
+}
+
+Bytes riff (const Bytes& chunks, juce::uint32 size) { return "RIFF" + le32 (size) + "WAVE" + chunks; }
+Bytes riff (const Bytes& chunks) { return riff (chunks, (juce::uint32) (4 + chunks.size())); }
+
+/** The format chunk that once divided INT_MIN by -1 in JUCE's reader. */
+Bytes faultingFmt()
+{
+    return wavChunk ("fmt ", le16 (1) + le16 (1) + le32 (0xffffffffu) + le32 (0x80000000u) + le16 (2) + le16 (100));
+}
+
+Bytes rf64 (juce::uint64 riffSize, juce::uint64 dataSize, const Bytes& chunks)
+{
+    return "RF64" + le32 (0xffffffffu) + "WAVE" + wavChunk ("ds64", le64 (riffSize) + le64 (dataSize) + le64 (0) + le32 (0))
+           + chunks;
+}
+
+Bytes aiffChunk (const char* id, const Bytes& body)
+{
+    return Bytes (id, 4) + be32 ((juce::uint32) body.size()) + body + (body.size() % 2 == 1 ? Bytes (1, '\0') : Bytes());
+}
+
+/** COMM of 16-bit mono at 44.1 kHz, plain or with an AIFF-C compression. */
+Bytes commChunk (juce::uint32 frames, const char* compression = nullptr)
+{
+    const Bytes rate ("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
+    return aiffChunk ("COMM", be16 (1) + be32 (frames) + be16 (16) + rate
+                                  + (compression != nullptr ? Bytes (compression, 4) + Bytes (2, '\0') : Bytes()));
+}
+
+Bytes ssndChunk (const Bytes& audio) { return aiffChunk ("SSND", be32 (0) + be32 (0) + audio); }
+
+Bytes form (const char* type, const Bytes& chunks, juce::uint32 size)
+{
+    return "FORM" + be32 (size) + Bytes (type, 4) + chunks;
+}
+
+Bytes form (const char* type, const Bytes& chunks) { return form (type, chunks, (juce::uint32) (4 + chunks.size())); }
+
+Bytes fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return Bytes ((const char*) block.getData(), block.getSize());
+}
+
+class HostileSamplesTest : public ::testing::Test
+{
+protected:
+    /** A real file of the format, 4000 frames of noise, as its bytes. */
+    Bytes realFile (vxmtest::SampleFormat format)
+    {
+        const auto file = folder.file ("real" + vxmtest::extensionOf (format));
+        EXPECT_TRUE (vxmtest::writeSampleFile (file, format, vxmtest::makeNoise (1, 4000), 44100.0));
+        return fileBytes (file);
+    }
+
+    struct Outcome
+    {
+        juce::String message; // why it was refused; empty when it loaded
+        int frames = -1;
+        float firstSample = 0.0f;
+    };
+
+    /** Loads the bytes as a row does, through a cache of its own. */
+    Outcome load (const Bytes& bytes, const juce::String& extension)
+    {
+        const auto file = folder.file ("hostile" + juce::String (++count) + extension);
+        EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+
+        vxm::SampleCache cache;
+        cache.loadFile (file.getFullPathName());
+        bool failed = false;
+        const auto data = cache.getAudioData (id);
+        EXPECT_TRUE (vxmtest::waitFor ([&] { return data->ready.load() || (failed = cache.takeFailedIds().count (id) > 0); }));
+
+        if (failed)
+            return { cache.getFailureMessage (id).isNotEmpty() ? cache.getFailureMessage (id) : "(no reason given)" };
+
+        return { {}, data->buffer.getNumSamples(), data->buffer.getNumSamples() > 0 ? data->buffer.getSample (0, 0) : 0.0f };
+    }
+
+    vxmtest::ScratchFolder folder;
+    int count = 0;
+};
+
+//==============================================================================
+TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
+{
+    const auto audio = ramp16 (32);
+    const auto aiffAudio = ramp16 (32, true);
+    const auto fmt = wavChunk ("fmt ", fmtBody (1, 1, 44100, 16));
+    const auto flac = realFile (vxmtest::SampleFormat::flac16);
+    const auto ogg = realFile (vxmtest::SampleFormat::oggVorbis);
+
+    // FLAC's STREAMINFO total-samples field (36 bits from byte 21) set to 2^28.
+    auto flacClaiming = flac;
+    flacClaiming[21] = (char) (flacClaiming[21] & 0xf0);
+    flacClaiming.replace (22, 4, be32 (1u << 28));
+
+    struct Case
+    {
+        const char* shape;
+        const char* extension;
+        Bytes bytes;
+        const char* reason; // a part of the refusal, or nullptr when the file loads
+        int frames = 0;     // when it loads
+    };
+
+    const Case cases[] = {
+        // Chunk walks that once differed from the reader's.
+        { "fmt header starting one byte before a RIFF size of 5", ".wav",
+          riff (faultingFmt() + wavChunk ("data", audio), 5), "no format header" },
+        { "RF64 whose ds64 RIFF size is -16, faulting fmt", ".wav",
+          rf64 ((juce::uint64) -16, audio.size(), faultingFmt() + wavChunk ("data", audio)), "sample rate" },
+        { "RF64 whose ds64 RIFF size is INT64_MAX", ".wav",
+          rf64 ((juce::uint64) std::numeric_limits<juce::int64>::max(), audio.size(), fmt + wavChunk ("data", audio, 0xffffffffu)),
+          nullptr, 32 },
+        { "RF64 whose ds64 data size is INT64_MAX", ".wav",
+          rf64 (100, (juce::uint64) std::numeric_limits<juce::int64>::max(), fmt + wavChunk ("data", audio, 0xffffffffu)),
+          "claims more" },
+        { "RF64 without its ds64 chunk", ".wav", "RF64" + le32 (0xffffffffu) + "WAVE" + fmt + wavChunk ("data", audio),
+          "damaged" },
+        // Tiny files claiming gigabytes.
+        { "WAV whose data chunk claims 0.9 GB", ".wav", riff (fmt + wavChunk ("data", audio, 0x38000000u)), "claims more" },
+        { "AIFF whose COMM claims more frames than SSND holds", ".aiff",
+          form ("AIFF", commChunk (1u << 28) + ssndChunk (aiffAudio)), "claims more" },
+        { "FLAC of 4000 frames whose STREAMINFO claims 2^28", ".flac", flacClaiming, "claims more" },
+        // Legal files that once loaded wrongly or not at all.
+        { "WAV with data before fmt", ".wav", riff (wavChunk ("data", audio) + fmt), nullptr, 32 },
+        { "WAV with RIFF size 0, as a recorder that never finished leaves it", ".wav",
+          riff (fmt + wavChunk ("data", audio), 0), nullptr, 32 },
+        { "AIFF with a negative FORM size", ".aiff", form ("AIFF", commChunk (32) + ssndChunk (aiffAudio), 0xfffffff0u), nullptr, 32 },
+        { "AIFF-C of little-endian samples", ".aif",
+          form ("AIFC", commChunk (32, "sowt") + ssndChunk (audio)),
+          nullptr, 32 },
+        { "AIFF with 65,535 markers before its audio", ".aiff",
+          form ("AIFF", aiffChunk ("MARK", be16 (0xffff) + Bytes (65535 * 8, '\0')) + commChunk (32) + ssndChunk (aiffAudio)),
+          nullptr, 32 },
+        // Refusals that once gave no reason.
+        { "WAV named .mp3", ".mp3", riff (fmt + wavChunk ("data", audio)), "Only WAV, AIFF, FLAC and Ogg Vorbis" },
+        { "AIFF named .wav", ".wav", form ("AIFF", commChunk (32) + ssndChunk (aiffAudio)), "not a WAV" },
+        { "mu-law WAV", ".wav", riff (wavChunk ("fmt ", fmtBody (7, 1, 8000, 8)) + wavChunk ("data", Bytes (32, '\x7f'))), "mu-law" },
+        { "64-bit float WAV", ".wav", riff (wavChunk ("fmt ", fmtBody (3, 1, 44100, 64)) + wavChunk ("data", Bytes (64, '\0'))),
+          "64-bit" },
+        { "IMA4 AIFF-C", ".aif", form ("AIFC", commChunk (32, "ima4") + ssndChunk (audio)), "\"ima4\"" },
+        { "WAV with no data chunk", ".wav", riff (fmt), "no audio" },
+        { "truncated Ogg Vorbis", ".ogg", ogg.substr (0, 40), "damaged" },
+        { "FLAC cut after its magic", ".flac", flac.substr (0, 6), "damaged" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shape);
+        const auto outcome = load (c.bytes, c.extension);
+
+        if (c.reason == nullptr)
+        {
+            EXPECT_EQ (outcome.message, juce::String());
+            EXPECT_EQ (outcome.frames, c.frames);
+            EXPECT_NEAR (outcome.firstSample, 64.0f / 32768.0f, 1.0e-6f); // the first frame, not a header byte
+        }
+        else
+        {
+            EXPECT_TRUE (outcome.message.contains (c.reason)) << outcome.message << " (loaded " << outcome.frames << " frames)";
+        }
+    }
+}
+
+/** Counts the bytes a reader takes from the stream beneath it. */
+struct CountingStream final : juce::InputStream
+{
+    explicit CountingStream (const Bytes& bytes) : source (bytes.data(), bytes.size(), true) {}
+
+    juce::int64 getTotalLength() override { return source.getTotalLength(); }
+    bool isExhausted() override { return source.isExhausted(); }
+    juce::int64 getPosition() override { return source.getPosition(); }
+    bool setPosition (juce::int64 position) override { return source.setPosition (position); }
+
+    int read (void* destination, int size) override
+    {
+        const auto got = source.read (destination, size);
+        *bytesRead += got;
+        return got;
+    }
+
+    juce::MemoryInputStream source;
+    std::shared_ptr<juce::int64> bytesRead = std::make_shared<juce::int64> (0);
+};
+
+TEST_F (HostileSamplesTest, OpeningAFileReadsItsFormatAndNotItsMarkersOrComments)
+{
+    // 65,535 markers and comments took seconds to walk; opening now reads
+    // the format and the audio's position, whatever else the file holds.
+    const auto audio = ramp16 (32);
+    const std::pair<Bytes, std::shared_ptr<juce::AudioFormat>> files[] = {
+        { form ("AIFF", aiffChunk ("MARK", be16 (0xffff) + Bytes (65535 * 8, '\0')) + commChunk (32) + ssndChunk (audio)), std::make_shared<juce::AiffAudioFormat>() },
+        { form ("AIFF", aiffChunk ("COMT", be16 (0xffff) + Bytes (65535 * 8, '\0')) + commChunk (32) + ssndChunk (audio)),
+          std::make_shared<juce::AiffAudioFormat>() },
+        { riff (wavChunk ("LIST", "adtl" + Bytes (500000, '\0')) + wavChunk ("fmt ", fmtBody (1, 1, 44100, 16)) + wavChunk ("data", audio)),
+          std::make_shared<juce::WavAudioFormat>() },
+    };
+
+    for (const auto& [bytes, format] : files)
+    {
+        auto stream = std::make_unique<CountingStream> (bytes);
+        const auto bytesRead = stream->bytesRead;
+        juce::String problem;
+
+        const auto reader = vxm::SampleFileHeader::openReader (std::move (stream), *format, problem);
+        ASSERT_NE (reader, nullptr) << problem;
+        EXPECT_EQ (reader->lengthInSamples, 32);
+        EXPECT_LT (*bytesRead, 256);
+    }
+}
+
+} // namespace
