@@ -3,6 +3,7 @@
 #include "plugin/VexmoreShared.h"
 #include "plugin/WindowManagerAtoms.h"
 #include "qlw/layout/LayoutHelper.h"
+#include "qlw/utility/AtomicFile.h"
 #include "qlw/utility/QlwShared.h"
 #include "qlw/utility/XmlDocumentGuard.h"
 #include "ui/PluginEditor.h"
@@ -591,12 +592,20 @@ juce::String VexmoreAudioProcessor::getEditedDocumentText()
 
 bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool resetUndo)
 {
-    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
-        return false;
+    std::unique_ptr<juce::XmlElement> document;
+    if (auto parsed = parsePresetText (text, document); parsed.failed())
+        return refusePreset (parsed.getErrorMessage());
 
-    auto document = juce::parseXML (text);
-    if (document == nullptr || ! document->hasTagName (documentType.toString()) || ! readLists (*document).has_value())
-        return false;
+    if (! document->hasTagName (documentType.toString()))
+        return refusePreset ("The file holds XML, but no vexmore preset.");
+
+    if (repeatsAnAttribute (*document))
+        return refusePreset ("The preset is damaged: an element repeats an attribute.");
+
+    if (! readLists (*document).has_value())
+        return refusePreset ("The preset has no readable sample list.");
+
+    presetLoadProblem.clear();
 
     player.resetPlayback();
     controller.closeEditor();
@@ -643,13 +652,12 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
 
 bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    const auto text = file.loadFileAsString();
-    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
-        return false;
+    if (! file.existsAsFile())
+        return refusePreset ("The preset file could not be found.");
 
-    auto document = juce::parseXML (text);
-    if (document == nullptr)
-        return false;
+    std::unique_ptr<juce::XmlElement> document;
+    if (auto parsed = parsePresetText (file.loadFileAsString(), document); parsed.failed())
+        return refusePreset (parsed.getErrorMessage());
 
     // The placeholder is resolved in the parsed document, so folder names with
     // characters that mean something in XML still load; a path that would climb
@@ -679,6 +687,30 @@ bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
     presetCategory = "User";
     stateDirty = false;
     return true;
+}
+
+juce::Result VexmoreAudioProcessor::parsePresetText (const juce::String& text, std::unique_ptr<juce::XmlElement>& document)
+{
+    if (text.trim().isEmpty())
+        return juce::Result::fail ("The preset file is empty or could not be read.");
+
+    if (! qlw::XmlDocumentGuard::isShallowEnough (text))
+        return juce::Result::fail ("The preset is nested far deeper than any preset and was not read.");
+
+    // The same parse as juce::parseXML, kept for its account of what was wrong.
+    juce::XmlDocument parser (text);
+    document = parser.getDocumentElement();
+
+    if (document == nullptr)
+        return juce::Result::fail ("The preset is damaged: " + parser.getLastParseError() + ".");
+
+    return juce::Result::ok();
+}
+
+bool VexmoreAudioProcessor::refusePreset (const juce::String& problem)
+{
+    presetLoadProblem = problem;
+    return false;
 }
 
 void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
@@ -712,7 +744,10 @@ bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
             if (! isPlayableSample (sampleList, path))
                 continue;
 
-            if (! juce::File (path).copyFileTo (samplesFolder.getChildFile (bundleName)))
+            // A copy goes in beside the sample an earlier export left and
+            // replaces it only once complete, so the bundle is never left
+            // with a part of a sample its document names.
+            if (qlw::AtomicFile::copy (juce::File (path), samplesFolder.getChildFile (bundleName)).failed())
                 return false;
         }
     }
@@ -723,7 +758,8 @@ bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
 
     juce::XmlElement::TextFormat format;
     format.customHeader = "<!-- Careful! Editing this file will crash your host unless you know what you're doing! -->";
-    return document->writeTo (file, format);
+    // The document goes last: a bundle's document only ever names samples already in place.
+    return qlw::AtomicFile::writeText (file, document->toString (format)).wasOk();
 }
 
 //==============================================================================
@@ -785,7 +821,7 @@ void VexmoreAudioProcessor::saveDefaultSkin() const
 {
     auto file = getDefaultSkinFile();
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (skinName, false, false, "\r\n");
+    qlw::AtomicFile::writeText (file, skinName);
 }
 
 juce::String VexmoreAudioProcessor::getMacroName (int index) const

@@ -92,6 +92,10 @@ public:
         holds no document of ours. */
     bool loadPresetFile (const juce::File& file);
 
+    /** What was wrong with the last preset that did not load, in a sentence
+        for the user; empty after one that loaded. */
+    const juce::String& getPresetLoadProblem() const noexcept { return presetLoadProblem; }
+
     /** The folder whose samples documents store as "{{sample_folder}}". */
     static juce::File getFactorySampleFolder();
 
@@ -149,6 +153,8 @@ public:
 private:
     void writeHostState (juce::MemoryBlock& destData);
     bool loadHostState (const void* data, int sizeInBytes);
+    static juce::Result parsePresetText (const juce::String& text, std::unique_ptr<juce::XmlElement>& document);
+    bool refusePreset (const juce::String& problem);
 
     struct BundleNames;
     std::unique_ptr<juce::XmlElement> createDocument (const BundleNames* bundle);
@@ -156,6 +162,7 @@ private:
     float uiScale = defaultUiScale;
     std::atomic<int> currentView { 0 };
     juce::File lastPresetFolder;
+    juce::String presetLoadProblem;
     bool editorOpened = false;
     bool editPlate = false;
     juce::ChangeBroadcaster changeBroadcaster;

@@ -7,6 +7,7 @@
 #include "qlw/uikit/KnobSlider.h"
 #include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/uikit/SmallKnob.h"
+#include "qlw/utility/AtomicFile.h"
 #include "qlw/utility/Fonts.h"
 #include "qlw/utility/Wildcards.h"
 
@@ -237,6 +238,7 @@ VexmoreEditor::VexmoreEditor (VexmoreAudioProcessor& p, juce::AudioProcessorValu
     presetsWidget->rebuildPresetList();
 
     presetsWidget->addChangeListener (this);
+    presetsWidget->onLoadFailed = [this] (const juce::String& problem) { showPresetProblem ("Preset Not Loaded", problem); };
 
     // Automation may move these parameters on any thread; the knobs follow on this one.
     enablementUpdate.onUpdate = [this]
@@ -558,6 +560,21 @@ void VexmoreEditor::releasePendingPrompt()
         safeThis->getModal().show (options);
         safeThis->getModal().onResult = [] (qlw::Modal::results, qlw::Modal* modal) { modal->close(); };
     });
+}
+
+void VexmoreEditor::showPresetProblem (const juce::String& title, const juce::String& problem)
+{
+    auto* top = getTopLevelComponent();
+    auto backdrop = top->createComponentSnapshot (top->getLocalBounds(), true, 1.0f);
+    qlw::Modal::Options options;
+    options.image = &backdrop;
+    options.title = title;
+    options.message = problem;
+    options.flags = qlw::Modal::showOK | qlw::Modal::showTitle | qlw::Modal::showMessage | qlw::Modal::closeOnClickOutside;
+    options.width = 400;
+    options.height = 150;
+    getModal().show (options);
+    getModal().onResult = [] (qlw::Modal::results, qlw::Modal* modal) { modal->close(); };
 }
 
 //==============================================================================
@@ -1054,7 +1071,7 @@ void VexmoreEditor::saveDefaultSize()
 {
     auto file = processor.getDefaultSizeFile();
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (juce::String (uiScale), false, false, "\r\n");
+    qlw::AtomicFile::writeText (file, juce::String (uiScale));
 }
 
 bool VexmoreEditor::isInterestedInFileDrag (const juce::StringArray& files)
@@ -1321,8 +1338,13 @@ void VexmoreEditor::presetOpened (const juce::File& file)
     // The processor's loader resolves "{{preset_location}}" after parsing, so a
     // folder whose name holds XML characters still loads, and it remembers the
     // folder above the file for the next chooser.
-    if (file != juce::File() && loadPresetFile (file))
-        presetsWidget->setPresetFromFile (file.getFileNameWithoutExtension());
+    if (file != juce::File())
+    {
+        if (loadPresetFile (file))
+            presetsWidget->setPresetFromFile (file.getFileNameWithoutExtension());
+        else
+            showPresetProblem ("Preset Not Loaded", processor.getPresetLoadProblem());
+    }
 
     presetsWidget->resetOpenButton();
 }
@@ -1367,16 +1389,19 @@ void VexmoreEditor::presetSaveChosen (const juce::File& chosen, bool exportWithS
     if (chosen != juce::File())
     {
         // Whatever the name, the preset lands in the folder the user chose.
+        // The chooser adds no extension, and the bar and the Open dialog list
+        // only ".xml" files, case and all: a typed ".XML" becomes ".xml".
         auto name = juce::File::createLegalFileName (chosen.getFileName()).trim();
+        if (name.endsWithIgnoreCase (".xml"))
+            name = name.dropLastCharacters (4).trim();
         if (name.isEmpty() || name.containsOnly ("."))
             name = "Untitled";
-        // The chooser adds no extension, and the bar and the Open dialog list only ".xml" files.
-        if (! name.endsWith (".xml"))
-            name += ".xml";
-        auto file = chosen.getParentDirectory().getChildFile (name);
+        auto file = chosen.getParentDirectory().getChildFile (name + ".xml");
 
         if (processor.savePreset (file, exportWithSamples))
             presetsWidget->setPresetFromFile (file.getFileNameWithoutExtension());
+        else
+            showPresetProblem ("Preset Not Saved", "The preset could not be written to " + file.getParentDirectory().getFullPathName() + ".");
     }
 
     processor.refreshUserPresets();

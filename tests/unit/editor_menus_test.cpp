@@ -269,7 +269,7 @@ TEST_F (EditorMenusTest, SaveProposesALegalNameInsideTheUserPresetsFolder)
         const char* listed;
         const char* written;
     } saves[] { { "Warm Pad", "Warm Pad", "Warm Pad.xml" }, { "Kept.xml", "Kept", "Kept.xml" },
-                { "Loud.XML", "Loud.XML", "Loud.XML.xml" }, { "Pad v1.2", "Pad v1.2", "Pad v1.2.xml" } };
+                { "Loud.XML", "Loud", "Loud.xml" }, { "Soft.Xml ", "Soft", "Soft.xml" }, { ".xml", "Untitled", "Untitled.xml" }, { "Pad v1.2", "Pad v1.2", "Pad v1.2.xml" } };
 
     for (const auto& save : saves)
     {
