@@ -26,6 +26,7 @@ namespace
 
 using Contents = std::map<juce::String, juce::MemoryBlock>;
 
+constexpr int randomKills = 10;
 int killAtStep = 0;
 int stepsPassed = 0;
 
@@ -42,8 +43,9 @@ struct ChildRun
 };
 
 // The child leaves with _exit: nothing of the parent's (the test runner, the
-// message loop, the sample cache's thread) runs or flushes twice.
-ChildRun runInChild (const std::function<bool()>& work, int killAt)
+// message loop, the sample cache's thread) runs or flushes twice. With
+// `killAfter` the parent kills it that long after it started, wherever it is.
+ChildRun runInChild (const std::function<bool()>& work, int killAt, juce::RelativeTime killAfter = {})
 {
     int pipeEnds[2];
     if (::pipe (pipeEnds) != 0)
@@ -63,6 +65,13 @@ ChildRun runInChild (const std::function<bool()>& work, int killAt)
     }
 
     ::close (pipeEnds[1]);
+
+    if (killAfter > juce::RelativeTime())
+    {
+        ::usleep ((useconds_t) killAfter.inMilliseconds() * 1000);
+        ::kill (pid, SIGKILL); // a child that has finished stays unreaped until waitpid, so this pid is still its
+    }
+
     ChildRun run;
     if (::read (pipeEnds[0], &run.steps, sizeof (run.steps)) != (ssize_t) sizeof (run.steps))
         run.steps = -1;
@@ -75,16 +84,31 @@ ChildRun runInChild (const std::function<bool()>& work, int killAt)
     return run;
 }
 
-/** Runs `work` to the end once, then kills it at each of its steps in turn;
-    `reset` comes before every run and `check` after it. The number of kill points. */
+/** Runs `work` to the end once, then kills it at each of its steps in turn,
+    and then at random moments of its run, which also find writes that pass no
+    step; `reset` comes before every run and `check` after it (told the step,
+    or -1 for a random moment). The number of kill points. */
 int killAtEveryStep (const std::function<void()>& reset, const std::function<bool()>& work,
                      const std::function<void (int killedAt)>& check)
 {
     reset();
+    const auto started = juce::Time::getHighResolutionTicks();
     const auto full = runInChild (work, 0);
+    const auto runTime = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - started);
     EXPECT_TRUE (full.succeeded);
     EXPECT_GT (full.steps, 0);
     check (0);
+
+    // The invariant holds whenever the kill lands, so a slow machine only moves the points.
+    juce::Random random (0x6b696c6c);
+
+    for (int r = 0; r < randomKills && ! ::testing::Test::HasFailure(); ++r)
+    {
+        reset();
+        runInChild (work, 0, juce::RelativeTime (juce::jmax (0.001, runTime * random.nextDouble())));
+        SCOPED_TRACE ("killed at a random moment");
+        check (-1);
+    }
 
     for (int k = 1; k <= full.steps && ! ::testing::Test::HasFailure(); ++k)
     {
@@ -140,7 +164,8 @@ Contents visibleContents (const juce::File& folder)
 
 void reportKillPoints (const char* path, int points)
 {
-    std::cout << "[ kill points ] " << path << ": " << points << std::endl;
+    std::cout << "[ kill points ] " << path << ": every one of " << points << " steps, and " << randomKills
+              << " random moments" << std::endl;
 }
 
 class KilledWrites : public ::testing::Test
@@ -159,7 +184,7 @@ protected:
         vxmtest::runMessageLoop();
     }
 
-    // A second of stereo noise is several chunks of every copy.
+    // Seconds of stereo noise: each copy is written in more than one chunk.
     static void writeNoise (const juce::File& file, int seconds, juce::uint32 seed)
     {
         file.getParentDirectory().createDirectory();
@@ -211,8 +236,8 @@ TEST_F (KilledWrites, AnExportedBundleAlwaysHoldsEverySampleItsDocumentNamesWhol
 {
     const auto sources = root.getChildFile ("sources");
     const juce::Array<juce::File> samples { sources.getChildFile ("kick.wav"), sources.getChildFile ("snare.wav") };
-    writeNoise (samples[0], 3, 1);
-    writeNoise (samples[1], 2, 2);
+    writeNoise (samples[0], 5, 1);
+    writeNoise (samples[1], 3, 2);
     addSamples (samples);
 
     const auto chosen = root.getChildFile ("out/Kit.xml");
@@ -223,8 +248,8 @@ TEST_F (KilledWrites, AnExportedBundleAlwaysHoldsEverySampleItsDocumentNamesWhol
     const auto earlier = vxmtest::folderContents (bundle);
 
     // The same names with other sounds: the next export replaces each sample.
-    writeNoise (samples[0], 2, 3);
-    writeNoise (samples[1], 3, 4);
+    writeNoise (samples[0], 3, 3);
+    writeNoise (samples[1], 5, 4);
     processor.setMacroName (0, "New");
     auto probe = root.getChildFile ("probe/Kit.xml");
     probe.getParentDirectory().createDirectory();
@@ -377,7 +402,7 @@ TEST_F (KilledInstall, AfterRecoveryTheFolderIsExactlyTheOldPackOrTheNewOne)
 
     const auto points = killAtEveryStep ([this] { resetToOld(); }, [this] { return install(); }, [&] (int killedAt)
     {
-        if (const auto now = vxmtest::folderContents (content); now != old && now != installed)
+        if (const auto now = vxmtest::folderContents (content); killedAt > 0 && now != old && now != installed)
             leftMixed.push_back (killedAt);
 
         recover();
