@@ -181,4 +181,21 @@ inline std::map<juce::String, juce::MemoryBlock> folderContents (const juce::Fil
     return contents;
 }
 
+/** Makes the folder hold exactly what folderContents read from one. */
+inline void restoreFolder (const juce::File& folder, const std::map<juce::String, juce::MemoryBlock>& contents)
+{
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    for (const auto& [path, bytes] : contents)
+    {
+        const auto file = folder.getChildFile (path);
+
+        if (bytes == juce::MemoryBlock ("<folder>", 8))
+            file.createDirectory();
+        else if (file.getParentDirectory().createDirectory().wasOk())
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+}
+
 } // namespace vxmtest

@@ -7,6 +7,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "qlw/utility/AtomicFile.h"
+#include "tests/common/KilledChild.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ZipArchives.h"
@@ -14,11 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <iostream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -27,62 +25,8 @@ namespace
 using Contents = std::map<juce::String, juce::MemoryBlock>;
 
 constexpr int randomKills = 10;
-int killAtStep = 0;
-int stepsPassed = 0;
 
-void countStep()
-{
-    if (++stepsPassed == killAtStep)
-        ::kill (::getpid(), SIGKILL);
-}
-
-struct ChildRun
-{
-    bool killed = false, succeeded = false;
-    int steps = -1;
-};
-
-// The child leaves with _exit: nothing of the parent's (the test runner, the
-// message loop, the sample cache's thread) runs or flushes twice. With
-// `killAfter` the parent kills it that long after it started, wherever it is.
-ChildRun runInChild (const std::function<bool()>& work, int killAt, juce::RelativeTime killAfter = {})
-{
-    int pipeEnds[2];
-    if (::pipe (pipeEnds) != 0)
-        return {};
-
-    const auto pid = ::fork();
-
-    if (pid == 0)
-    {
-        ::close (pipeEnds[0]);
-        killAtStep = killAt;
-        stepsPassed = 0;
-        qlw::AtomicFile::stepObserver = countStep;
-        const auto ok = work();
-        [[maybe_unused]] const auto written = ::write (pipeEnds[1], &stepsPassed, sizeof (stepsPassed));
-        ::_exit (ok ? 0 : 1);
-    }
-
-    ::close (pipeEnds[1]);
-
-    if (killAfter > juce::RelativeTime())
-    {
-        ::usleep ((useconds_t) killAfter.inMilliseconds() * 1000);
-        ::kill (pid, SIGKILL); // a child that has finished stays unreaped until waitpid, so this pid is still its
-    }
-
-    ChildRun run;
-    if (::read (pipeEnds[0], &run.steps, sizeof (run.steps)) != (ssize_t) sizeof (run.steps))
-        run.steps = -1;
-    ::close (pipeEnds[0]);
-
-    int status = 0;
-    ::waitpid (pid, &status, 0);
-    run.killed = WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL;
-    run.succeeded = WIFEXITED (status) && WEXITSTATUS (status) == 0;
-    return run;
-}
+using vxmtest::runInChild;
 
 /** Runs `work` to the end once, then kills it at each of its steps in turn,
     and then at random moments of its run, which also find writes that pass no
@@ -126,22 +70,6 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
     return bytes;
-}
-
-void restore (const juce::File& folder, const Contents& contents)
-{
-    folder.deleteRecursively();
-    folder.createDirectory();
-
-    for (const auto& [path, bytes] : contents)
-    {
-        const auto file = folder.getChildFile (path);
-
-        if (bytes == juce::MemoryBlock ("<folder>", 8))
-            file.createDirectory();
-        else if (file.getParentDirectory().createDirectory().wasOk())
-            file.replaceWithData (bytes.getData(), bytes.getSize());
-    }
 }
 
 // What a reader sees: the folder's contents less the hidden temporaries of
@@ -214,7 +142,7 @@ TEST_F (KilledWrites, ASavedPresetIsTheOldOrTheNewOneAndNoHalfIsListed)
     const auto newBytes = bytesOf (probe);
     ASSERT_NE (oldBytes, newBytes);
 
-    const auto points = killAtEveryStep ([&] { restore (presets, before); },
+    const auto points = killAtEveryStep ([&] { vxmtest::restoreFolder (presets, before); },
                                          [&] { auto f = file; return processor.savePreset (f, false); },
                                          [&] (int killedAt)
     {
@@ -271,7 +199,7 @@ TEST_F (KilledWrites, AnExportedBundleAlwaysHoldsEverySampleItsDocumentNamesWhol
         {
             bundle.deleteRecursively();
             if (c.overEarlier)
-                restore (bundle, earlier);
+                vxmtest::restoreFolder (bundle, earlier);
         },
         [&] { auto f = chosen; return processor.savePreset (f, true); },
         [&] (int killedAt)
@@ -320,7 +248,7 @@ TEST_F (KilledWrites, ADefaultsFileIsTheOldOrTheNewOne)
     const auto folder = file.getParentDirectory();
     const auto before = vxmtest::folderContents (folder);
 
-    const auto points = killAtEveryStep ([&] { restore (folder, before); },
+    const auto points = killAtEveryStep ([&] { vxmtest::restoreFolder (folder, before); },
                                          [&] { processor.saveDefaultSkin(); return true; },
                                          [&] (int killedAt)
     {
@@ -342,7 +270,7 @@ class KilledInstall : public ::testing::Test
 protected:
     KilledInstall()
     {
-        restore (content, { { ".contentVersion", juce::MemoryBlock ("7\n", 2) },
+        vxmtest::restoreFolder (content, { { ".contentVersion", juce::MemoryBlock ("7\n", 2) },
                             { "Samples/Silence.wav", juce::MemoryBlock ("old silence", 11) },
                             { "Samples/Old only.wav", juce::MemoryBlock ("an old sample", 13) },
                             { "Samples/My own.wav", juce::MemoryBlock ("the user's sample", 17) },
@@ -367,7 +295,7 @@ protected:
 
     ~KilledInstall() override { root.deleteRecursively(); }
 
-    void resetToOld() { restore (content, old); }
+    void resetToOld() { vxmtest::restoreFolder (content, old); }
 
     bool install() const { return vxm::ContentUnpacker::unpack (archive, content, {}).wasOk(); }
 
