@@ -15,7 +15,7 @@ namespace
 const juce::String couldNotWrite ("The file could not be written.");
 const juce::String couldNotRead ("The file to copy could not be read.");
 constexpr const char* temporaryExtension = ".tmp";
-constexpr size_t chunkSize = 1 << 20;
+constexpr size_t copyChunkBytes = 1 << 20;
 
 class FileDescriptor
 {
@@ -51,7 +51,7 @@ bool writeAll (int fd, const char* data, size_t size)
     while (size > 0)
     {
         AtomicFile::step();
-        const auto written = ::write (fd, data, std::min (size, chunkSize));
+        const auto written = ::write (fd, data, std::min (size, copyChunkBytes));
 
         if (written < 0 && errno == EINTR)
             continue;
@@ -174,11 +174,11 @@ juce::Result AtomicFile::copy (const juce::File& source, const juce::File& desti
     if (! temporary.isOpen())
         return juce::Result::fail (couldNotWrite);
 
-    juce::HeapBlock<char> buffer (chunkSize);
+    juce::HeapBlock<char> buffer (copyChunkBytes);
 
     for (;;)
     {
-        const auto count = ::read (in.get(), buffer.get(), chunkSize);
+        const auto count = ::read (in.get(), buffer.get(), copyChunkBytes);
 
         if (count < 0 && errno == EINTR)
             continue;
