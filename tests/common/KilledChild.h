@@ -36,7 +36,7 @@ struct ChildRun
 // The child leaves with _exit: nothing of the parent's (the test runner, the
 // message loop, the sample cache's thread) runs or flushes twice. With
 // `killAfter` the parent kills it that long after it started, wherever it is.
-inline ChildRun runInChild (const std::function<bool()>& work, int killAt, juce::RelativeTime killAfter = {})
+inline ChildRun runInChild (const std::function<bool()>& work, int killAt, juce::RelativeTime killAfter = juce::RelativeTime())
 {
     int pipeEnds[2];
     if (::pipe (pipeEnds) != 0)
@@ -59,7 +59,7 @@ inline ChildRun runInChild (const std::function<bool()>& work, int killAt, juce:
 
     if (killAfter > juce::RelativeTime())
     {
-        ::usleep ((useconds_t) killAfter.inMilliseconds() * 1000);
+        ::usleep ((useconds_t) (killAfter.inSeconds() * 1.0e6));
         ::kill (pid, SIGKILL); // a child that has finished stays unreaped until waitpid, so this pid is still its
     }
 

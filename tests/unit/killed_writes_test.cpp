@@ -49,7 +49,7 @@ int killAtEveryStep (const std::function<void()>& reset, const std::function<boo
     for (int r = 0; r < randomKills && ! ::testing::Test::HasFailure(); ++r)
     {
         reset();
-        runInChild (work, 0, juce::RelativeTime (juce::jmax (0.001, runTime * random.nextDouble())));
+        runInChild (work, 0, juce::RelativeTime (juce::jmax (1.0e-4, runTime * random.nextDouble())));
         SCOPED_TRACE ("killed at a random moment");
         check (-1);
     }
