@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -175,7 +176,7 @@ inline std::map<juce::String, juce::MemoryBlock> folderContents (const juce::Fil
         else
             bytes.append ("<folder>", 8);
 
-        contents[file.getRelativePathFrom (folder)] = bytes;
+        contents[file.getRelativePathFrom (folder)] = std::move (bytes); // a copy of an empty block hands memcpy a null pointer
     }
 
     return contents;

@@ -84,7 +84,7 @@ Contents visibleContents (const juce::File& folder)
             continue;
 
         EXPECT_FALSE (juce::File (path).getFileName().startsWithChar ('.')) << path;
-        visible[path] = bytes;
+        visible[path] = std::move (bytes);
     }
 
     return visible;
