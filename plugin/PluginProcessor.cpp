@@ -5,6 +5,7 @@
 #include "plugin/VexmoreShared.h"
 #include "plugin/WindowManagerAtoms.h"
 #include "qlw/layout/LayoutHelper.h"
+#include "qlw/utility/AtomicFile.h"
 #include "qlw/utility/QlwShared.h"
 #include "qlw/utility/XmlDocumentGuard.h"
 #include "ui/PluginEditor.h"
@@ -318,10 +319,10 @@ struct DocumentLists
 juce::String problemWithLists (const juce::XmlElement& document)
 {
     if (repeatsAnAttribute (document))
-        return "The document names an attribute twice in one element.";
+        return "The preset is damaged: an element names an attribute twice.";
 
     if (document.getChildByName (vxm::IDs::SampleList.toString()) == nullptr)
-        return "The document holds no sample list.";
+        return "The preset has no readable sample list.";
 
     for (auto* type : listTypes)
     {
@@ -330,7 +331,7 @@ juce::String problemWithLists (const juce::XmlElement& document)
 
         for (auto* list : document.getChildWithTagNameIterator (type->toString()))
             if (const auto rows = list->getNumChildElements(); rows > limit)
-                return "The document holds " + juce::String (rows) + (isModulation ? " modulation rows" : " rows in one list")
+                return "The preset holds " + juce::String (rows) + (isModulation ? " modulation rows" : " rows in one list")
                        + "; at most " + juce::String (limit) + " can be loaded.";
     }
 
@@ -367,15 +368,20 @@ std::optional<DocumentLists> readLists (const juce::XmlElement& document)
     document in `parsed`. */
 juce::String parseDocument (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed)
 {
-    if (! qlw::XmlDocumentGuard::isSafeToParse (text))
-        return "The document is nested too deep, or holds a declaration (a DOCTYPE or an ENTITY).";
+    if (text.trim().isEmpty())
+        return "The preset file is empty or could not be read.";
 
-    parsed = juce::parseXML (text);
+    if (! qlw::XmlDocumentGuard::isSafeToParse (text))
+        return "The preset is nested far deeper than any preset, or holds a declaration (a DOCTYPE or an ENTITY), and was not read.";
+
+    // The same parse as juce::parseXML, kept for its account of what was wrong.
+    juce::XmlDocument parser (text);
+    parsed = parser.getDocumentElement();
     if (parsed == nullptr)
-        return "The document is not well-formed XML.";
+        return "The preset is damaged: " + parser.getLastParseError() + ".";
 
     if (! parsed->hasTagName (documentType.toString()))
-        return "The document is not one of this instrument's.";
+        return "The file holds XML, but no vexmore preset.";
 
     return {};
 }
@@ -474,7 +480,7 @@ bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
     // leave the other, and the document would seem whole.
     if (! document.hasTagName (documentType.toString()))
     {
-        lastLoadProblem = "The document is not one of this instrument's.";
+        lastLoadProblem = "The file holds XML, but no vexmore preset.";
         return false;
     }
 
@@ -487,7 +493,10 @@ bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
 
     auto lists = readLists (document);
     if (! lists.has_value())
+    {
+        lastLoadProblem = "The preset has no readable sample list.";
         return false;
+    }
 
     const auto factoryPath = getFactorySampleFolder().getFullPathName();
     for (auto row : lists->samples)
@@ -689,6 +698,12 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
     if (lastLoadProblem = problemWithLists (*document); lastLoadProblem.isNotEmpty())
         return false;
 
+    if (! readLists (*document).has_value())
+    {
+        lastLoadProblem = "The preset has no readable sample list.";
+        return false;
+    }
+
     player.resetPlayback();
     controller.closeEditor();
     controller.clearSelection();
@@ -734,6 +749,12 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
 
 bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
 {
+    if (! file.existsAsFile())
+    {
+        lastLoadProblem = "The preset file could not be found.";
+        return false;
+    }
+
     std::unique_ptr<juce::XmlElement> document;
     if (lastLoadProblem = parseDocument (file.loadFileAsString(), document); lastLoadProblem.isNotEmpty())
         return false;
@@ -817,7 +838,10 @@ bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
             if (! isPlayableSample (sampleList, path))
                 continue;
 
-            if (! juce::File (path).copyFileTo (samplesFolder.getChildFile (bundleName)))
+            // A copy goes in beside the sample an earlier export left and
+            // replaces it only once complete, so the bundle is never left
+            // with a part of a sample its document names.
+            if (qlw::AtomicFile::copy (juce::File (path), samplesFolder.getChildFile (bundleName)).failed())
                 return false;
         }
     }
@@ -828,7 +852,8 @@ bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
 
     juce::XmlElement::TextFormat format;
     format.customHeader = "<!-- Careful! Editing this file will crash your host unless you know what you're doing! -->";
-    return document->writeTo (file, format);
+    // The document goes last: a bundle's document only ever names samples already in place.
+    return qlw::AtomicFile::writeText (file, document->toString (format)).wasOk();
 }
 
 //==============================================================================
@@ -890,7 +915,7 @@ void VexmoreAudioProcessor::saveDefaultSkin() const
 {
     auto file = getDefaultSkinFile();
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (skinName, false, false, "\r\n");
+    qlw::AtomicFile::writeText (file, skinName);
 }
 
 juce::String VexmoreAudioProcessor::getMacroName (int index) const

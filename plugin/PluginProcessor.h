@@ -95,7 +95,7 @@ public:
 
     /** Why the last host state, preset text or preset file was refused, in
         words for the musician; empty after one that loaded. */
-    const juce::String& getLastLoadProblem() const noexcept { return lastLoadProblem; }
+    const juce::String& getLastLoadProblem() const noexcept override { return lastLoadProblem; }
 
     /** The folder whose samples documents store as "{{sample_folder}}". */
     static juce::File getFactorySampleFolder();

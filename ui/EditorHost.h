@@ -56,6 +56,9 @@ public:
     virtual bool loadPresetText (const juce::String& text, bool resetUndo) = 0;
     /** Opens a preset file; false, changing nothing, when it holds no document of ours. */
     virtual bool loadPresetFile (const juce::File& file) = 0;
+    /** Why the last host state, preset text or preset file was refused, in
+        words for the musician; empty after one that loaded. */
+    virtual const juce::String& getLastLoadProblem() const noexcept = 0;
     /** Writes a preset file, or with `withSamples` a bundle; false when anything
         could not be written. */
     virtual bool savePreset (juce::File& file, bool withSamples) = 0;

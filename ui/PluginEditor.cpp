@@ -231,6 +231,7 @@ VexmoreEditor::VexmoreEditor (vxm::EditorHost& p, juce::AudioProcessorValueTreeS
     presetsWidget->rebuildPresetList();
 
     presetsWidget->addChangeListener (this);
+    presetsWidget->onLoadFailed = [this] (const juce::String& problem) { showPresetProblem ("Preset Not Loaded", problem); };
 
     // Automation may move these parameters on any thread; the knobs follow on this one.
     enablementUpdate.onUpdate = [this]
@@ -552,4 +553,19 @@ void VexmoreEditor::releasePendingPrompt()
         safeThis->getModal().show (options);
         safeThis->getModal().onResult = [] (qlw::Modal::results, qlw::Modal* modal) { modal->close(); };
     });
+}
+
+void VexmoreEditor::showPresetProblem (const juce::String& title, const juce::String& problem)
+{
+    auto* top = getTopLevelComponent();
+    auto backdrop = top->createComponentSnapshot (top->getLocalBounds(), true, 1.0f);
+    qlw::Modal::Options options;
+    options.image = &backdrop;
+    options.title = title;
+    options.message = problem;
+    options.flags = qlw::Modal::showOK | qlw::Modal::showTitle | qlw::Modal::showMessage | qlw::Modal::closeOnClickOutside;
+    options.width = 400;
+    options.height = 150;
+    getModal().show (options);
+    getModal().onResult = [] (qlw::Modal::results, qlw::Modal* modal) { modal->close(); };
 }

@@ -170,6 +170,8 @@ private:
     /** Shows the factory-content window in the dialog once the window has drawn its first frame. */
     void postContentPrompt (const juce::String& title);
     void releasePendingPrompt();
+    /** Says in the dialog why a preset was not loaded or saved. */
+    void showPresetProblem (const juce::String& title, const juce::String& problem);
     void buildParameterControls();
     void tuneKnob (qlw::UIKit::ControlParameterAttachment&, double startDegrees, double endDegrees, int markers,
                    int style);

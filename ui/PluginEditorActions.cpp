@@ -7,6 +7,7 @@
 
 #include "engine/Player.h"
 #include "model/ContentFolder.h"
+#include "qlw/utility/AtomicFile.h"
 #include "qlw/utility/QlwShared.h"
 #include "qlw/utility/Wildcards.h"
 
@@ -21,7 +22,7 @@ void VexmoreEditor::saveDefaultSize()
 {
     auto file = processor.getDefaultSizeFile();
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (juce::String (uiScale), false, false, "\r\n");
+    qlw::AtomicFile::writeText (file, juce::String (uiScale));
 }
 
 bool VexmoreEditor::isInterestedInFileDrag (const juce::StringArray& files)
@@ -293,8 +294,13 @@ void VexmoreEditor::presetOpened (const juce::File& file)
     // The processor's loader resolves "{{preset_location}}" after parsing, so a
     // folder whose name holds XML characters still loads, and it remembers the
     // folder above the file for the next chooser.
-    if (file != juce::File() && loadPresetFile (file))
-        presetsWidget->setPresetFromFile (file.getFileNameWithoutExtension());
+    if (file != juce::File())
+    {
+        if (loadPresetFile (file))
+            presetsWidget->setPresetFromFile (file.getFileNameWithoutExtension());
+        else
+            showPresetProblem ("Preset Not Loaded", processor.getLastLoadProblem());
+    }
 
     presetsWidget->resetOpenButton();
 }
@@ -339,16 +345,19 @@ void VexmoreEditor::presetSaveChosen (const juce::File& chosen, bool exportWithS
     if (chosen != juce::File())
     {
         // Whatever the name, the preset lands in the folder the user chose.
+        // The chooser adds no extension, and the bar and the Open dialog list
+        // only ".xml" files, case and all: a typed ".XML" becomes ".xml".
         auto name = juce::File::createLegalFileName (chosen.getFileName()).trim();
+        if (name.endsWithIgnoreCase (".xml"))
+            name = name.dropLastCharacters (4).trim();
         if (name.isEmpty() || name.containsOnly ("."))
             name = "Untitled";
-        // The chooser adds no extension, and the bar and the Open dialog list only ".xml" files.
-        if (! name.endsWith (".xml"))
-            name += ".xml";
-        auto file = chosen.getParentDirectory().getChildFile (name);
+        auto file = chosen.getParentDirectory().getChildFile (name + ".xml");
 
         if (processor.savePreset (file, exportWithSamples))
             presetsWidget->setPresetFromFile (file.getFileNameWithoutExtension());
+        else
+            showPresetProblem ("Preset Not Saved", "The preset could not be written to " + file.getParentDirectory().getFullPathName() + ".");
     }
 
     processor.refreshUserPresets();

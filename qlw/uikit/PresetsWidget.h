@@ -123,7 +123,10 @@ public:
         // A preset that fails to load leaves the sound as it was, so the bar keeps its name.
         const auto entry = entries[(size_t) position];
         if (! processor->loadPresetText (getPresetText (entry), true))
+        {
+            reportLoadFailure();
             return;
+        }
 
         processor->setCurrentUserPreset (position);
         processor->setStateDirty (false);
@@ -272,6 +275,10 @@ public:
                + (processor->isStateDirty() ? " *" : "");
     }
 
+    /** Told, with the processor's account of what was wrong, when a preset
+        chosen in the bar did not load. */
+    std::function<void (const juce::String& problem)> onLoadFailed;
+
     int getPosition() const noexcept { return position; }
     int getPresetCount() const noexcept { return presetCount; }
     const std::vector<Entry>& getEntries() const noexcept { return entries; }
@@ -304,6 +311,14 @@ private:
     {
         if (processor->loadPresetText (getPresetText (entry), true))
             setCurrentPreset (entry.first, entry.second);
+        else
+            reportLoadFailure();
+    }
+
+    void reportLoadFailure()
+    {
+        if (onLoadFailed != nullptr)
+            onLoadFailed (processor->getLastLoadProblem());
     }
 
     void updatePresetNameAndCategory (Entry entry)

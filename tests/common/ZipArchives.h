@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -175,10 +176,27 @@ inline std::map<juce::String, juce::MemoryBlock> folderContents (const juce::Fil
         else
             bytes.append ("<folder>", 8);
 
-        contents[file.getRelativePathFrom (folder)] = bytes;
+        contents[file.getRelativePathFrom (folder)] = std::move (bytes); // a copy of an empty block hands memcpy a null pointer
     }
 
     return contents;
+}
+
+/** Makes the folder hold exactly what folderContents read from one. */
+inline void restoreFolder (const juce::File& folder, const std::map<juce::String, juce::MemoryBlock>& contents)
+{
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    for (const auto& [path, bytes] : contents)
+    {
+        const auto file = folder.getChildFile (path);
+
+        if (bytes == juce::MemoryBlock ("<folder>", 8))
+            file.createDirectory();
+        else if (file.getParentDirectory().createDirectory().wasOk())
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+    }
 }
 
 } // namespace vxmtest

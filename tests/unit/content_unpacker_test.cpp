@@ -307,3 +307,53 @@ TEST_F (InstalledPack, AMissingContentFolderIsMadeButNotLeftBehindOnFailure)
     EXPECT_EQ (content.getChildFile (".contentVersion").loadFileAsString(), "3\n");
 }
 } // namespace
+
+namespace
+{
+TEST_F (InstalledPack, RecoveryLeavesARunningInstallAloneAndASecondInstallWaitsItsTurn)
+{
+    const auto other = root.getChildFile ("other.zip");
+    const auto otherPack = vxmtest::makeZip (vxmtest::packOfVersion (9));
+    other.replaceWithData (otherPack.data(), otherPack.size());
+
+    juce::Result second = juce::Result::ok();
+    juce::StringArray workingFoldersWhileStaging;
+    ContentUnpacker::Options options;
+    options.onEntry = [&] (int index, int)
+    {
+        if (index != 1)
+            return;
+
+        // Another editor opening, or another host, while this one stages.
+        ContentUnpacker::recover (content);
+        second = ContentUnpacker::unpack (other, content, {});
+        workingFoldersWhileStaging = besideContent();
+    };
+
+    ASSERT_TRUE (unpack (vxmtest::makeZip (vxmtest::packOfVersion (8)), options).wasOk());
+    EXPECT_EQ (second.getErrorMessage(), "Another installation of the factory content is running.");
+    ASSERT_EQ (workingFoldersWhileStaging.size(), 4) << workingFoldersWhileStaging.joinIntoString (", ");
+    EXPECT_TRUE (workingFoldersWhileStaging[0].startsWith (".vexmore-unpacking-")) << "the running install's staging was removed";
+    EXPECT_EQ (content.getChildFile (".contentVersion").loadFileAsString(), "8\n");
+    EXPECT_EQ (besideContent(), juce::StringArray ({ "content", "other.zip", "pack.zip" }));
+}
+
+TEST_F (InstalledPack, RecoveryRemovesDeadStagingsButKeepsAWorkingFolderWhoseJournalItCannotRead)
+{
+    // A staging that died before its commit, and one whose journal is damaged:
+    // that one may hold originals, so nothing is guessed.
+    const auto staged = root.getChildFile (".vexmore-unpacking-dead01/files/Samples/Kick.wav");
+    staged.getParentDirectory().createDirectory();
+    staged.replaceWithText ("half a kick");
+    const auto damaged = root.getChildFile (".vexmore-unpacking-dead02");
+    damaged.getChildFile ("replaced").createDirectory();
+    damaged.getChildFile ("replaced/0").replaceWithText ("old silence");
+    damaged.getChildFile ("journal").replaceWithText ("<ContentCommit><File path=");
+
+    ContentUnpacker::recover (content);
+
+    EXPECT_EQ (vxmtest::folderContents (content), before);
+    EXPECT_EQ (besideContent(), juce::StringArray ({ ".vexmore-unpacking-dead02", "content" }));
+    EXPECT_EQ (damaged.getChildFile ("replaced/0").loadFileAsString(), "old silence");
+}
+} // namespace

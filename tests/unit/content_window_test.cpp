@@ -1,10 +1,12 @@
 #include "ui/shell/ContentWindow.h"
+#include "ui/shell/ContentUnpacker.h"
 
 #include "BinaryData.h"
 
 #include "plugin/PluginProcessor.h"
 #include "qlw/uikit/AudioProcessorEditorWithModals.h"
 
+#include "tests/common/KilledChild.h"
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/Snapshots.h"
@@ -162,6 +164,34 @@ struct UpdateCase
     const char* reply;
     bool offered;
 };
+
+TEST_F (ContentWindowTest, OpeningTheWindowFinishesOrUndoesAnInstallTheHostDiedIn)
+{
+    const auto archive = temporary.getChildFile ("pack.zip");
+    const auto zip = vxmtest::makeZip (vxmtest::packOfVersion (8));
+    archive.replaceWithData (zip.data(), zip.size());
+    const auto install = [&] { return vxm::ContentUnpacker::unpack (archive, content, {}).wasOk(); };
+
+    // The first step at which a dying host leaves a mix of the two packs.
+    const auto steps = vxmtest::runInChild (install, 0).steps;
+    const auto installed = vxmtest::folderContents (content);
+    auto mixedAt = 0;
+
+    for (int k = 1; k <= steps && mixedAt == 0; ++k)
+    {
+        vxmtest::restoreFolder (content, before);
+        ASSERT_TRUE (vxmtest::runInChild (install, k).killed);
+        if (const auto now = vxmtest::folderContents (content); now != before && now != installed)
+            mixedAt = k;
+    }
+
+    ASSERT_NE (mixedAt, 0);
+    open (vxm::ContentServer());
+
+    EXPECT_EQ (vxmtest::folderContents (content), before) << "a commit without its version is undone";
+    for (const auto& entry : juce::RangedDirectoryIterator (content.getParentDirectory(), false, ".*", juce::File::findDirectories))
+        ADD_FAILURE() << entry.getFile().getFileName() << " was left";
+}
 
 TEST_F (ContentWindowTest, ANewerVersionOnTheServerPutsTheNoticeInPlaceOfTheOpenButton)
 {

@@ -269,7 +269,7 @@ TEST_F (EditorMenusTest, SaveProposesALegalNameInsideTheUserPresetsFolder)
         const char* listed;
         const char* written;
     } saves[] { { "Warm Pad", "Warm Pad", "Warm Pad.xml" }, { "Kept.xml", "Kept", "Kept.xml" },
-                { "Loud.XML", "Loud.XML", "Loud.XML.xml" }, { "Pad v1.2", "Pad v1.2", "Pad v1.2.xml" } };
+                { "Loud.XML", "Loud", "Loud.xml" }, { "Soft.Xml ", "Soft", "Soft.xml" }, { ".xml", "Untitled", "Untitled.xml" }, { "Pad v1.2", "Pad v1.2", "Pad v1.2.xml" } };
 
     for (const auto& save : saves)
     {
@@ -327,6 +327,47 @@ TEST_F (EditorMenusTest, PlainAndBundledPresetsSaveAndOpenThroughTheChoosersComp
     // Cancelling changes nothing.
     editor->presetOpened ({});
     EXPECT_EQ (processor->getPresetName(), "Plain");
+}
+
+TEST_F (EditorMenusTest, APresetThatDoesNotOpenOrSaveSaysWhyAndKeepsTheName)
+{
+    // With the pack's marker in place no content prompt takes the dialog.
+    const auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
+    marker.getParentDirectory().createDirectory();
+    marker.replaceWithText ("x");
+    const juce::ScopeGuard removeContent { [] { vxm::getContentFolder().deleteRecursively(); } };
+
+    folder.getFile().createDirectory();
+    const auto damaged = folder.getFile().getChildFile ("Damaged.xml");
+    damaged.replaceWithText ("<vexmore><SampleList><Row filename=\"a.wav\"></vexmore>");
+    const auto notAFolder = folder.getFile().getChildFile ("notes.txt");
+    notAFolder.replaceWithText ("a file where a folder should be");
+
+    for (auto scale : vxmtest::uiScales)
+    {
+        processor->setUiScale (scale);
+        open();
+        processor->setPresetName ("Kept");
+        auto& modal = editor->getModal();
+        ASSERT_FALSE (modal.isVisible());
+
+        editor->presetOpened (damaged);
+        ASSERT_TRUE (modal.isVisible());
+        EXPECT_EQ (modal.getBody().getTitle(), "Preset Not Loaded");
+        EXPECT_TRUE (modal.getBody().getMessage().startsWith ("The preset is damaged: ")) << modal.getBody().getMessage();
+        EXPECT_EQ (processor->getPresetName(), "Kept");
+        runMessageLoop (400); // the fade-in
+        vxmtest::snapshotComponent (*editor, "preset_not_loaded_" + juce::String (scale));
+        modal.close();
+
+        editor->presetSaveChosen (notAFolder.getChildFile ("Beat.xml"), false);
+        ASSERT_TRUE (modal.isVisible());
+        EXPECT_EQ (modal.getBody().getTitle(), "Preset Not Saved");
+        EXPECT_EQ (modal.getBody().getMessage(), "The preset could not be written to " + notAFolder.getFullPathName() + ".");
+        EXPECT_EQ (processor->getPresetName(), "Kept");
+        modal.close();
+        close();
+    }
 }
 
 TEST_F (EditorMenusTest, MacroNamesAreEditedByDoubleClickUpToTwentyCharactersAndSurviveTheHost)

@@ -206,6 +206,56 @@ TEST_F (PresetsBarTest, APresetThatFailsToLoadLeavesTheNameAndSoundAsTheyWere)
     EXPECT_EQ (juce::String ("User :: Mine"), bar->getPresetText()) << "chosen from the list";
 }
 
+TEST_F (PresetsBarTest, APresetThatFailsToLoadSaysWhatWasWrong)
+{
+    const struct
+    {
+        const char* what;
+        const char* text;
+        const char* problem;
+    } cases[] {
+        { "cut short", "<vexmore><SampleList", "The preset is damaged: " },
+        { "foreign XML", "<html><body/></html>", "The file holds XML, but no vexmore preset." },
+        { "empty", "", "The preset file is empty or could not be read." },
+        { "no sample list", "<vexmore><Modulation/></vexmore>", "The preset has no readable sample list." },
+        { "a repeated attribute", "<vexmore><SampleList follow_rule=\"0\" follow_rule=\"1\"/></vexmore>",
+          "The preset is damaged: " },
+        { "nested too deep", "<vexmore><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a></a></a></a></a></a></a></a></a>"
+                             "</a></a></a></a></a></a></a></a></a></a></vexmore>",
+          "The preset is nested far deeper than any preset" },
+    };
+
+    const auto file = processor->getUserPresetsFolder().getChildFile ("Faulty.xml");
+    const juce::ScopeGuard removeFaulty { [&] { file.deleteFile(); processor->refreshUserPresets(); } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        file.replaceWithText (c.text);
+        processor->refreshUserPresets();
+        auto bar = makeBar();
+        bar->handlePresetMenuResult (2001);
+        ASSERT_EQ (juce::String ("Keys :: Piano"), bar->getPresetText());
+
+        juce::StringArray told;
+        bar->onLoadFailed = [&told] (const juce::String& problem) { told.add (problem); };
+        bar->handlePresetMenuResult (bar->firstUserId); // "Faulty" sorts before "Mine"
+
+        ASSERT_EQ (told.size(), 1);
+        EXPECT_TRUE (told[0].startsWith (c.problem)) << told[0];
+        EXPECT_EQ (juce::String ("Keys :: Piano"), bar->getPresetText());
+        EXPECT_EQ (111, loadedRowId());
+
+        // The arrows say it too, and a preset that loads says nothing.
+        bar->next();
+        EXPECT_EQ (told.size(), 2);
+        EXPECT_EQ (111, loadedRowId());
+        bar->next();
+        EXPECT_EQ (900, loadedRowId());
+        EXPECT_EQ (told.size(), 2);
+    }
+}
+
 TEST_F (PresetsBarTest, StaleStoredPositionIsClampedToTheList)
 {
     processor->setCurrentUserPreset (40); // stored before presets were removed

@@ -2,9 +2,17 @@
 
 #include "ui/content/ZipDirectory.h"
 
+#include "qlw/utility/AtomicFile.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vxm
@@ -14,6 +22,9 @@ namespace
 constexpr auto damaged = ZipDirectory::damaged;
 const juce::String unwritable ("Could not write to the content folder.");
 const juce::String cancelled ("The installation was cancelled.");
+const juce::String busy ("Another installation of the factory content is running.");
+
+constexpr const char* workingPrefix = ".vexmore-unpacking-";
 
 // The working folders of this and earlier versions; no pack may bring its own.
 const juce::StringArray reservedPrefixes { ".vexmore-unpacking", ".vexmore-replaced" };
@@ -71,30 +82,109 @@ juce::File below (const juce::File& folder, const juce::String& relativePath)
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + relativePath);
 }
 
-// A folder beside the content folder, with a name nobody can guess and mode
-// 0700: outside every path an archive entry can name, on the same file
-// system, so files move in and out of it by renaming.
-juce::File makeWorkingFolder (const juce::File& contentFolder, const char* prefix)
+// Where the working folders go: beside the content folder, links resolved, so
+// on the same file system and outside every path an archive entry can name.
+juce::File workingPlace (const juce::File& contentFolder)
 {
-    const auto real = std::unique_ptr<char, decltype (&std::free)> (
-        ::realpath (contentFolder.getFullPathName().toRawUTF8(), nullptr), &std::free);
+    const auto resolve = [] (const juce::File& f)
+    {
+        const auto real = std::unique_ptr<char, decltype (&std::free)> (
+            ::realpath (f.getFullPathName().toRawUTF8(), nullptr), &std::free);
+        return real == nullptr ? juce::File() : juce::File (juce::String::fromUTF8 (real.get()));
+    };
 
-    if (real == nullptr)
+    if (const auto content = resolve (contentFolder); content != juce::File())
+        return content.getParentDirectory();
+
+    return resolve (contentFolder.getParentDirectory());
+}
+
+// A folder with a name nobody can guess and mode 0700, so files move in and
+// out of it by renaming.
+juce::File makeWorkingFolder (const juce::File& place)
+{
+    if (place == juce::File())
         return {};
 
-    auto pattern = juce::File (juce::String::fromUTF8 (real.get())).getParentDirectory()
-                       .getChildFile (juce::String (prefix) + "XXXXXX").getFullPathName().toStdString();
+    auto pattern = place.getChildFile (juce::String (workingPrefix) + "XXXXXX").getFullPathName().toStdString();
 
+    qlw::AtomicFile::step();
     if (::mkdtemp (pattern.data()) == nullptr)
         return {};
 
     return juce::File (juce::String (pattern));
 }
 
+// Not durable by itself: the journal and the final version file are what a
+// restart reads, and each rename is one step, so a crash sees one name or
+// the other.
 bool renameOver (const juce::File& from, const juce::File& to)
 {
+    qlw::AtomicFile::step();
     return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
 }
+
+// std::filesystem follows no symbolic link and passes over no name.
+void removeTree (const juce::File& folder)
+{
+    qlw::AtomicFile::step();
+    std::error_code error;
+    std::filesystem::remove_all (folder.getFullPathName().toStdString(), error);
+}
+
+// Held on the folder beside the content folder while a pack is staged and
+// committed, and while interrupted installs are recovered: recovery leaves a
+// running install alone, and two installs never commit into one folder at
+// once. The kernel lets go when the process dies, however it dies.
+class InstallLock
+{
+public:
+    explicit InstallLock (const juce::File& place)
+    {
+        if (place == juce::File())
+            return;
+
+        fd = ::open (place.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0)
+        {
+            ::close (fd);
+            fd = -1;
+        }
+    }
+
+    ~InstallLock()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    bool isHeld() const noexcept { return fd >= 0; }
+
+private:
+    int fd = -1;
+    JUCE_DECLARE_NON_COPYABLE (InstallLock)
+};
+
+// One install's working folder: the staged pack in "files", the originals it
+// replaces in "replaced" (file i of the journal as "i"), and the journal the
+// commit writes before it touches the content folder.
+struct WorkingFolder
+{
+    juce::File root;
+
+    juce::File files() const { return root.getChildFile ("files"); }
+    juce::File replaced (int index) const { return root.getChildFile ("replaced").getChildFile (juce::String (index)); }
+    juce::File journal() const { return root.getChildFile ("journal"); }
+
+    // The journal goes first: a folder without one never touched the content folder.
+    void remove() const
+    {
+        qlw::AtomicFile::step();
+        journal().deleteFile();
+        removeTree (root);
+    }
+};
 
 struct PlannedEntry
 {
@@ -164,27 +254,172 @@ juce::Result planEntries (const juce::ZipFile& zip, const std::vector<ZipDirecto
     return juce::Result::ok();
 }
 
-// The staged copy of the pack. Everything made in it is listed, so it is
-// removed name by name, without a directory walk that might pass over a name.
+// What a commit is about to do, written before it starts so that a restart
+// after a crash can undo it: the folders it will make (missing now, top
+// first) and the files it will move in, in order, each path once, with
+// whether an original is there now.
+struct Journal
+{
+    juce::StringArray folders, files;
+    std::vector<bool> replacesOriginal;
+
+    static Journal of (const std::vector<PlannedEntry>& plan, const juce::File& contentFolder)
+    {
+        Journal journal;
+        const auto contentPath = contentFolder.getFullPathName();
+
+        const auto noteMissing = [&] (const juce::File& folder)
+        {
+            juce::StringArray missing;
+
+            for (auto f = folder; f.isAChildOf (contentFolder) && ! f.exists() && ! f.isSymbolicLink(); f = f.getParentDirectory())
+                missing.insert (0, f.getFullPathName().substring (contentPath.length() + 1));
+
+            for (const auto& relativePath : missing)
+                journal.folders.addIfNotAlreadyThere (relativePath);
+        };
+
+        for (const auto& entry : plan)
+        {
+            const auto target = below (contentFolder, entry.relativePath);
+            noteMissing (entry.isFolder ? target : target.getParentDirectory());
+
+            if (! entry.isFolder && ! journal.files.contains (entry.relativePath))
+            {
+                journal.files.add (entry.relativePath);
+                journal.replacesOriginal.push_back (target.exists() || target.isSymbolicLink());
+            }
+        }
+
+        return journal;
+    }
+
+    juce::Result write (const juce::File& file) const
+    {
+        juce::XmlElement root ("ContentCommit");
+
+        for (const auto& folder : folders)
+            root.createNewChildElement ("Folder")->setAttribute ("path", folder);
+
+        for (int i = 0; i < files.size(); ++i)
+        {
+            auto* file = root.createNewChildElement ("File");
+            file->setAttribute ("path", files[i]);
+            file->setAttribute ("replacesOriginal", (bool) replacesOriginal[(size_t) i]);
+        }
+
+        return qlw::AtomicFile::writeText (file, root.toString());
+    }
+
+    static std::optional<Journal> read (const juce::File& file)
+    {
+        const auto root = juce::parseXMLIfTagMatches (file, "ContentCommit");
+
+        if (root == nullptr)
+            return std::nullopt;
+
+        Journal journal;
+
+        for (auto* child : root->getChildIterator())
+        {
+            const auto path = child->getStringAttribute ("path");
+
+            // Written by a commit from checked entries; anything else is no journal of ours.
+            if (path.isEmpty() || path.startsWithChar ('/'))
+                return std::nullopt;
+
+            for (const auto& part : juce::StringArray::fromTokens (path, juce::File::getSeparatorString(), {}))
+                if (part.isEmpty() || part.containsOnly ("."))
+                    return std::nullopt;
+
+            if (child->hasTagName ("Folder"))
+            {
+                journal.folders.add (path);
+            }
+            else
+            {
+                journal.files.add (path);
+                journal.replacesOriginal.push_back (child->getBoolAttribute ("replacesOriginal", true));
+            }
+        }
+
+        return journal;
+    }
+};
+
+// Undoes a commit from its journal, whether it stopped for a failure or the
+// process died: each original goes back over the pack's file in one rename,
+// a file the pack moved in where there was none is removed, and so are the
+// folders the commit made, once empty. Safe to run again after a crash in
+// the middle. False when an original could not be put back; it then stays
+// in the working folder.
+bool rollBack (const Journal& journal, const WorkingFolder& working, const juce::File& contentFolder)
+{
+    auto complete = true;
+
+    for (int i = journal.files.size(); --i >= 0;)
+    {
+        const auto target = below (contentFolder, journal.files[i]);
+        const auto backup = working.replaced (i);
+        const auto staged = below (working.files(), journal.files[i]);
+
+        if (backup.exists() || backup.isSymbolicLink())
+        {
+            complete = renameOver (backup, target) && complete;
+        }
+        else if (! journal.replacesOriginal[(size_t) i] && ! staged.exists()
+                 && (target.existsAsFile() || target.isSymbolicLink()))
+        {
+            qlw::AtomicFile::step();
+            target.deleteFile();
+        }
+    }
+
+    for (int i = journal.folders.size(); --i >= 0;)
+    {
+        if (const auto folder = below (contentFolder, journal.folders[i]); folder.isDirectory())
+        {
+            qlw::AtomicFile::step();
+            folder.deleteFile(); // only succeeds while empty
+        }
+    }
+
+    return complete;
+}
+
+// The staged copy of the pack, in a working folder of its own. Everything
+// made in "files" is listed, so a later entry of the same path can replace
+// an earlier one; the whole working folder goes when the install is over,
+// unless a rollback left originals in it.
 class Staging
 {
 public:
-    explicit Staging (const juce::File& contentFolder) : root (makeWorkingFolder (contentFolder, ".vexmore-unpacking-")) {}
+    explicit Staging (const juce::File& place) : working { makeWorkingFolder (place) }
+    {
+        if (working.root == juce::File())
+            return;
+
+        qlw::AtomicFile::step();
+        if (working.files().createDirectory().failed() || working.replaced (0).getParentDirectory().createDirectory().failed())
+        {
+            working.remove();
+            working.root = juce::File();
+        }
+    }
 
     ~Staging()
     {
-        for (const auto& file : files)
-            file.deleteFile();
-
-        for (int i = folders.size(); --i >= 0;)
-            folders.getReference (i).deleteFile();
-
-        if (root != juce::File() && ! root.deleteFile())
-            root.deleteRecursively();
+        if (working.root != juce::File() && ! keepOriginals)
+            working.remove();
     }
 
-    bool exists() const { return root != juce::File(); }
-    juce::File fileFor (const juce::String& relativePath) const { return below (root, relativePath); }
+    bool exists() const { return working.root != juce::File(); }
+    const WorkingFolder& getWorkingFolder() const { return working; }
+    juce::File fileFor (const juce::String& relativePath) const { return below (working.files(), relativePath); }
+
+    // After a rollback that could not put back every original: the next
+    // recovery tries again from the journal.
+    void keepForRecovery() { keepOriginals = true; }
 
     juce::Result write (juce::ZipFile& zip, const PlannedEntry& planned, const ContentUnpacker::Options& options)
     {
@@ -203,45 +438,52 @@ public:
         if (target.isDirectory() || ! target.deleteFile() || ! makeFolders (target.getParentDirectory()))
             return juce::Result::fail (damaged);
 
-        files.add (target);
-        juce::FileOutputStream out (target);
-
-        if (out.failedToOpen())
-            return juce::Result::fail (unwritable);
-
-        juce::HeapBlock<char> buffer (65536);
         juce::int64 written = 0;
         juce::uint32 crc = 0;
 
-        for (;;)
         {
-            if (options.shouldStop != nullptr && options.shouldStop())
-                return juce::Result::fail (cancelled);
+            juce::FileOutputStream out (target);
 
-            const auto count = in->read (buffer.get(), 65536);
+            if (out.failedToOpen())
+                return juce::Result::fail (unwritable);
 
-            if (count <= 0)
-                break;
+            juce::HeapBlock<char> buffer (65536);
 
-            written += count;
+            for (;;)
+            {
+                if (options.shouldStop != nullptr && options.shouldStop())
+                    return juce::Result::fail (cancelled);
 
-            // Never more than the entry announced: the size cap was checked on those figures.
-            if (written > planned.size)
-                return juce::Result::fail (damaged);
+                const auto count = in->read (buffer.get(), 65536);
 
-            crc = ZipDirectory::updateCrc (crc, buffer.get(), (size_t) count);
+                if (count <= 0)
+                    break;
 
-            if (! out.write (buffer.get(), (size_t) count))
+                written += count;
+
+                // Never more than the entry announced: the size cap was checked on those figures.
+                if (written > planned.size)
+                    return juce::Result::fail (damaged);
+
+                crc = ZipDirectory::updateCrc (crc, buffer.get(), (size_t) count);
+
+                qlw::AtomicFile::step();
+                if (! out.write (buffer.get(), (size_t) count))
+                    return juce::Result::fail (unwritable);
+            }
+
+            out.flush();
+
+            if (out.getStatus().failed())
                 return juce::Result::fail (unwritable);
         }
 
-        out.flush();
-
-        if (out.getStatus().failed())
-            return juce::Result::fail (unwritable);
-
         if (written != planned.size || crc != planned.crc)
             return juce::Result::fail (damaged);
+
+        // The journal promises a complete staging; it must be on the disk before the commit starts.
+        if (! qlw::AtomicFile::syncToDisk (target))
+            return juce::Result::fail (unwritable);
 
         return juce::Result::ok();
     }
@@ -249,6 +491,7 @@ public:
 private:
     bool makeFolders (const juce::File& folder)
     {
+        const auto root = working.files();
         juce::Array<juce::File> missing;
 
         for (auto f = folder; f.isAChildOf (root) && ! f.exists() && ! f.isSymbolicLink(); f = f.getParentDirectory())
@@ -256,43 +499,32 @@ private:
 
         for (const auto& f : missing)
         {
+            qlw::AtomicFile::step();
             if (f.createDirectory().failed())
                 return false;
-
-            folders.add (f);
         }
 
         return folder.isDirectory();
     }
 
-    const juce::File root;
-    juce::Array<juce::File> files, folders;
+    WorkingFolder working;
+    bool keepOriginals = false;
 };
 
-// Moves the staged files into the content folder. Replaced files wait in a
-// backup folder beside it until every move has worked; on a failure they are
-// put back first, and only then is anything the pack added removed.
+// Moves the staged files into the content folder after writing down in the
+// journal what it is about to do. Replaced files wait in the working folder
+// until every move has worked; on a failure they are put back first, and
+// only then is anything the pack added removed.
 class Commit
 {
 public:
-    Commit (const Staging& s, const juce::File& content)
-        : staging (s), contentFolder (content), backupFolder (makeWorkingFolder (content, ".vexmore-replaced-"))
-    {
-    }
-
-    ~Commit()
-    {
-        // After a rollback a backup that could not be put back stays where it is.
-        if (committed)
-            for (const auto& [original, backup] : replaced)
-                backup.deleteFile();
-
-        backupFolder.deleteFile(); // only succeeds while empty
-    }
+    Commit (Staging& s, const juce::File& content) : staging (s), contentFolder (content) {}
 
     juce::Result run (const std::vector<PlannedEntry>& plan)
     {
-        if (backupFolder == juce::File())
+        journal = Journal::of (plan, contentFolder);
+
+        if (journal.write (staging.getWorkingFolder().journal()).failed())
             return juce::Result::fail (unwritable);
 
         for (const auto& entry : plan)
@@ -302,12 +534,13 @@ public:
 
             if (result.failed())
             {
-                rollBack();
+                if (! rollBack (journal, staging.getWorkingFolder(), contentFolder))
+                    staging.keepForRecovery();
+
                 return result;
             }
         }
 
-        committed = true;
         return juce::Result::ok();
     }
 
@@ -327,11 +560,10 @@ private:
 
         for (const auto& f : missing)
         {
+            qlw::AtomicFile::step();
             if (f.createDirectory().failed())
                 return f.existsAsFile() || f.getParentDirectory().existsAsFile() ? inTheWay (relativePath, true)
                                                                                   : juce::Result::fail (unwritable);
-
-            createdFolders.add (f);
         }
 
         if (folder.isDirectory())
@@ -355,56 +587,71 @@ private:
             return inTheWay (relativePath, false);
 
         if (target.exists() || target.isSymbolicLink())
-        {
-            const auto backup = backupFolder.getChildFile (juce::String ((int) replaced.size()));
-
-            if (! renameOver (target, backup))
+            if (! renameOver (target, staging.getWorkingFolder().replaced (journal.files.indexOf (relativePath))))
                 return juce::Result::fail (unwritable);
-
-            replaced.push_back ({ target, backup });
-        }
 
         if (! renameOver (staged, target))
             return juce::Result::fail (unwritable);
 
-        placed.push_back ({ target, ! replaced.empty() && replaced.back().original == target });
         return juce::Result::ok();
     }
 
-    void rollBack()
+    Staging& staging;
+    const juce::File contentFolder;
+    Journal journal;
+};
+
+// Finishes or undoes the installs that died, under the install lock. The
+// version file moves in last, so one that left the staging means the commit
+// was complete; a journal with it still staged is rolled back; a working
+// folder without a journal never touched the content folder.
+void recoverUnderLock (const juce::File& place, const juce::File& contentFolder)
+{
+    std::error_code error;
+    std::vector<juce::File> dead;
+
+    for (std::filesystem::directory_iterator it (place.getFullPathName().toStdString(), error), end; ! error && it != end; it.increment (error))
     {
-        // Each rename puts the old file back over the pack's in one step, so no
-        // moment passes without one of them in place.
-        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
-            renameOver (it->backup, it->original);
+        const auto name = juce::String::fromUTF8 (it->path().filename().c_str());
+        std::error_code kindError;
 
-        for (const auto& [file, hadOriginal] : placed)
-            if (! hadOriginal)
-                file.deleteFile();
-
-        for (int i = createdFolders.size(); --i >= 0;)
-            createdFolders.getReference (i).deleteFile(); // only succeeds while empty
+        if (name.startsWith (workingPrefix) && std::filesystem::is_directory (it->symlink_status (kindError)) && ! kindError)
+            dead.push_back (juce::File (juce::String::fromUTF8 (it->path().c_str())));
     }
 
-    struct Replaced
+    for (const auto& root : dead)
     {
-        juce::File original, backup;
-    };
+        const WorkingFolder working { root };
 
-    struct Placed
-    {
-        juce::File file;
-        bool hadOriginal = false;
-    };
+        if (! working.journal().existsAsFile())
+        {
+            working.remove();
+            continue;
+        }
 
-    const Staging& staging;
-    const juce::File contentFolder, backupFolder;
-    juce::Array<juce::File> createdFolders;
-    std::vector<Replaced> replaced;
-    std::vector<Placed> placed;
-    bool committed = false;
-};
+        const auto journal = Journal::read (working.journal());
+
+        // An unreadable journal may still guard originals: nothing is guessed.
+        if (! journal.has_value())
+            continue;
+
+        const auto committed = ! below (working.files(), ContentUnpacker::versionFileName).exists();
+
+        if (committed || rollBack (*journal, working, contentFolder))
+            working.remove();
+    }
+}
 } // namespace
+
+void ContentUnpacker::recover (const juce::File& contentFolder)
+{
+    const auto place = workingPlace (contentFolder);
+    const InstallLock lock (place);
+
+    // A running install, in this process or another, owns its working folder.
+    if (lock.isHeld())
+        recoverUnderLock (place, contentFolder);
+}
 
 juce::Result ContentUnpacker::unpack (const juce::File& archive, const juce::File& contentFolder, const Options& options)
 {
@@ -430,7 +677,17 @@ juce::Result ContentUnpacker::unpack (const juce::File& archive, const juce::Fil
             contentFolder.deleteFile(); // only while nothing was put in it
     } };
 
-    Staging staging (contentFolder);
+    const auto place = workingPlace (contentFolder);
+    const InstallLock lock (place);
+
+    if (! lock.isHeld())
+        return juce::Result::fail (place == juce::File() ? unwritable : busy);
+
+    // An install that died half-way is finished or undone first, or its
+    // originals would later be put back over this pack.
+    recoverUnderLock (place, contentFolder);
+
+    Staging staging (place);
 
     if (! staging.exists())
         return juce::Result::fail (unwritable);

@@ -18,7 +18,12 @@ namespace vxm
     entries are then written one by one, each size and CRC-32 checked, into a
     staging folder beside the content folder (where no entry can name it),
     and only a complete staging is moved into place; a move that fails puts
-    back every file it replaced before removing what the pack added. */
+    back every file it replaced before removing what the pack added.
+
+    Before the move a journal of it is written in the working folder, and the
+    version file moves last. An install killed half-way is finished (its
+    version file was in place) or rolled back from the kept originals by
+    `recover`, which also removes the working folders of dead installs. */
 class ContentUnpacker
 {
 public:
@@ -38,6 +43,11 @@ public:
 
     /** The name of the version file at the top of the pack. */
     static constexpr const char* versionFileName = ".contentVersion";
+
+    /** Finishes or undoes every install into this content folder that died
+        half-way and removes its working folder; an install still running,
+        here or in another process, is left alone. Any thread. */
+    static void recover (const juce::File& contentFolder);
 
     /** Failure messages are short sentences for the content window. */
     static juce::Result unpack (const juce::File& archive, const juce::File& contentFolder, const Options& options);

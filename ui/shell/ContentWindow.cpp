@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "qlw/uikit/AudioProcessorEditorWithModals.h"
+#include "ui/shell/ContentUnpacker.h"
 
 #include <utility>
 
@@ -34,6 +35,10 @@ juce::String noFileManagerText()
 ContentWindow::ContentWindow (qlw::Legacy::AudioProcessorEditorWithModals& e, const ContentServer& s)
     : editor (e), server (s), progress (&e, s, getContentFolder())
 {
+    // An install the host's death cut short is finished or undone before the
+    // editor looks at the pack or its presets.
+    ContentUnpacker::recover (getContentFolder());
+
     openLocationButton.onClick = [this] { revealContentFolder(); };
     openLocationButton.setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (openLocationButton);

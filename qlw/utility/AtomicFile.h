@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace qlw
+{
+/** Writes that survive the host dying half-way. Every file goes to a hidden
+    temporary beside its destination (".name.XXXXXXXX.tmp": a leading dot and
+    an extension nothing of ours lists), is flushed to the disk, and only then
+    renamed over the destination, so a reader sees the old file or the new
+    one and never a part. A copy never deletes its destination first.
+
+    Failures are short sentences for the user; the destination is then left
+    as it was and the temporary is removed. Any thread. */
+class AtomicFile
+{
+public:
+    static juce::Result write (const juce::File& destination, const void* data, size_t size);
+    static juce::Result writeText (const juce::File& destination, const juce::String& text);
+
+    /** Copies `source` over `destination`. Copying a file onto itself leaves it alone. */
+    static juce::Result copy (const juce::File& source, const juce::File& destination);
+
+    /** Renames `from` over `to` in one step and makes the rename durable. */
+    static bool renameOver (const juce::File& from, const juce::File& to);
+
+    /** Flushes a finished file's data to the disk. */
+    static bool syncToDisk (const juce::File& file);
+
+    /** True for the names of the temporaries this class makes. */
+    static bool isTemporaryName (const juce::String& fileName);
+
+    /** For the crash tests: called before every step that changes what is on
+        disk (each chunk written, each rename, each removal), so a test can
+        stop the process at exactly that point. Null in the product. Set it
+        before any write starts; the writers only read it. */
+    using StepObserver = void (*)();
+    static StepObserver stepObserver;
+
+    static void step()
+    {
+        if (stepObserver != nullptr)
+            stepObserver();
+    }
+};
+} // namespace qlw
