@@ -1,5 +1,5 @@
 #include "ui/shell/ContentWindow.h"
-#include "ui/shell/ContentUnpacker.h"
+#include "ui/content/ContentUnpacker.h"
 
 #include "BinaryData.h"
 

@@ -11,7 +11,7 @@
 #include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ZipArchives.h"
-#include "ui/shell/ContentUnpacker.h"
+#include "ui/content/ContentUnpacker.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "qlw/uikit/AudioProcessorEditorWithModals.h"
-#include "ui/shell/ContentUnpacker.h"
+#include "ui/content/ContentUnpacker.h"
 
 #include <utility>
 
