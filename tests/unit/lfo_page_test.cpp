@@ -258,7 +258,7 @@ TEST_F (LFOPageTest, AShapeIconSetsTheShapeOfTheShownLfo)
         clickAt (*page, page->getShapeIconArea (c.icon).getCentre());
 
         const auto id = "lfo" + juce::String (c.lfo) + "_shape";
-        EXPECT_TRUE (waitFor ([&] { return juce::roundToInt (parameter (id)) == c.icon; }, 2000)) << id;
+        EXPECT_TRUE (waitFor ([&] { return juce::roundToInt (parameter (id)) == c.icon; })) << id;
         EXPECT_EQ (juce::roundToInt (page->getShape (c.lfo).getSlider()->getValue()), c.icon);
     }
 
@@ -288,7 +288,7 @@ TEST_F (LFOPageTest, AddStopsAtTenRowsAndComesBackWhenOneGoes)
 
     add.onClick();
     ASSERT_EQ (modulation.getNumDestinations(), 10);
-    EXPECT_TRUE (waitFor ([&] { return ! add.isEnabled(); }, 2000));
+    EXPECT_TRUE (waitFor ([&] { return ! add.isEnabled(); }));
 
     // Even before the broadcast arrives a tenth row blocks the button's own adds.
     add.onClick();
@@ -302,7 +302,7 @@ TEST_F (LFOPageTest, AddStopsAtTenRowsAndComesBackWhenOneGoes)
 
     modulation.removeDestination (0);
     modulation.removeDestination (0);
-    EXPECT_TRUE (waitFor ([&] { return add.isEnabled(); }, 2000));
+    EXPECT_TRUE (waitFor ([&] { return add.isEnabled(); }));
 }
 
 // No undo snapshot may land in the middle of a knob turn or a shape drag.
@@ -436,7 +436,7 @@ TEST_F (LFOPageTest, AnIdlePageRedrawsOnlyItsMovingIconsUntilAParameterChangesWh
     runMessageLoop (20);
     const auto beforeSync = overLabel.paints;
     setParameter ("lfo1_sync", 1.0f);
-    EXPECT_TRUE (waitFor ([&] { return overLabel.paints > beforeSync; }, 1000));
+    EXPECT_TRUE (waitFor ([&] { return overLabel.paints > beforeSync; }));
 
     page->removeFromDesktop();
 }
@@ -455,7 +455,7 @@ TEST_F (LFOPageTest, SyncDrawsTheDivisionMarksAroundTheSpeedKnob)
     EXPECT_FALSE (isLit (paintOwnLayer (*page), (int) onMark.x, (int) onMark.y));
 
     setParameter ("lfo1_sync", 1.0f);
-    ASSERT_TRUE (waitFor ([&] { return page->getSync (1).getButton()->getToggleState(); }, 2000));
+    ASSERT_TRUE (waitFor ([&] { return page->getSync (1).getButton()->getToggleState(); }));
     const auto synced = paintOwnLayer (*page);
     writeSnapshot (synced, "lfo-page-synced-own-layer");
     EXPECT_TRUE (isLit (synced, (int) onMark.x, (int) onMark.y)) << onMark.toString();
@@ -539,23 +539,21 @@ TEST_F (LFOPageTest, TheBarsReadWhileTheAudioThreadPlays)
 
     std::set<juce::uint32> seen;
     auto& bar = page->getVerticalDisplay (1);
-    const auto deadline = juce::Time::getMillisecondCounter() + 400;
-    while (juce::Time::getMillisecondCounter() < deadline)
+    // Read until the bar has moved, however slowly either thread runs.
+    EXPECT_TRUE (waitFor ([&]
     {
         auto image = page->createComponentSnapshot (bar.getBounds());
         int lit = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             lit += image.getPixelAt (image.getWidth() / 2, y) != juce::Colours::black ? 1 : 0;
         seen.insert ((juce::uint32) lit);
-        runMessageLoop (5);
-    }
+        return seen.size() > 2;
+    })) << "the bar moved while it was read";
 
     stop.store (true);
     audio.join();
     processor->releaseResources();
     processor->setPlayHead (nullptr);
-
-    EXPECT_GT (seen.size(), 2u); // the bar moved while it was read
 }
 
 TEST_F (LFOPageTest, PicturesOfEachKindOfTab)
