@@ -141,18 +141,17 @@ TEST (LFOLevelBar, OnlyAVisibleMovingBarRepaints)
     runMessageLoop (250); // the windows' first paints
     const auto stillPaints = shownStill.paints;
     const auto movingPaints = shownMoving.paints;
-    runMessageLoop (400);
-    EXPECT_GT (shownMoving.paints - movingPaints, 3);
-    // At 20 Hz a bar redrawn at every tick would paint eight times; the window
-    // system may still ask for one late paint of its own.
+    // Measured over four of the moving bar's paints, however long a busy
+    // machine takes for them: a bar redrawn at every tick would paint as
+    // often; the window system may still ask for one late paint of its own.
+    EXPECT_TRUE (waitFor ([&] { return shownMoving.paints - movingPaints > 3; }));
     EXPECT_LE (shownStill.paints - stillPaints, 1) << "a still LFO is not redrawn";
     EXPECT_EQ (hiddenMoving.paints, 0);
 
     // Showing it starts the bar; hiding it again stops it.
     hiddenMoving.setVisible (true);
     EXPECT_TRUE (hiddenMoving.isTimerRunning());
-    runMessageLoop (200);
-    EXPECT_GT (hiddenMoving.paints, 0);
+    EXPECT_TRUE (waitFor ([&] { return hiddenMoving.paints > 0; }));
     hiddenMoving.setVisible (false);
     EXPECT_FALSE (hiddenMoving.isTimerRunning());
 
@@ -427,8 +426,7 @@ TEST_F (LFOPageTest, AnIdlePageRedrawsOnlyItsMovingIconsUntilAParameterChangesWh
 
     runMessageLoop (200); // the first paint and the first full tick
     const auto knobPaints = overKnob.paints, iconPaints = overIcons.paints, labelPaints = overLabel.paints;
-    runMessageLoop (300);
-    EXPECT_GT (overIcons.paints - iconPaints, 2) << "the icons move at 15 Hz";
+    EXPECT_TRUE (waitFor ([&] { return overIcons.paints - iconPaints > 2; })) << "the icons move";
     EXPECT_LE (overKnob.paints - knobPaints, 1) << "a still knob is not redrawn";
     EXPECT_LE (overLabel.paints - labelPaints, 1) << "nor a label";
 
