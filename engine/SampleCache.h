@@ -75,6 +75,11 @@ public:
         has been taken by takeFailedIds. */
     juce::String getFailureMessage (int id) const;
 
+    /** While held, the loader starts no further slice and every request stays
+        loading; releasing lets it go on where it stopped. Lets a test show a
+        file mid-load however fast or slow the machine decodes. */
+    void holdLoader (bool hold) { thread.setHeld (hold); }
+
     int useTimeSlice() override;
 
 protected:
@@ -119,12 +124,19 @@ private:
                 notify();
         }
 
+        void setHeld (bool hold)
+        {
+            held = hold;
+            if (! hold)
+                notify();
+        }
+
     private:
         void run() override
         {
             while (! threadShouldExit())
             {
-                if (hasWork)
+                if (hasWork && ! held)
                 {
                     cache.useTimeSlice();
                     wait (1);
@@ -138,6 +150,7 @@ private:
 
         SampleCache& cache;
         std::atomic<bool> hasWork { false };
+        std::atomic<bool> held { false };
     };
 
     LoaderThread thread { *this };

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds both plug-in modules in Release and installs
 # them for the current user: ~/.vst3/vexmore.vst3 and ~/.clap/vexmore.clap.
+# The tree (build-release) is the test command's release tree too.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -8,7 +9,7 @@ scripts/packages.sh build
 
 build=build-release
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEXMORE_BUILD_TESTS=OFF -DVEXMORE_BUILD_BENCH=OFF
+scripts/configure-release.sh modules
 cmake --build "$build" -j "$jobs" --target vexmore_VST3
 if cmake --build "$build" --target help | grep -q vexmore_CLAP; then
     cmake --build "$build" -j "$jobs" --target vexmore_CLAP

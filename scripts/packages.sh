@@ -8,7 +8,7 @@
 set -eu
 
 build_packages="
-    build-essential cmake pkg-config git python3
+    build-essential cmake ninja-build pkg-config git python3
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libcurl4-gnutls-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core
@@ -16,7 +16,7 @@ build_packages="
 "
 test_packages="
     libgtest-dev libbenchmark-dev
-    clang-14 libclang-rt-14-dev lld ninja-build
+    clang-14 libclang-rt-14-dev lld
     xvfb xauth libxtst-dev
 "
 host_packages="

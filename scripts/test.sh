@@ -17,33 +17,58 @@ jobs=$(nproc 2>/dev/null || echo 2)
 status=0
 
 # Editor tests need an X display; bring up a private one when there is none.
+# Xvfb picks a free display number itself (-displayfd) and writes it down only
+# once it accepts connections, so no other server is used by mistake and the
+# tests never start before their display.
 xvfb_pid=""
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
-    display=":$(( ($$ % 400) + 100 ))"
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY="$display"
-    sleep 1
-fi
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; return 0; }
+xvfb_dir=""
+cleanup()
+{
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
+    return 0
+}
 trap cleanup EXIT
+trap 'exit 130' INT TERM
+if [ -z "${DISPLAY:-}" ]; then
+    if ! command -v Xvfb >/dev/null 2>&1; then
+        echo "No DISPLAY and no Xvfb: the editor tests need one of them." >&2
+        exit 1
+    fi
+    xvfb_dir=$(mktemp -d)
+    mkfifo "$xvfb_dir/number"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+        3>"$xvfb_dir/number" >"$xvfb_dir/log" 2>&1 &
+    xvfb_pid=$!
+    # Ends when Xvfb writes its number, or with nothing when it exits first.
+    number=$(head -n 1 "$xvfb_dir/number" || true)
+    case $number in
+        ''|*[!0-9]*)
+            echo "Xvfb did not start:" >&2
+            cat "$xvfb_dir/log" >&2
+            exit 1 ;;
+    esac
+    export DISPLAY=":$number"
+    echo "Editor tests use the private display $DISPLAY"
+fi
 
 stage() { echo; echo "==== $1"; }
 
-# Line tables are all a sanitizer's report needs; lld links the many test
-# programs in a fraction of the time.
+# The sanitizer trees link with lld: they hold many large test programs, and
+# lld links them in a fraction of GNU ld's time. The release tree keeps the
+# system's default linker, so every run proves a plain CMake build links.
 fast_link="-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld"
 
 for name in $stages; do
     started=$(date +%s)
     case "$name" in
     release)
+        # The install command's tree: what it built is reused, only the tests
+        # and benchmarks are added.
         stage "Release build and the whole test suite"
-        # shellcheck disable=SC2086
-        cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Release $fast_link \
-              -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=ON
-        cmake --build build-tests -j "$jobs"
-        ctest --test-dir build-tests --output-on-failure -j "$jobs" --timeout 600 || status=1
+        scripts/configure-release.sh tests
+        cmake --build build-release -j "$jobs"
+        ctest --test-dir build-release --output-on-failure -j "$jobs" --timeout 600 || status=1
         ;;
     sanitizers)
         # The same clang tree builds the fuzzers (scripts/configure-asan.sh).

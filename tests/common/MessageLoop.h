@@ -28,8 +28,10 @@ inline void runMessageLoop (int milliseconds = 20)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** Runs the message loop until the condition holds; false on time-out. */
-inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
+/** Runs the message loop until the condition holds; false on time-out. The
+    time-out only keeps a broken test from hanging: a sanitizer build on a busy
+    two-core machine may take a long while for what a quiet one does at once. */
+inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 120000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

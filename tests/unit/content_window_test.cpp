@@ -466,7 +466,9 @@ struct FakeFileManager
     {
         folder.createDirectory();
         auto script = folder.getChildFile ("xdg-open");
+        // The record appears whole: written beside it, then renamed into place.
         script.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                                + partial.getFullPathName() + "\" && mv \"" + partial.getFullPathName() + "\" \""
                                 + record.getFullPathName() + "\"\nexit " + juce::String (exitCode) + "\n",
                                 false, false, "\n");
         script.setExecutePermission (true);
@@ -482,8 +484,7 @@ struct FakeFileManager
 
     juce::StringArray waitForArguments() const
     {
-        vxmtest::waitFor ([&] { return record.existsAsFile() && record.getSize() > 0; }, 5000);
-        juce::Thread::sleep (50);
+        vxmtest::waitFor ([&] { return record.existsAsFile(); });
         juce::StringArray lines;
         record.readLines (lines);
         lines.removeEmptyStrings();
@@ -492,6 +493,7 @@ struct FakeFileManager
 
     juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("fake-bin");
     juce::File record = folder.getChildFile ("arguments.txt");
+    juce::File partial = folder.getChildFile (".arguments.txt.partial");
     juce::String oldPath;
 };
 

@@ -147,7 +147,7 @@ TEST_F (Credits, ScrollsOnlyWhileOnScreen)
     EXPECT_TRUE (window().isScrolling()) << "shown in the dialog";
 
     const auto start = window().getPosition();
-    vxmtest::waitFor ([&] { return window().getPosition() < start - 2.0f; }, 2000);
+    vxmtest::waitFor ([&] { return window().getPosition() < start - 2.0f; });
     EXPECT_LT (window().getPosition(), start - 2.0f) << "the timer moves the text";
 
     editor.setVisible (false);

@@ -107,7 +107,7 @@ TEST_F (EditorBase, CreditsScrollOnlyWhileShown)
 
     editor.showAbout();
     EXPECT_TRUE (credits.isScrolling());
-    ASSERT_TRUE (vxmtest::waitFor ([&] { return credits.getPosition() < 240.0f; }, 3000));
+    ASSERT_TRUE (vxmtest::waitFor ([&] { return credits.getPosition() < 240.0f; }));
 
     editor.getModal().mouseUp (vxmtest::mouseEventAt (editor.getModal(), { 2, 2 }, vxmtest::leftButton));
     EXPECT_FALSE (credits.isScrolling());

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace
@@ -53,9 +55,16 @@ TEST (EditorPlayingTest, IndicatorsFollowTheRowsWhileAnotherThreadPlays)
     runMessageLoop (50);
     processor.prepareToPlay (rate, blockSize);
 
-    // A held key on a running transport at 120 BPM: a row every 6000 samples,
-    // rendered at the pace of an audio interface.
-    std::atomic<bool> stop { false };
+    // A held key on a running transport at 120 BPM: a row every 6000 samples.
+    // The audio thread renders only as far as the test lets it, so every row
+    // is reached and seen however slowly a busy machine runs either thread.
+    constexpr juce::int64 samplesPerRow = 6000;
+    std::mutex pacing;
+    std::condition_variable paced;
+    juce::int64 allowedEnd = 0;  // render blocks until this sample position
+    juce::int64 renderedEnd = 0; // where the last rendered block ended
+    bool stop = false;
+
     std::thread audio ([&]
     {
         struct PlayHead : juce::AudioPlayHead
@@ -68,10 +77,16 @@ TEST (EditorPlayingTest, IndicatorsFollowTheRowsWhileAnotherThreadPlays)
         playHead.info.setIsPlaying (true);
         processor.setPlayHead (&playHead);
         juce::AudioBuffer<float> buffer (2, blockSize);
-        auto next = std::chrono::steady_clock::now();
 
-        for (juce::int64 position = 0; ! stop; position += blockSize)
+        for (juce::int64 position = 0;; position += blockSize)
         {
+            {
+                std::unique_lock<std::mutex> guard (pacing);
+                paced.wait (guard, [&] { return stop || position < allowedEnd; });
+                if (stop)
+                    break;
+            }
+
             playHead.info.setTimeInSamples (position);
             playHead.info.setPpqPosition ((double) position / rate * 2.0);
             juce::MidiBuffer midi;
@@ -79,29 +94,56 @@ TEST (EditorPlayingTest, IndicatorsFollowTheRowsWhileAnotherThreadPlays)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 10);
 
             processor.processBlock (buffer, midi);
-            next += std::chrono::microseconds ((int) (blockSize * 1.0e6 / rate));
-            std::this_thread::sleep_until (next);
+
+            const std::lock_guard<std::mutex> guard (pacing);
+            renderedEnd = position + blockSize;
+            paced.notify_all();
         }
 
         processor.setPlayHead (nullptr);
     });
 
-    // The window's timer runs here, on the message thread, reading what the audio thread writes.
-    std::set<int> sampleRowsLit, amplitudeRowsLit;
-    const auto end = juce::Time::getMillisecondCounter() + 1200;
-    while (juce::Time::getMillisecondCounter() < end)
+    const auto renderUntil = [&] (juce::int64 end)
     {
-        runMessageLoop (10);
-        for (int row = 0; row < 3; ++row)
         {
-            if (editor->getIndicator (0).getLevel (row) > 0.0f)
-                sampleRowsLit.insert (row);
-            if (editor->getIndicator (1).getLevel (row) > 0.0f)
-                amplitudeRowsLit.insert (row);
+            const std::lock_guard<std::mutex> guard (pacing);
+            allowedEnd = end;
         }
+        paced.notify_all();
+        // The message loop keeps running while the block renders: the window's
+        // timer reads what the audio thread writes at the same time.
+        return vxmtest::waitFor ([&]
+        {
+            const std::lock_guard<std::mutex> guard (pacing);
+            return renderedEnd >= end;
+        });
+    };
+
+    // The window's timer runs here, on the message thread. Each row is played
+    // into its middle and held there until both indicators have lit it.
+    std::set<int> sampleRowsLit, amplitudeRowsLit;
+    for (int row = 0; row < 3; ++row)
+    {
+        SCOPED_TRACE ("row " + std::to_string (row));
+        EXPECT_TRUE (renderUntil (row * samplesPerRow + samplesPerRow / 2));
+        EXPECT_TRUE (vxmtest::waitFor ([&]
+        {
+            for (int lit = 0; lit < 3; ++lit)
+            {
+                if (editor->getIndicator (0).getLevel (lit) > 0.0f)
+                    sampleRowsLit.insert (lit);
+                if (editor->getIndicator (1).getLevel (lit) > 0.0f)
+                    amplitudeRowsLit.insert (lit);
+            }
+            return sampleRowsLit.count (row) > 0 && amplitudeRowsLit.count (row) > 0;
+        }));
     }
 
-    stop = true;
+    {
+        const std::lock_guard<std::mutex> guard (pacing);
+        stop = true;
+    }
+    paced.notify_all();
     audio.join();
 
     EXPECT_EQ (sampleRowsLit, (std::set<int> { 0, 1, 2 }));

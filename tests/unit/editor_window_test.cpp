@@ -328,7 +328,7 @@ TEST_F (EditorWindowTest, AnEditSinceTheLastLoadMarksThePresetChanged)
     setParameter ("macro_3", 0.8f);
     macro->endChangeGesture();
     undo.timerCallback();
-    EXPECT_TRUE (waitFor ([this] { return processor.isStateDirty(); }, 2000));
+    EXPECT_TRUE (waitFor ([this] { return processor.isStateDirty(); }));
 }
 
 TEST_F (EditorWindowTest, FilterAndLimiterKnobsFollowTheirSwitchesFromAnyThread)
@@ -349,12 +349,12 @@ TEST_F (EditorWindowTest, FilterAndLimiterKnobsFollowTheirSwitchesFromAnyThread)
     });
     automation.join();
 
-    EXPECT_TRUE (waitFor ([&] { return enabled ("filter_cutoff") && enabled ("safety_limit_hold"); }, 2000));
+    EXPECT_TRUE (waitFor ([&] { return enabled ("filter_cutoff") && enabled ("safety_limit_hold"); }));
     for (const auto* id : { "filter_res", "filter_drive", "safety_limit_release" })
         EXPECT_TRUE (enabled (id)) << id;
 
     setParameter ("filter_type", 0.0f);
-    EXPECT_TRUE (waitFor ([&] { return ! enabled ("filter_cutoff"); }, 2000));
+    EXPECT_TRUE (waitFor ([&] { return ! enabled ("filter_cutoff"); }));
     EXPECT_FALSE (enabled ("filter_drive"));
     EXPECT_TRUE (enabled ("safety_limit_hold"));
 }

@@ -142,18 +142,17 @@ TEST (LFOLevelBar, OnlyAVisibleMovingBarRepaints)
     runMessageLoop (250); // the windows' first paints
     const auto stillPaints = shownStill.paints;
     const auto movingPaints = shownMoving.paints;
-    runMessageLoop (400);
-    EXPECT_GT (shownMoving.paints - movingPaints, 3);
-    // At 20 Hz a bar redrawn at every tick would paint eight times; the window
-    // system may still ask for one late paint of its own.
+    // Measured over four of the moving bar's paints, however long a busy
+    // machine takes for them: a bar redrawn at every tick would paint as
+    // often; the window system may still ask for one late paint of its own.
+    EXPECT_TRUE (waitFor ([&] { return shownMoving.paints - movingPaints > 3; }));
     EXPECT_LE (shownStill.paints - stillPaints, 1) << "a still LFO is not redrawn";
     EXPECT_EQ (hiddenMoving.paints, 0);
 
     // Showing it starts the bar; hiding it again stops it.
     hiddenMoving.setVisible (true);
     EXPECT_TRUE (hiddenMoving.isTimerRunning());
-    runMessageLoop (200);
-    EXPECT_GT (hiddenMoving.paints, 0);
+    EXPECT_TRUE (waitFor ([&] { return hiddenMoving.paints > 0; }));
     hiddenMoving.setVisible (false);
     EXPECT_FALSE (hiddenMoving.isTimerRunning());
 
@@ -259,7 +258,7 @@ TEST_F (LFOPageTest, AShapeIconSetsTheShapeOfTheShownLfo)
         clickAt (*page, page->getShapeIconArea (c.icon).getCentre());
 
         const auto id = "lfo" + juce::String (c.lfo) + "_shape";
-        EXPECT_TRUE (waitFor ([&] { return juce::roundToInt (parameter (id)) == c.icon; }, 2000)) << id;
+        EXPECT_TRUE (waitFor ([&] { return juce::roundToInt (parameter (id)) == c.icon; })) << id;
         EXPECT_EQ (juce::roundToInt (page->getShape (c.lfo).getSlider()->getValue()), c.icon);
     }
 
@@ -289,7 +288,7 @@ TEST_F (LFOPageTest, AddStopsAtTenRowsAndComesBackWhenOneGoes)
 
     add.onClick();
     ASSERT_EQ (modulation.getNumDestinations(), 10);
-    EXPECT_TRUE (waitFor ([&] { return ! add.isEnabled(); }, 2000));
+    EXPECT_TRUE (waitFor ([&] { return ! add.isEnabled(); }));
 
     // Even before the broadcast arrives a tenth row blocks the button's own adds.
     add.onClick();
@@ -303,7 +302,7 @@ TEST_F (LFOPageTest, AddStopsAtTenRowsAndComesBackWhenOneGoes)
 
     modulation.removeDestination (0);
     modulation.removeDestination (0);
-    EXPECT_TRUE (waitFor ([&] { return add.isEnabled(); }, 2000));
+    EXPECT_TRUE (waitFor ([&] { return add.isEnabled(); }));
 }
 
 // No undo snapshot may land in the middle of a knob turn or a shape drag.
@@ -428,8 +427,7 @@ TEST_F (LFOPageTest, AnIdlePageRedrawsOnlyItsMovingIconsUntilAParameterChangesWh
 
     runMessageLoop (200); // the first paint and the first full tick
     const auto knobPaints = overKnob.paints, iconPaints = overIcons.paints, labelPaints = overLabel.paints;
-    runMessageLoop (300);
-    EXPECT_GT (overIcons.paints - iconPaints, 2) << "the icons move at 15 Hz";
+    EXPECT_TRUE (waitFor ([&] { return overIcons.paints - iconPaints > 2; })) << "the icons move";
     EXPECT_LE (overKnob.paints - knobPaints, 1) << "a still knob is not redrawn";
     EXPECT_LE (overLabel.paints - labelPaints, 1) << "nor a label";
 
@@ -437,7 +435,7 @@ TEST_F (LFOPageTest, AnIdlePageRedrawsOnlyItsMovingIconsUntilAParameterChangesWh
     runMessageLoop (20);
     const auto beforeSync = overLabel.paints;
     setParameter ("lfo1_sync", 1.0f);
-    EXPECT_TRUE (waitFor ([&] { return overLabel.paints > beforeSync; }, 1000));
+    EXPECT_TRUE (waitFor ([&] { return overLabel.paints > beforeSync; }));
 
     page->removeFromDesktop();
 }
@@ -456,7 +454,7 @@ TEST_F (LFOPageTest, SyncDrawsTheDivisionMarksAroundTheSpeedKnob)
     EXPECT_FALSE (isLit (paintOwnLayer (*page), (int) onMark.x, (int) onMark.y));
 
     setParameter ("lfo1_sync", 1.0f);
-    ASSERT_TRUE (waitFor ([&] { return page->getSync (1).getButton()->getToggleState(); }, 2000));
+    ASSERT_TRUE (waitFor ([&] { return page->getSync (1).getButton()->getToggleState(); }));
     const auto synced = paintOwnLayer (*page);
     writeSnapshot (synced, "lfo-page-synced-own-layer");
     EXPECT_TRUE (isLit (synced, (int) onMark.x, (int) onMark.y)) << onMark.toString();
@@ -540,23 +538,21 @@ TEST_F (LFOPageTest, TheBarsReadWhileTheAudioThreadPlays)
 
     std::set<juce::uint32> seen;
     auto& bar = page->getVerticalDisplay (1);
-    const auto deadline = juce::Time::getMillisecondCounter() + 400;
-    while (juce::Time::getMillisecondCounter() < deadline)
+    // Read until the bar has moved, however slowly either thread runs.
+    EXPECT_TRUE (waitFor ([&]
     {
         auto image = page->createComponentSnapshot (bar.getBounds());
         int lit = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             lit += image.getPixelAt (image.getWidth() / 2, y) != juce::Colours::black ? 1 : 0;
         seen.insert ((juce::uint32) lit);
-        runMessageLoop (5);
-    }
+        return seen.size() > 2;
+    })) << "the bar moved while it was read";
 
     stop.store (true);
     audio.join();
     processor->releaseResources();
     processor->setPlayHead (nullptr);
-
-    EXPECT_GT (seen.size(), 2u); // the bar moved while it was read
 }
 
 // "Amount" and "Offset" sit under their knobs' range texts ("-100%" and

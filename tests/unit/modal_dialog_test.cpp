@@ -176,7 +176,7 @@ TEST_F (ModalDialog, ButtonsReportTheirResultAndClose)
         modal.show (options (Modal::showOK | Modal::showCancel));
         modal.onResult = record;
         button->triggerClick();
-        vxmtest::waitFor ([&] { return ! results.empty(); }, 2000);
+        vxmtest::waitFor ([&] { return ! results.empty(); });
         EXPECT_EQ (results, std::vector<Modal::results> { expected });
         EXPECT_FALSE (modal.isVisible());
     }
@@ -199,7 +199,7 @@ TEST_F (ModalDialog, ShowingOverAStillSetCallbackReportsReplacedOnce)
     std::vector<Modal::results> second;
     modal.onResult = [&] (Modal::results r, Modal*) { second.push_back (r); };
     modal.getCancelButton().triggerClick();
-    vxmtest::waitFor ([&] { return ! second.empty(); }, 2000);
+    vxmtest::waitFor ([&] { return ! second.empty(); });
     EXPECT_EQ (results.size(), 1u);
     EXPECT_EQ (second, std::vector<Modal::results> { Modal::cancelClicked });
 }
@@ -219,7 +219,7 @@ TEST_F (ModalDialog, AResultCallbackThatOpensTheNextDialogKeepsItOpen)
     };
 
     modal.getOKButton().triggerClick();
-    vxmtest::waitFor ([&] { return ! results.empty(); }, 2000);
+    vxmtest::waitFor ([&] { return ! results.empty(); });
     EXPECT_TRUE (modal.isVisible());
     EXPECT_EQ (next.getParentComponent(), &modal.getBody());
     EXPECT_TRUE ((bool) modal.onResult);
@@ -312,7 +312,7 @@ TEST_F (ModalDialog, FadesInABlurredBackdropUnlessAskedNotTo)
     modal.show (o);
     EXPECT_GE (modal.getBackdropAlpha(), alphaNow);
 
-    ASSERT_TRUE (vxmtest::waitFor ([&] { return ! modal.isTimerRunning(); }, 3000));
+    ASSERT_TRUE (vxmtest::waitFor ([&] { return ! modal.isTimerRunning(); }));
     EXPECT_GE (modal.getBackdropAlpha(), 1.0f);
 
     auto image = modal.createComponentSnapshot (modal.getLocalBounds(), true, 1.0f);

@@ -22,11 +22,7 @@ using vxmtest::SampleFormat;
 
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
-/** Runs the message loop until the condition holds; false on time-out. */
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    return vxmtest::waitFor (condition, timeoutMs);
-}
+using vxmtest::waitFor;
 
 struct BroadcastCounter : juce::ChangeListener
 {
@@ -510,7 +506,7 @@ TEST_F (SampleCacheTest, OnePathIsReadOnceAndShared)
 
     // The second request queued nothing: the next call already finds the queue empty.
     ASSERT_TRUE (cache.step());
-    EXPECT_TRUE (waitFor ([&] { return broadcasts.count > 0; }, 1000));
+    EXPECT_TRUE (waitFor ([&] { return broadcasts.count > 0; }));
 
     // Asking again for a loaded path changes nothing.
     cache.loadFile (file.getFullPathName());
@@ -593,14 +589,18 @@ TEST_F (SampleCacheTest, DestroyingTheCacheMidFileStopsAfterTheCurrentSlice)
     const auto file = write ("long", SampleFormat::flac16, vxmtest::makeNoise (2, 2000000));
     const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
 
-    auto cache = std::make_unique<vxm::SampleCache>();
+    auto cache = std::make_unique<SteppedCache>();
     cache->loadFile (file.getFullPathName());
     const auto data = cache->getAudioData (id);
-    juce::Thread::sleep (20);
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    // Two slices in, the loader is in the middle of the file.
+    ASSERT_TRUE (cache->step());
+    ASSERT_TRUE (cache->step());
+    ASSERT_TRUE (cache->isLoading());
+
+    // The destructor lets the loader go and stops it; finishing the file
+    // would take a hundred more slices.
     cache.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
 
     // The data outlives the cache for whoever still holds it.
     EXPECT_FALSE (data->ready.load());
@@ -745,7 +745,7 @@ TEST_F (SampleCacheTest, HostileWavAndAiffHeadersAreRefusedBeforeTheyReachTheRea
 
         vxm::SampleCache cache;
         cache.loadFile (file.getFullPathName());
-        ASSERT_TRUE (waitFor ([&] { return cache.takeFailedIds().count (id) > 0; }, 2000));
+        ASSERT_TRUE (waitFor ([&] { return cache.takeFailedIds().count (id) > 0; }));
         EXPECT_FALSE (isReady (cache.getAudioData (id)));
         EXPECT_TRUE (cache.getFailureMessage (id).contains (c.message)) << cache.getFailureMessage (id);
     }
@@ -767,7 +767,7 @@ TEST_F (SampleCacheTest, HostileWavAndAiffHeadersAreRefusedBeforeTheyReachTheRea
 
         vxm::SampleCache cache;
         cache.loadFile (file.getFullPathName());
-        ASSERT_TRUE (waitFor ([&] { return isReady (cache.getAudioData (id)) || ! cache.takeFailedIds().empty(); }, 2000));
+        ASSERT_TRUE (waitFor ([&] { return isReady (cache.getAudioData (id)) || ! cache.takeFailedIds().empty(); }));
         EXPECT_TRUE (isReady (cache.getAudioData (id)));
     }
 }

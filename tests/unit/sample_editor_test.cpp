@@ -101,7 +101,7 @@ protected:
         ASSERT_TRUE (writeSampleFile (file, SampleFormat::wav16, audio, rate));
         controller().addSamples ({ file });
         if (wait)
-            ASSERT_TRUE (waitFor ([this] { return ! cache->isLoading(); }, 30000));
+            ASSERT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
         runMessageLoop (20);
     }
 
@@ -468,19 +468,26 @@ TEST_F (SampleEditorTest, PlayheadsColourNotesOfTheRowAndOfOtherRowsAndSkipOther
 // Loading
 TEST_F (SampleEditorTest, ASampleStillLoadingShowsNothingAndAppearsOnceReady)
 {
-    // Long enough that the loader is still at work when the row is shown.
+    // The loader waits until the panel has shown the row mid-load.
+    cache->holdLoader (true);
+    const juce::ScopeGuard letTheLoaderGo { [this] { cache->holdLoader (false); } };
+
+    // Long enough that the panel is painted many times while it decodes.
     addSample ("long", makeNoise (2, 48000 * 120, 5), 48000.0, false);
     makeEditor();
     select ({ 0 });
 
     const auto& display = editor->getDisplay();
-    bool sawLoading = false;
+    ASSERT_TRUE (cache->isLoading());
+    EXPECT_FALSE (display.hasWaveform());
+    EXPECT_FALSE (editor->getStartMarker().isVisible());
+    EXPECT_FALSE (editor->getEndMarker().isVisible());
 
+    cache->holdLoader (false);
     while (cache->isLoading())
     {
         if (! display.hasWaveform())
         {
-            sawLoading = true;
             EXPECT_FALSE (editor->getStartMarker().isVisible());
             EXPECT_FALSE (editor->getEndMarker().isVisible());
         }
@@ -491,13 +498,8 @@ TEST_F (SampleEditorTest, ASampleStillLoadingShowsNothingAndAppearsOnceReady)
         editor->getPlayhead().tick();
         runMessageLoop (5);
     }
-    runMessageLoop (50);
-
-    if (! sawLoading)
-        GTEST_SKIP() << "the file loaded before the panel could see it loading";
-
+    EXPECT_TRUE (waitFor ([&] { return display.hasWaveform(); })) << "the cache's broadcast refreshes the panel";
     EXPECT_EQ (editor->getDisplayedRow(), 0);
-    EXPECT_TRUE (display.hasWaveform()) << "the cache's broadcast refreshes the panel";
     EXPECT_TRUE (editor->getStartMarker().isVisible());
     EXPECT_EQ (editor->getStartMarker().getX(), -5);
     EXPECT_EQ (editor->getEndMarker().getX(), width - 5);

@@ -305,7 +305,7 @@ TEST_F (SampleListTest, ALeftClickOnUseSelectsTheRowAndMovesThePreview)
     auto& table = list->getTable();
     list->getModel().cellClicked (2, SampleList::useColumn, mouseEventAt (table, rowPoint (*list, 2).toFloat(), leftButton()));
     if (display)
-        EXPECT_TRUE (waitFor ([] { return countOpenMenus() == 1; }, 2000)) << "the Use menu opens";
+        EXPECT_TRUE (waitFor ([] { return countOpenMenus() == 1; })) << "the Use menu opens";
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoop (20);
 
@@ -528,7 +528,7 @@ TEST_F (SampleListTest, RepaintsWhileLoadingOnlyWhileOnScreen)
     for (int i = 0; i < 4; ++i)
     {
         const auto file = folder.file ("long" + juce::String (i) + ".wav");
-        ASSERT_TRUE (writeSampleFile (file, SampleFormat::wav16, makeNoise (1, 48000 * 20, (juce::uint32) i + 1), 48000.0));
+        ASSERT_TRUE (writeSampleFile (file, SampleFormat::wav16, makeNoise (1, 48000 * 2, (juce::uint32) i + 1), 48000.0));
         files.add (file);
     }
 
@@ -536,9 +536,11 @@ TEST_F (SampleListTest, RepaintsWhileLoadingOnlyWhileOnScreen)
     list->addToDesktop (0);
     list->setVisible (true);
 
+    // The files stay loading until the list has been seen following them.
+    cache->holdLoader (true);
+    const juce::ScopeGuard letTheLoaderGo { [this] { cache->holdLoader (false); } };
     controller().addSamples (files);
-    EXPECT_TRUE (waitFor ([&] { return list->isRepaintingWhileLoading() || ! cache->isLoading(); }));
-    const bool sawLoading = cache->isLoading();
+    EXPECT_TRUE (waitFor ([&] { return list->isRepaintingWhileLoading(); }));
 
     list->setVisible (false);
     EXPECT_FALSE (list->isRepaintingWhileLoading()) << "a hidden list does not repaint";
@@ -547,15 +549,12 @@ TEST_F (SampleListTest, RepaintsWhileLoadingOnlyWhileOnScreen)
     EXPECT_FALSE (list->isRepaintingWhileLoading());
 
     list->setVisible (true);
-    EXPECT_EQ (list->isRepaintingWhileLoading(), cache->isLoading());
+    EXPECT_TRUE (list->isRepaintingWhileLoading()) << "shown again while the files load";
 
-    EXPECT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
-    runMessageLoop (60);
-    EXPECT_FALSE (list->isRepaintingWhileLoading()) << "the timer stops once the cache is idle";
+    cache->holdLoader (false);
+    EXPECT_TRUE (waitFor ([&] { return ! cache->isLoading() && ! list->isRepaintingWhileLoading(); }))
+        << "the timer stops once the cache is idle";
     list->removeFromDesktop();
-
-    if (! sawLoading)
-        GTEST_SKIP() << "the files loaded before the list could see them";
 }
 
 TEST_F (SampleListTest, SnapshotsWithAFailedSampleInRed)

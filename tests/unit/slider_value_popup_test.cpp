@@ -211,7 +211,7 @@ TEST (SliderValuePopup, HoverBubbleHidesAfterItsTimeout)
     setPopupDisplayEnabled (w.knob, true, true, &w.window, 150, 10, 30);
     w.hover (w.knob);
     ASSERT_NE (getCurrentPopupDisplay (w.knob), nullptr);
-    EXPECT_TRUE (vxmtest::waitFor ([&] { return getCurrentPopupDisplay (w.knob) == nullptr; }, 2000));
+    EXPECT_TRUE (vxmtest::waitFor ([&] { return getCurrentPopupDisplay (w.knob) == nullptr; }));
     EXPECT_EQ (w.window.getNumChildComponents(), 2) << "the bubble left its host";
 }
 

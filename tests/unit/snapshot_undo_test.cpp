@@ -431,12 +431,17 @@ TEST_F (SnapshotUndoTest, TheTimerTakesSnapshotsTwiceASecond)
     Undo running { [this] { return document.getStateAsText(); },
                    [this] (const juce::String& text) { document.loadPresetText (text); } };
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+    EXPECT_TRUE (running.isTimerRunning()) << "the timer starts with the history";
+    EXPECT_EQ (running.getTimerInterval(), 500);
+
+    // The first tick keeps the starting point, quietly; driven here, so an
+    // edit cannot slip in before it on a slow machine.
+    running.timerCallback();
     EXPECT_FALSE (running.canUndo());
 
+    // The running timer itself takes the edit.
     document.amplitude.setPan (0, -0.5);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
-    EXPECT_TRUE (running.canUndo());
+    ASSERT_TRUE (vxmtest::waitFor ([&] { return running.canUndo(); }));
 
     running.undo();
     EXPECT_EQ (document.pan(), 0.0);

@@ -209,7 +209,7 @@ TEST_F (StepListTest, ARightClickAnywhereOnTheTableOpensTheRowMenu)
     auto& table = list->getTable();
 
     list->mouseUp (mouseEventAt (table, rowPoint (*list, 1).toFloat(), rightButton()));
-    EXPECT_TRUE (waitFor ([] { return countOpenMenus() == 1; }, 2000));
+    EXPECT_TRUE (waitFor ([] { return countOpenMenus() == 1; }));
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoop (20);
 
@@ -870,7 +870,7 @@ TEST_F (StepListTest, TheTypeMenuOpensOnlyForTheLeftButton)
     EXPECT_EQ (countOpenMenus(), 0);
 
     cell->mouseUp (mouseEventAt (*cell, { 5.0f, 5.0f }, leftButton()));
-    EXPECT_TRUE (waitFor ([] { return countOpenMenus() == 1; }, 2000));
+    EXPECT_TRUE (waitFor ([] { return countOpenMenus() == 1; }));
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoop (20);
     list->removeFromDesktop();
