@@ -1,0 +1,139 @@
+// The editor window while a host hides it: a host may hide a plug-in's window
+// rather than close it, for the rest of a session, and nothing in the window
+// should tick meanwhile. The real editor of a real processor, in a window of its
+// own (as a plug-in module's wrapper gives it) inside a window of the test's, as
+// inside a host's.
+
+#include "plugin/PluginProcessor.h"
+#include "tests/common/MessageLoop.h"
+#include "ui/PluginEditor.h"
+#include "ui/shell/ContentServer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace
+{
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+
+using vxmtest::waitFor;
+
+/** The components under root whose own timer is running. */
+std::set<const juce::Component*> runningTimers (juce::Component& root)
+{
+    std::set<const juce::Component*> running;
+    const std::function<void (juce::Component&)> visit = [&] (juce::Component& component)
+    {
+        if (auto* timer = dynamic_cast<juce::Timer*> (&component); timer != nullptr && timer->isTimerRunning())
+            running.insert (&component);
+        for (auto* child : component.getChildren())
+            visit (*child);
+    };
+    visit (root);
+    return running;
+}
+
+std::string describe (const std::set<const juce::Component*>& components)
+{
+    std::string text;
+    for (auto* component : components)
+        text += std::string (typeid (*component).name()) + " '" + component->getName().toStdString() + "' ";
+    return text.empty() ? "none" : text;
+}
+
+class EditorHiddenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no display";
+
+        // With the pack in place no content prompt covers the window.
+        contentMarker().getParentDirectory().createDirectory();
+        contentMarker().replaceWithText ("RIFF");
+
+        hostWindow.setBounds (0, 0, 500, 500);
+        hostWindow.addToDesktop (0);
+        hostWindow.setVisible (true);
+
+        processor.setUiScale (0.5f);
+        editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editorWindow.addAndMakeVisible (*editor);
+        editorWindow.setBounds (editor->getLocalBounds());
+        editorWindow.addToDesktop (0, hostWindow.getWindowHandle());
+        editorWindow.setVisible (true);
+
+        // The window applies its skin in a message it posts as it opens; this one
+        // runs after it.
+        auto posted = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([posted] { *posted = true; });
+        ASSERT_TRUE (waitFor ([posted] { return *posted; }));
+    }
+
+    void TearDown() override
+    {
+        // The editor's window goes before the host's window it sits in.
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        editorWindow.removeFromDesktop();
+        hostWindow.removeFromDesktop();
+        vxmtest::runMessageLoop (10);
+    }
+
+    static juce::File contentMarker() { return vxm::getContentFolder().getChildFile ("Samples/Silence.wav"); }
+
+    VexmoreAudioProcessor processor;
+    juce::Component hostWindow, editorWindow;
+    std::unique_ptr<VexmoreEditor> editor;
+};
+
+// Hidden by JUCE's own means (the editor, or the window it sits in), or by the
+// host unmapping its window around the editor's, which JUCE still counts as
+// showing: each time every component timer stops, and the same ones start again
+// once the window is back. The waits are for the window system's events; their
+// bound only ends a failing run.
+TEST_F (EditorHiddenTest, NoComponentTimerRunsWhileTheHostHidesTheWindow)
+{
+    constexpr int generousMs = 20000;
+
+    // The window is on screen once its own refresh timer runs: until the
+    // display has mapped it, it counts as hidden.
+    ASSERT_TRUE (waitFor ([this] { return runningTimers (*editor).count (editor.get()) == 1; }, generousMs));
+    ASSERT_GT (runningTimers (*editor).size(), 1u)
+        << "the window's knobs and lights tick while it shows: " << describe (runningTimers (*editor));
+
+    struct Case
+    {
+        const char* how;
+        std::function<void()> hide, show;
+    };
+    const Case cases[] {
+        { "the host hides the editor",
+          [this] { editor->setVisible (false); }, [this] { editor->setVisible (true); } },
+        { "the host unmaps its own window, the editor's left inside it",
+          [this] { hostWindow.setVisible (false); }, [this] { hostWindow.setVisible (true); } },
+        { "the plug-in's window around the editor is hidden",
+          [this] { editorWindow.setVisible (false); }, [this] { editorWindow.setVisible (true); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        const auto showing = runningTimers (*editor);
+        c.hide();
+        EXPECT_TRUE (waitFor ([this] { return runningTimers (*editor).empty(); }, generousMs))
+            << "still running: " << describe (runningTimers (*editor));
+
+        c.show();
+        EXPECT_TRUE (waitFor ([&] { return runningTimers (*editor) == showing; }, generousMs))
+            << "running: " << describe (runningTimers (*editor)) << "; before: " << describe (showing);
+    }
+}
+} // namespace
