@@ -20,6 +20,12 @@
 #include <chrono>
 #include <cmath>
 
+namespace juce
+{
+// JUCE's own Linux event-loop step (defined in juce_events, not in its headers).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -252,8 +258,14 @@ void LoadDocumentAtTheLimits (benchmark::State& state)
     other.getController().getUndo().stopTimer();
 
     for (auto _ : state)
+    {
         if (! other.loadPresetText (text, true))
             state.SkipWithError (other.getLastLoadProblem().toRawUTF8());
+
+        // Argument 1: with the messages the load posted, as the host's next loop runs them.
+        if (state.range (0) != 0)
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+    }
 
     state.counters["kB"] = text.getNumBytesAsUTF8() / 1024.0;
 }
@@ -291,7 +303,7 @@ void UndoTickWithoutAnEditAtTheLimits (benchmark::State& state)
 
 // Argument 1: the document at the limits; 0: a small one, played the same way.
 BENCHMARK (ProcessBlockAtTheLimits)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (2000);
-BENCHMARK (LoadDocumentAtTheLimits)->Unit (benchmark::kMillisecond);
+BENCHMARK (LoadDocumentAtTheLimits)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (SaveDocumentAtTheLimits)->Unit (benchmark::kMillisecond);
 BENCHMARK (UndoSnapshotAtTheLimits)->Unit (benchmark::kMillisecond);
 BENCHMARK (UndoTickWithoutAnEditAtTheLimits)->Unit (benchmark::kMicrosecond);
