@@ -8,6 +8,7 @@
 //    31 voices playing on an audio thread of its own; the message thread's CPU,
 //    painting included, and the whole process's (JUCE's timer thread counts),
 //    beside an empty JUCE window's. Goal: an idle window repaints only what changes;
+//  - opening with the largest skin pictures a skin may have, decoded once;
 //  - a click: a row of a 64-row list selected with the mouse, until the window
 //    has painted it (wall time in 1 ms slices of the message loop, and the
 //    message thread's CPU);
@@ -194,6 +195,61 @@ void EditorOpenAndFirstPaint (benchmark::State& state)
 
     figures()["open " + std::to_string (state.range (0))] = slowestCpu;
     figures()["open wall " + std::to_string (state.range (0))] = slowestWall;
+}
+
+/** Opening at scale 1 with the largest skin pictures a skin may have (panel
+    and lower panel, 2048 x 2048, made by the run): the first opening decodes
+    them (the slowest figure), every later one shares the decoded pictures (the
+    mean). Writes into the user's content folder, so it runs only where no
+    panel picture is installed: set HOME to an empty folder. */
+void EditorOpenWithTheLargestSkinPictures (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    VexmoreAudioProcessor processor;
+    const auto skin = vxm::getContentFolder().getChildFile ("Skins").getChildFile (processor.getSkinName());
+
+    if (skin.getChildFile ("panel.png").exists() || skin.getChildFile ("lower_panel.png").exists())
+    {
+        state.SkipWithError ("a skin picture is installed: run with HOME set to an empty folder");
+        return;
+    }
+
+    const auto madeFolder = ! skin.exists();
+    skin.createDirectory();
+    {
+        juce::Image picture (juce::Image::RGB, 2048, 2048, false);
+        juce::Graphics g (picture);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::darkgrey, 0, 0, juce::Colours::black, 2048, 2048, false));
+        g.fillAll();
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream (picture, png);
+        for (const auto* name : { "panel.png", "lower_panel.png" })
+            skin.getChildFile (name).replaceWithData (png.getData(), png.getDataSize());
+    }
+
+    processor.setUiScale (1.0f);
+    double slowest = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto cpuStart = threadCpuSeconds();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (picture);
+        slowest = juce::jmax (slowest, (threadCpuSeconds() - cpuStart) * 1000.0);
+
+        state.PauseTiming();
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        deliver (5);
+        state.ResumeTiming();
+    }
+
+    state.counters["slowest_cpu_ms"] = slowest;
+    skin.getChildFile ("panel.png").deleteFile();
+    skin.getChildFile ("lower_panel.png").deleteFile();
+    if (madeFolder)
+        skin.deleteRecursively();
 }
 
 //==============================================================================
@@ -629,6 +685,7 @@ const vxmbench::Table editorTable ([]
 
 BENCHMARK (EditorFirstOpening)->Arg (500)->Arg (666)->Arg (1000)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorOpenAndFirstPaint)->Arg (500)->Arg (666)->Arg (1000)->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorOpenWithTheLargestSkinPictures)->Iterations (6)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorIdleMessageThread)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BareWindowIdle)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (SelectionClickToPaint)->Iterations (40)->Unit (benchmark::kMillisecond);

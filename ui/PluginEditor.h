@@ -154,6 +154,7 @@ public:
     qlw::UIKit::ControlParameterAttachment& getAttachment (const juce::String& parameterID) const;
     juce::Component& getChild (const juce::String& name);
     const juce::Image& getPanelImage() const noexcept { return panelImage; }
+    const juce::String& getPanelProblem() const noexcept { return panelProblem; }
     const vxm::ListBase& getList (int view) const;
     const vxm::ListIndicator& getIndicator (int view) const;
 
@@ -269,6 +270,8 @@ private:
     // The panel picture as read from disk, and the skin and scale it was read for.
     juce::Image panelSource;
     juce::String panelSkin;
+    // Why the skin's panel picture was refused, shown on the plain panel.
+    juce::String panelProblem;
     // The skin folder names the last options menu offered, in item order.
     juce::StringArray themeNames;
 

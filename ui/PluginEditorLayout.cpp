@@ -5,6 +5,7 @@
 #include "ui/PluginEditor.h"
 
 #include "model/ContentFolder.h"
+#include "qlw/graphics/Contrast.h"
 #include "qlw/graphics/SkinPicture.h"
 #include "qlw/uikit/BigKnob.h"
 #include "qlw/uikit/SliderValuePopup.h"
@@ -256,7 +257,8 @@ void VexmoreEditor::loadPanelImage()
         return;
 
     panelSkin = key;
-    panelSource = qlw::SkinPicture::load (skinFolder (skin).getChildFile ("panel.png"));
+    panelProblem.clear();
+    panelSource = qlw::SkinPicture::load (skinFolder (skin).getChildFile ("panel.png"), &panelProblem);
 
     if (panelSource.isValid())
     {
@@ -270,6 +272,17 @@ void VexmoreEditor::loadPanelImage()
         panelImage = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), false);
         juce::Graphics g (panelImage);
         g.fillAll (layout->getColour ("ColourBackground").withAlpha (1.0f));
+
+        // A skin whose picture was refused says why, in the free corner above "add samples".
+        if (panelProblem.isNotEmpty())
+        {
+            const auto background = layout->getColour ("ColourBackground").withAlpha (1.0f);
+            g.setColour (qlw::readableTextColour (layout->getColour ("ColourWhite"), background));
+            g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (11.0f * uiScale)));
+            g.drawFittedText ("Skin: " + panelProblem, juce::Rectangle<float> (8, 2, 250, 50).transformedBy (
+                                                          juce::AffineTransform::scale (uiScale)).toNearestInt(),
+                              juce::Justification::topLeft, 3, 1.0f);
+        }
     }
     else
     {

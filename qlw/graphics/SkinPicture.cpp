@@ -1,7 +1,11 @@
 #include "qlw/graphics/SkinPicture.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 namespace qlw
 {
@@ -91,32 +95,108 @@ std::vector<std::pair<juce::int64, juce::int64>> passesOf (juce::int64 width, ju
 
     return passes;
 }
+
+/** The pictures decoded so far, by file: editors open and close many times
+    in a session, and several instances show the same skin. */
+struct DecodedPictures
+{
+    struct Entry
+    {
+        juce::String path;
+        juce::int64 size = 0;
+        juce::Time modified;
+        juce::Image image;
+        juce::String whyRefused;
+    };
+
+    // A skin has two pictures; a few more cover a skin change and back.
+    static constexpr size_t maxEntries = 4;
+
+    std::mutex lock;
+    std::deque<Entry> entries;
+    std::atomic<int> numDecodes { 0 };
+};
+
+DecodedPictures& decodedPictures()
+{
+    static DecodedPictures pictures;
+    return pictures;
+}
 } // namespace
 
-juce::Image SkinPicture::load (const juce::File& file)
+int SkinPicture::getNumDecodes()
 {
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
-        return {};
-
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return {};
-
-    return load (bytes.getData(), bytes.getSize());
+    return decodedPictures().numDecodes.load();
 }
 
-juce::Image SkinPicture::load (const void* data, size_t size)
+juce::Image SkinPicture::load (const juce::File& file, juce::String* whyRefused)
 {
-    const auto clean = makeCleanCopy (data, size);
+    if (! file.existsAsFile())
+        return {};
+
+    const auto path = file.getFullPathName();
+    const auto size = file.getSize();
+    const auto modified = file.getLastModificationTime();
+    auto& pictures = decodedPictures();
+    const auto refuse = [whyRefused] (const juce::String& why)
+    {
+        if (whyRefused != nullptr)
+            *whyRefused = why;
+        return juce::Image();
+    };
+
+    {
+        const std::lock_guard<std::mutex> held (pictures.lock);
+        for (const auto& e : pictures.entries)
+            if (e.path == path && e.size == size && e.modified == modified)
+                return e.whyRefused.isEmpty() ? e.image : refuse (e.whyRefused);
+    }
+
+    juce::String why;
+    juce::Image image;
+
+    if (size > maxFileBytes)
+    {
+        why = file.getFileName() + " is over " + juce::String (maxFileBytes >> 20) + " MB";
+    }
+    else
+    {
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes))
+            why = file.getFileName() + " cannot be read";
+        else
+            image = load (bytes.getData(), bytes.getSize(), &why);
+
+        if (! image.isValid() && why.isEmpty())
+            why = file.getFileName() + " is not a sound PNG picture";
+        else if (why.isNotEmpty())
+            why = file.getFileName() + " is " + why;
+    }
+
+    const std::lock_guard<std::mutex> held (pictures.lock);
+    auto& entries = pictures.entries;
+    entries.erase (std::remove_if (entries.begin(), entries.end(), [&path] (const auto& e) { return e.path == path; }),
+                   entries.end());
+    entries.push_back ({ path, size, modified, image, why });
+    if (entries.size() > DecodedPictures::maxEntries)
+        entries.pop_front();
+
+    return why.isEmpty() ? image : refuse (why);
+}
+
+juce::Image SkinPicture::load (const void* data, size_t size, juce::String* whyRefused)
+{
+    const auto clean = makeCleanCopy (data, size, whyRefused);
     if (clean.isEmpty())
         return {};
 
+    ++decodedPictures().numDecodes;
     juce::PNGImageFormat png;
     juce::MemoryInputStream in (clean, false);
     return png.decodeImage (in);
 }
 
-juce::MemoryBlock SkinPicture::makeCleanCopy (const void* data, size_t size)
+juce::MemoryBlock SkinPicture::makeCleanCopy (const void* data, size_t size, juce::String* whyRefused)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data);
 
@@ -158,6 +238,19 @@ juce::MemoryBlock SkinPicture::makeCleanCopy (const void* data, size_t size)
             if (length != 13)
                 return {};
             header = body;
+
+            // The size is known here, before the image data is gathered or
+            // inflated: a small file can claim a picture of gigabytes.
+            const auto width = (juce::int64) juce::ByteOrder::bigEndianInt (header);
+            const auto height = (juce::int64) juce::ByteOrder::bigEndianInt (header + 4);
+            if (width > maxSide || height > maxSide || width * height > maxPixels)
+            {
+                if (whyRefused != nullptr)
+                    *whyRefused = juce::String (width) + " x " + juce::String (height)
+                                  + ", larger than a skin can use (" + juce::String (maxPanelSide) + " x "
+                                  + juce::String (maxPanelSide) + ")";
+                return {};
+            }
         }
         else if (is ("PLTE"))
         {

@@ -6,6 +6,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/WindowManagerAtoms.h"
+#include "qlw/graphics/SkinPicture.h"
 #include "qlw/uikit/BigKnob.h"
 #include "qlw/uikit/KnobSlider.h"
 #include "qlw/uikit/SmallKnob.h"
@@ -477,6 +478,59 @@ TEST_F (EditorWindowTest, DamagedSkinPicturesFallBackToThePlainPanel)
         window.paintEntireComponent (g, true);
         close();
     }
+
+    skin.deleteRecursively();
+}
+
+TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce)
+{
+    // One flat colour: small on disk (a few tens of KB at 4096 x 4096), but
+    // decoding it once took seconds and hundreds of MB at every opening.
+    const auto pngOfSide = [] (int side, juce::Colour colour)
+    {
+        juce::Image picture (juce::Image::RGB, side, side, false);
+        juce::Graphics (picture).fillAll (colour);
+        juce::MemoryOutputStream png;
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
+        return png.getMemoryBlock();
+    };
+
+    const auto skin = vxm::getContentFolder().getChildFile ("Skins").getChildFile (processor.getSkinName());
+    ASSERT_TRUE (skin.createDirectory());
+    const auto place = [&skin] (const juce::MemoryBlock& png)
+    {
+        for (const auto* name : { "panel.png", "lower_panel.png" })
+            ASSERT_TRUE (skin.getChildFile (name).replaceWithData (png.getData(), png.getSize()));
+    };
+
+    const auto huge = pngOfSide (4096, juce::Colours::darkred);
+    EXPECT_LT (huge.getSize(), (size_t) 200 * 1024);
+    place (huge);
+
+    const auto decodesBefore = qlw::SkinPicture::getNumDecodes();
+    for (const auto scale : vxmtest::uiScales)
+    {
+        auto& window = open (scale);
+        EXPECT_EQ (window.getPanelImage().getBounds(), window.getLocalBounds()) << scale;
+        EXPECT_EQ (window.getPanelProblem(), "panel.png is 4096 x 4096, larger than a skin can use (2048 x 2048)");
+        vxmtest::snapshotComponent (window, "editor_window_refused_skin_" + juce::String (scale));
+        close();
+    }
+    EXPECT_EQ (qlw::SkinPicture::getNumDecodes(), decodesBefore) << "a refused picture reached the decoder";
+
+    // A picture the window can show: decoded once, then shared by every opening.
+    place (pngOfSide (200, juce::Colours::darkred));
+    const auto beforeNormal = qlw::SkinPicture::getNumDecodes();
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        auto& window = open (0.5f);
+        EXPECT_EQ (window.getPanelImage().getBounds(), juce::Rectangle<int> (200, 200));
+        EXPECT_EQ (window.getPanelImage().getPixelAt (2, 2), juce::Colours::darkred);
+        EXPECT_TRUE (window.getPanelProblem().isEmpty());
+        close();
+    }
+    EXPECT_GE (qlw::SkinPicture::getNumDecodes() - beforeNormal, 1);
+    EXPECT_LE (qlw::SkinPicture::getNumDecodes() - beforeNormal, 2) << "each file once, not at every opening";
 
     skin.deleteRecursively();
 }

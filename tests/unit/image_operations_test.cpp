@@ -202,4 +202,63 @@ TEST (SkinPicture, DamagedPngsAreRefusedWithoutReachingLibpng)
     for (const auto& c : cases)
         EXPECT_FALSE (qlw::SkinPicture::load (c.bytes.getData(), c.bytes.getSize()).isValid()) << c.name;
 }
+
+TEST (SkinPicture, APictureLargerThanASkinCanUseIsRefusedByItsHeaderAlone)
+{
+    // The image data is a 64 x 64 picture's: the header's claim is refused
+    // before anything is inflated, with the reason a musician is shown.
+    const auto rows = gradientRows();
+    const auto zlib = zlibOf (rows.getData(), rows.getSize());
+
+    const struct
+    {
+        int width, height;
+        const char* reason;
+    } cases[] {
+        { 4096, 4096, "4096 x 4096, larger than a skin can use (2048 x 2048)" },
+        { 2048, 2049, "2048 x 2049, larger than a skin can use (2048 x 2048)" },
+        { 64, 64, "" }, // within the bound: decoded
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto png = pngOf ({ { "IHDR", headerOf (c.width, c.height, 8, 6) }, { "IDAT", zlib }, { "IEND", {} } });
+        juce::String why;
+        const auto image = qlw::SkinPicture::load (png.getData(), png.getSize(), &why);
+        EXPECT_EQ (why, juce::String (c.reason)) << c.width << " x " << c.height;
+        EXPECT_EQ (image.isValid(), c.width == 64);
+    }
+}
+
+TEST (SkinPicture, AFileIsDecodedOnceUntilItChanges)
+{
+    const juce::TemporaryFile temporary (".png");
+    const auto& file = temporary.getFile();
+    const auto write = [&file] (const juce::MemoryBlock& png) { ASSERT_TRUE (file.replaceWithData (png.getData(), png.getSize())); };
+
+    write (gradientPng());
+    const auto decodes = qlw::SkinPicture::getNumDecodes();
+    const auto first = qlw::SkinPicture::load (file);
+    const auto second = qlw::SkinPicture::load (file);
+    ASSERT_TRUE (first.isValid());
+    EXPECT_EQ (first.getPixelData(), second.getPixelData()) << "every caller shares one decoded picture";
+    EXPECT_EQ (qlw::SkinPicture::getNumDecodes(), decodes + 1);
+
+    // A skin updated on disk is read again, and its refusal is remembered too.
+    juce::Image drawn (juce::Image::ARGB, 300, 200, true);
+    juce::Graphics (drawn).fillAll (juce::Colours::darkred);
+    juce::MemoryOutputStream written;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (drawn, written));
+    write (written.getMemoryBlock());
+    EXPECT_EQ (qlw::SkinPicture::load (file).getBounds(), juce::Rectangle<int> (300, 200));
+
+    write (juce::MemoryBlock ("GIF89a", 6));
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::String why;
+        EXPECT_FALSE (qlw::SkinPicture::load (file, &why).isValid());
+        EXPECT_EQ (why, file.getFileName() + " is not a sound PNG picture");
+    }
+    EXPECT_EQ (qlw::SkinPicture::getNumDecodes(), decodes + 2);
+}
 } // namespace

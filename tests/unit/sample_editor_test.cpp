@@ -800,9 +800,10 @@ TEST_F (SampleEditorTest, ASampleThatFailedToLoadShowsTheRedLabelInsteadOfContro
     ASSERT_TRUE (controller().isInsertPanelShown());
     select ({ 1 });
 
+    // Text in a file named .wav: the header reading says what it found.
     auto& label = editor->getErrorLabel();
     EXPECT_TRUE (label.isVisible());
-    EXPECT_EQ (label.getText(), "Error loading sample");
+    EXPECT_EQ (label.getText(), "The file is damaged, or not a WAV file.");
     EXPECT_EQ (label.findColour (juce::Label::textColourId), juce::Colour (0xFFDE1919));
     EXPECT_FALSE (editor->areControlsShown());
     EXPECT_FALSE (editor->getGainKnob().isVisible());
@@ -835,7 +836,7 @@ TEST_F (SampleEditorTest, ASampleThatFailedToLoadShowsTheRedLabelInsteadOfContro
     EXPECT_TRUE (label.isVisible());
     EXPECT_TRUE (label.getText().contains ("3000 channels")) << label.getText();
     select ({ 1 });
-    EXPECT_EQ (label.getText(), "Error loading sample");
+    EXPECT_EQ (label.getText(), "The file is damaged, or not a WAV file.");
 }
 
 TEST_F (SampleEditorTest, KnobTextsAndRanges)

@@ -4,6 +4,7 @@
 #include "model/ModulationState.h"
 #include "model/ContentFolder.h"
 #include "qlw/graphics/Contrast.h"
+#include "qlw/graphics/SkinPicture.h"
 #include "ui/modulation/ModMatrixRow.h"
 #include "ui/shell/EditorWindow.h"
 
@@ -54,7 +55,8 @@ void ModMatrixEdit::paintOverChildren (juce::Graphics& g)
     const auto underHint = layout->getColour ("ColourBackground").overlaidWith (layout->getColour ("ColourMatrixBackground"));
     const auto panelPicture = getContentFolder().getChildFile ("Skins").getChildFile (controller->getSkinName())
                                   .getChildFile ("panel.png");
-    g.setColour (panelPicture.existsAsFile() ? hint : qlw::readableTextColour (hint, underHint));
+    // A refused picture leaves the plain panel too (the decode is shared, so this is a lookup).
+    g.setColour (qlw::SkinPicture::load (panelPicture).isValid() ? hint : qlw::readableTextColour (hint, underHint));
     g.drawText (emptyHint, getLocalBounds(), juce::Justification::centred, true);
 }
 
