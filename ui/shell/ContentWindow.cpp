@@ -1,6 +1,6 @@
 #include "ui/shell/ContentWindow.h"
 
-#include "plugin/PluginProcessor.h"
+#include "model/ContentFolder.h"
 #include "qlw/uikit/AudioProcessorEditorWithModals.h"
 #include "ui/content/ContentUnpacker.h"
 
