@@ -7,7 +7,7 @@
 #include "plugin/PluginProcessor.h"
 #include "tests/common/MessageLoop.h"
 #include "ui/PluginEditor.h"
-#include "ui/shell/ContentServer.h"
+#include "ui/content/ContentServer.h"
 
 #include <gtest/gtest.h>
 
