@@ -687,7 +687,7 @@ TEST_F (StepEditorWindowTest, PreviewBoxFollowsClearAllAndExplainsSeveralRows)
         setScale (scale);
         std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
         runMessageLoop (30);
-        auto& options = dynamic_cast<qlw::Legacy::OptionsMenu<VexmoreAudioProcessor, VexmoreEditor>&> (window->getChild ("options"));
+        auto& options = dynamic_cast<qlw::Legacy::OptionsMenu<vxm::EditorHost, VexmoreEditor>&> (window->getChild ("options"));
         juce::TooltipWindow* tips = nullptr;
         for (auto* child : window->getChildren())
             if (auto* t = dynamic_cast<juce::TooltipWindow*> (child))

@@ -1,7 +1,6 @@
 #include "ui/editors/AmplitudeEditor.h"
 
 #include "model/Controller.h"
-#include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/utility/Fonts.h"
 #include "qlw/utility/SignedText.h"
 
@@ -9,7 +8,28 @@ namespace vxm
 {
 namespace
 {
-constexpr auto amplitudeList = SelectionModel::amplitude;
+const StepEditor::Description amplitudeDescription {
+    SelectionModel::amplitude,
+    "Amplitude",
+    "amplitude",
+    [] (Controller& c) -> EnvelopeListState& { return c.getAmplitudeListState(); },
+    [] (const Controller& c) {
+        const auto r = c.getSelectedAmplitudeRow();
+        return StepEditor::Envelope { r.fixedLength, r.attack, r.hold, r.decay, r.sustain, r.release };
+    },
+    &Controller::setSelectedAmplitudeAttack,
+    &Controller::setSelectedAmplitudeHold,
+    &Controller::setSelectedAmplitudeDecay,
+    &Controller::setSelectedAmplitudeSustain,
+    &Controller::setSelectedAmplitudeRelease,
+    &Controller::setSelectedAmplitudeFixedLength,
+    &Controller::getAmplitudePreviewStep,
+    &Controller::setAmplitudePreviewStep,
+    200,
+    true,
+    false,
+    false,
+};
 
 juce::Rectangle<int> scaledBox (float x, float y, int w, int h)
 {
@@ -18,70 +38,17 @@ juce::Rectangle<int> scaledBox (float x, float y, int w, int h)
 } // namespace
 
 AmplitudeEditor::AmplitudeEditor (Controller* c)
-    : controller (c),
-      previewStep (c)
+    : StepEditor (c, amplitudeDescription)
 {
-    auto stageText = [this] (double v) { return this->stageText (v); };
-
-    for (auto* knob : { &attack, &hold, &decay, &sustain, &release })
-        addAndMakeVisible (knob);
-
-    envelope.configure (stageText, percentToText);
     configureKnob (pan, -1.0, 1.0, 0.0, 19, 6, panToText);
     configureKnob (gain, -24.0, 6.0, 0.0, 21, 7, gainToText);
-
-    envelope.onChange ([this] { return rowIsFixedLength(); },
-                       [this] (double v) { controller->setSelectedAmplitudeAttack (v); },
-                       [this] (double v) { controller->setSelectedAmplitudeHold (v); },
-                       [this] (double v) { controller->setSelectedAmplitudeDecay (v); },
-                       [this] (double v) { controller->setSelectedAmplitudeSustain (v); },
-                       [this] (double v) { controller->setSelectedAmplitudeRelease (v); });
     pan.onValueChange = [this] { controller->setSelectedPan (pan.getValue()); };
     gain.onValueChange = [this] { controller->setSelectedGain (2, gain.getValue()); };
 
-    addAndMakeVisible (pan);
-    addAndMakeVisible (gain);
-    addAndMakeVisible (typeSwitch);
-    typeSwitch.onClick = [this] { controller->setSelectedAmplitudeFixedLength (typeSwitch.getToggleState()); };
-
-    followRule = std::make_unique<FollowRuleDropdown> (controller, &controller->getAmplitudeListState(), 1);
-    addAndMakeVisible (*followRule);
-    followRule->bindToSelection();
-
-    addAndMakeVisible (closeButton);
-    closeButton.onClick = [this] { controller->closeEditor(); };
-    addAndMakeVisible (previewStep);
-    previewStep.onClick = [this] {
-        controller->setAmplitudePreviewStep (previewStep.isActive() ? controller->getSingleSelected (amplitudeList) : -1);
-        previewStep.setActive (controller->getAmplitudePreviewStep() != -1);
-    };
-
-    controller->addChangeListener (this);
-    controller->getAmplitudeListState().addListenerAndNotify (this);
-
-    // A snapshot in the middle of a drag would make undo land on a half-turned knob.
-    for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &pan, &gain })
-    {
-        knob->onMouseDown = [this] { controller->getUndo().suspended = true; };
-        knob->onMouseUp = [this] { controller->getUndo().suspended = false; };
-    }
-}
-
-AmplitudeEditor::~AmplitudeEditor()
-{
-    controller->removeChangeListener (this);
-    controller->getAmplitudeListState().removeChangeListener (this);
-}
-
-void AmplitudeEditor::setupSliderPopups()
-{
-    for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &pan, &gain })
-        qlw::UIKit::setPopupDisplayEnabled (*knob, true, true, getParentComponent(), 2000, 0, 0);
-}
-
-juce::String AmplitudeEditor::percentToText (double fraction)
-{
-    return juce::String (fraction * 100.0, 1) + "%";
+    addKnob (pan);
+    addKnob (gain);
+    addControl (typeSwitch);
+    addSharedControls();
 }
 
 juce::String AmplitudeEditor::panToText (double value)
@@ -98,78 +65,17 @@ juce::String AmplitudeEditor::gainToText (double decibels)
     return qlw::signedWithDecimals (decibels, 1, false) + "dB";
 }
 
-bool AmplitudeEditor::rowIsFixedLength() const
+void AmplitudeEditor::showOwnControls (Shown shown, int)
 {
-    // No row shown alone yet: count it as fixed, the stricter of the two.
-    return row < 0 || controller->getAmplitudeListState().getFixedLength (row);
-}
-
-juce::String AmplitudeEditor::stageText (double value) const
-{
-    return rowIsFixedLength() ? percentToText (value) : timeToText (value);
-}
-
-void AmplitudeEditor::setControlsVisible (bool shouldBeVisible)
-{
-    for (juce::Component* control : std::initializer_list<juce::Component*> {
-             &attack, &hold, &decay, &sustain, &release, &pan, &gain, &typeSwitch, followRule.get(), &previewStep })
-        control->setVisible (shouldBeVisible);
-}
-
-void AmplitudeEditor::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    if (! isVisible())
+    if (shown != Shown::oneRow)
         return;
-
-    if (controller->hasSingleSelection (amplitudeList))
-    {
-        const auto data = controller->getSelectedAmplitudeRow();
-        row = controller->getSingleSelected (amplitudeList);
-        envelope.show (data);
-        pan.setValue (data.pan, juce::dontSendNotification);
-        gain.setValue (data.gain, juce::dontSendNotification);
-        typeSwitch.setToggleState (data.fixedLength, juce::dontSendNotification);
-
-        followRule->bindToRow (row);
-
-        setControlsVisible (true);
-    }
-    else if (controller->hasMultipleSelection (amplitudeList))
-    {
-        setControlsVisible (true);
-        followRule->setVisible (false);
-    }
-    else
-    {
-        setControlsVisible (false);
-    }
-
-    // The tick shows whether a row is pinned, whatever is selected now.
-    previewStep.setActive (controller->getAmplitudePreviewStep() != -1);
-    previewStep.setCanPin (controller->hasSingleSelection (amplitudeList));
-    resized();
-    repaint();
+    const auto data = controller->getSelectedAmplitudeRow();
+    pan.setValue (data.pan, juce::dontSendNotification);
+    gain.setValue (data.gain, juce::dontSendNotification);
 }
 
-void AmplitudeEditor::paint (juce::Graphics& g)
+void AmplitudeEditor::paintLabels (juce::Graphics& g, double s)
 {
-    const auto s = (double) controller->getUIScale();
-
-    const auto single = controller->hasSingleSelection (amplitudeList);
-    const auto several = controller->hasMultipleSelection (amplitudeList);
-    paintFrame (g, s, controller->getSkinName(), "Amplitude", "amplitude", single, several, true);
-
-    if (single)
-    {
-        const auto data = controller->getSelectedAmplitudeRow();
-        drawEnvelopeView (g, s, data.fixedLength, data.attack, data.hold, data.decay, data.sustain, data.release);
-    }
-
-    if (! (single || several))
-        return;
-
-    g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont ((float) (18 * s));
     const std::pair<juce::Component*, std::pair<const char*, int>> labels[] {
         { &attack, { "Attack", 19 } }, { &hold, { "Hold", 25 } },     { &decay, { "Decay", 20 } },
         { &sustain, { "Sustain", 18 } }, { &release, { "Release", 18 } }, { &pan, { "Pan", 29 } },
@@ -195,16 +101,10 @@ void AmplitudeEditor::paint (juce::Graphics& g)
                 juce::Justification::topLeft, true);
 }
 
-void AmplitudeEditor::resized()
+void AmplitudeEditor::layOutControls (double s)
 {
-    const auto s = (double) controller->getUIScale();
-    const auto W = (double) getWidth(), H = (double) getHeight();
+    const auto H = (double) getHeight();
     const auto k = 80 * s, g = 10 * s;
-    auto place = [] (juce::Component& c, double x, double y, double w, double h) {
-        c.setBounds ((int) x, (int) y, (int) w, (int) h);
-    };
-
-    place (closeButton, W - 20 * s, 200 * s, 15 * s, 15 * s);
 
     auto x = 250 * s;
     const auto y = H * 0.5;
@@ -220,8 +120,5 @@ void AmplitudeEditor::resized()
     place (pan, typeSwitch.getRight() + 2 * g, y2, k, k);
     place (gain, pan.getRight() + g, y2, k, k);
     place (*followRule, gain.getRight() + g, y2 + k / 3, 200 * s, 30 * s);
-
-    const auto p = layout->getPosition ("preview_step_position", { 10, 195, -30, 10 });
-    place (previewStep, p.getX() * s, p.getY() * s, 120 * s, 25 * s);
 }
 } // namespace vxm

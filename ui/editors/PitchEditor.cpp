@@ -1,153 +1,68 @@
 #include "ui/editors/PitchEditor.h"
 
 #include "model/Controller.h"
-#include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/utility/Fonts.h"
-#include "ui/editors/AmplitudeEditor.h"
 #include "ui/editors/FilterEditor.h"
 
 namespace vxm
 {
 namespace
 {
-constexpr auto pitchList = SelectionModel::pitch;
+const StepEditor::Description pitchDescription {
+    SelectionModel::pitch,
+    "Pitch",
+    "pitch",
+    [] (Controller& c) -> EnvelopeListState& { return c.getPitchListState(); },
+    [] (const Controller& c) {
+        const auto r = c.getSelectedPitchRow();
+        return StepEditor::Envelope { r.fixedLength, r.attack, r.hold, r.decay, r.sustain, r.release };
+    },
+    &Controller::setSelectedPitchAttack,
+    &Controller::setSelectedPitchHold,
+    &Controller::setSelectedPitchDecay,
+    &Controller::setSelectedPitchSustain,
+    &Controller::setSelectedPitchRelease,
+    &Controller::setSelectedPitchFixedLength,
+    &Controller::getPitchPreviewStep,
+    &Controller::setPitchPreviewStep,
+    172,
+    false,
+    true,
+    true,
+};
 } // namespace
 
 PitchEditor::PitchEditor (Controller* c)
-    : controller (c),
-      pitchCell (c),
-      previewStep (c)
+    : StepEditor (c, pitchDescription),
+      pitchCell (c)
 {
-    auto stageText = [this] (double v) {
-        return rowIsFixedLength() ? AmplitudeEditor::percentToText (v) : timeToText (v);
-    };
-
-    for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &amount })
-        addAndMakeVisible (knob);
-
-    envelope.configure (stageText, AmplitudeEditor::percentToText);
     configureKnob (amount, -1.0, 1.0, 0.0, 19, 5, FilterEditor::signedPercentToText);
-
-    envelope.onChange ([this] { return rowIsFixedLength(); },
-                       [this] (double v) { controller->setSelectedPitchAttack (v); },
-                       [this] (double v) { controller->setSelectedPitchHold (v); },
-                       [this] (double v) { controller->setSelectedPitchDecay (v); },
-                       [this] (double v) { controller->setSelectedPitchSustain (v); },
-                       [this] (double v) { controller->setSelectedPitchRelease (v); });
     amount.onValueChange = [this] { controller->setSelectedPitchEnvAmount (amount.getValue()); };
 
-    addAndMakeVisible (typeSwitch);
-    typeSwitch.onClick = [this] { controller->setSelectedPitchFixedLength (typeSwitch.getToggleState()); };
+    addKnob (amount);
+    addControl (typeSwitch);
+    addSharedControls();
+    addControl (pitchCell);
+}
 
-    followRule = std::make_unique<FollowRuleDropdown> (controller, &controller->getPitchListState(), 3);
-    addAndMakeVisible (*followRule);
-    followRule->bindToSelection();
-
-    addAndMakeVisible (closeButton);
-    closeButton.onClick = [this] { controller->closeEditor(); };
-    addAndMakeVisible (previewStep);
-    previewStep.onClick = [this] {
-        controller->setPitchPreviewStep (previewStep.isActive() ? controller->getSingleSelected (pitchList) : -1);
-        previewStep.setActive (controller->getPitchPreviewStep() != -1);
-    };
-    addAndMakeVisible (pitchCell);
-
-    // A snapshot in the middle of a drag would make undo land on a half-turned knob.
-    for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &amount })
+void PitchEditor::showOwnControls (Shown shown, int shownRow)
+{
+    if (shown == Shown::oneRow)
     {
-        knob->onMouseDown = [this] { controller->getUndo().suspended = true; };
-        knob->onMouseUp = [this] { controller->getUndo().suspended = false; };
+        amount.setValue (controller->getSelectedPitchRow().envAmount, juce::dontSendNotification);
+        pitchCell.setRowId (shownRow);
     }
-
-    controller->addChangeListener (this);
-    controller->getPitchListState().addListenerAndNotify (this);
-}
-
-PitchEditor::~PitchEditor()
-{
-    controller->removeChangeListener (this);
-    controller->getPitchListState().removeChangeListener (this);
-}
-
-void PitchEditor::setupSliderPopups()
-{
-    // No parent: these popups are windows of their own on the desktop.
-    for (auto* knob : { &attack, &hold, &decay, &sustain, &release, &amount })
-        qlw::UIKit::setPopupDisplayEnabled (*knob, true, true, nullptr, 2000, 0, 0);
-}
-
-bool PitchEditor::rowIsFixedLength() const
-{
-    return row < 0 || controller->getPitchListState().getFixedLength (row);
-}
-
-void PitchEditor::setControlsVisible (bool shouldBeVisible)
-{
-    for (juce::Component* control : std::initializer_list<juce::Component*> {
-             &attack, &hold, &decay, &sustain, &release, &amount, &typeSwitch, followRule.get(), &previewStep, &pitchCell })
-        control->setVisible (shouldBeVisible);
-}
-
-void PitchEditor::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    if (! isVisible())
-        return;
-
-    auto& listState = controller->getPitchListState();
-
-    if (controller->hasSingleSelection (pitchList))
+    else if (shown == Shown::severalRows)
     {
-        const auto data = controller->getSelectedPitchRow();
-        row = controller->getSingleSelected (pitchList);
-        envelope.show (data);
-        amount.setValue (data.envAmount, juce::dontSendNotification);
-        typeSwitch.setToggleState (data.fixedLength, juce::dontSendNotification);
-
-        followRule->bindToRow (row);
-        pitchCell.setRowId (row);
-
-        setControlsVisible (true);
-    }
-    else if (controller->hasMultipleSelection (pitchList))
-    {
-        setControlsVisible (true);
-        followRule->bindToSelection();
-        followRule->setFollowRule (listState.getFollowRule (row));
         pitchCell.setRowId (-1);
-    }
-    else
-    {
-        setControlsVisible (false);
     }
 
     pitchCell.getInput().refresh();
-    // The tick shows whether a row is pinned, whatever is selected now.
-    previewStep.setActive (controller->getPitchPreviewStep() != -1);
-    previewStep.setCanPin (controller->hasSingleSelection (pitchList));
-    resized();
-    repaint();
 }
 
-void PitchEditor::paint (juce::Graphics& g)
+void PitchEditor::paintLabels (juce::Graphics& g, double s)
 {
-    const auto s = (double) controller->getUIScale();
     auto at = [] (double x, double y, int w, int h) { return juce::Rectangle<int> ((int) x, (int) y, w, h); };
-
-    const auto single = controller->hasSingleSelection (pitchList);
-    const auto several = controller->hasMultipleSelection (pitchList);
-    paintFrame (g, s, controller->getSkinName(), "Pitch", "pitch", single, several, false);
-
-    if (single)
-    {
-        const auto data = controller->getSelectedPitchRow();
-        drawEnvelopeView (g, s, data.fixedLength, data.attack, data.hold, data.decay, data.sustain, data.release);
-    }
-
-    if (! (single || several))
-        return;
-
-    g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont ((float) (18 * s));
     const auto e1 = layout->getPosition ("pitch_attack_hold_offset", { 23, -5, 27, 22 }).toDouble() * s;
     const auto e2 = layout->getPosition ("pitch_sus_rel_type_amount_offset", { 19, 16, 27, 19 }).toDouble() * s;
     const auto e3 = layout->getPosition ("pitch_pitch_label_offset", { 21, -18, 125, -19 }).toDouble() * s;
@@ -174,16 +89,10 @@ void PitchEditor::paint (juce::Graphics& g)
                 juce::Justification::topLeft, true);
 }
 
-void PitchEditor::resized()
+void PitchEditor::layOutControls (double s)
 {
-    const auto s = (double) controller->getUIScale();
-    const auto W = (double) getWidth(), H = (double) getHeight();
+    const auto H = (double) getHeight();
     const auto k = 80 * s, g = 50 * s;
-    auto place = [] (juce::Component& c, double x, double y, double w, double h) {
-        c.setBounds ((int) x, (int) y, (int) w, (int) h);
-    };
-
-    place (closeButton, W - 20 * s, 172 * s, 15 * s, 15 * s);
 
     auto x = 190 * s;
     const auto y = H * 0.5 + 2 * s;
@@ -200,8 +109,5 @@ void PitchEditor::resized()
     place (amount, typeSwitch.getRight() + g, y2, k, k);
     place (pitchCell, amount.getRight() + g, y2 + 30 * s, 65 * s, 25 * s);
     place (*followRule, pitchCell.getRight() + g, y2 + 30 * s, 200 * s, 30 * s);
-
-    const auto p = layout->getPosition ("preview_step_position", { 10, 195, -30, 10 });
-    place (previewStep, p.getX() * s, p.getY() * s, 120 * s, 25 * s);
 }
 } // namespace vxm
