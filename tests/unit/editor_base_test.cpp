@@ -68,8 +68,8 @@ TEST_F (EditorBase, ShowsTheCreditsInABodySizedToTheWindow)
         EXPECT_FALSE (modal.getOKButton().isVisible());
         EXPECT_FALSE (modal.getCancelButton().isVisible());
         EXPECT_EQ (modal.getBackdrop().getWidth(), c.width / 2) << "the window's snapshot, halved";
-        EXPECT_FLOAT_EQ (editor.getAbout().getWindow().getPosition(), (float) c.body.getHeight())
-            << "the credits start at the bottom edge";
+        EXPECT_FLOAT_EQ (editor.getAbout().getWindow().getPosition(), (float) qlw::AboutWindow::topFadeHeight)
+            << "the credits open with their first line in view, just below the top fade";
 
         // Only a left click outside the body closes them.
         std::vector<Modal::results> results;

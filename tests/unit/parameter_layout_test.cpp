@@ -219,8 +219,8 @@ TEST (ParameterTexts, BoundaryCases)
     const TextCase cases[] = {
         { "gain up", decibels, 3.5f, "+3.5dB" },
         { "gain zero", decibels, 0.0f, "0.0dB" },
-        { "gain just above zero", decibels, 0.04f, "+0.0dB" },
-        { "gain just below zero", decibels, -0.04f, "-0.0dB" },
+        { "gain just above zero", decibels, 0.04f, "0.0dB" },
+        { "gain just below zero", decibels, -0.04f, "0.0dB" },
         { "gain bottom", decibels, -60.0f, "-60.0dB" },
 
         { "offset half", signedPercent, 0.5f, "+50.0%" },
