@@ -81,7 +81,7 @@ for name in $stages; do
     threads)
         # Only what runs threads against each other needs this (slow) build.
         stage "ThreadSanitizer over the tests that share threads"
-        threaded="player_handover_test modulation_routing_test sample_cache_test controller_samples_test realtime_safety_test uikit_knobs_test global_selectors_test editor_window_test editor_playing_test content_download_test content_window_test lfo_page_test sample_editor_test"
+        threaded="player_handover_test modulation_routing_test sample_cache_test controller_samples_test realtime_safety_test uikit_knobs_test global_selectors_test editor_window_test editor_playing_test content_download_test content_window_test lfo_page_test sample_editor_test snapshot_undo_test"
         # shellcheck disable=SC2086
         cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $fast_link \
               -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
