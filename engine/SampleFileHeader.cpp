@@ -84,6 +84,22 @@ juce::String checkClaim (Layout& layout, uint64 claimedFrames, uint64 chunkBytes
     return {};
 }
 
+/** Why a chunk walk's findings are no sample to read, or empty with the audio's
+    place set in `layout`: a format header and audio must both have been found,
+    and the audio must hold what the header claims. */
+juce::String completeLayout (std::optional<Layout>& layout, std::optional<uint64> dataStart, std::optional<uint64> dataSize,
+                             uint64 claimedFrames, int64 fileSize)
+{
+    if (! layout.has_value())
+        return "The file has no format header.";
+
+    if (! dataStart.has_value() || ! dataSize.has_value())
+        return "The file holds no audio.";
+
+    layout->dataStart = (int64) *dataStart;
+    return checkClaim (*layout, claimedFrames, *dataSize, fileSize);
+}
+
 juce::String nameOfWavEncoding (uint16 format)
 {
     switch (format)
@@ -233,20 +249,8 @@ std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::S
         position = body + length + (length & 1);
     }
 
-    if (! layout.has_value())
-    {
-        problem = "The file has no format header.";
-        return {};
-    }
-
-    if (! dataStart.has_value())
-    {
-        problem = "The file holds no audio.";
-        return {};
-    }
-
-    layout->dataStart = (int64) *dataStart;
-    problem = checkClaim (*layout, *dataSize / (uint64) blockAlign, *dataSize, fileSize);
+    const auto claimedFrames = layout.has_value() && dataSize.has_value() ? *dataSize / (uint64) blockAlign : 0;
+    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize);
     return problem.isEmpty() ? layout : std::nullopt;
 }
 
@@ -376,20 +380,7 @@ std::optional<Layout> readAiff (juce::InputStream& input, int64 fileSize, juce::
         position = body + length + (length & 1);
     }
 
-    if (! layout.has_value())
-    {
-        problem = "The file has no format header.";
-        return {};
-    }
-
-    if (! dataStart.has_value())
-    {
-        problem = "The file holds no audio.";
-        return {};
-    }
-
-    layout->dataStart = (int64) *dataStart;
-    problem = checkClaim (*layout, claimedFrames, *dataSize, fileSize);
+    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize);
 
     // The plain header's sizes are signed 32-bit, as JUCE's reader reads them.
     if (problem.isEmpty() && layout->frames * layout->bytesPerFrame() > std::numeric_limits<juce::int32>::max() - 64)
