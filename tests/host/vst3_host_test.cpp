@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <map>
@@ -594,13 +595,13 @@ TEST_F (Vst3HostTest, OpensAtEachUISizeAndTakesAProjectWhileOpen)
 /** Hands the prepared instance a sequence's document as its host state, as a
     host loads a project into a running plug-in, and runs the main loop while
     the plug-in takes in the lists and decodes the samples. */
-void loadSequence (juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequence)
+void loadSequence (juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequence, int waitMilliseconds = 400)
 {
     const auto bytes = sequence.document.stateBytes();
     const auto hostState = hostStateWith (juce::MemoryBlock (bytes.data(), bytes.size()));
     instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (waitMilliseconds);
 }
 
 struct Rendered
@@ -687,12 +688,26 @@ TEST_F (Vst3SequenceTest, EachInsertChangesItsNoteAsItsKindShould)
         // A file of its own per case: a sample cache may outlive an instance.
         const auto name = "insert" + std::to_string (index++) + ".wav";
         ASSERT_TRUE (vxmseq::writeWav (file (name.c_str()), c.frames()));
-        auto instance = host.create (vxmseq::rate, blockSize);
-        ASSERT_NE (instance, nullptr);
-
         const auto sequence = vxmseq::insertSequence (file (name.c_str()), c);
-        loadSequence (*instance, sequence);
-        EXPECT_EQ (c.faults (play (*instance, sequence, blockSize).left, vxmseq::insertNoteAt), "");
+
+        // Each case's file is new, and the module loads it on a thread of its
+        // own, which the host cannot see. A render without a single non-zero
+        // sample is a note that came before its sample: on a busy machine the
+        // case starts again on a fresh instance after a longer wait. A fault
+        // that silences the note fails every time.
+        std::string faults;
+        for (const auto wait : { 400, 3000, 10000 })
+        {
+            auto instance = host.create (vxmseq::rate, blockSize);
+            ASSERT_NE (instance, nullptr);
+            loadSequence (*instance, sequence, wait);
+
+            const auto left = play (*instance, sequence, blockSize).left;
+            faults = c.faults (left, vxmseq::insertNoteAt);
+            if (std::any_of (left.begin(), left.end(), [] (float sample) { return sample != 0.0f; }))
+                break;
+        }
+        EXPECT_EQ (faults, "");
     }
 }
 
