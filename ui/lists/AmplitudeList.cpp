@@ -10,11 +10,14 @@ namespace vxm
 AmplitudeList::AmplitudeList (Controller* controllerToUse)
     : StepList (controllerToUse, controllerToUse->getAmplitudeListState(), SelectionModel::amplitude, amplitudeModel)
 {
-    addColumn (numberColumn, "#", 50, true);
-    addColumn (gainColumn, "Gain", 70, true);
-    addColumn (panColumn, "Pan", 70, true);
-    addColumn (envelopeColumn, "Env.", 70, true);
-    addColumn (followRuleColumn, "Follow rule", 200, false);
+    // id, title, width, centred, fitted width at scale 1
+    addColumns ({
+        { numberColumn, "#", 50, true, 40 },
+        { gainColumn, "Gain", 70, true, 70 },
+        { panColumn, "Pan", 70, true, 70 },
+        { envelopeColumn, "Env.", 70, true, 60 },
+        { followRuleColumn, "Follow rule", 200, false, 190 },
+    });
     finishConstruction();
 }
 
@@ -63,20 +66,6 @@ juce::Component* AmplitudeList::AmplitudeListModel::refreshComponentForCell (int
         default:
             delete existing;
             return nullptr;
-    }
-}
-
-int AmplitudeList::AmplitudeListModel::getColumnAutoSizeWidth (int columnId)
-{
-    const double scale = owner.getController().getUIScale();
-    switch (columnId)
-    {
-        case numberColumn: return (int) (40 * scale);
-        case gainColumn:
-        case panColumn: return (int) (70 * scale);
-        case envelopeColumn: return (int) (60 * scale);
-        case followRuleColumn: return (int) (190 * scale);
-        default: return 0;
     }
 }
 

@@ -10,11 +10,14 @@ namespace vxm
 FilterList::FilterList (Controller* controllerToUse)
     : StepList (controllerToUse, controllerToUse->getFilterListState(), SelectionModel::filter, filterModel)
 {
-    addColumn (numberColumn, "#", 50, true);
-    addColumn (cutoffColumn, "Cutoff", 70, true);
-    addColumn (typeColumn, "Type", 70, true);
-    addColumn (envelopeColumn, "Env.", 70, true);
-    addColumn (followRuleColumn, "Follow rule", 200, false);
+    // id, title, width, centred, fitted width at scale 1
+    addColumns ({
+        { numberColumn, "#", 50, true, 40 },
+        { cutoffColumn, "Cutoff", 70, true, 70 },
+        { typeColumn, "Type", 70, true, 70 },
+        { envelopeColumn, "Env.", 70, true, 60 },
+        { followRuleColumn, "Follow rule", 200, false, 190 },
+    });
     finishConstruction();
 }
 
@@ -69,20 +72,6 @@ juce::Component* FilterList::FilterListModel::refreshComponentForCell (int row, 
         default:
             delete existing;
             return nullptr;
-    }
-}
-
-int FilterList::FilterListModel::getColumnAutoSizeWidth (int columnId)
-{
-    const double scale = owner.getController().getUIScale();
-    switch (columnId)
-    {
-        case numberColumn: return (int) (40 * scale);
-        case cutoffColumn:
-        case typeColumn: return (int) (70 * scale);
-        case envelopeColumn: return (int) (60 * scale);
-        case followRuleColumn: return (int) (190 * scale);
-        default: return 0;
     }
 }
 

@@ -9,10 +9,13 @@ namespace vxm
 PitchList::PitchList (Controller* controllerToUse)
     : StepList (controllerToUse, controllerToUse->getPitchListState(), SelectionModel::pitch, pitchModel)
 {
-    addColumn (numberColumn, "#", 50, true);
-    addColumn (pitchColumn, "Pitch", 70, true);
-    addColumn (envelopeColumn, "Env.", 70, true);
-    addColumn (followRuleColumn, "Follow rule", 200, false);
+    // id, title, width, centred, fitted width at scale 1
+    addColumns ({
+        { numberColumn, "#", 50, true, 40 },
+        { pitchColumn, "Pitch", 70, true, 70 },
+        { envelopeColumn, "Env.", 70, true, 60 },
+        { followRuleColumn, "Follow rule", 200, false, 190 },
+    });
     finishConstruction();
 }
 
@@ -59,19 +62,6 @@ juce::Component* PitchList::PitchListModel::refreshComponentForCell (int row, in
         default:
             delete existing;
             return nullptr;
-    }
-}
-
-int PitchList::PitchListModel::getColumnAutoSizeWidth (int columnId)
-{
-    const double scale = owner.getController().getUIScale();
-    switch (columnId)
-    {
-        case numberColumn: return (int) (40 * scale);
-        case pitchColumn: return (int) (70 * scale);
-        case envelopeColumn: return (int) (60 * scale);
-        case followRuleColumn: return (int) (190 * scale);
-        default: return 0;
     }
 }
 

@@ -24,7 +24,6 @@ public:
         using StepListModel::StepListModel;
 
         juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
-        int getColumnAutoSizeWidth (int columnId) override;
     };
 
     explicit PitchList (Controller* controller);

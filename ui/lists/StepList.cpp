@@ -66,6 +66,24 @@ void StepList::addColumn (int id, const juce::String& title, int width, bool cen
                                      | (centred ? TableHeaderLookAndFeel::centredTitle : 0));
 }
 
+void StepList::addColumns (std::initializer_list<Column> columnsToAdd)
+{
+    for (const auto& column : columnsToAdd)
+    {
+        addColumn (column.id, column.title, column.width, column.centred);
+        columns.push_back (column);
+    }
+}
+
+int StepList::getColumnAutoSizeWidth (int columnId) const
+{
+    const double scale = controller->getUIScale();
+    for (const auto& column : columns)
+        if (column.id == columnId)
+            return (int) (column.autoSizeWidth * scale);
+    return 0;
+}
+
 juce::Colour StepList::getStepNumberColour (int row) const
 {
     return layout->getColour (controller->isRowSelected (row, listType) ? "ColourBlack" : "ColourWhite");

@@ -110,6 +110,11 @@ juce::var StepListModel::getDragSourceDescription (const juce::SparseSet<int>& r
     return rows[0];
 }
 
+int StepListModel::getColumnAutoSizeWidth (int columnId)
+{
+    return owner.getColumnAutoSizeWidth (columnId);
+}
+
 bool StepListModel::setHoverRow (int row)
 {
     if (row == hoverRow)

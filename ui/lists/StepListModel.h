@@ -24,6 +24,8 @@ public:
     void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
     void backgroundClicked (const juce::MouseEvent&) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
+    /** The width the list's column table gives at the current UI scale. */
+    int getColumnAutoSizeWidth (int columnId) override;
 
     /** Stores the row under the pointer; true when it changed. */
     bool setHoverRow (int row);
