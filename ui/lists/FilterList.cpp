@@ -7,16 +7,46 @@
 
 namespace vxm
 {
-FilterList::FilterList (Controller* controllerToUse)
-    : StepList (controllerToUse, controllerToUse->getFilterListState(), SelectionModel::filter, filterModel)
+namespace
 {
-    // id, title, width, centred, fitted width at scale 1
+juce::Component* makeCutoffCell (StepListModel& model, int row, juce::Component* existing)
+{
+    auto* cell = StepListModel::reuseOrMake<CutoffCell> (existing, &model.getOwner().getController());
+    cell->setRowId (row);
+    model.colourCell (*cell);
+    return cell;
+}
+
+juce::Component* makeFilterTypeCell (StepListModel& model, int row, juce::Component* existing)
+{
+    auto* cell = StepListModel::reuseOrMake<FilterTypeCell> (existing, &model.getOwner().getController());
+    cell->setRowId (row);
+    cell->repaint();
+    return cell;
+}
+
+juce::Component* makeFilterEnvelopeCell (StepListModel& model, int row, juce::Component* existing)
+{
+    auto* cell = StepListModel::reuseOrMake<ADSRCell> (existing, &model.getOwner().getController(),
+                                                       SelectionModel::filter);
+    // 150 pixels of drag sweep the whole envelope amount in this list.
+    cell->setDragSensitivity (150.0f);
+    cell->setRowId (row);
+    model.colourCell (*cell);
+    return cell;
+}
+} // namespace
+
+FilterList::FilterList (Controller* controllerToUse)
+    : StepList (controllerToUse, controllerToUse->getFilterListState(), SelectionModel::filter, listModel)
+{
+    // id, title, width, centred, fitted width at scale 1, cells
     addColumns ({
         { numberColumn, "#", 50, true, 40 },
-        { cutoffColumn, "Cutoff", 70, true, 70 },
-        { typeColumn, "Type", 70, true, 70 },
-        { envelopeColumn, "Env.", 70, true, 60 },
-        { followRuleColumn, "Follow rule", 200, false, 190 },
+        { cutoffColumn, "Cutoff", 70, true, 70, makeCutoffCell },
+        { typeColumn, "Type", 70, true, 70, makeFilterTypeCell },
+        { envelopeColumn, "Env.", 70, true, 60, makeFilterEnvelopeCell },
+        { followRuleColumn, "Follow rule", 200, false, 190, StepListModel::makeFollowRuleCell },
     });
     finishConstruction();
 }
@@ -35,44 +65,6 @@ void FilterList::setPreviewStep (int row) { controller->setFilterPreviewStep (ro
 juce::Colour FilterList::getStepNumberColour (int) const
 {
     return layout->getColour ("ColourWhite");
-}
-
-juce::Component* FilterList::FilterListModel::refreshComponentForCell (int row, int columnId, bool,
-                                                                      juce::Component* existing)
-{
-    auto* controller = &owner.getController();
-
-    switch (columnId)
-    {
-        case cutoffColumn:
-        {
-            auto* cell = reuseOrMake<CutoffCell> (existing, controller);
-            cell->setRowId (row);
-            colourCell (*cell);
-            return cell;
-        }
-        case typeColumn:
-        {
-            auto* cell = reuseOrMake<FilterTypeCell> (existing, controller);
-            cell->setRowId (row);
-            cell->repaint();
-            return cell;
-        }
-        case envelopeColumn:
-        {
-            auto* cell = reuseOrMake<ADSRCell> (existing, controller, SelectionModel::filter);
-            // 150 pixels of drag sweep the whole envelope amount in this list.
-            cell->setDragSensitivity (150.0f);
-            cell->setRowId (row);
-            colourCell (*cell);
-            return cell;
-        }
-        case followRuleColumn:
-            return followRuleCell (row, existing);
-        default:
-            delete existing;
-            return nullptr;
-    }
 }
 
 } // namespace vxm

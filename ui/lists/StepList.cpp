@@ -75,12 +75,19 @@ void StepList::addColumns (std::initializer_list<Column> columnsToAdd)
     }
 }
 
+const StepList::Column* StepList::findColumn (int columnId) const
+{
+    for (const auto& column : columns)
+        if (column.id == columnId)
+            return &column;
+    return nullptr;
+}
+
 int StepList::getColumnAutoSizeWidth (int columnId) const
 {
     const double scale = controller->getUIScale();
-    for (const auto& column : columns)
-        if (column.id == columnId)
-            return (int) (column.autoSizeWidth * scale);
+    if (auto* column = findColumn (columnId))
+        return (int) (column->autoSizeWidth * scale);
     return 0;
 }
 

@@ -62,8 +62,12 @@ public:
     virtual void setPreviewStep (int) {}
     virtual juce::Colour getStepNumberColour (int row) const;
 
+    /** Makes or refreshes the component of one cell; `existing` is reused or deleted. */
+    using CellMaker = juce::Component* (*) (StepListModel& model, int row, juce::Component* existing);
+
     /** One column of a step table: header id, title and width, whether the title
-        is centred, and the width the table fits it to at UI scale 1. */
+        is centred, the width the table fits it to at UI scale 1, and the maker of
+        its cells (none for a column the model paints). */
     struct Column
     {
         int id;
@@ -71,7 +75,10 @@ public:
         int width;
         bool centred;
         int autoSizeWidth;
+        CellMaker makeCell = nullptr;
     };
+    /** The column of the table with this id, nullptr for none. */
+    const Column* findColumn (int columnId) const;
     /** The fitted width of a column at the current UI scale, 0 for one the table doesn't hold. */
     int getColumnAutoSizeWidth (int columnId) const;
 
