@@ -7,14 +7,45 @@
 
 namespace vxm
 {
-AmplitudeList::AmplitudeList (Controller* controllerToUse)
-    : StepList (controllerToUse, controllerToUse->getAmplitudeListState(), SelectionModel::amplitude, amplitudeModel)
+namespace
 {
-    addColumn (numberColumn, "#", 50, true);
-    addColumn (gainColumn, "Gain", 70, true);
-    addColumn (panColumn, "Pan", 70, true);
-    addColumn (envelopeColumn, "Env.", 70, true);
-    addColumn (followRuleColumn, "Follow rule", 200, false);
+juce::Component* makeGainCell (StepListModel& model, int row, juce::Component* existing)
+{
+    auto* cell = StepListModel::reuseOrMake<GainCell> (existing, &model.getOwner().getController());
+    cell->setRowId (row);
+    cell->setSource (2);
+    model.colourCell (*cell);
+    return cell;
+}
+
+juce::Component* makePanCell (StepListModel& model, int row, juce::Component* existing)
+{
+    auto* cell = StepListModel::reuseOrMake<PanCell> (existing, &model.getOwner().getController());
+    cell->setRowId (row);
+    model.colourCell (*cell);
+    return cell;
+}
+
+juce::Component* makeEnvTypeCell (StepListModel& model, int row, juce::Component* existing)
+{
+    auto* cell = StepListModel::reuseOrMake<EnvTypeCell> (existing, &model.getOwner().getController());
+    cell->setRowId (row);
+    cell->repaint();
+    return cell;
+}
+} // namespace
+
+AmplitudeList::AmplitudeList (Controller* controllerToUse)
+    : StepList (controllerToUse, controllerToUse->getAmplitudeListState(), SelectionModel::amplitude, listModel)
+{
+    // id, title, width, centred, fitted width at scale 1, cells
+    addColumns ({
+        { numberColumn, "#", 50, true, 40 },
+        { gainColumn, "Gain", 70, true, 70, makeGainCell },
+        { panColumn, "Pan", 70, true, 70, makePanCell },
+        { envelopeColumn, "Env.", 70, true, 60, makeEnvTypeCell },
+        { followRuleColumn, "Follow rule", 200, false, 190, StepListModel::makeFollowRuleCell },
+    });
     finishConstruction();
 }
 
@@ -28,56 +59,5 @@ void AmplitudeList::removeRow (int index) { controller->removeAmplitudeRow (inde
 void AmplitudeList::editRow (int index) { controller->editAmplitudeRow (index); }
 int AmplitudeList::getPreviewStep() const { return controller->getAmplitudePreviewStep(); }
 void AmplitudeList::setPreviewStep (int row) { controller->setAmplitudePreviewStep (row); }
-
-juce::Component* AmplitudeList::AmplitudeListModel::refreshComponentForCell (int row, int columnId, bool,
-                                                                            juce::Component* existing)
-{
-    auto* controller = &owner.getController();
-
-    switch (columnId)
-    {
-        case gainColumn:
-        {
-            auto* cell = reuseOrMake<GainCell> (existing, controller);
-            cell->setRowId (row);
-            cell->setSource (2);
-            colourCell (*cell);
-            return cell;
-        }
-        case panColumn:
-        {
-            auto* cell = reuseOrMake<PanCell> (existing, controller);
-            cell->setRowId (row);
-            colourCell (*cell);
-            return cell;
-        }
-        case envelopeColumn:
-        {
-            auto* cell = reuseOrMake<EnvTypeCell> (existing, controller);
-            cell->setRowId (row);
-            cell->repaint();
-            return cell;
-        }
-        case followRuleColumn:
-            return followRuleCell (row, existing);
-        default:
-            delete existing;
-            return nullptr;
-    }
-}
-
-int AmplitudeList::AmplitudeListModel::getColumnAutoSizeWidth (int columnId)
-{
-    const double scale = owner.getController().getUIScale();
-    switch (columnId)
-    {
-        case numberColumn: return (int) (40 * scale);
-        case gainColumn:
-        case panColumn: return (int) (70 * scale);
-        case envelopeColumn: return (int) (60 * scale);
-        case followRuleColumn: return (int) (190 * scale);
-        default: return 0;
-    }
-}
 
 } // namespace vxm

@@ -18,15 +18,6 @@ public:
         followRuleColumn,
     };
 
-    class AmplitudeListModel : public StepListModel
-    {
-    public:
-        using StepListModel::StepListModel;
-
-        juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
-        int getColumnAutoSizeWidth (int columnId) override;
-    };
-
     explicit AmplitudeList (Controller* controller);
     ~AmplitudeList() override;
 
@@ -38,7 +29,7 @@ public:
     void setPreviewStep (int row) override;
 
 private:
-    AmplitudeListModel amplitudeModel { *this };
+    StepListModel listModel { *this };
 };
 
 } // namespace vxm

@@ -7,14 +7,47 @@
 
 namespace vxm
 {
-FilterList::FilterList (Controller* controllerToUse)
-    : StepList (controllerToUse, controllerToUse->getFilterListState(), SelectionModel::filter, filterModel)
+namespace
 {
-    addColumn (numberColumn, "#", 50, true);
-    addColumn (cutoffColumn, "Cutoff", 70, true);
-    addColumn (typeColumn, "Type", 70, true);
-    addColumn (envelopeColumn, "Env.", 70, true);
-    addColumn (followRuleColumn, "Follow rule", 200, false);
+juce::Component* makeCutoffCell (StepListModel& model, int row, juce::Component* existing)
+{
+    auto* cell = StepListModel::reuseOrMake<CutoffCell> (existing, &model.getOwner().getController());
+    cell->setRowId (row);
+    model.colourCell (*cell);
+    return cell;
+}
+
+juce::Component* makeFilterTypeCell (StepListModel& model, int row, juce::Component* existing)
+{
+    auto* cell = StepListModel::reuseOrMake<FilterTypeCell> (existing, &model.getOwner().getController());
+    cell->setRowId (row);
+    cell->repaint();
+    return cell;
+}
+
+juce::Component* makeFilterEnvelopeCell (StepListModel& model, int row, juce::Component* existing)
+{
+    auto* cell = StepListModel::reuseOrMake<ADSRCell> (existing, &model.getOwner().getController(),
+                                                       SelectionModel::filter);
+    // 150 pixels of drag sweep the whole envelope amount in this list.
+    cell->setDragSensitivity (150.0f);
+    cell->setRowId (row);
+    model.colourCell (*cell);
+    return cell;
+}
+} // namespace
+
+FilterList::FilterList (Controller* controllerToUse)
+    : StepList (controllerToUse, controllerToUse->getFilterListState(), SelectionModel::filter, listModel)
+{
+    // id, title, width, centred, fitted width at scale 1, cells
+    addColumns ({
+        { numberColumn, "#", 50, true, 40 },
+        { cutoffColumn, "Cutoff", 70, true, 70, makeCutoffCell },
+        { typeColumn, "Type", 70, true, 70, makeFilterTypeCell },
+        { envelopeColumn, "Env.", 70, true, 60, makeFilterEnvelopeCell },
+        { followRuleColumn, "Follow rule", 200, false, 190, StepListModel::makeFollowRuleCell },
+    });
     finishConstruction();
 }
 
@@ -32,58 +65,6 @@ void FilterList::setPreviewStep (int row) { controller->setFilterPreviewStep (ro
 juce::Colour FilterList::getStepNumberColour (int) const
 {
     return layout->getColour ("ColourWhite");
-}
-
-juce::Component* FilterList::FilterListModel::refreshComponentForCell (int row, int columnId, bool,
-                                                                      juce::Component* existing)
-{
-    auto* controller = &owner.getController();
-
-    switch (columnId)
-    {
-        case cutoffColumn:
-        {
-            auto* cell = reuseOrMake<CutoffCell> (existing, controller);
-            cell->setRowId (row);
-            colourCell (*cell);
-            return cell;
-        }
-        case typeColumn:
-        {
-            auto* cell = reuseOrMake<FilterTypeCell> (existing, controller);
-            cell->setRowId (row);
-            cell->repaint();
-            return cell;
-        }
-        case envelopeColumn:
-        {
-            auto* cell = reuseOrMake<ADSRCell> (existing, controller, SelectionModel::filter);
-            // 150 pixels of drag sweep the whole envelope amount in this list.
-            cell->setDragSensitivity (150.0f);
-            cell->setRowId (row);
-            colourCell (*cell);
-            return cell;
-        }
-        case followRuleColumn:
-            return followRuleCell (row, existing);
-        default:
-            delete existing;
-            return nullptr;
-    }
-}
-
-int FilterList::FilterListModel::getColumnAutoSizeWidth (int columnId)
-{
-    const double scale = owner.getController().getUIScale();
-    switch (columnId)
-    {
-        case numberColumn: return (int) (40 * scale);
-        case cutoffColumn:
-        case typeColumn: return (int) (70 * scale);
-        case envelopeColumn: return (int) (60 * scale);
-        case followRuleColumn: return (int) (190 * scale);
-        default: return 0;
-    }
 }
 
 } // namespace vxm

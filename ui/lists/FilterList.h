@@ -18,15 +18,6 @@ public:
         followRuleColumn,
     };
 
-    class FilterListModel : public StepListModel
-    {
-    public:
-        using StepListModel::StepListModel;
-
-        juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
-        int getColumnAutoSizeWidth (int columnId) override;
-    };
-
     explicit FilterList (Controller* controller);
     ~FilterList() override;
 
@@ -39,7 +30,7 @@ public:
     juce::Colour getStepNumberColour (int row) const override;
 
 private:
-    FilterListModel filterModel { *this };
+    StepListModel listModel { *this };
 };
 
 } // namespace vxm

@@ -6,13 +6,37 @@
 
 namespace vxm
 {
-PitchList::PitchList (Controller* controllerToUse)
-    : StepList (controllerToUse, controllerToUse->getPitchListState(), SelectionModel::pitch, pitchModel)
+namespace
 {
-    addColumn (numberColumn, "#", 50, true);
-    addColumn (pitchColumn, "Pitch", 70, true);
-    addColumn (envelopeColumn, "Env.", 70, true);
-    addColumn (followRuleColumn, "Follow rule", 200, false);
+juce::Component* makePitchCell (StepListModel& model, int row, juce::Component* existing)
+{
+    auto* cell = StepListModel::reuseOrMake<PitchCell> (existing, &model.getOwner().getController());
+    cell->setRowId (row);
+    model.colourCell (*cell);
+    return cell;
+}
+
+juce::Component* makePitchEnvelopeCell (StepListModel& model, int row, juce::Component* existing)
+{
+    // Keeps the cell's own drag sensitivity: 66 pixels sweep the amount.
+    auto* cell = StepListModel::reuseOrMake<ADSRCell> (existing, &model.getOwner().getController(),
+                                                       SelectionModel::pitch);
+    cell->setRowId (row);
+    model.colourCell (*cell);
+    return cell;
+}
+} // namespace
+
+PitchList::PitchList (Controller* controllerToUse)
+    : StepList (controllerToUse, controllerToUse->getPitchListState(), SelectionModel::pitch, listModel)
+{
+    // id, title, width, centred, fitted width at scale 1, cells
+    addColumns ({
+        { numberColumn, "#", 50, true, 40 },
+        { pitchColumn, "Pitch", 70, true, 70, makePitchCell },
+        { envelopeColumn, "Env.", 70, true, 60, makePitchEnvelopeCell },
+        { followRuleColumn, "Follow rule", 200, false, 190, StepListModel::makeFollowRuleCell },
+    });
     finishConstruction();
 }
 
@@ -30,49 +54,6 @@ void PitchList::setPreviewStep (int row) { controller->setPitchPreviewStep (row)
 juce::Colour PitchList::getStepNumberColour (int) const
 {
     return layout->getColour ("ColourWhite");
-}
-
-juce::Component* PitchList::PitchListModel::refreshComponentForCell (int row, int columnId, bool,
-                                                                    juce::Component* existing)
-{
-    auto* controller = &owner.getController();
-
-    switch (columnId)
-    {
-        case pitchColumn:
-        {
-            auto* cell = reuseOrMake<PitchCell> (existing, controller);
-            cell->setRowId (row);
-            colourCell (*cell);
-            return cell;
-        }
-        case envelopeColumn:
-        {
-            // Keeps the cell's own drag sensitivity: 66 pixels sweep the amount.
-            auto* cell = reuseOrMake<ADSRCell> (existing, controller, SelectionModel::pitch);
-            cell->setRowId (row);
-            colourCell (*cell);
-            return cell;
-        }
-        case followRuleColumn:
-            return followRuleCell (row, existing);
-        default:
-            delete existing;
-            return nullptr;
-    }
-}
-
-int PitchList::PitchListModel::getColumnAutoSizeWidth (int columnId)
-{
-    const double scale = owner.getController().getUIScale();
-    switch (columnId)
-    {
-        case numberColumn: return (int) (40 * scale);
-        case pitchColumn: return (int) (70 * scale);
-        case envelopeColumn: return (int) (60 * scale);
-        case followRuleColumn: return (int) (190 * scale);
-        default: return 0;
-    }
 }
 
 } // namespace vxm

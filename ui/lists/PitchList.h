@@ -18,15 +18,6 @@ public:
         followRuleColumn,
     };
 
-    class PitchListModel : public StepListModel
-    {
-    public:
-        using StepListModel::StepListModel;
-
-        juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
-        int getColumnAutoSizeWidth (int columnId) override;
-    };
-
     explicit PitchList (Controller* controller);
     ~PitchList() override;
 
@@ -39,7 +30,7 @@ public:
     juce::Colour getStepNumberColour (int row) const override;
 
 private:
-    PitchListModel pitchModel { *this };
+    StepListModel listModel { *this };
 };
 
 } // namespace vxm

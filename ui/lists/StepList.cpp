@@ -66,6 +66,31 @@ void StepList::addColumn (int id, const juce::String& title, int width, bool cen
                                      | (centred ? TableHeaderLookAndFeel::centredTitle : 0));
 }
 
+void StepList::addColumns (std::initializer_list<Column> columnsToAdd)
+{
+    for (const auto& column : columnsToAdd)
+    {
+        addColumn (column.id, column.title, column.width, column.centred);
+        columns.push_back (column);
+    }
+}
+
+const StepList::Column* StepList::findColumn (int columnId) const
+{
+    for (const auto& column : columns)
+        if (column.id == columnId)
+            return &column;
+    return nullptr;
+}
+
+int StepList::getColumnAutoSizeWidth (int columnId) const
+{
+    const double scale = controller->getUIScale();
+    if (auto* column = findColumn (columnId))
+        return (int) (column->autoSizeWidth * scale);
+    return 0;
+}
+
 juce::Colour StepList::getStepNumberColour (int row) const
 {
     return layout->getColour (controller->isRowSelected (row, listType) ? "ColourBlack" : "ColourWhite");

@@ -5,6 +5,9 @@
 #include "ui/lists/ListBase.h"
 #include "ui/lists/TableHeaderLookAndFeel.h"
 
+#include <initializer_list>
+#include <vector>
+
 class VexmoreAudioProcessor;
 
 namespace vxm
@@ -59,6 +62,26 @@ public:
     virtual void setPreviewStep (int) {}
     virtual juce::Colour getStepNumberColour (int row) const;
 
+    /** Makes or refreshes the component of one cell; `existing` is reused or deleted. */
+    using CellMaker = juce::Component* (*) (StepListModel& model, int row, juce::Component* existing);
+
+    /** One column of a step table: header id, title and width, whether the title
+        is centred, the width the table fits it to at UI scale 1, and the maker of
+        its cells (none for a column the model paints). */
+    struct Column
+    {
+        int id;
+        const char* title;
+        int width;
+        bool centred;
+        int autoSizeWidth;
+        CellMaker makeCell = nullptr;
+    };
+    /** The column of the table with this id, nullptr for none. */
+    const Column* findColumn (int columnId) const;
+    /** The fitted width of a column at the current UI scale, 0 for one the table doesn't hold. */
+    int getColumnAutoSizeWidth (int columnId) const;
+
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -74,6 +97,8 @@ protected:
 
     /** Adds a column with the frame's flags: visible only, no resizing, moving or sorting. */
     void addColumn (int id, const juce::String& title, int width, bool centred);
+    /** Adds the columns in order and keeps their fitted widths. */
+    void addColumns (std::initializer_list<Column> columnsToAdd);
     /** The last steps of building a list, once the columns are in. A list that
         shows nothing of the selection, view or colours may leave the
         Controller's main broadcaster out. */
@@ -86,6 +111,7 @@ protected:
     ListStateBase& listState;
     const SelectionModel::ListType listType;
     StepListModel& model;
+    std::vector<Column> columns;
     std::unique_ptr<TableHeaderLookAndFeel> headerLookAndFeel;
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
 };

@@ -110,6 +110,21 @@ juce::var StepListModel::getDragSourceDescription (const juce::SparseSet<int>& r
     return rows[0];
 }
 
+int StepListModel::getColumnAutoSizeWidth (int columnId)
+{
+    return owner.getColumnAutoSizeWidth (columnId);
+}
+
+juce::Component* StepListModel::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
+{
+    if (auto* column = owner.findColumn (columnId); column != nullptr && column->makeCell != nullptr)
+        return column->makeCell (*this, row, existing);
+
+    // Painted columns and columns the table doesn't hold have no component.
+    delete existing;
+    return nullptr;
+}
+
 bool StepListModel::setHoverRow (int row)
 {
     if (row == hoverRow)

@@ -24,6 +24,10 @@ public:
     void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
     void backgroundClicked (const juce::MouseEvent&) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
+    /** The width the list's column table gives at the current UI scale. */
+    int getColumnAutoSizeWidth (int columnId) override;
+    /** The cell the list's column table makes; none for a painted column. */
+    juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
 
     /** Stores the row under the pointer; true when it changed. */
     bool setHoverRow (int row);
@@ -38,7 +42,8 @@ public:
     /** v -> 255 - (255 - v) / (1 + amount) per colour channel, alpha kept. */
     static juce::Colour brightenRow (juce::Colour colour, float amount);
 
-protected:
+    // The pieces a list's cell makers build their cells from.
+
     /** Hands every value cell its three text colours from the skin. */
     template <typename Cell>
     void colourCell (Cell& cell)
@@ -59,7 +64,15 @@ protected:
 
     /** The follow-rule cell of every list, bound to its row and showing its rule. */
     juce::Component* followRuleCell (int row, juce::Component* existing);
+    /** The follow-rule column's cell maker. */
+    static juce::Component* makeFollowRuleCell (StepListModel& model, int row, juce::Component* existing)
+    {
+        return model.followRuleCell (row, existing);
+    }
 
+    StepList& getOwner() noexcept { return owner; }
+
+protected:
     StepList& owner;
     int hoverRow = -1;
     int anchorRow = -1;
