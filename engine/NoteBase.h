@@ -315,6 +315,21 @@ protected:
                        double highest, int count, const ModulationRun& modulation, int first, float* left,
                        float* right) noexcept;
 
+    // The stages of a steady run, in order: working out the run and moving the
+    // envelopes on; then one of parking it for a paired filter, the one-loop
+    // filtered reading, the unfiltered reading, or reading, filtering, and pan
+    // and gain in loops of their own; last the reading state kept.
+    struct SteadyRun;
+    bool beginSteadyRun (SteadyRun& run, const juce::AudioBuffer<float>& buffer, int direction, bool crossfades,
+                         double lowest, double highest, int count, const ModulationRun& modulation, int first) noexcept;
+    bool parkSteadyRun (SteadyRun& run, const ModulationRun& modulation, int first, float* left, float* right) noexcept;
+    bool readFilteredSteadyRun (SteadyRun& run, const ModulationRun& modulation, int first, double* __restrict outLeft,
+                                double* __restrict outRight) noexcept;
+    void readUnfilteredSteadyRun (SteadyRun& run, double* __restrict outLeft, double* __restrict outRight) noexcept;
+    void readSteadyRunInStages (SteadyRun& run, const ModulationRun& modulation, int first, double* __restrict outLeft,
+                                double* __restrict outRight) noexcept;
+    void keepReadingState (const SteadyRun& run) noexcept;
+
     HeldFilterRuns* heldFilterRuns = nullptr;
 
     /** Filters held samples `from` up to `to` of held run `run`, alone, and

@@ -288,6 +288,19 @@ private:
         sounds exactly like rendering them one by one. */
     void renderVoicesPairingInserts (int at, int length, const NoteBase::ModulationRun& modulation) noexcept;
 
+    // The stages of one piece of renderVoicesPairingInserts, in order. Voice
+    // `v`'s piece lives in heldLeftOf (v) and heldRightOf (v) meanwhile.
+    void readHeldPieces (int piece, const NoteBase::ModulationRun& modulation) noexcept;
+    void finishHeldFilterRuns() noexcept;
+    void processHeldInserts (int at, int piece) noexcept;
+    void sumHeldPieces (int at, int piece) noexcept;
+    float* heldLeftOf (size_t voice) noexcept;
+    float* heldRightOf (size_t voice) noexcept;
+
+    /** An insert type's modulation from sample `at` of the block (none's zeros
+        for a type out of range). */
+    const float* insertModulationFrom (int type, int at) const noexcept;
+
     /** After the voices: the global filter, the send delay, the gain and the
         limiter at each sample of the block, and the reverb and plate sends. */
     void mixBlock (juce::AudioBuffer<float>& buffer, int filterType, float masterGain, bool safetyLimit) noexcept;

@@ -5,6 +5,12 @@
 #include "engine/Player.h"
 
 #include "engine/VoiceInserts.h"
+#include "model/AmplitudeListState.h"
+#include "model/EffectListState.h"
+#include "model/FilterListState.h"
+#include "model/ModulationState.h"
+#include "model/PitchListState.h"
+#include "model/SampleListState.h"
 
 #include <type_traits>
 

@@ -215,11 +215,8 @@ void Player::renderVoicesUpTo (int end) noexcept
             voice->renderBlock (voiceLeft, voiceRight, length, modulation);
 
             if (voice->hasInsert())
-            {
-                const auto type = voice->insert->getType();
-                const auto& insertModulation = controls.insertModulation[juce::isPositiveAndBelow (type, numInsertTypes) ? (size_t) type : 0];
-                voice->processInsertBlock (voiceLeft, voiceRight, insertModulation.data() + at, length);
-            }
+                voice->processInsertBlock (voiceLeft, voiceRight, insertModulationFrom (voice->insert->getType(), start),
+                                           length);
 
             for (int j = 0; j < length; ++j)
             {
@@ -233,121 +230,149 @@ void Player::renderVoicesUpTo (int end) noexcept
 void Player::renderVoicesPairingInserts (int at, int length, const NoteBase::ModulationRun& modulation) noexcept
 {
     constexpr int pieceLength = SampleControls::heldPieceLength;
+    static_assert (pieceLength <= NoteBase::HeldFilterRuns::maxSamples);
 
     for (int done = 0; done < length; done += pieceLength)
     {
         const auto piece = std::min (pieceLength, length - done);
-        const auto first = (size_t) (at + done);
         const auto shift = (size_t) done;
         const NoteBase::ModulationRun pieceModulation { modulation.pitch + shift, modulation.pan + shift,
                                                         modulation.filterOffset + shift, modulation.cutoff + shift,
                                                         modulation.resonance + shift, modulation.pitchAndPanHoldStill,
                                                         modulation.cutoffAndResonanceHoldStill };
-        const auto leftOf = [this] (size_t v) { return controls.heldVoices.data() + 2 * v * (size_t) pieceLength; };
-        const auto rightOf = [&] (size_t v) { return leftOf (v) + pieceLength; };
-        const auto modulationOf = [&] (int type)
-        {
-            return controls.insertModulation[juce::isPositiveAndBelow (type, numInsertTypes) ? (size_t) type : 0].data() + first;
-        };
-
-        // Each voice and its insert as the one-by-one loop runs them, but a
-        // filter or phaser insert waits for the next one of its kind to run beside it.
-        std::array<std::optional<size_t>, 6> waiting;
-
-        static_assert (pieceLength <= NoteBase::HeldFilterRuns::maxSamples);
 
         // Every voice reads its piece first, parking its filtered runs; then
-        // the parked filters go in pairs of a response, each waiting on its
-        // chain of dependent steps alongside the other's.
-        for (size_t v = 0; v < activeVoices.size(); ++v)
+        // the parked filters go in groups of a response, each waiting on its
+        // chain of dependent steps alongside the others'; then the inserts, in
+        // pairs of a kind; last the sum, in start order.
+        readHeldPieces (piece, pieceModulation);
+        finishHeldFilterRuns();
+        processHeldInserts (at + done, piece);
+        sumHeldPieces (at + done, piece);
+    }
+}
+
+float* Player::heldLeftOf (size_t voice) noexcept
+{
+    return controls.heldVoices.data() + 2 * voice * (size_t) SampleControls::heldPieceLength;
+}
+
+float* Player::heldRightOf (size_t voice) noexcept
+{
+    return heldLeftOf (voice) + SampleControls::heldPieceLength;
+}
+
+const float* Player::insertModulationFrom (int type, int at) const noexcept
+{
+    return controls.insertModulation[juce::isPositiveAndBelow (type, numInsertTypes) ? (size_t) type : 0].data() + at;
+}
+
+void Player::readHeldPieces (int piece, const NoteBase::ModulationRun& modulation) noexcept
+{
+    for (size_t v = 0; v < activeVoices.size(); ++v)
+    {
+        auto* voice = activeVoices[v];
+        voice->holdFilterRunsIn (&controls.heldFilterRuns[v]);
+        voice->renderBlock (heldLeftOf (v), heldRightOf (v), piece, modulation);
+    }
+}
+
+void Player::finishHeldFilterRuns() noexcept
+{
+    // Up to four voices of a response wait: two pairs' chains run alongside.
+    std::array<std::array<NoteBase*, 4>, 8> waiting;
+    std::array<int, 8> numWaiting {};
+
+    for (auto* voice : activeVoices)
+    {
+        if (! voice->hasHeldFilterRuns())
+            continue;
+
+        const auto mode = (size_t) voice->filterMode();
+
+        if (mode >= waiting.size())
         {
-            auto* voice = activeVoices[v];
-            voice->holdFilterRunsIn (&controls.heldFilterRuns[v]);
-            voice->renderBlock (leftOf (v), rightOf (v), piece, pieceModulation);
+            voice->finishHeldFilterRuns();
+            continue;
         }
 
-        // Up to four voices of a response wait: two pairs' chains run alongside.
-        std::array<std::array<NoteBase*, 4>, 8> waitingFilter;
-        std::array<int, 8> numWaiting {};
+        waiting[mode][(size_t) numWaiting[mode]++] = voice;
 
-        for (auto* voice : activeVoices)
+        if (numWaiting[mode] == 4)
         {
-            if (! voice->hasHeldFilterRuns())
+            NoteBase::finishHeldFilterRunsInQuad (waiting[mode].data());
+            numWaiting[mode] = 0;
+        }
+    }
+
+    for (size_t mode = 0; mode < waiting.size(); ++mode)
+    {
+        const auto& voices = waiting[mode];
+
+        if (numWaiting[mode] >= 2)
+            NoteBase::finishHeldFilterRunsInPair (*voices[0], *voices[1]);
+
+        if (numWaiting[mode] % 2 == 1)
+            voices[(size_t) numWaiting[mode] - 1]->finishHeldFilterRuns();
+    }
+
+    for (auto* voice : activeVoices)
+        voice->holdFilterRunsIn (nullptr);
+}
+
+void Player::processHeldInserts (int at, int piece) noexcept
+{
+    // Each voice and its insert as the one-by-one loop runs them, but a filter
+    // or phaser insert waits for the next one of its kind to run beside it.
+    std::array<std::optional<size_t>, numInsertTypes> waiting;
+
+    for (size_t v = 0; v < activeVoices.size(); ++v)
+    {
+        auto* voice = activeVoices[v];
+
+        if (const auto type = voice->pairableInsertType(); type != InsertType::none)
+        {
+            auto& partner = waiting[(size_t) type];
+
+            if (! partner.has_value())
+            {
+                partner = v;
                 continue;
-
-            const auto mode = (size_t) voice->filterMode();
-
-            if (mode >= waitingFilter.size())
-            {
-                voice->finishHeldFilterRuns();
-                continue;
             }
 
-            waitingFilter[mode][(size_t) numWaiting[mode]++] = voice;
-
-            if (numWaiting[mode] == 4)
-            {
-                NoteBase::finishHeldFilterRunsInQuad (waitingFilter[mode].data());
-                numWaiting[mode] = 0;
-            }
+            NoteBase::processInsertBlocksInPair (*activeVoices[*partner], heldLeftOf (*partner), heldRightOf (*partner),
+                                                 *voice, heldLeftOf (v), heldRightOf (v), insertModulationFrom (type, at),
+                                                 piece);
+            partner.reset();
         }
-
-        for (size_t mode = 0; mode < waitingFilter.size(); ++mode)
+        else if (voice->hasInsert())
         {
-            const auto& waiting = waitingFilter[mode];
-
-            if (numWaiting[mode] >= 2)
-                NoteBase::finishHeldFilterRunsInPair (*waiting[0], *waiting[1]);
-
-            if (numWaiting[mode] % 2 == 1)
-                waiting[(size_t) numWaiting[mode] - 1]->finishHeldFilterRuns();
+            voice->processInsertBlock (heldLeftOf (v), heldRightOf (v), insertModulationFrom (voice->insert->getType(), at),
+                                       piece);
         }
+    }
 
-        for (auto* voice : activeVoices)
-            voice->holdFilterRunsIn (nullptr);
+    for (size_t type = 0; type < waiting.size(); ++type)
+        if (const auto alone = waiting[type])
+            activeVoices[*alone]->processInsertBlock (heldLeftOf (*alone), heldRightOf (*alone),
+                                                      insertModulationFrom ((int) type, at), piece);
+}
 
-        for (size_t v = 0; v < activeVoices.size(); ++v)
+void Player::sumHeldPieces (int at, int piece) noexcept
+{
+    auto* sumLeft = controls.voicesLeft.data() + at;
+    auto* sumRight = controls.voicesRight.data() + at;
+
+    // In start order, so the sum adds up as it always has.
+    for (size_t v = 0; v < activeVoices.size(); ++v)
+    {
+        const auto* voiceLeft = heldLeftOf (v);
+        const auto* voiceRight = heldRightOf (v);
+
+        for (int j = 0; j < piece; ++j)
         {
-            auto* voice = activeVoices[v];
-
-            if (const auto type = voice->pairableInsertType(); type != InsertType::none)
-            {
-                auto& partner = waiting[(size_t) type];
-
-                if (! partner.has_value())
-                {
-                    partner = v;
-                    continue;
-                }
-
-                NoteBase::processInsertBlocksInPair (*activeVoices[*partner], leftOf (*partner), rightOf (*partner),
-                                                     *voice, leftOf (v), rightOf (v), modulationOf (type), piece);
-                partner.reset();
-            }
-            else if (voice->hasInsert())
-            {
-                voice->processInsertBlock (leftOf (v), rightOf (v), modulationOf (voice->insert->getType()), piece);
-            }
-        }
-
-        for (size_t type = 0; type < waiting.size(); ++type)
-            if (const auto alone = waiting[type])
-                activeVoices[*alone]->processInsertBlock (leftOf (*alone), rightOf (*alone), modulationOf ((int) type), piece);
-
-        auto* sumLeft = controls.voicesLeft.data() + first;
-        auto* sumRight = controls.voicesRight.data() + first;
-
-        // In start order, so the sum adds up as it always has.
-        for (size_t v = 0; v < activeVoices.size(); ++v)
-        {
-            const auto* voiceLeft = leftOf (v);
-            const auto* voiceRight = rightOf (v);
-
-            for (int j = 0; j < piece; ++j)
-            {
-                sumLeft[j] += voiceLeft[j];
-                sumRight[j] += voiceRight[j];
-            }
+            sumLeft[j] += voiceLeft[j];
+            sumRight[j] += voiceRight[j];
         }
     }
 }
