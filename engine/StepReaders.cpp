@@ -3,6 +3,7 @@
 #include "engine/SampleCache.h"
 #include "model/InsertKinds.h"
 #include "model/ListStateBase.h"
+#include "model/SampleListState.h"
 #include "plugin/VexmoreShared.h"
 
 namespace vxm
@@ -110,7 +111,7 @@ void SampleRowReader::operator() (const juce::ValueTree& row, SampleStep& step) 
     step.audioData = cache.getAudioData (SampleCache::getSampleId (path));
 
     step.length = (int) row.getProperty (IDs::length, 0);
-    step.freeTime = readDouble (row, IDs::free_time, 0.0);
+    step.freeTime = readDouble (row, IDs::free_time, SampleListState::defaultFreeTime);
     step.sampleStart = (juce::int64) row.getProperty (IDs::sample_start, 0);
     step.sampleEnd = (juce::int64) row.getProperty (IDs::sample_end, -1);
     step.playMode = (int) row.getProperty (IDs::play_mode, 0);

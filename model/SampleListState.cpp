@@ -94,7 +94,7 @@ bool SampleListState::getBpmEnabled (int index) const              { return (boo
 void SampleListState::setBpmEnabled (int index, bool enabled)       { setRowProperty (index, IDs::bpm_enable, enabled); }
 double SampleListState::getBpm (int index) const                   { return (double) getRow (index).getProperty (IDs::bpm, 145.0); }
 void SampleListState::setBpm (int index, double bpm)                { setRowProperty (index, IDs::bpm, bpm); }
-double SampleListState::getFreeTime (int index) const              { return (double) getRow (index).getProperty (IDs::free_time, 50.0); }
+double SampleListState::getFreeTime (int index) const              { return (double) getRow (index).getProperty (IDs::free_time, defaultFreeTime); }
 void SampleListState::setFreeTime (int index, double milliseconds)  { setRowProperty (index, IDs::free_time, milliseconds); }
 int SampleListState::getInsertType (int index) const               { return (int) getRow (index).getProperty (IDs::insert_type, 0); }
 void SampleListState::setInsertType (int index, int insertType)     { setRowProperty (index, IDs::insert_type, insertType); }

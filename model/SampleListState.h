@@ -76,6 +76,9 @@ public:
     void setBpmEnabled (int index, bool enabled);
     double getBpm (int index) const;
     void setBpm (int index, double bpm);
+    /** A "Free" step's length in milliseconds where the row has none: what the
+        editor shows and what the step lasts. */
+    static constexpr double defaultFreeTime = 50.0;
     double getFreeTime (int index) const;
     void setFreeTime (int index, double milliseconds);
     int getInsertType (int index) const;

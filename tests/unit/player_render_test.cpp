@@ -73,7 +73,7 @@ TEST (PlayerRender, HeldStepsLandOnTheTickGrid)
         double bpm;
         int timing; // 0 straight, 1 triplet, 2 dotted
         int length; // ticks; 0 Free
-        double freeTimeMs;
+        double freeTimeMs; // below 0: the row has none
     };
 
     const Case cases[] {
@@ -86,7 +86,8 @@ TEST (PlayerRender, HeldStepsLandOnTheTickGrid)
         { 97.3, 2, 2, 0.0 },
         { 120.0, 0, 0, 20.0 },  // Free, 20 ms: 960 samples
         { 133.0, 0, 0, 0.0 },   // Free, shortest: 5 ms whatever the tempo
-        { 120.0, 0, 0, 3000.0 } // Free, longest: 2500 ms
+        { 120.0, 0, 0, 3000.0 }, // Free, longest: 2500 ms
+        { 120.0, 0, 0, -1.0 }    // Free without a time: the editor's 50 ms
     };
 
     for (const auto& c : cases)
@@ -96,12 +97,18 @@ TEST (PlayerRender, HeldStepsLandOnTheTickGrid)
         RenderRig rig;
         rig.bpm = c.bpm;
         rig.setValue ("timing", (float) c.timing);
-        rig.addSampleRow (rig.writeSample ("click", 2000, click),
-                          { { vxm::IDs::length, c.length }, { vxm::IDs::free_time, c.freeTimeMs } });
+        const auto clickFile = rig.writeSample ("click", 2000, click);
+
+        if (c.freeTimeMs < 0.0)
+            rig.addSampleRow (clickFile, { { vxm::IDs::length, c.length } });
+        else
+            rig.addSampleRow (clickFile, { { vxm::IDs::length, c.length }, { vxm::IDs::free_time, c.freeTimeMs } });
+
         rig.prepare();
 
+        const auto freeTime = c.freeTimeMs < 0.0 ? 50.0 : c.freeTimeMs;
         const auto tick = 60.0 * rate / (16.0 * c.bpm) * (c.timing == 1 ? 2.0 / 3.0 : c.timing == 2 ? 1.5 : 1.0);
-        const auto freeSamples = (int) (juce::jlimit (5.0, 2500.0, c.freeTimeMs) * 0.001 * rate);
+        const auto freeSamples = (int) (juce::jlimit (5.0, 2500.0, freeTime) * 0.001 * rate);
         const int numSamples = c.length == 0 ? 6 * freeSamples + 100 : (int) (6.5 * c.length * tick);
 
         const auto out = rig.render (numSamples, Events().noteOn (0, 60));

@@ -65,7 +65,8 @@ TEST_F (StepRecords, BareRowsTakeTheEnginesFallbacks)
     EXPECT_EQ (sample.rule.type, 0);
     EXPECT_EQ (sample.audioData, nullptr);
     EXPECT_EQ (sample.length, 0) << "a row without a length is a Free step";
-    EXPECT_DOUBLE_EQ (sample.freeTime, 0.0);
+    EXPECT_DOUBLE_EQ (sample.freeTime, controller().getSampleListState().getFreeTime (0))
+        << "a Free step lasts the time the editor shows for it";
     EXPECT_EQ (sample.sampleStart, 0);
     EXPECT_EQ (sample.sampleEnd, -1) << "plays to the end of the data";
     EXPECT_EQ (sample.playMode, 0);
