@@ -1,12 +1,11 @@
 #include "ui/sample/BPMCell.h"
 
 #include "model/Controller.h"
-#include "ui/lists/ValueCellLayout.h"
 #include "ui/sample/LowestSelectedValue.h"
 
 namespace vxm
 {
-BPMCell::BPMCell (Controller* controllerToUse) : controller (controllerToUse)
+BPMCell::BPMCell (Controller* controllerToUse) : ValueCell (controllerToUse, Box::fitsText)
 {
     input.setRange (32.0f, 320.0f);
     input.setDefaultValue (145.0f);
@@ -26,17 +25,7 @@ BPMCell::BPMCell (Controller* controllerToUse) : controller (controllerToUse)
     };
     input.textFromValue = textFromBpm;
     input.valueFromText = bpmFromText;
-    addAndMakeVisible (input);
     input.refresh();
-    // No snapshot may catch a half-finished gesture.
-    input.onDragStart = [this] { controller->getUndo().suspended = true; };
-    input.onDragEnd = [this] { controller->getUndo().suspended = false; };
-}
-
-void BPMCell::setColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled)
-{
-    input.setColours (normal, highlighted, disabled);
-    input.repaint();
 }
 
 juce::String BPMCell::textFromBpm (float bpm)
@@ -47,11 +36,6 @@ juce::String BPMCell::textFromBpm (float bpm)
 float BPMCell::bpmFromText (const juce::String& text)
 {
     return text.getFloatValue();
-}
-
-void BPMCell::resized()
-{
-    placeScaledInput (input, getLocalBounds(), controller->getUIScale(), 20);
 }
 
 } // namespace vxm

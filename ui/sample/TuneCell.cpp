@@ -1,12 +1,11 @@
 #include "ui/sample/TuneCell.h"
 
 #include "model/Controller.h"
-#include "ui/lists/ValueCellLayout.h"
 #include "ui/sample/LowestSelectedValue.h"
 
 namespace vxm
 {
-TuneCell::TuneCell (Controller* controllerToUse) : controller (controllerToUse)
+TuneCell::TuneCell (Controller* controllerToUse) : ValueCell (controllerToUse, Box::fitsText)
 {
     input.setRange (-24.0f, 24.0f);
     input.setDefaultValue (0.0f);
@@ -31,17 +30,7 @@ TuneCell::TuneCell (Controller* controllerToUse) : controller (controllerToUse)
         return shared ? textFromTune (semitones) : juce::String ("Mult.");
     };
     input.valueFromText = tuneFromText;
-    addAndMakeVisible (input);
     input.refresh();
-    // No snapshot may catch a half-finished gesture.
-    input.onDragStart = [this] { controller->getUndo().suspended = true; };
-    input.onDragEnd = [this] { controller->getUndo().suspended = false; };
-}
-
-void TuneCell::setColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled)
-{
-    input.setColours (normal, highlighted, disabled);
-    input.repaint();
 }
 
 juce::String TuneCell::textFromTune (float semitones)
@@ -53,11 +42,6 @@ juce::String TuneCell::textFromTune (float semitones)
 float TuneCell::tuneFromText (const juce::String& text)
 {
     return text.getFloatValue();
-}
-
-void TuneCell::resized()
-{
-    placeScaledInput (input, getLocalBounds(), controller->getUIScale(), 20);
 }
 
 } // namespace vxm
