@@ -10,19 +10,8 @@ BPMCell::BPMCell (Controller* controllerToUse) : ValueCell (controllerToUse, Box
     input.setRange (32.0f, 320.0f);
     input.setDefaultValue (145.0f);
     input.setInterval (1.0f);
-    input.getValue = [this]
-    {
-        if (boundRow != -1)
-            return (float) controller->getBpm (boundRow);
-        return (float) lowestSelectedValue (*controller, [this] (int row) { return controller->getBpm (row); });
-    };
-    input.setValue = [this] (float bpm)
-    {
-        if (boundRow == -1)
-            controller->setBpmForSelectedOrAll ((double) bpm);
-        else
-            controller->setBpm (boundRow, (double) bpm);
-    };
+    bindToSampleRowOrSelection (*this, *controller, &Controller::getBpm, &Controller::setBpm,
+                                &Controller::setBpmForSelectedOrAll);
     input.textFromValue = textFromBpm;
     input.valueFromText = bpmFromText;
     input.refresh();

@@ -10,19 +10,8 @@ TuneCell::TuneCell (Controller* controllerToUse) : ValueCell (controllerToUse, B
     input.setRange (-24.0f, 24.0f);
     input.setDefaultValue (0.0f);
     input.setInterval (1.0f);
-    input.getValue = [this]
-    {
-        if (boundRow != -1)
-            return (float) controller->getSampleTune (boundRow);
-        return (float) lowestSelectedValue (*controller, [this] (int row) { return controller->getSampleTune (row); });
-    };
-    input.setValue = [this] (float semitones)
-    {
-        if (boundRow == -1)
-            controller->setTuneForSelectedOrAll ((double) semitones);
-        else
-            controller->setSampleTune (boundRow, (double) semitones);
-    };
+    bindToSampleRowOrSelection (*this, *controller, &Controller::getSampleTune, &Controller::setSampleTune,
+                                &Controller::setTuneForSelectedOrAll);
     input.textFromValue = [this] (float semitones)
     {
         const auto shared = boundRow != -1
