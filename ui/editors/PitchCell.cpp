@@ -1,11 +1,10 @@
 #include "ui/editors/PitchCell.h"
 
 #include "model/Controller.h"
-#include "ui/lists/ValueCellLayout.h"
 
 namespace vxm
 {
-PitchCell::PitchCell (Controller* controllerToUse) : controller (controllerToUse)
+PitchCell::PitchCell (Controller* controllerToUse) : ValueCell (controllerToUse, Box::fitsText)
 {
     input.setRange (1.0f, 127.0f);
     input.setDefaultValue (60.0f);
@@ -20,16 +19,7 @@ PitchCell::PitchCell (Controller* controllerToUse) : controller (controllerToUse
     };
     input.textFromValue = textFromPitch;
     input.valueFromText = pitchFromText;
-    // No snapshot may catch a half-finished gesture.
-    input.onDragStart = [this] { controller->getUndo().suspended = true; };
-    input.onDragEnd = [this] { controller->getUndo().suspended = false; };
-    addAndMakeVisible (input);
     input.refresh();
-}
-
-void PitchCell::setColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled)
-{
-    input.setColours (normal, highlighted, disabled);
 }
 
 juce::String PitchCell::textFromPitch (float noteNumber)
@@ -41,11 +31,6 @@ juce::String PitchCell::textFromPitch (float noteNumber)
 float PitchCell::pitchFromText (const juce::String& text)
 {
     return text.getFloatValue() + 60.0f;
-}
-
-void PitchCell::resized()
-{
-    placeScaledInput (input, getLocalBounds(), controller->getUIScale(), 20);
 }
 
 } // namespace vxm

@@ -2,18 +2,16 @@
 
 #include "model/Controller.h"
 #include "ui/lists/PercentText.h"
-#include "ui/lists/ValueCellLayout.h"
 
 namespace vxm
 {
-ADSRCell::ADSRCell (Controller* controllerToUse, SelectionModel::ListType type) : controller (controllerToUse)
+ADSRCell::ADSRCell (Controller* controllerToUse, SelectionModel::ListType type)
+    : ValueCell (controllerToUse, Box::fitsText)
 {
     input.setInterval (0.001f);
     input.setDragSensitivity (66.0f);
     input.textFromValue = textFromAmount;
     input.valueFromText = amountFromText;
-    input.onDragStart = [this] { controller->getUndo().suspended = true; };
-    input.onDragEnd = [this] { controller->getUndo().suspended = false; };
 
     if (type == SelectionModel::filter)
     {
@@ -21,7 +19,8 @@ ADSRCell::ADSRCell (Controller* controllerToUse, SelectionModel::ListType type) 
         input.setDefaultValue (0.0f);
         input.getValue = [this] { return (float) controller->getFilterEnvAmount (boundRow); };
         input.setValue = [this] (float amount) { controller->setFilterEnvAmount (boundRow, (double) amount); };
-        input.setDragSensitivity (1.0f);
+        // A filter row's amount takes a longer drag: 150 pixels sweep it whole.
+        input.setDragSensitivity (150.0f);
     }
     else if (type == SelectionModel::pitch)
     {
@@ -30,13 +29,6 @@ ADSRCell::ADSRCell (Controller* controllerToUse, SelectionModel::ListType type) 
         input.getValue = [this] { return (float) controller->getPitchEnvAmount (boundRow); };
         input.setValue = [this] (float amount) { controller->setPitchEnvAmount (boundRow, (double) amount); };
     }
-
-    addAndMakeVisible (input);
-}
-
-void ADSRCell::setColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled)
-{
-    input.setColours (normal, highlighted, disabled);
 }
 
 juce::String ADSRCell::textFromAmount (float amount)
@@ -47,11 +39,6 @@ juce::String ADSRCell::textFromAmount (float amount)
 float ADSRCell::amountFromText (const juce::String& text)
 {
     return text.getFloatValue() / 100.0f;
-}
-
-void ADSRCell::resized()
-{
-    placeScaledInput (input, getLocalBounds(), controller->getUIScale(), 20);
 }
 
 } // namespace vxm

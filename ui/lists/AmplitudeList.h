@@ -21,13 +21,6 @@ public:
     explicit AmplitudeList (Controller* controller);
     ~AmplitudeList() override;
 
-    void addRow (int insertIndex) override;
-    void removeRow (int index) override;
-    void editRow (int index) override;
-    bool hasPreviewStep() const override { return true; }
-    int getPreviewStep() const override;
-    void setPreviewStep (int row) override;
-
 private:
     StepListModel listModel { *this };
 };

@@ -2,11 +2,10 @@
 
 #include "model/Controller.h"
 #include "qlw/utility/QlwShared.h"
-#include "ui/lists/ValueCellLayout.h"
 
 namespace vxm
 {
-CutoffCell::CutoffCell (Controller* controllerToUse) : controller (controllerToUse)
+CutoffCell::CutoffCell (Controller* controllerToUse) : ValueCell (controllerToUse, Box::fixedWidth)
 {
     input.setRange (0.0f, 140.0f);
     input.setDefaultValue (70.0f);
@@ -15,14 +14,6 @@ CutoffCell::CutoffCell (Controller* controllerToUse) : controller (controllerToU
     input.setValue = [this] (float cutoff) { controller->getFilterListState().setCutoff (boundRow, (double) cutoff); };
     input.textFromValue = textFromCutoff;
     input.valueFromText = cutoffFromText;
-    input.onDragStart = [this] { controller->getUndo().suspended = true; };
-    input.onDragEnd = [this] { controller->getUndo().suspended = false; };
-    addAndMakeVisible (input);
-}
-
-void CutoffCell::setColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled)
-{
-    input.setColours (normal, highlighted, disabled);
 }
 
 juce::String CutoffCell::textFromCutoff (float cutoff)
@@ -36,11 +27,6 @@ juce::String CutoffCell::textFromCutoff (float cutoff)
 float CutoffCell::cutoffFromText (const juce::String& text)
 {
     return text.retainCharacters (".01234567890").getFloatValue();
-}
-
-void CutoffCell::resized()
-{
-    placeScaledInput (input, getLocalBounds(), controller->getUIScale(), 10);
 }
 
 } // namespace vxm

@@ -9,43 +9,25 @@ namespace vxm
 {
 namespace
 {
-juce::Component* makeCutoffCell (StepListModel& model, int row, juce::Component* existing)
-{
-    auto* cell = StepListModel::reuseOrMake<CutoffCell> (existing, &model.getOwner().getController());
-    cell->setRowId (row);
-    model.colourCell (*cell);
-    return cell;
-}
-
-juce::Component* makeFilterTypeCell (StepListModel& model, int row, juce::Component* existing)
-{
-    auto* cell = StepListModel::reuseOrMake<FilterTypeCell> (existing, &model.getOwner().getController());
-    cell->setRowId (row);
-    cell->repaint();
-    return cell;
-}
-
-juce::Component* makeFilterEnvelopeCell (StepListModel& model, int row, juce::Component* existing)
-{
-    auto* cell = StepListModel::reuseOrMake<ADSRCell> (existing, &model.getOwner().getController(),
-                                                       SelectionModel::filter);
-    // 150 pixels of drag sweep the whole envelope amount in this list.
-    cell->setDragSensitivity (150.0f);
-    cell->setRowId (row);
-    model.colourCell (*cell);
-    return cell;
-}
+const StepList::Description filterRows {
+    &Controller::addFilterRow,
+    &Controller::removeFilterRow,
+    &Controller::editFilterRow,
+    &Controller::getFilterPreviewStep,
+    &Controller::setFilterPreviewStep,
+    false,
+};
 } // namespace
 
 FilterList::FilterList (Controller* controllerToUse)
-    : StepList (controllerToUse, controllerToUse->getFilterListState(), SelectionModel::filter, listModel)
+    : StepList (controllerToUse, controllerToUse->getFilterListState(), SelectionModel::filter, filterRows, listModel)
 {
     // id, title, width, centred, fitted width at scale 1, cells
     addColumns ({
         { numberColumn, "#", 50, true, 40 },
-        { cutoffColumn, "Cutoff", 70, true, 70, makeCutoffCell },
-        { typeColumn, "Type", 70, true, 70, makeFilterTypeCell },
-        { envelopeColumn, "Env.", 70, true, 60, makeFilterEnvelopeCell },
+        { cutoffColumn, "Cutoff", 70, true, 70, StepListModel::makeValueCell<CutoffCell> },
+        { typeColumn, "Type", 70, true, 70, StepListModel::makeChoiceCell<FilterTypeCell> },
+        { envelopeColumn, "Env.", 70, true, 60, StepListModel::makeValueCell<ADSRCell, SelectionModel::filter> },
         { followRuleColumn, "Follow rule", 200, false, 190, StepListModel::makeFollowRuleCell },
     });
     finishConstruction();
@@ -54,17 +36,6 @@ FilterList::FilterList (Controller* controllerToUse)
 FilterList::~FilterList()
 {
     detachModel();
-}
-
-void FilterList::addRow (int insertIndex) { controller->addFilterRow (insertIndex); }
-void FilterList::removeRow (int index) { controller->removeFilterRow (index); }
-void FilterList::editRow (int index) { controller->editFilterRow (index); }
-int FilterList::getPreviewStep() const { return controller->getFilterPreviewStep(); }
-void FilterList::setPreviewStep (int row) { controller->setFilterPreviewStep (row); }
-
-juce::Colour FilterList::getStepNumberColour (int) const
-{
-    return layout->getColour ("ColourWhite");
 }
 
 } // namespace vxm

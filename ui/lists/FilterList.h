@@ -21,14 +21,6 @@ public:
     explicit FilterList (Controller* controller);
     ~FilterList() override;
 
-    void addRow (int insertIndex) override;
-    void removeRow (int index) override;
-    void editRow (int index) override;
-    bool hasPreviewStep() const override { return true; }
-    int getPreviewStep() const override;
-    void setPreviewStep (int row) override;
-    juce::Colour getStepNumberColour (int row) const override;
-
 private:
     StepListModel listModel { *this };
 };

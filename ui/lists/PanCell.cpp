@@ -1,11 +1,10 @@
 #include "ui/lists/PanCell.h"
 
 #include "model/Controller.h"
-#include "ui/lists/ValueCellLayout.h"
 
 namespace vxm
 {
-PanCell::PanCell (Controller* controllerToUse) : controller (controllerToUse)
+PanCell::PanCell (Controller* controllerToUse) : ValueCell (controllerToUse, Box::fixedWidth)
 {
     input.setRange (-1.0f, 1.0f);
     input.setDefaultValue (0.0f);
@@ -15,14 +14,6 @@ PanCell::PanCell (Controller* controllerToUse) : controller (controllerToUse)
     input.setValue = [this] (float pan) { controller->setPan (boundRow, (double) pan); };
     input.textFromValue = textFromPan;
     input.valueFromText = panFromText;
-    input.onDragStart = [this] { controller->getUndo().suspended = true; };
-    input.onDragEnd = [this] { controller->getUndo().suspended = false; };
-    addAndMakeVisible (input);
-}
-
-void PanCell::setColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled)
-{
-    input.setColours (normal, highlighted, disabled);
 }
 
 juce::String PanCell::textFromPan (float pan)
@@ -45,11 +36,6 @@ float PanCell::panFromText (const juce::String& typed)
     if (side == 'l' || side == 'L')
         return -amount;
     return 0.0f;
-}
-
-void PanCell::resized()
-{
-    placeScaledInput (input, getLocalBounds(), controller->getUIScale(), 10);
 }
 
 } // namespace vxm

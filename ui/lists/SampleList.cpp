@@ -21,20 +21,47 @@ constexpr int loadingRepaintMs = 15;
 // A missing sample's name: this red, lightened on each row just enough to read.
 const juce::Colour failedNameColour { 0xFFDE1919 };
 const juce::Identifier skinGenerationProperty { "skinGeneration" };
+
+// Rows come from the add-samples chooser and file drops, not the row menu.
+const StepList::Description sampleRows {
+    nullptr,
+    &Controller::removeSampleRow,
+    &Controller::editSampleRow,
+    &Controller::getSamplePreviewStep,
+    &Controller::setSamplePreviewStep,
+    false,
+};
+
+constexpr int sampleGain = 1; // the gain cell's list: sample rows
+
+juce::Component* makeLengthCell (StepListModel& model, int row, juce::Component* existing)
+{
+    auto& controller = model.getController();
+    auto* dropdown = StepListModel::reuseOrMake<LengthDropdown> (existing, &controller);
+    dropdown->setRowId (row);
+    dropdown->setLength (controller.getSampleListState().getLength (row));
+    dropdown->repaint();
+    return dropdown;
+}
 } // namespace
 
 SampleList::SampleList (Controller* controllerToUse)
-    : StepList (controllerToUse, controllerToUse->getSampleListState(), SelectionModel::samples, sampleModel)
+    : StepList (controllerToUse, controllerToUse->getSampleListState(), SelectionModel::samples, sampleRows,
+                sampleModel)
 {
-    addColumn (numberColumn, "#", 50, true);
-    addColumn (nameColumn, "Sample name", 150, false);
-    addColumn (useColumn, "Use", 50, true);
-    addColumn (bpmColumn, "BPM", 50, true);
-    addColumn (lengthColumn, "Length", 50, true);
-    addColumn (insertColumn, "Insert", 50, true);
-    addColumn (modeColumn, "Mode", 50, true);
-    addColumn (gainColumn, "Gain", 50, true);
-    addColumn (followRuleColumn, "Follow rule", 200, false);
+    // id, title, width, centred, fitted width at scale 1 (the name's is worked
+    // out from the list's width), cells
+    addColumns ({
+        { numberColumn, "#", 50, true, 40 },
+        { nameColumn, "Sample name", 150, false, 0 },
+        { useColumn, "Use", 50, true, 40 },
+        { bpmColumn, "BPM", 50, true, 70, StepListModel::makeValueCell<BPMCell> },
+        { lengthColumn, "Length", 50, true, 70, makeLengthCell },
+        { insertColumn, "Insert", 50, true, 70 },
+        { modeColumn, "Mode", 50, true, 70, SampleListModel::makeModeCell },
+        { gainColumn, "Gain", 50, true, 70, StepListModel::makeValueCell<GainCell, sampleGain> },
+        { followRuleColumn, "Follow rule", 200, false, 190, StepListModel::makeFollowRuleCell },
+    });
 
     // Selection and colour changes reach this list through its own clicks and
     // the state's broadcasts; the cache tells it when files arrive or fail.
@@ -52,16 +79,6 @@ SampleList::~SampleList()
 int SampleList::getSplitCount (int itemId)
 {
     return juce::isPositiveAndBelow (itemId - firstSplitId, numSplits) ? 2 << (itemId - firstSplitId) : 0;
-}
-
-void SampleList::removeRow (int index) { controller->removeSampleRow (index); }
-void SampleList::editRow (int index) { controller->editSampleRow (index); }
-int SampleList::getPreviewStep() const { return controller->getSamplePreviewStep(); }
-void SampleList::setPreviewStep (int row) { controller->setSamplePreviewStep (row); }
-
-juce::Colour SampleList::getStepNumberColour (int) const
-{
-    return layout->getColour ("ColourWhite");
 }
 
 //==============================================================================
@@ -141,7 +158,7 @@ void SampleList::handleRowMenuResult (int result, int row)
         listState.duplicateRow (row, row + 1);
     else if (result == removeSampleId)
     {
-        controller->removeSampleRow (row);
+        removeRow (row);
         model.setAnchorRow (-1);
         table.updateContent();
     }
@@ -328,6 +345,11 @@ void SampleList::SampleListModel::paintCell (juce::Graphics& g, int row, int col
     }
 }
 
+juce::Component* SampleList::SampleListModel::makeModeCell (StepListModel& model, int row, juce::Component* existing)
+{
+    return static_cast<SampleListModel&> (model).modeCell (row, existing);
+}
+
 juce::Component* SampleList::SampleListModel::modeCell (int row, juce::Component* existing)
 {
     // A skin change (the frame's background colour set anew) asks for new Mode
@@ -355,45 +377,6 @@ juce::Component* SampleList::SampleListModel::modeCell (int row, juce::Component
     dropdown->setRowId (row);
     dropdown->setPlayMode (owner.getController().getSampleListState().getPlayMode (row));
     return dropdown;
-}
-
-juce::Component* SampleList::SampleListModel::refreshComponentForCell (int row, int columnId, bool,
-                                                                      juce::Component* existing)
-{
-    auto* controller = &owner.getController();
-    auto& samples = controller->getSampleListState();
-
-    switch (columnId)
-    {
-        case followRuleColumn: return followRuleCell (row, existing);
-        case modeColumn: return modeCell (row, existing);
-        case lengthColumn:
-        {
-            auto* dropdown = reuseOrMake<LengthDropdown> (existing, controller);
-            dropdown->setRowId (row);
-            dropdown->setLength (samples.getLength (row));
-            dropdown->repaint();
-            return dropdown;
-        }
-        case gainColumn:
-        {
-            auto* cell = reuseOrMake<GainCell> (existing, controller);
-            cell->setRowId (row);
-            cell->setSource (1);
-            colourCell (*cell);
-            return cell;
-        }
-        case bpmColumn:
-        {
-            auto* cell = reuseOrMake<BPMCell> (existing, controller);
-            cell->setRowId (row);
-            colourCell (*cell);
-            return cell;
-        }
-        default:
-            delete existing;
-            return nullptr;
-    }
 }
 
 void SampleList::SampleListModel::cellClicked (int row, int columnId, const juce::MouseEvent& e)
@@ -428,22 +411,10 @@ void SampleList::SampleListModel::backgroundClicked (const juce::MouseEvent& e)
 
 int SampleList::SampleListModel::getColumnAutoSizeWidth (int columnId)
 {
-    const double s = owner.getController().getUIScale();
-
-    switch (columnId)
-    {
-        case numberColumn:
-        case useColumn: return (int) (40 * s);
-        // The name takes what the other columns leave.
-        case nameColumn: return (int) (owner.getWidth() - 620 * s - 5);
-        case bpmColumn:
-        case lengthColumn:
-        case insertColumn:
-        case modeColumn:
-        case gainColumn: return (int) (70 * s);
-        case followRuleColumn: return (int) (190 * s);
-        default: return 0;
-    }
+    // The name takes what the other columns leave.
+    if (columnId == nameColumn)
+        return (int) (owner.getWidth() - 620 * (double) owner.getController().getUIScale() - 5);
+    return StepListModel::getColumnAutoSizeWidth (columnId);
 }
 
 } // namespace vxm

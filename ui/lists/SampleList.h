@@ -56,11 +56,13 @@ public:
         using StepListModel::StepListModel;
 
         void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
-        juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
         void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
         void backgroundClicked (const juce::MouseEvent&) override;
         int getColumnAutoSizeWidth (int columnId) override;
         float getRowBrightening (int row) const override;
+
+        /** The Mode column's cell maker. */
+        static juce::Component* makeModeCell (StepListModel& model, int row, juce::Component* existing);
 
     private:
         juce::Component* modeCell (int row, juce::Component* existing);
@@ -97,14 +99,6 @@ public:
     juce::File getLocateStartFolder (const juce::File& missing) const;
     /** Only a plain file can be read by the loader: a pipe or device would block it. */
     static bool isReadableSampleFile (const juce::File& file);
-
-    void addRow (int) override {}
-    void removeRow (int index) override;
-    void editRow (int index) override;
-    bool hasPreviewStep() const override { return true; }
-    int getPreviewStep() const override;
-    void setPreviewStep (int row) override;
-    juce::Colour getStepNumberColour (int row) const override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void visibilityChanged() override;

@@ -2,11 +2,11 @@
 
 #include "model/Controller.h"
 #include "ui/lists/PercentText.h"
-#include "ui/lists/ValueCellLayout.h"
 
 namespace vxm
 {
-SendCell::SendCell (Controller* controllerToUse, Send sendToUse) : controller (controllerToUse), send (sendToUse)
+SendCell::SendCell (Controller* controllerToUse, Send sendToUse)
+    : ValueCell (controllerToUse, Box::fitsText), send (sendToUse)
 {
     input.setRange (0.0f, 100.0f);
     input.setDefaultValue (0.0f);
@@ -16,9 +16,6 @@ SendCell::SendCell (Controller* controllerToUse, Send sendToUse) : controller (c
     input.setValue = [this] (float percent) { writeSend ((double) percent); };
     input.textFromValue = textFromPercent;
     input.valueFromText = [] (const juce::String& text) { return text.getFloatValue(); };
-    input.onDragStart = [this] { controller->getUndo().suspended = true; };
-    input.onDragEnd = [this] { controller->getUndo().suspended = false; };
-    addAndMakeVisible (input);
 }
 
 double SendCell::readSend() const
@@ -42,19 +39,9 @@ void SendCell::writeSend (double percent)
     }
 }
 
-void SendCell::setColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled)
-{
-    input.setColours (normal, highlighted, disabled);
-}
-
 juce::String SendCell::textFromPercent (float percent)
 {
     return wholePercentText (percent);
-}
-
-void SendCell::resized()
-{
-    placeScaledInput (input, getLocalBounds(), controller->getUIScale(), 20);
 }
 
 } // namespace vxm

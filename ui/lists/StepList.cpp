@@ -14,8 +14,8 @@ constexpr int dragThreshold = 4;
 }
 
 StepList::StepList (Controller* controllerToUse, ListStateBase& state, SelectionModel::ListType type,
-                    StepListModel& modelToUse)
-    : ListBase (controllerToUse), listState (state), listType (type), model (modelToUse)
+                    const Description& descriptionToUse, StepListModel& modelToUse)
+    : ListBase (controllerToUse), listState (state), listType (type), description (descriptionToUse), model (modelToUse)
 {
     addAndMakeVisible (table);
     table.setLookAndFeel (&bodyLookAndFeel);
@@ -91,9 +91,39 @@ int StepList::getColumnAutoSizeWidth (int columnId) const
     return 0;
 }
 
+void StepList::addRow (int insertIndex)
+{
+    if (description.addRow != nullptr)
+        (controller->*description.addRow) (insertIndex);
+}
+
+void StepList::removeRow (int index)
+{
+    if (description.removeRow != nullptr)
+        (controller->*description.removeRow) (index);
+}
+
+void StepList::editRow (int index)
+{
+    if (description.editRow != nullptr)
+        (controller->*description.editRow) (index);
+}
+
+int StepList::getPreviewStep() const
+{
+    return hasPreviewStep() ? (controller->*description.getPreviewStep)() : -1;
+}
+
+void StepList::setPreviewStep (int row)
+{
+    if (description.setPreviewStep != nullptr)
+        (controller->*description.setPreviewStep) (row);
+}
+
 juce::Colour StepList::getStepNumberColour (int row) const
 {
-    return layout->getColour (controller->isRowSelected (row, listType) ? "ColourBlack" : "ColourWhite");
+    const bool black = description.blackNumbersWhenSelected && controller->isRowSelected (row, listType);
+    return layout->getColour (black ? "ColourBlack" : "ColourWhite");
 }
 
 void StepList::resized()

@@ -20,7 +20,8 @@ class StepListModel;
     What every step table does alike: rows select through the Controller, the
     row menu adds, removes and colours rows, rows are dragged to move (Shift to
     copy), and the table follows the list state's and the Controller's
-    broadcasts. Each list gives its columns, cells and row operations.
+    broadcasts. Each list gives its columns and cells, and a description of
+    what its rows do through the Controller.
 */
 class StepList : public ListBase,
                  public juce::DragAndDropContainer,
@@ -53,14 +54,26 @@ public:
     Controller& getController() noexcept { return *controller; }
     StepListModel& getModel() noexcept { return model; }
 
-    // Row operations each list maps onto the Controller.
-    virtual void addRow (int insertIndex) = 0;
-    virtual void removeRow (int index) = 0;
-    virtual void editRow (int) {}
-    virtual bool hasPreviewStep() const { return false; }
-    virtual int getPreviewStep() const { return -1; }
-    virtual void setPreviewStep (int) {}
-    virtual juce::Colour getStepNumberColour (int row) const;
+    /** What one list's rows do through the Controller; nullptr where the list
+        offers nothing (sample rows come from files, effect rows open no editor). */
+    struct Description
+    {
+        void (Controller::*addRow) (int insertIndex);
+        void (Controller::*removeRow) (int index);
+        void (Controller::*editRow) (int index);
+        int (Controller::*getPreviewStep)() const;
+        void (Controller::*setPreviewStep) (int index);
+        /** A selected row's number in black on its orange, else always white. */
+        bool blackNumbersWhenSelected;
+    };
+
+    void addRow (int insertIndex);
+    void removeRow (int index);
+    void editRow (int index);
+    bool hasPreviewStep() const noexcept { return description.getPreviewStep != nullptr; }
+    int getPreviewStep() const;
+    void setPreviewStep (int row);
+    juce::Colour getStepNumberColour (int row) const;
 
     /** Makes or refreshes the component of one cell; `existing` is reused or deleted. */
     using CellMaker = juce::Component* (*) (StepListModel& model, int row, juce::Component* existing);
@@ -93,7 +106,8 @@ public:
     void itemDropped (const SourceDetails&) override;
 
 protected:
-    StepList (Controller* controller, ListStateBase& listState, SelectionModel::ListType listType, StepListModel& model);
+    StepList (Controller* controller, ListStateBase& listState, SelectionModel::ListType listType,
+              const Description& description, StepListModel& model);
 
     /** Adds a column with the frame's flags: visible only, no resizing, moving or sorting. */
     void addColumn (int id, const juce::String& title, int width, bool centred);
@@ -110,6 +124,7 @@ protected:
 
     ListStateBase& listState;
     const SelectionModel::ListType listType;
+    const Description description;
     StepListModel& model;
     std::vector<Column> columns;
     std::unique_ptr<TableHeaderLookAndFeel> headerLookAndFeel;

@@ -10,6 +10,11 @@ namespace vxm
 {
 StepListModel::StepListModel (StepList& ownerList) : owner (ownerList) {}
 
+Controller& StepListModel::getController() noexcept
+{
+    return owner.getController();
+}
+
 int StepListModel::getNumRows()
 {
     return owner.getListState().getNumRows();

@@ -8,6 +8,7 @@ class VexmoreAudioProcessor;
 
 namespace vxm
 {
+class Controller;
 class StepList;
 
 /** The table model all step lists share: rows read live through the Controller
@@ -62,6 +63,27 @@ public:
         return new Cell (std::forward<Args> (args)...);
     }
 
+    /** A column's maker of value cells: the cell bound to its row and coloured
+        from the skin; `args` follow the Controller into a new cell's constructor. */
+    template <typename Cell, auto... args>
+    static juce::Component* makeValueCell (StepListModel& model, int row, juce::Component* existing)
+    {
+        auto* cell = reuseOrMake<Cell> (existing, &model.getController(), args...);
+        cell->setRowId (row);
+        model.colourCell (*cell);
+        return cell;
+    }
+
+    /** A column's maker of choice cells: the cell bound to its row and drawn anew for it. */
+    template <typename Cell>
+    static juce::Component* makeChoiceCell (StepListModel& model, int row, juce::Component* existing)
+    {
+        auto* cell = reuseOrMake<Cell> (existing, &model.getController());
+        cell->setRowId (row);
+        cell->repaint();
+        return cell;
+    }
+
     /** The follow-rule cell of every list, bound to its row and showing its rule. */
     juce::Component* followRuleCell (int row, juce::Component* existing);
     /** The follow-rule column's cell maker. */
@@ -71,6 +93,7 @@ public:
     }
 
     StepList& getOwner() noexcept { return owner; }
+    Controller& getController() noexcept;
 
 protected:
     StepList& owner;

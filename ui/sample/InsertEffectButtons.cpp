@@ -14,9 +14,28 @@ juce::Font labelFont (float scale)
 {
     return qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (labelHeight * scale));
 }
+
+// The strip from the left.
+const IEButtonBase::Look looks[] {
+    { InsertType::none, "None", "ColourNoneButtonBG", false },
+    { InsertType::filter, "Filter", "ColourFilterButtonBG", false },
+    { InsertType::phaser, "Phaser", "ColourPhaserButtonBG", false },
+    { InsertType::reverb, "Reverb", "ColourReverbButtonBG", false },
+    { InsertType::delay, "Delay", "ColourDelayButtonBG", false },
+    { InsertType::crush, "Crush", "ColourBitCrushButtonBG", true },
+};
+
+const IEButtonBase::Look& lookOf (int insertType)
+{
+    for (const auto& look : looks)
+        if (look.insertType == insertType)
+            return look;
+    jassertfalse; // a button for a type the strip doesn't have
+    return looks[0];
+}
 } // namespace
 
-IEButtonBase::IEButtonBase (Controller* c) : controller (c)
+IEButtonBase::IEButtonBase (Controller* c, int insertType) : controller (c), look (lookOf (insertType))
 {
     setRepaintsOnMouseActivity (true);
 }
@@ -28,17 +47,25 @@ int IEButtonBase::getLabelWidthOf (const juce::String& label) const
     return juce::roundToInt (qlw::Utils::getTextWidth (label, labelFont (controller->getUIScale())));
 }
 
+int IEButtonBase::getLabelWidth() const
+{
+    return getLabelWidthOf (look.label);
+}
+
 void IEButtonBase::mouseUp (const juce::MouseEvent& event)
 {
     if (! active && event.mods.isLeftButtonDown() && onClick != nullptr)
         onClick (event);
 }
 
-void IEButtonBase::drawButton (juce::Graphics& g, juce::Colour background, juce::Colour hover,
-                               juce::Colour activeColour, int insertType, const juce::String& label, bool rightEdge)
+void IEButtonBase::paint (juce::Graphics& g)
 {
+    const auto stem = juce::String (look.colours);
+    const auto background = layout->getColour (stem), hover = layout->getColour (stem + "_hover"),
+               activeColour = layout->getColour (stem + "_active");
+
     const auto row = controller->getSingleSelected (SelectionModel::samples);
-    active = row != -1 && controller->getSampleListState().getInsertType (row) == insertType;
+    active = row != -1 && controller->getSampleListState().getInsertType (row) == look.insertType;
 
     if (active)
     {
@@ -57,7 +84,7 @@ void IEButtonBase::drawButton (juce::Graphics& g, juce::Colour background, juce:
     g.drawLine (0.0f, 0.0f, w, 0.0f, 1.0f);
     g.drawLine (0.0f, 0.0f, 0.0f, h, 1.0f);
     g.drawLine (0.0f, h, w, h, 1.0f);
-    if (rightEdge)
+    if (look.rightEdge)
         g.drawLine (w, 0.0f, w, h, 1.0f);
 
     g.setFont (labelFont (controller->getUIScale()));
@@ -65,42 +92,7 @@ void IEButtonBase::drawButton (juce::Graphics& g, juce::Colour background, juce:
     const auto litText = qlw::readableTextColour (juce::Colours::black.withAlpha (0.8f),
                                                   layout->getColour ("ColourWaveformBG").overlaidWith (activeColour));
     g.setColour (active ? litText : layout->getColour ("ColourWhite"));
-    g.drawText (label, getLocalBounds(), juce::Justification::centred, true);
+    g.drawText (look.label, getLocalBounds(), juce::Justification::centred, true);
 }
 
-void None::paint (juce::Graphics& g)
-{
-    drawButton (g, layout->getColour ("ColourNoneButtonBG"), layout->getColour ("ColourNoneButtonBG_hover"),
-                layout->getColour ("ColourNoneButtonBG_active"), insertType, "None", false);
-}
-
-void Filter::paint (juce::Graphics& g)
-{
-    drawButton (g, layout->getColour ("ColourFilterButtonBG"), layout->getColour ("ColourFilterButtonBG_hover"),
-                layout->getColour ("ColourFilterButtonBG_active"), insertType, "Filter", false);
-}
-
-void Phaser::paint (juce::Graphics& g)
-{
-    drawButton (g, layout->getColour ("ColourPhaserButtonBG"), layout->getColour ("ColourPhaserButtonBG_hover"),
-                layout->getColour ("ColourPhaserButtonBG_active"), insertType, "Phaser", false);
-}
-
-void Reverb::paint (juce::Graphics& g)
-{
-    drawButton (g, layout->getColour ("ColourReverbButtonBG"), layout->getColour ("ColourReverbButtonBG_hover"),
-                layout->getColour ("ColourReverbButtonBG_active"), insertType, "Reverb", false);
-}
-
-void Delay::paint (juce::Graphics& g)
-{
-    drawButton (g, layout->getColour ("ColourDelayButtonBG"), layout->getColour ("ColourDelayButtonBG_hover"),
-                layout->getColour ("ColourDelayButtonBG_active"), insertType, "Delay", false);
-}
-
-void BitCrush::paint (juce::Graphics& g)
-{
-    drawButton (g, layout->getColour ("ColourBitCrushButtonBG"), layout->getColour ("ColourBitCrushButtonBG_hover"),
-                layout->getColour ("ColourBitCrushButtonBG_active"), insertType, "Crush", true);
-}
 } // namespace vxm::InsertEffectButtons

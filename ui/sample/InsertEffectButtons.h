@@ -22,10 +22,11 @@ namespace InsertEffectButtons
 class IEButtonBase : public juce::Component
 {
 public:
-    explicit IEButtonBase (Controller* controller);
+    IEButtonBase (Controller* controller, int insertType);
     ~IEButtonBase() override;
 
     void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
 
     /** Called on a left click of an unlit button; set by the owner. */
     std::function<void (const juce::MouseEvent&)> onClick;
@@ -35,72 +36,45 @@ public:
 
     /** Width of `label` at the buttons' text height for the current UI scale, in whole pixels. */
     int getLabelWidthOf (const juce::String& label) const;
+    /** Width of this button's own label, as getLabelWidthOf measures it. */
+    int getLabelWidth() const;
+
+    /** The label and skin colours of the button of one insert type. */
+    struct Look
+    {
+        int insertType;
+        const char* label;
+        /** Stem of the skin's colours: <stem>, <stem>_hover and <stem>_active. */
+        const char* colours;
+        /** The last button of the strip closes it with a line on its right. */
+        bool rightEdge;
+    };
 
 protected:
-    void drawButton (juce::Graphics& g, juce::Colour background, juce::Colour hover, juce::Colour activeColour,
-                     int insertType, const juce::String& label, bool rightEdge);
-
     Controller* controller;
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
 
 private:
+    const Look& look;
     bool active = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IEButtonBase)
 };
 
-class None : public IEButtonBase
+/** The button of one insert type. */
+template <int type>
+class Button : public IEButtonBase
 {
 public:
-    using IEButtonBase::IEButtonBase;
-    static constexpr int insertType = InsertType::none;
-    void paint (juce::Graphics& g) override;
-    int getLabelWidth() const { return getLabelWidthOf ("None"); }
+    static constexpr int insertType = type;
+    explicit Button (Controller* controller) : IEButtonBase (controller, type) {}
 };
 
-class Filter : public IEButtonBase
-{
-public:
-    using IEButtonBase::IEButtonBase;
-    static constexpr int insertType = InsertType::filter;
-    void paint (juce::Graphics& g) override;
-    int getLabelWidth() const { return getLabelWidthOf ("Filter"); }
-};
-
-class Phaser : public IEButtonBase
-{
-public:
-    using IEButtonBase::IEButtonBase;
-    static constexpr int insertType = InsertType::phaser;
-    void paint (juce::Graphics& g) override;
-    int getLabelWidth() const { return getLabelWidthOf ("Phaser"); }
-};
-
-class Reverb : public IEButtonBase
-{
-public:
-    using IEButtonBase::IEButtonBase;
-    static constexpr int insertType = InsertType::reverb;
-    void paint (juce::Graphics& g) override;
-    int getLabelWidth() const { return getLabelWidthOf ("Reverb"); }
-};
-
-class Delay : public IEButtonBase
-{
-public:
-    using IEButtonBase::IEButtonBase;
-    static constexpr int insertType = InsertType::delay;
-    void paint (juce::Graphics& g) override;
-    int getLabelWidth() const { return getLabelWidthOf ("Delay"); }
-};
-
-class BitCrush : public IEButtonBase
-{
-public:
-    using IEButtonBase::IEButtonBase;
-    static constexpr int insertType = InsertType::crush;
-    void paint (juce::Graphics& g) override;
-    int getLabelWidth() const { return getLabelWidthOf ("Crush"); }
-};
+using None = Button<InsertType::none>;
+using Filter = Button<InsertType::filter>;
+using Phaser = Button<InsertType::phaser>;
+using Reverb = Button<InsertType::reverb>;
+using Delay = Button<InsertType::delay>;
+using BitCrush = Button<InsertType::crush>;
 } // namespace InsertEffectButtons
 } // namespace vxm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Controller.h"
+#include "ui/lists/ValueCell.h"
 
 namespace vxm
 {
@@ -42,6 +43,28 @@ bool selectedRowsShare (const Controller& controller, ReadRow readRow)
         if (! juce::approximatelyEqual (readRow (row), first))
             return false;
     return true;
+}
+
+/** Binds a sample cell's box to its row, or with row -1 to the selection: the
+    box then shows `lowestSelectedValue` and writes the selected rows, or every
+    row when none is selected. */
+inline void bindToSampleRowOrSelection (ValueCell& cell, Controller& controller, double (Controller::*read) (int) const,
+                                        void (Controller::*writeRow) (int, double),
+                                        void (Controller::*writeSelection) (double))
+{
+    cell.getInput().getValue = [&cell, &controller, read]
+    {
+        if (cell.getRowId() != -1)
+            return (float) (controller.*read) (cell.getRowId());
+        return (float) lowestSelectedValue (controller, [&controller, read] (int row) { return (controller.*read) (row); });
+    };
+    cell.getInput().setValue = [&cell, &controller, writeRow, writeSelection] (float value)
+    {
+        if (cell.getRowId() == -1)
+            (controller.*writeSelection) ((double) value);
+        else
+            (controller.*writeRow) (cell.getRowId(), (double) value);
+    };
 }
 
 } // namespace vxm

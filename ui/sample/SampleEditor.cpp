@@ -245,13 +245,18 @@ void SampleEditor::limitView()
 void SampleEditor::applyView()
 {
     limitView();
+    handViewToChildren();
+    updateMarkers();
+}
+
+void SampleEditor::handViewToChildren()
+{
     scrollBar.setViewStart (viewStart);
     scrollBar.setViewWidth (viewWidth);
     display.setViewStart (viewStart);
     display.setViewWidth (viewWidth);
     playhead.setViewStart (viewStart);
     playhead.setViewWidth (viewWidth);
-    updateMarkers();
 }
 
 void SampleEditor::zoomToMarkers()
@@ -277,12 +282,7 @@ void SampleEditor::zoomToMarkers()
         return;
     }
 
-    scrollBar.setViewStart (viewStart);
-    scrollBar.setViewWidth (viewWidth);
-    display.setViewStart (viewStart);
-    display.setViewWidth (viewWidth);
-    playhead.setViewStart (viewStart);
-    playhead.setViewWidth (viewWidth);
+    handViewToChildren();
     // The children hold the view limited to the sample; so does the panel.
     viewStart = display.getViewStart();
     viewWidth = display.getViewWidth();

@@ -140,6 +140,8 @@ private:
     void updateMarkerLimits();
     void setMarkersShown (bool shouldBeShown);
     void limitView();
+    /** The scroll bar, display and playhead take the panel's view as it stands. */
+    void handViewToChildren();
     void showDataOf (int row, const SampleRowData& record);
     void showGainOf (SampleListState& samples);
     void hideRowControls();

@@ -6,6 +6,8 @@
 #include "qlw/utility/QlwShared.h"
 #include "ui/PluginEditor.h"
 
+#include <tuple>
+
 namespace vxm
 {
 namespace
@@ -14,81 +16,88 @@ constexpr auto sampleList = SelectionModel::samples;
 } // namespace
 
 /** The editor's column of the insert kinds' table: the panel that shows a
-    kind, and how a row's record is put on its controls. A value the knob must
-    clamp or snap comes back once through its change callback and is written
-    to the row as the knob shows it. */
+    kind, and each of its controls beside the field of the kind's record it
+    shows and writes. */
 template <>
 struct SampleEditorExtras::Panel<InsertKind<InsertType::filter>>
 {
     static constexpr auto panel = &SampleEditorExtras::filterParams;
-
-    static void show (FilterParams& p, const InsertFilterSettings& f)
-    {
-        constexpr auto async = juce::sendNotificationAsync;
-        p.typeSwitch.setValue (f.type, async);
-        p.freqKnob.setValue (f.freq, async);
-        p.resKnob.setValue (f.res, async);
-        p.driveKnob.setValue (f.drive, async);
-    }
+    static constexpr auto controls = std::make_tuple (std::pair { &FilterParams::typeSwitch, &InsertFilterSettings::type },
+                                                      std::pair { &FilterParams::freqKnob, &InsertFilterSettings::freq },
+                                                      std::pair { &FilterParams::resKnob, &InsertFilterSettings::res },
+                                                      std::pair { &FilterParams::driveKnob, &InsertFilterSettings::drive });
 };
 
 template <>
 struct SampleEditorExtras::Panel<InsertKind<InsertType::phaser>>
 {
     static constexpr auto panel = &SampleEditorExtras::phaserParams;
-
-    static void show (PhaserParams& p, const InsertPhaserSettings& s)
-    {
-        constexpr auto async = juce::sendNotificationAsync;
-        p.polesKnob.setValue (s.poles, async);
-        p.depthKnob.setValue (s.depth, async);
-        p.feedbackKnob.setValue (s.fback, async);
-        p.minFreqKnob.setValue (s.freqMin, async);
-        p.maxFreqKnob.setValue (s.freqMax, async);
-        p.positionKnob.setValue (s.position, async);
-    }
+    static constexpr auto controls = std::make_tuple (std::pair { &PhaserParams::polesKnob, &InsertPhaserSettings::poles },
+                                                      std::pair { &PhaserParams::depthKnob, &InsertPhaserSettings::depth },
+                                                      std::pair { &PhaserParams::feedbackKnob, &InsertPhaserSettings::fback },
+                                                      std::pair { &PhaserParams::minFreqKnob, &InsertPhaserSettings::freqMin },
+                                                      std::pair { &PhaserParams::maxFreqKnob, &InsertPhaserSettings::freqMax },
+                                                      std::pair { &PhaserParams::positionKnob, &InsertPhaserSettings::position });
 };
 
 template <>
 struct SampleEditorExtras::Panel<InsertKind<InsertType::reverb>>
 {
     static constexpr auto panel = &SampleEditorExtras::reverbParams;
-
-    static void show (ReverbParams& p, const InsertReverbSettings& r)
-    {
-        constexpr auto async = juce::sendNotificationAsync;
-        p.sizeKnob.setValue (r.size, async);
-        p.widthKnob.setValue (r.width, async);
-        p.dampKnob.setValue (r.damp, async);
-        p.mixKnob.setValue (r.mix, async);
-    }
+    static constexpr auto controls = std::make_tuple (std::pair { &ReverbParams::sizeKnob, &InsertReverbSettings::size },
+                                                      std::pair { &ReverbParams::widthKnob, &InsertReverbSettings::width },
+                                                      std::pair { &ReverbParams::dampKnob, &InsertReverbSettings::damp },
+                                                      std::pair { &ReverbParams::mixKnob, &InsertReverbSettings::mix });
 };
 
 template <>
 struct SampleEditorExtras::Panel<InsertKind<InsertType::delay>>
 {
     static constexpr auto panel = &SampleEditorExtras::delayParams;
-
-    static void show (DelayParams& p, const InsertDelaySettings& d)
-    {
-        constexpr auto async = juce::sendNotificationAsync;
-        p.timeKnob.setValue (d.time, async);
-        p.feedbackKnob.setValue (d.feedback, async);
-        p.mixKnob.setValue (d.mix, async);
-        p.pingPongSwitch.setToggleState (d.pingpong, juce::dontSendNotification);
-    }
+    static constexpr auto controls = std::make_tuple (std::pair { &DelayParams::timeKnob, &InsertDelaySettings::time },
+                                                      std::pair { &DelayParams::feedbackKnob, &InsertDelaySettings::feedback },
+                                                      std::pair { &DelayParams::mixKnob, &InsertDelaySettings::mix },
+                                                      std::pair { &DelayParams::pingPongSwitch, &InsertDelaySettings::pingpong });
 };
 
 template <>
 struct SampleEditorExtras::Panel<InsertKind<InsertType::crush>>
 {
     static constexpr auto panel = &SampleEditorExtras::crushParams;
-
-    static void show (CrushParams& p, const InsertCrushSettings& c)
-    {
-        p.rateKnob.setValue (c.rate, juce::sendNotificationAsync);
-    }
+    static constexpr auto controls = std::make_tuple (std::pair { &CrushParams::rateKnob, &InsertCrushSettings::rate });
 };
+
+namespace
+{
+// A knob or multi-way switch shows a record's value and reports it back once,
+// later, through its change callback, so a value it must clamp or snap is
+// written to the row as it shows it. An on/off switch just shows it.
+void showValue (juce::Slider& control, double value) { control.setValue (value, juce::sendNotificationAsync); }
+void showValue (juce::Button& control, bool value) { control.setToggleState (value, juce::dontSendNotification); }
+
+double valueOf (const juce::Slider& control) { return control.getValue(); }
+bool valueOf (const juce::Button& control) { return control.getToggleState(); }
+
+void whenChanged (juce::Slider& control, std::function<void()> changed) { control.onValueChange = std::move (changed); }
+void whenChanged (juce::Button& control, std::function<void()> changed) { control.onClick = std::move (changed); }
+
+/** Writes one field of one insert record: read the row's record, replace the
+    field, write it back whole. A value the row already holds is not written
+    again, so refreshing onto a row costs no undo step. */
+template <typename Kind, typename Field, typename Value>
+void writeField (int row, Field Kind::Settings::*field, Value value, SampleListState& samples)
+{
+    if (row < 0)
+        return;
+
+    auto record = samples.getInsert<Kind> (row);
+    if (record.*field == (Field) value)
+        return;
+
+    record.*field = (Field) value;
+    samples.setInsert<Kind> (row, record);
+}
+} // namespace
 
 template <typename Visit>
 void SampleEditorExtras::forEachPanel (Visit&& visit)
@@ -203,7 +212,10 @@ void SampleEditorExtras::changeListenerCallback (juce::ChangeBroadcaster*)
     visitInsertKind (insertType, [this, &samples, row] (auto kind)
     {
         using Kind = decltype (kind);
-        Panel<Kind>::show (this->*Panel<Kind>::panel, samples.getInsert<Kind> (row));
+        auto& panel = this->*Panel<Kind>::panel;
+        const auto settings = samples.getInsert<Kind> (row);
+        std::apply ([&panel, &settings] (auto... control) { (showValue (panel.*control.first, settings.*control.second), ...); },
+                    Panel<Kind>::controls);
     });
 }
 
@@ -215,64 +227,18 @@ int SampleEditorExtras::rowToWrite() const
     return controller->getSampleListState().getState().indexOf (shownRow);
 }
 
-namespace
-{
-/** Writes one field of one insert record: read the row's record, replace the
-    field, write it back whole. A value the row already holds is not written
-    again, so refreshing onto a row costs no undo step. */
-template <typename Record, typename Field, typename Value>
-void writeField (int row, Record (SampleListState::*get) (int) const,
-                 void (SampleListState::*set) (int, const Record&), Field Record::*field, Value value,
-                 SampleListState& samples)
-{
-    if (row < 0)
-        return;
-
-    auto record = (samples.*get) (row);
-    if (record.*field == (Field) value)
-        return;
-
-    record.*field = (Field) value;
-    (samples.*set) (row, record);
-}
-} // namespace
-
 void SampleEditorExtras::connectControls()
 {
-    auto& s = controller->getSampleListState();
-
-    auto bind = [this, &s] (juce::Slider& control, auto get, auto set, auto field) {
-        control.onValueChange = [this, &s, &control, get, set, field] {
-            writeField (rowToWrite(), get, set, field, control.getValue(), s);
+    forEachPanel ([this] (auto kind, auto& panel)
+    {
+        using Kind = decltype (kind);
+        const auto bind = [this] (auto& control, auto field)
+        {
+            whenChanged (control, [this, &control, field]
+                         { writeField<Kind> (rowToWrite(), field, valueOf (control), controller->getSampleListState()); });
         };
-    };
-
-    using S = SampleListState;
-    bind (filterParams.typeSwitch, &S::getInsertFilter, &S::setInsertFilter, &InsertFilterSettings::type);
-    bind (filterParams.freqKnob, &S::getInsertFilter, &S::setInsertFilter, &InsertFilterSettings::freq);
-    bind (filterParams.resKnob, &S::getInsertFilter, &S::setInsertFilter, &InsertFilterSettings::res);
-    bind (filterParams.driveKnob, &S::getInsertFilter, &S::setInsertFilter, &InsertFilterSettings::drive);
-
-    bind (phaserParams.polesKnob, &S::getInsertPhaser, &S::setInsertPhaser, &InsertPhaserSettings::poles);
-    bind (phaserParams.depthKnob, &S::getInsertPhaser, &S::setInsertPhaser, &InsertPhaserSettings::depth);
-    bind (phaserParams.feedbackKnob, &S::getInsertPhaser, &S::setInsertPhaser, &InsertPhaserSettings::fback);
-    bind (phaserParams.minFreqKnob, &S::getInsertPhaser, &S::setInsertPhaser, &InsertPhaserSettings::freqMin);
-    bind (phaserParams.maxFreqKnob, &S::getInsertPhaser, &S::setInsertPhaser, &InsertPhaserSettings::freqMax);
-    bind (phaserParams.positionKnob, &S::getInsertPhaser, &S::setInsertPhaser, &InsertPhaserSettings::position);
-
-    bind (reverbParams.sizeKnob, &S::getInsertReverb, &S::setInsertReverb, &InsertReverbSettings::size);
-    bind (reverbParams.widthKnob, &S::getInsertReverb, &S::setInsertReverb, &InsertReverbSettings::width);
-    bind (reverbParams.dampKnob, &S::getInsertReverb, &S::setInsertReverb, &InsertReverbSettings::damp);
-    bind (reverbParams.mixKnob, &S::getInsertReverb, &S::setInsertReverb, &InsertReverbSettings::mix);
-
-    bind (delayParams.timeKnob, &S::getInsertDelay, &S::setInsertDelay, &InsertDelaySettings::time);
-    bind (delayParams.feedbackKnob, &S::getInsertDelay, &S::setInsertDelay, &InsertDelaySettings::feedback);
-    bind (delayParams.mixKnob, &S::getInsertDelay, &S::setInsertDelay, &InsertDelaySettings::mix);
-    delayParams.pingPongSwitch.onClick = [this, &s] {
-        writeField (rowToWrite(), &S::getInsertDelay, &S::setInsertDelay, &InsertDelaySettings::pingpong,
-                    delayParams.pingPongSwitch.getToggleState(), s);
-    };
-
-    bind (crushParams.rateKnob, &S::getInsertCrush, &S::setInsertCrush, &InsertCrushSettings::rate);
+        std::apply ([&panel, &bind] (auto... control) { (bind (panel.*control.first, control.second), ...); },
+                    Panel<Kind>::controls);
+    });
 }
 } // namespace vxm
