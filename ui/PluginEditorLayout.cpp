@@ -289,9 +289,9 @@ void VexmoreEditor::loadPanelImage()
 void VexmoreEditor::drawPanelProblem (juce::Graphics& g, juce::Colour background)
 {
     // A skin whose picture was refused says why, in the free corner above
-    // "+ add samples" and left of the preset bar. The text keeps its readable
-    // height and wraps at words to the corner's width, never shrunk or cut
-    // short; the corner's edges stop it short of both controls.
+    // "+ add samples" and left of the preset bar, a little clear of both. The
+    // text keeps its readable height and wraps at words to the corner's width;
+    // the longest reason takes two lines at the smallest size.
     const auto button = addSamplesButton.getBounds();
     const auto presets = presetsWidget->getBounds();
     const auto gap = juce::jmax (1, scaled (4));
