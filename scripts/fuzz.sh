@@ -19,9 +19,10 @@ scripts/packages.sh
 
 build=build-asan
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-targets="host_state preset_text layout content_pack sample_file"
-
 scripts/configure-asan.sh
+# Every target tests/fuzz/CMakeLists.txt lists, as the configure step read it.
+targets=$(sed -n 's/^VEXMORE_FUZZ_TARGETS:INTERNAL=//p' "$build/CMakeCache.txt" | tr ';' ' ')
+[ -n "$targets" ] || { echo "no fuzz targets in $build/CMakeCache.txt" >&2; exit 1; }
 cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
 
 export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"

@@ -5,7 +5,7 @@
 #                 UndefinedBehaviorSanitizer (modules and harnesses included)
 #   threads     - the tests that run the audio and message threads together,
 #                 under ThreadSanitizer
-#   fuzz        - the document, layout and content-pack fuzzers, a minute each
+#   fuzz        - every fuzz target (tests/fuzz), a minute each
 # Pick stages with VEXMORE_TEST_STAGES="release threads" (default: all).
 set -eu
 cd "$(dirname "$0")/.."
@@ -93,7 +93,7 @@ for name in $stages; do
             ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -R "^($pattern)\$" || status=1
         ;;
     fuzz)
-        stage "Fuzzing the host-state loader, the preset loader, the layout parser and the content-pack unpacker"
+        stage "Fuzzing every reader of outside data, a minute each"
         JOBS=$jobs scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}" || status=1
         ;;
     *)

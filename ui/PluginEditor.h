@@ -155,6 +155,9 @@ public:
     juce::Component& getChild (const juce::String& name);
     const juce::Image& getPanelImage() const noexcept { return panelImage; }
     const juce::String& getPanelProblem() const noexcept { return panelProblem; }
+    /** Where the plain panel says why the skin's picture was refused, as laid
+        out (every line whole); empty when it says nothing. */
+    juce::Rectangle<int> getPanelProblemBounds() const noexcept { return panelProblemBounds; }
     const vxm::ListBase& getList (int view) const;
     const vxm::ListIndicator& getIndicator (int view) const;
 
@@ -184,6 +187,7 @@ private:
     void followKeyboard();
     void layoutComplex();
     void loadPanelImage();
+    void drawPanelProblem (juce::Graphics& g, juce::Colour background);
     void drawStaticLabels();
     void drawListRuleLabels (juce::Graphics& g);
     std::vector<juce::Slider*> popupKnobs (bool leftPopups) const;
@@ -272,6 +276,7 @@ private:
     juce::String panelSkin;
     // Why the skin's panel picture was refused, shown on the plain panel.
     juce::String panelProblem;
+    juce::Rectangle<int> panelProblemBounds;
     // The skin folder names the last options menu offered, in item order.
     juce::StringArray themeNames;
 

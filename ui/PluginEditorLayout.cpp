@@ -258,6 +258,7 @@ void VexmoreEditor::loadPanelImage()
 
     panelSkin = key;
     panelProblem.clear();
+    panelProblemBounds = {};
     panelSource = qlw::SkinPicture::load (skinFolder (skin).getChildFile ("panel.png"), &panelProblem);
 
     if (panelSource.isValid())
@@ -273,16 +274,8 @@ void VexmoreEditor::loadPanelImage()
         juce::Graphics g (panelImage);
         g.fillAll (layout->getColour ("ColourBackground").withAlpha (1.0f));
 
-        // A skin whose picture was refused says why, in the free corner above "add samples".
         if (panelProblem.isNotEmpty())
-        {
-            const auto background = layout->getColour ("ColourBackground").withAlpha (1.0f);
-            g.setColour (qlw::readableTextColour (layout->getColour ("ColourWhite"), background));
-            g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (11.0f * uiScale)));
-            g.drawFittedText ("Skin: " + panelProblem, juce::Rectangle<float> (8, 2, 250, 50).transformedBy (
-                                                          juce::AffineTransform::scale (uiScale)).toNearestInt(),
-                              juce::Justification::topLeft, 3, 1.0f);
-        }
+            drawPanelProblem (g, layout->getColour ("ColourBackground").withAlpha (1.0f));
     }
     else
     {
@@ -291,6 +284,34 @@ void VexmoreEditor::loadPanelImage()
     }
 
     drawStaticLabels();
+}
+
+void VexmoreEditor::drawPanelProblem (juce::Graphics& g, juce::Colour background)
+{
+    // A skin whose picture was refused says why, in the free corner above
+    // "+ add samples" and left of the preset bar, a little clear of both. The
+    // text keeps its readable height and wraps at words to the corner's width;
+    // the longest reason takes two lines at the smallest size.
+    const auto button = addSamplesButton.getBounds();
+    const auto presets = presetsWidget->getBounds();
+    const auto gap = juce::jmax (1, scaled (4));
+    const auto right = presets.getY() < button.getY() && presets.getX() > button.getX() ? presets.getX() : button.getRight();
+    const auto corner = juce::Rectangle<int>::leftTopRightBottom (scaled (8), scaled (2), right - gap, button.getY() - gap);
+
+    if (corner.isEmpty())
+        return;
+
+    const auto font = qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (11.0f * uiScale));
+    juce::GlyphArrangement text;
+    text.addJustifiedText (font, "Skin: " + panelProblem, (float) corner.getX(), (float) corner.getY() + font.getAscent(),
+                           (float) corner.getWidth(), juce::Justification::left);
+    panelProblemBounds = text.getBoundingBox (0, -1, false).getSmallestIntegerContainer();
+
+    // A reason longer than the corner holds loses its last lines, not the controls' room.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (corner);
+    g.setColour (qlw::readableTextColour (layout->getColour ("ColourWhite"), background));
+    text.draw (g);
 }
 
 void VexmoreEditor::drawStaticLabels()

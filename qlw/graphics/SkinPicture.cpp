@@ -193,10 +193,28 @@ juce::Image SkinPicture::load (const void* data, size_t size, juce::String* whyR
     ++decodedPictures().numDecodes;
     juce::PNGImageFormat png;
     juce::MemoryInputStream in (clean, false);
-    return png.decodeImage (in);
+    auto image = png.decodeImage (in);
+
+    if (! image.isValid() && whyRefused != nullptr)
+        *whyRefused = "not a sound PNG picture";
+
+    return image;
 }
 
 juce::MemoryBlock SkinPicture::makeCleanCopy (const void* data, size_t size, juce::String* whyRefused)
+{
+    // Only a size past the limits has a reason of its own; every other refusal
+    // is a damaged or foreign file, and the musician is told just that.
+    juce::String why;
+    auto clean = checkedCopy (data, size, why);
+
+    if (clean.isEmpty() && whyRefused != nullptr)
+        *whyRefused = why.isNotEmpty() ? why : juce::String ("not a sound PNG picture");
+
+    return clean;
+}
+
+juce::MemoryBlock SkinPicture::checkedCopy (const void* data, size_t size, juce::String& whyRefused)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data);
 
@@ -245,10 +263,8 @@ juce::MemoryBlock SkinPicture::makeCleanCopy (const void* data, size_t size, juc
             const auto height = (juce::int64) juce::ByteOrder::bigEndianInt (header + 4);
             if (width > maxSide || height > maxSide || width * height > maxPixels)
             {
-                if (whyRefused != nullptr)
-                    *whyRefused = juce::String (width) + " x " + juce::String (height)
-                                  + ", larger than a skin can use (" + juce::String (maxPanelSide) + " x "
-                                  + juce::String (maxPanelSide) + ")";
+                whyRefused = juce::String (width) + " x " + juce::String (height) + ", larger than a skin can use ("
+                             + juce::String (maxPanelSide) + " x " + juce::String (maxPanelSide) + ")";
                 return {};
             }
         }

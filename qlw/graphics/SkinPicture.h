@@ -31,14 +31,21 @@ public:
         editor, every instance) until the file changes on disk. When the file
         exists but is refused, `whyRefused` (if given) says why, for the musician. */
     static juce::Image load (const juce::File& file, juce::String* whyRefused = nullptr);
+
+    /** The picture in the bytes, decoded at every call (only files are shared),
+        or an invalid image with the reason in `whyRefused` if given. */
     static juce::Image load (const void* data, size_t size, juce::String* whyRefused = nullptr);
 
     /** The PNG libpng may be given for the data: empty when the data is not a
-        sound PNG within the limits, with the reason in `whyRefused` if given. */
+        sound PNG within the limits, with the reason in `whyRefused` if given.
+        The copy is its own clean copy, byte for byte. */
     static juce::MemoryBlock makeCleanCopy (const void* data, size_t size, juce::String* whyRefused = nullptr);
 
     /** How many times a picture has been decoded in this process. */
     static int getNumDecodes();
+
+private:
+    static juce::MemoryBlock checkedCopy (const void* data, size_t size, juce::String& whyRefused);
 };
 
 } // namespace qlw

@@ -4,6 +4,7 @@
 
 #include "tests/fuzz/FuzzChecks.h"
 
+#include "tests/common/PngFiles.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ZipArchives.h"
 
@@ -134,6 +135,106 @@ bool writeSampleFiles (const juce::File& folder)
     return ok;
 }
 
+// Skin pictures: a small one of each colour type and depth the checker lets
+// through, interlaced too, each row with another filter; then the damaged
+// shapes it refuses, named "refused-", so the fuzzer starts from both sides.
+juce::MemoryBlock pictureRows (int width, int height, int bitsPerPixel, bool interlaced)
+{
+    struct Pass { int x0, y0, dx, dy; };
+    const std::vector<Pass> passes = interlaced ? std::vector<Pass> { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
+                                                                      { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } }
+                                                : std::vector<Pass> { { 0, 0, 1, 1 } };
+    juce::MemoryOutputStream rows;
+    juce::Random random (7);
+    int filter = 0;
+
+    for (const auto& p : passes)
+    {
+        const auto w = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+        const auto h = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+        for (int y = 0; w > 0 && y < h; ++y)
+        {
+            rows.writeByte ((char) (filter++ % 5));
+            for (int i = 0; i < (w * bitsPerPixel + 7) / 8; ++i)
+                rows.writeByte ((char) random.nextInt (256));
+        }
+    }
+
+    return rows.getMemoryBlock();
+}
+
+bool writeSkinPictures (const juce::File& folder)
+{
+    using vxmtest::headerOf;
+    using vxmtest::pngOf;
+    const auto idat = [] (int width, int height, int bitsPerPixel, bool interlaced = false)
+    {
+        const auto rows = pictureRows (width, height, bitsPerPixel, interlaced);
+        return vxmtest::zlibOf (rows.getData(), rows.getSize());
+    };
+    const auto bytes = [] (std::initializer_list<int> values)
+    {
+        juce::MemoryBlock block;
+        for (const auto v : values)
+        {
+            const auto byte = (juce::uint8) v;
+            block.append (&byte, 1);
+        }
+        return block;
+    };
+    const auto palette = bytes ({ 0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 255, 255 }); // four, for two bits
+    const auto rgba = idat (9, 6, 32);
+    const auto end = vxmtest::PngChunk { "IEND", {} };
+
+    auto badChecksum = pngOf ({ { "IHDR", headerOf (9, 6, 8, 6) }, { "IDAT", rgba }, end });
+    static_cast<char*> (badChecksum.getData())[40] ^= 0x10;
+
+    juce::Image drawn (juce::Image::ARGB, 24, 16, true);
+    juce::Graphics (drawn).fillCheckerBoard ({ 24.0f, 16.0f }, 4.0f, 4.0f, juce::Colours::darkred, juce::Colours::transparentWhite);
+    juce::MemoryOutputStream written;
+    juce::PNGImageFormat().writeImageToStream (drawn, written);
+
+    const std::pair<const char*, juce::MemoryBlock> pictures[] {
+        { "grey-1.png", pngOf ({ { "IHDR", headerOf (13, 5, 1, 0) }, { "IDAT", idat (13, 5, 1) }, end }) },
+        { "grey-8-transparent.png",
+          pngOf ({ { "IHDR", headerOf (9, 6, 8, 0) }, { "tRNS", bytes ({ 0, 7 }) }, { "IDAT", idat (9, 6, 8) }, end }) },
+        { "grey-alpha-8.png", pngOf ({ { "IHDR", headerOf (9, 6, 8, 4) }, { "IDAT", idat (9, 6, 16) }, end }) },
+        { "rgb-8-transparent.png",
+          pngOf ({ { "IHDR", headerOf (9, 6, 8, 2) }, { "tRNS", bytes ({ 0, 1, 0, 2, 0, 3 }) }, { "IDAT", idat (9, 6, 24) }, end }) },
+        { "rgba-8.png", pngOf ({ { "IHDR", headerOf (9, 6, 8, 6) }, { "IDAT", rgba }, end }) },
+        { "rgba-16.png", pngOf ({ { "IHDR", headerOf (9, 6, 16, 6) }, { "IDAT", idat (9, 6, 64) }, end }) },
+        { "palette-2.png", pngOf ({ { "IHDR", headerOf (11, 6, 2, 3) }, { "PLTE", palette }, { "tRNS", bytes ({ 0, 128 }) },
+                                    { "IDAT", idat (11, 6, 2) }, end }) },
+        { "rgb-8-interlaced.png", pngOf ({ { "IHDR", headerOf (11, 9, 8, 2, 1) }, { "IDAT", idat (11, 9, 24, true) }, end }) },
+        { "rgba-8-split-with-text.png", [&]
+          {
+              const auto half = rgba.getSize() / 2;
+              return pngOf ({ { "IHDR", headerOf (9, 6, 8, 6) }, { "gAMA", bytes ({ 0, 0, 0xb1, 0x8f }) },
+                              { "tEXt", juce::MemoryBlock ("Title\0panel", 11) }, { "IDAT", { rgba.getData(), half } },
+                              { "IDAT", { static_cast<const char*> (rgba.getData()) + half, rgba.getSize() - half } }, end });
+          }() },
+        { "written-by-juce.png", written.getMemoryBlock() },
+        { "refused-bad-checksum.png", badChecksum },
+        { "refused-cut-image-data.png",
+          pngOf ({ { "IHDR", headerOf (9, 6, 8, 6) }, { "IDAT", { rgba.getData(), rgba.getSize() / 2 } }, end }) },
+        { "refused-4096-square.png", pngOf ({ { "IHDR", headerOf (4096, 4096, 8, 6) }, { "IDAT", rgba }, end }) },
+        { "refused-filter-5.png", [&]
+          {
+              auto rows = pictureRows (9, 6, 32, false);
+              static_cast<char*> (rows.getData())[3 * (1 + 9 * 4)] = 5;
+              return pngOf ({ { "IHDR", headerOf (9, 6, 8, 6) }, { "IDAT", vxmtest::zlibOf (rows.getData(), rows.getSize()) }, end });
+          }() },
+        { "refused-palette-missing.png", pngOf ({ { "IHDR", headerOf (11, 6, 2, 3) }, { "IDAT", idat (11, 6, 2) }, end }) },
+    };
+
+    bool ok = folder.createDirectory().wasOk();
+
+    for (const auto& [name, png] : pictures)
+        ok = ok && folder.getChildFile (name).replaceWithData (png.getData(), png.getSize());
+
+    return ok;
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -169,6 +270,7 @@ int main (int argc, char** argv)
     ok = ok && layouts.getChildFile ("default.data").replaceWithData (BinaryData::layout_data, (size_t) BinaryData::layout_dataSize);
     ok = ok && writeContentPacks (corpus.getChildFile ("content_pack"));
     ok = ok && writeSampleFiles (corpus.getChildFile ("sample_file"));
+    ok = ok && writeSkinPictures (corpus.getChildFile ("skin_picture"));
 
     if (! ok)
         std::cerr << "could not write the corpus below " << corpus.getFullPathName() << "\n";

@@ -12,6 +12,7 @@
 #include "qlw/uikit/SmallKnob.h"
 #include "qlw/utility/Fonts.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/PngFiles.h"
 #include "tests/common/Snapshots.h"
 #include "ui/PluginEditor.h"
 #include "ui/editors/FilterEditor.h"
@@ -505,16 +506,62 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
 
     const auto huge = pngOfSide (4096, juce::Colours::darkred);
     EXPECT_LT (huge.getSize(), (size_t) 200 * 1024);
-    place (huge);
+
+    // The longest reason a picture is refused with: a header claiming the largest sides.
+    const auto widest = vxmtest::pngOf ({ { "IHDR", vxmtest::headerOf (0xffffffffu, 0xffffffffu, 8, 6) },
+                                          { "IDAT", vxmtest::zlibOf ("\0", 1) }, { "IEND", {} } });
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock png;
+        const char* problem;
+    } refusals[] {
+        { "4096", huge, "panel.png is 4096 x 4096, larger than a skin can use (2048 x 2048)" },
+        { "widest", widest, "panel.png is 4294967295 x 4294967295, larger than a skin can use (2048 x 2048)" },
+    };
 
     const auto decodesBefore = qlw::SkinPicture::getNumDecodes();
-    for (const auto scale : vxmtest::uiScales)
+    for (const auto& refusal : refusals)
     {
-        auto& window = open (scale);
-        EXPECT_EQ (window.getPanelImage().getBounds(), window.getLocalBounds()) << scale;
-        EXPECT_EQ (window.getPanelProblem(), "panel.png is 4096 x 4096, larger than a skin can use (2048 x 2048)");
-        vxmtest::snapshotComponent (window, "editor_window_refused_skin_" + juce::String (scale));
-        close();
+        place (refusal.png);
+
+        for (const auto scale : vxmtest::uiScales)
+        {
+            SCOPED_TRACE (juce::String (refusal.name) + " at " + juce::String (scale));
+            auto& window = open (scale);
+            const auto& panel = window.getPanelImage();
+            EXPECT_EQ (panel.getBounds(), window.getLocalBounds());
+            EXPECT_EQ (window.getPanelProblem(), refusal.problem);
+            vxmtest::snapshotComponent (window, "editor_window_refused_skin_" + juce::String (refusal.name) + "_"
+                                                    + juce::String (scale));
+
+            // The reason sits whole in the corner above "+ add samples", a
+            // pixel or more clear of it and of the preset bar.
+            const auto box = window.getPanelProblemBounds();
+            const auto button = window.getChild ("addSamples").getBounds();
+            const auto presets = window.getChild ("presets").getBounds();
+            EXPECT_FALSE (box.isEmpty());
+            EXPECT_TRUE (window.getLocalBounds().contains (box)) << box.toString();
+            EXPECT_LT (box.getBottom(), button.getY()) << box.toString() << " over " << button.toString();
+            EXPECT_LT (box.getRight(), presets.getX()) << box.toString() << " beside " << presets.toString();
+
+            // Its text is drawn there and nowhere near the button: ink inside
+            // the box, plain background all round the button.
+            juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+            const auto background = layout->getColour ("ColourBackground").withAlpha (1.0f);
+            const auto inkIn = [&panel, background] (juce::Rectangle<int> area)
+            {
+                int ink = 0;
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                        ink += panel.getPixelAt (x, y) != background ? 1 : 0;
+                return ink;
+            };
+            EXPECT_GT (inkIn (box), box.getHeight());
+            EXPECT_EQ (inkIn (button.expanded (1).withTop (juce::jmax (0, button.getY() - 1))), 0);
+            close();
+        }
     }
     EXPECT_EQ (qlw::SkinPicture::getNumDecodes(), decodesBefore) << "a refused picture reached the decoder";
 

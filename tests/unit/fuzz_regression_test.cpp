@@ -5,6 +5,7 @@
 #include "tests/fuzz/ContentPackChecks.h"
 #include "tests/fuzz/FuzzChecks.h"
 #include "tests/fuzz/SampleFileChecks.h"
+#include "tests/fuzz/SkinPictureChecks.h"
 
 #include <BinaryData.h>
 
@@ -90,6 +91,12 @@ TEST_F (FuzzRegressionTest, SampleFilesAreRefusedWithAReasonOrReadWithinWhatThey
                             { return vxmfuzz::checkSampleFile (bytes.getData(), bytes.getSize()); });
 }
 
+TEST_F (FuzzRegressionTest, SkinPicturesAreRefusedWithAReasonOrDecodeAtTheirHeadersSize)
+{
+    expectEveryInputPasses ("skin_picture", 12, [] (const juce::MemoryBlock& bytes)
+                            { return vxmfuzz::checkSkinPicture (bytes.getData(), bytes.getSize()); });
+}
+
 //==============================================================================
 // Seeds that no longer load would leave the fuzzers trying refusals only.
 TEST_F (FuzzRegressionTest, SeedDocumentsAreReadDocuments)
@@ -104,6 +111,14 @@ TEST_F (FuzzRegressionTest, SeedDocumentsAreReadDocuments)
 
     for (const auto& file : fuzzFolder.getChildFile ("corpus/preset_text").findChildFiles (juce::File::findFiles, false))
         EXPECT_TRUE (processor.loadPresetText (file.loadFileAsString(), true)) << nameOf (file);
+
+    // Skin pictures named "refused-" are the damaged shapes; every other one decodes.
+    for (const auto& file : fuzzFolder.getChildFile ("corpus/skin_picture").findChildFiles (juce::File::findFiles, false))
+    {
+        const auto bytes = bytesOf (file);
+        const auto decoded = qlw::SkinPicture::load (bytes.getData(), bytes.getSize()).isValid();
+        EXPECT_EQ (decoded, ! file.getFileName().startsWith ("refused-")) << nameOf (file);
+    }
 
     // The default skin's layout is a seed as it is built in.
     const auto defaultLayout = fuzzFolder.getChildFile ("corpus/layout/default.data");

@@ -1,5 +1,6 @@
 #include "qlw/graphics/ImageOperations.h"
 #include "qlw/graphics/SkinPicture.h"
+#include "tests/common/PngFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -56,61 +57,9 @@ juce::Image colourField()
 //==============================================================================
 // Skin pictures come from content packs. These PNGs are made here, whole or
 // damaged in the ways a crafted or broken pack can damage them.
-juce::uint32 pngCrc (const juce::uint8* bytes, size_t size)
-{
-    juce::uint32 crc = 0xffffffffu;
-    for (size_t i = 0; i < size; ++i)
-    {
-        crc ^= bytes[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) != 0 ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return ~crc;
-}
-
-struct PngChunk
-{
-    std::string type;
-    juce::MemoryBlock body;
-};
-
-juce::MemoryBlock zlibOf (const void* data, size_t size)
-{
-    juce::MemoryOutputStream out;
-    {
-        juce::GZIPCompressorOutputStream deflater (out, 9);
-        deflater.write (data, size);
-    }
-    return out.getMemoryBlock();
-}
-
-juce::MemoryBlock pngOf (const std::vector<PngChunk>& chunks)
-{
-    juce::MemoryOutputStream out;
-    const juce::uint8 signature[] { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-    out.write (signature, sizeof (signature));
-
-    for (const auto& chunk : chunks)
-    {
-        juce::MemoryBlock typed (chunk.type.data(), 4);
-        typed.append (chunk.body.getData(), chunk.body.getSize());
-        out.writeIntBigEndian ((int) chunk.body.getSize());
-        out.write (typed.getData(), typed.getSize());
-        out.writeIntBigEndian ((int) pngCrc (static_cast<const juce::uint8*> (typed.getData()), typed.getSize()));
-    }
-
-    return out.getMemoryBlock();
-}
-
-juce::MemoryBlock headerOf (juce::uint32 width, juce::uint32 height, int depth, int colourType, int interlace = 0)
-{
-    juce::MemoryOutputStream out;
-    out.writeIntBigEndian ((int) width);
-    out.writeIntBigEndian ((int) height);
-    const juce::uint8 rest[] { (juce::uint8) depth, (juce::uint8) colourType, 0, 0, (juce::uint8) interlace };
-    out.write (rest, sizeof (rest));
-    return out.getMemoryBlock();
-}
+using vxmtest::headerOf;
+using vxmtest::pngOf;
+using vxmtest::zlibOf;
 
 /** A 64 x 64 RGBA picture's rows, each with filter 0, and its pixel rule. */
 juce::MemoryBlock gradientRows (int filterOfRowTen = 0)
@@ -175,6 +124,7 @@ TEST (SkinPicture, DamagedPngsAreRefusedWithoutReachingLibpng)
     {
         const char* name;
         juce::MemoryBlock bytes;
+        const char* reason = "not a sound PNG picture";
     };
 
     const Case cases[] {
@@ -185,8 +135,10 @@ TEST (SkinPicture, DamagedPngsAreRefusedWithoutReachingLibpng)
           pngOf ({ { "IHDR", headerOf (64, 64, 8, 6) }, { "IDAT", cut (zlib, 40) }, { "IEND", {} } }) },
         { "a row with filter 9", gradientPng (gradientRows (9)) },
         { "a wrong checksum", [&] { auto b = whole; static_cast<char*> (b.getData())[30] ^= 1; return b; }() },
-        { "width 2^31 - 1", pngOf ({ { "IHDR", headerOf (0x7fffffff, 64, 8, 6) }, { "IDAT", zlib }, { "IEND", {} } }) },
-        { "height 100000", pngOf ({ { "IHDR", headerOf (1, 100000, 8, 6) }, { "IDAT", zlib }, { "IEND", {} } }) },
+        { "width 2^31 - 1", pngOf ({ { "IHDR", headerOf (0x7fffffff, 64, 8, 6) }, { "IDAT", zlib }, { "IEND", {} } }),
+          "2147483647 x 64, larger than a skin can use (2048 x 2048)" },
+        { "height 100000", pngOf ({ { "IHDR", headerOf (1, 100000, 8, 6) }, { "IDAT", zlib }, { "IEND", {} } }),
+          "1 x 100000, larger than a skin can use (2048 x 2048)" },
         { "width 0", pngOf ({ { "IHDR", headerOf (0, 64, 8, 6) }, { "IDAT", zlib }, { "IEND", {} } }) },
         { "bit depth 7", pngOf ({ { "IHDR", headerOf (64, 64, 7, 6) }, { "IDAT", zlib }, { "IEND", {} } }) },
         { "a palette picture without a palette",
@@ -199,8 +151,13 @@ TEST (SkinPicture, DamagedPngsAreRefusedWithoutReachingLibpng)
         { "nothing", {} },
     };
 
+    // Each says why, as a picture past the size limits does.
     for (const auto& c : cases)
-        EXPECT_FALSE (qlw::SkinPicture::load (c.bytes.getData(), c.bytes.getSize()).isValid()) << c.name;
+    {
+        juce::String why;
+        EXPECT_FALSE (qlw::SkinPicture::load (c.bytes.getData(), c.bytes.getSize(), &why).isValid()) << c.name;
+        EXPECT_EQ (why, juce::String (c.reason)) << c.name;
+    }
 }
 
 TEST (SkinPicture, APictureLargerThanASkinCanUseIsRefusedByItsHeaderAlone)
