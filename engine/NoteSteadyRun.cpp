@@ -48,20 +48,26 @@ namespace
 /** What a steady run worked out before reading, and where its reading stands. */
 struct NoteBase::SteadyRun
 {
-    int direction = 1;
-    int rendered = 0; // samples in the run
-    int fadeEnd = 0;  // the crossfade covers samples 0 to fadeEnd - 1
-    double increment = 0.0, step = 0.0, fadeLength = 0.0;
-    const float* leftFrames = nullptr;
-    const float* rightFrames = nullptr;
-    const double* panModulation = nullptr; // from the run's first sample
-    double baseGain = 0.0;
-    bool filtered = false, filterLevelsHoldStill = false, panHoldsStill = false;
-    double amplitudeLevels[longestSteadyRun], filterLevels[longestSteadyRun];
+    // Left unset until beginSteadyRun fills them: a run may be a single sample,
+    // and setting everything twice would cost more than the sample does.
+    int direction;
+    int rendered; // samples in the run
+    int fadeEnd;  // the crossfade covers samples 0 to fadeEnd - 1
+    double increment, step, fadeLength;
+    const float* leftFrames;
+    const float* rightFrames;
+    const double* panModulation; // from the run's first sample
+    double baseGain;
+    bool filtered, filterLevelsHoldStill, panHoldsStill;
+    // The envelopes' levels over the run, in arrays of the caller's own: what
+    // the envelopes write is then all that leaves the run's sight, and the rest
+    // of it can live in registers.
+    double* amplitudeLevels;
+    double* filterLevels;
 
     // The reading state lives here for the run: the position, the outgoing
     // side's position and the fade's counter.
-    double p = 0.0, q = 0.0, counter = 0.0;
+    double p, q, counter;
 
     /** The pair at the reading position, crossfaded while the fade runs. */
     template <typename WithFade>
@@ -90,15 +96,20 @@ struct NoteBase::SteadyRun
     /** Every pair of the run, read in order. */
     void readAll (float* __restrict readLeft, float* __restrict readRight) noexcept
     {
+        // A copy nothing else can see, so the loop keeps the positions in registers.
+        auto local = *this;
+
         for (int i = 0; i < rendered; ++i)
         {
             if (i < fadeEnd)
-                readPair (std::true_type {}, readLeft[i], readRight[i]);
+                local.readPair (std::true_type {}, readLeft[i], readRight[i]);
             else
-                readPair (std::false_type {}, readLeft[i], readRight[i]);
+                local.readPair (std::false_type {}, readLeft[i], readRight[i]);
 
-            moveOn();
+            local.moveOn();
         }
+
+        *this = local;
     }
 };
 
@@ -107,6 +118,9 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
                              float* right) noexcept
 {
     SteadyRun run;
+    double amplitudeLevels[longestSteadyRun], filterLevels[longestSteadyRun];
+    run.amplitudeLevels = amplitudeLevels;
+    run.filterLevels = filterLevels;
 
     if (! beginSteadyRun (run, buffer, direction, crossfades, lowest, highest, count, modulation, first))
         return 0;
@@ -145,7 +159,7 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
     return run.rendered;
 }
 
-bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuffer<float>& buffer, int direction, bool crossfades,
+forcedinline bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuffer<float>& buffer, int direction, bool crossfades,
                                double lowest, double highest, int count, const ModulationRun& modulation,
                                int first) noexcept
 {
@@ -184,13 +198,7 @@ bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuffer<float>& b
         for (auto counter = crossfadeCounter; fadeEnd < rendered && counter < fadeLength; counter += increment)
             ++fadeEnd;
 
-    run.direction = direction;
-    run.rendered = rendered;
-    run.fadeEnd = fadeEnd;
-    run.increment = increment;
-    run.step = step;
-    run.fadeLength = fadeLength;
-    run.filtered = filter.isEnabled();
+    const bool filtered = filter.isEnabled();
 
     // Inside a stage that holds its level, every level of the run is the same.
     // (The stage is the one the run starts in, before the levels move on.)
@@ -199,9 +207,16 @@ bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuffer<float>& b
                                 || filterStage == EnvelopeBase::finishedStage;
 
     amplitudeEnvelope().advanceInStage (rendered, amplitudeFixed, run.amplitudeLevels);
-    filterEnvelope().advanceInStage (rendered, filterFixed, run.filtered ? run.filterLevels : nullptr);
+    filterEnvelope().advanceInStage (rendered, filterFixed, filtered ? run.filterLevels : nullptr);
     pitchEnvelope().advanceInStage (rendered, pitchFixed, nullptr);
 
+    run.direction = direction;
+    run.rendered = rendered;
+    run.fadeEnd = fadeEnd;
+    run.increment = increment;
+    run.step = step;
+    run.fadeLength = fadeLength;
+    run.filtered = filtered;
     run.leftFrames = buffer.getReadPointer (0);
     run.rightFrames = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : run.leftFrames;
     run.panModulation = modulation.pan + first;
@@ -216,7 +231,7 @@ bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuffer<float>& b
     return true;
 }
 
-void NoteBase::keepReadingState (const SteadyRun& run) noexcept
+forcedinline void NoteBase::keepReadingState (const SteadyRun& run) noexcept
 {
     position = run.p;
     crossfadePosition = run.q;
@@ -307,28 +322,32 @@ bool NoteBase::readFilteredSteadyRun (SteadyRun& run, const ModulationRun& modul
     return false;
 }
 
-void NoteBase::readUnfilteredSteadyRun (SteadyRun& run, double* __restrict outLeft, double* __restrict outRight) noexcept
+forcedinline void NoteBase::readUnfilteredSteadyRun (SteadyRun& run, double* __restrict outLeft, double* __restrict outRight) noexcept
 {
     // Most voices play without the filter and with the pan held still for the
     // run: this loop holds nothing but the reading, the level and the sides.
     const NotePanSides sides (pan + run.panModulation[0]);
+
+    // A copy nothing else can see, so the loop keeps the positions in registers.
+    auto local = run;
 
     const auto readSpan = [&] (auto withFade, int from, int to)
     {
         for (int i = from; i < to; ++i)
         {
             float sampleLeft, sampleRight;
-            run.readPair (withFade, sampleLeft, sampleRight);
+            local.readPair (withFade, sampleLeft, sampleRight);
 
-            const auto gain = run.baseGain * run.amplitudeLevels[i];
+            const auto gain = local.baseGain * local.amplitudeLevels[i];
             outLeft[i] = (double) sampleLeft * sides.left * gain;
             outRight[i] = (double) sampleRight * sides.right * gain;
-            run.moveOn();
+            local.moveOn();
         }
     };
 
-    readSpan (std::true_type {}, 0, run.fadeEnd);
-    readSpan (std::false_type {}, run.fadeEnd, run.rendered);
+    readSpan (std::true_type {}, 0, local.fadeEnd);
+    readSpan (std::false_type {}, local.fadeEnd, local.rendered);
+    run = local;
 }
 
 void NoteBase::readSteadyRunInStages (SteadyRun& run, const ModulationRun& modulation, int first, double* __restrict outLeft,
