@@ -288,6 +288,20 @@ TEST_F (GlobalSelectorsTest, TheHostsOctaveLightsItsButtonAndAClickSetsIt)
     EXPECT_FALSE (octave.getButton (2).getToggleState());
 }
 
+// The editor opens over a stored range: its button is lit in the very first
+// picture, not a timer tick later.
+TEST_F (GlobalSelectorsTest, AnOpenedRangeShowsItsOctaveAtOnce)
+{
+    for (int stored = 0; stored < 4; ++stored)
+    {
+        setFromHost ("arp_oct", (float) stored);
+        vxm::ArpOctave octave (parameters(), "arp_oct", &controller());
+
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ (octave.getButton (k).getToggleState(), k == stored) << "stored " << stored << ", button " << k;
+    }
+}
+
 TEST_F (GlobalSelectorsTest, AnUnknownParameterShowsTheFirstValueAndWritesNothing)
 {
     vxm::Timing timing (parameters(), "no_such_parameter", &controller());

@@ -15,6 +15,9 @@ ArpOctave::ArpOctave (juce::AudioProcessorValueTreeState& s, const juce::String&
     }
 
     startFollowing();
+
+    // The stored range is lit in the first picture, not a tick later.
+    timerCallback();
 }
 
 ArpOctave::~ArpOctave()
