@@ -131,6 +131,7 @@ VexmoreEditor::VexmoreEditor (vxm::EditorHost& p, juce::AudioProcessorValueTreeS
                                                                                 ladderEnvAmount.get() })
         addAndMakeVisible (selector);
     ladderEnvSource->onSourceActive = [this] (bool active) { ladderEnvAmount->setEnabled (active); };
+    ladderEnvAmount->setEnabled (ladderEnvSource->getIndex() != 0); // at once, not a tick later
 
     filterOn = state.getRawParameterValue ("filter_type")->load() > 0.5f;
     limiterOn = state.getRawParameterValue ("safety_limit")->load() >= 0.5f;

@@ -16,6 +16,8 @@
 #include "tests/common/Snapshots.h"
 #include "ui/PluginEditor.h"
 #include "ui/editors/FilterEditor.h"
+#include "ui/shell/ArpOctave.h"
+#include "ui/shell/LadderEnvAmount.h"
 #include "ui/content/ContentServer.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +361,35 @@ TEST_F (EditorWindowTest, FilterAndLimiterKnobsFollowTheirSwitchesFromAnyThread)
     EXPECT_TRUE (waitFor ([&] { return ! enabled ("filter_cutoff"); }));
     EXPECT_FALSE (enabled ("filter_drive"));
     EXPECT_TRUE (enabled ("safety_limit_hold"));
+}
+
+// What the editor's first picture shows of the global selectors, before any
+// of their timers has ticked: the stored range lit, and the envelope amount
+// dimmed exactly when no envelope source is chosen.
+TEST_F (EditorWindowTest, TheFirstPictureShowsTheStoredRangeAndEnvelopeSource)
+{
+    for (const int source : { 0, 2 })
+    {
+        SCOPED_TRACE ("source " + std::to_string (source));
+        setParameter ("filter_env_source", (float) source / 3.0f);
+        setParameter ("arp_oct", 2.0f / 3.0f);
+        auto& window = create (1.0f);
+
+        vxm::LadderEnvAmount* amount = nullptr;
+        vxm::ArpOctave* octave = nullptr;
+
+        for (auto* child : window.getChildren())
+        {
+            if (auto* a = dynamic_cast<vxm::LadderEnvAmount*> (child)) amount = a;
+            if (auto* o = dynamic_cast<vxm::ArpOctave*> (child)) octave = o;
+        }
+
+        ASSERT_NE (amount, nullptr);
+        ASSERT_NE (octave, nullptr);
+        EXPECT_EQ (amount->isEnabled(), source != 0);
+        EXPECT_TRUE (octave->getButton (2).getToggleState());
+        close();
+    }
 }
 
 TEST_F (EditorWindowTest, ShowsExactlyTheListOfTheCurrentView)
