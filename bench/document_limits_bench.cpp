@@ -11,6 +11,7 @@
 #include "engine/ModulationDestinations.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
+#include "tests/common/ModulationRoutes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,29 +118,8 @@ struct DocumentAtTheLimits
 
         auto& modulation = controller.getModulationState();
         for (int destination = 1; modulation.getNumDestinations() < modulationRows; ++destination)
-        {
-            const auto kind = 1 + (destination - 1) % vxm::Modulation::lastDestination;
-            const auto* info = vxm::Modulation::findDestination (kind);
-            if (info == nullptr)
-                continue;
-
-            const int row = modulation.getNumDestinations();
-            modulation.addDestination();
-            modulation.setSource (row, 1 + destination % 12);
-            modulation.setDestination (row, kind);
-            modulation.setDepth (row, destination % 2 == 0 ? 0.4f : -0.3f);
-
-            const auto stepRow = [&] (const vxm::ListStateBase& list) { return list.getRowId (destination * 7 % list.getNumRows()); };
-            switch (info->stepList)
-            {
-                case vxm::Modulation::StepList::sample:    modulation.setDestinationStep (row, stepRow (samples)); break;
-                case vxm::Modulation::StepList::amplitude: modulation.setDestinationStep (row, stepRow (amplitude)); break;
-                case vxm::Modulation::StepList::effect:    modulation.setDestinationStep (row, stepRow (effects)); break;
-                case vxm::Modulation::StepList::filter:    modulation.setDestinationStep (row, stepRow (filter)); break;
-                case vxm::Modulation::StepList::pitch:     modulation.setDestinationStep (row, stepRow (pitch)); break;
-                case vxm::Modulation::StepList::none:      break;
-            }
-        }
+            vxmtest::busy::addRoute (controller, 1 + (destination - 1) % vxm::Modulation::lastDestination, destination,
+                                     destination * 7);
 
         const std::pair<const char*, float> values[] = {
             { "filter_type", 5.0f }, { "filter_cutoff", 90.0f }, { "filter_res", 0.4f },

@@ -9,6 +9,7 @@
 #include "engine/ModulationDestinations.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
+#include "tests/common/ModulationRoutes.h"
 #include "tests/common/SampleFiles.h"
 
 #include <gtest/gtest.h>
@@ -220,32 +221,8 @@ inline void buildDocument (VexmoreAudioProcessor& processor, const juce::Array<j
 
     // A route to every destination, the sources taken in turn; a step
     // destination names a row of its own list.
-    auto& modulation = controller.getModulationState();
-
     for (int destination = 1; destination <= vxm::Modulation::lastDestination; ++destination)
-    {
-        const auto* info = vxm::Modulation::findDestination (destination);
-        if (info == nullptr)
-            continue;
-
-        const int row = modulation.getNumDestinations();
-        modulation.addDestination();
-        modulation.setSource (row, 1 + destination % 12);
-        modulation.setDestination (row, destination);
-        modulation.setDepth (row, destination % 2 == 0 ? 0.4f : -0.3f);
-
-        const auto stepRow = [&] (const vxm::ListStateBase& list) { return list.getRowId (destination % list.getNumRows()); };
-
-        switch (info->stepList)
-        {
-            case vxm::Modulation::StepList::sample:    modulation.setDestinationStep (row, stepRow (samples)); break;
-            case vxm::Modulation::StepList::amplitude: modulation.setDestinationStep (row, stepRow (amplitude)); break;
-            case vxm::Modulation::StepList::effect:    modulation.setDestinationStep (row, stepRow (effects)); break;
-            case vxm::Modulation::StepList::filter:    modulation.setDestinationStep (row, stepRow (filter)); break;
-            case vxm::Modulation::StepList::pitch:     modulation.setDestinationStep (row, stepRow (pitch)); break;
-            case vxm::Modulation::StepList::none:      break;
-        }
-    }
+        addRoute (controller, destination, destination, destination);
 
     // The performance side: arpeggiator, global filter, sends, LFOs, macros.
     const std::pair<const char*, float> values[] = {
