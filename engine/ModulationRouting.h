@@ -114,15 +114,15 @@ public:
     bool takePending() noexcept;
 
     /** Whether a table has been taken; until then every sum is 0. */
-    bool hasTable() const noexcept { return current() != nullptr; }
+    bool hasTable() const noexcept { return getCurrentTable() != nullptr; }
 
     /** Whether a table has been taken and any route in it can add to a sum. */
-    bool hasRoutes() const noexcept { return current() != nullptr && current()->hasRoutes; }
+    bool hasRoutes() const noexcept { return getCurrentTable() != nullptr && getCurrentTable()->hasRoutes; }
 
     /** Whether a route of the taken table reads LFO `index` (0 ... 4). */
     bool readsLfo (int index) const noexcept
     {
-        return current() != nullptr && juce::isPositiveAndBelow (index, 5) && current()->readsLfo[(size_t) index];
+        return getCurrentTable() != nullptr && juce::isPositiveAndBelow (index, 5) && getCurrentTable()->readsLfo[(size_t) index];
     }
 
     /** The sum of one slot's routes that apply to the row index (the position
@@ -144,8 +144,6 @@ public:
 private:
     /** The value of a source id; false for an id that names no source. */
     bool readSource (int source, double& value) const noexcept;
-
-    const RoutingTable* current() const noexcept { return tables.getCurrent(); }
 
     HandOver<RoutingTable> tables;
 

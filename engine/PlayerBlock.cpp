@@ -157,30 +157,18 @@ void Player::startBlockRamps (int n) noexcept
         start = target;
     };
 
-    auto& filterOffsetRamp = ramps.filterOffset;
-    auto& limiterHoldRamp = ramps.limiterHold;
-    auto& limiterReleaseRamp = ramps.limiterRelease;
-    auto& pitchWheelRamp = ramps.pitchWheel;
-    auto& modWheelRamp = ramps.modWheel;
-
-    startRamp (filterOffsetRamp, filterOffsetStart, valueOf (parameters.filterOffset, 0.0f) * filterOffsetRange);
+    startRamp (ramps.filterOffset, filterOffsetStart, valueOf (parameters.filterOffset, 0.0f) * filterOffsetRange);
     startRamp (ramps.delayTime, delayTimeStart, valueOf (parameters.delayTime, 1000.0f));
     startRamp (ramps.delayFeedback, delayFeedbackStart, valueOf (parameters.delayFeedback, 0.0f));
     startRamp (ramps.cutoff, cutoffStart, valueOf (parameters.filterCutoff, 70.0f));
     startRamp (ramps.resonance, resonanceStart, valueOf (parameters.filterResonance, 0.0f));
     startRamp (ramps.drive, driveStart, valueOf (parameters.filterDrive, 0.0f));
-    startRamp (limiterHoldRamp, limiterHoldStart, valueOf (parameters.safetyLimitHold, 10.0f) / 1000.0f);
-    startRamp (limiterReleaseRamp, limiterReleaseStart, valueOf (parameters.safetyLimitRelease, 10.0f) / 1000.0f);
+    startRamp (ramps.limiterHold, limiterHoldStart, valueOf (parameters.safetyLimitHold, 10.0f) / 1000.0f);
+    startRamp (ramps.limiterRelease, limiterReleaseStart, valueOf (parameters.safetyLimitRelease, 10.0f) / 1000.0f);
 
     // The wheels glide from where the last block began to where it ended.
-    pitchWheelRamp.reset (n);
-    pitchWheelRamp.setCurrentAndTargetValue (pitchWheelStart);
-    pitchWheelRamp.setTargetValue (pitchBend);
-    pitchWheelStart = pitchBend;
-    modWheelRamp.reset (n);
-    modWheelRamp.setCurrentAndTargetValue (modWheelStart);
-    modWheelRamp.setTargetValue (modWheel);
-    modWheelStart = modWheel;
+    startRamp (ramps.pitchWheel, pitchWheelStart, pitchBend);
+    startRamp (ramps.modWheel, modWheelStart, modWheel);
 }
 
 void Player::setSendsForBlock() noexcept

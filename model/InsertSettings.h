@@ -6,7 +6,8 @@ namespace vxm
 // The settings of a sample step's insert effect, one record per effect type.
 // The sample list state reads and writes them whole and the engine's sample
 // step records carry them. They stay trivial so a step record can keep them
-// in a union; the defaults of an unedited row live in the state's getters.
+// in a union; the defaults of an unedited row live in each kind's entry in
+// model/InsertKinds.h.
 
 struct InsertFilterSettings
 {

@@ -657,7 +657,7 @@ juce::String VexmoreAudioProcessor::getEditedDocumentText()
 {
     // Parameters reach the host by their own gestures, and automation the host
     // plays is no edit to save.
-    return vxm::Controller::removeLoadErrorMarks (getStateTextWithoutParameters());
+    return controller.getSnapshotText();
 }
 
 juce::String VexmoreAudioProcessor::getStateTextWithoutParameters()

@@ -558,8 +558,7 @@ void VexmoreEditor::releasePendingPrompt()
 
 void VexmoreEditor::showPresetProblem (const juce::String& title, const juce::String& problem)
 {
-    auto* top = getTopLevelComponent();
-    auto backdrop = top->createComponentSnapshot (top->getLocalBounds(), true, 1.0f);
+    auto backdrop = snapshotForDialog();
     qlw::Modal::Options options;
     options.image = &backdrop;
     options.title = title;

@@ -618,8 +618,8 @@ TEST_F (EditorWindowTest, DefaultStatePicturesAtEachScale)
     for (const auto scale : vxmtest::uiScales)
     {
         auto& window = open (scale);
-        // The envelope amount follows its source at the selectors' next tick.
-        ASSERT_TRUE (vxmtest::waitFor ([&] { return ! window.getChild ("envAmount").isEnabled(); }));
+        // No envelope source: the amount is dimmed from the first picture on.
+        ASSERT_FALSE (window.getChild ("envAmount").isEnabled());
         const auto image = vxmtest::snapshotComponent (window, "editor_window_default_" + juce::String (scale));
         ASSERT_EQ (image.getWidth(), (int) (1000 * scale));
 

@@ -570,6 +570,8 @@ TEST_F (LFOPageTest, KnobNamesClearTheRangeTextsAboveThem)
     const Case cases[] { { "Amount", "LFOAmountSpeedLabelPos", false, "LFOPercentLabelPos" },
                          { "Offset", "LFOSlewOffsetLabelPos", true, "LFOOffsetMarkerLabelPos" } };
 
+    int reachingOver = 0; // the cases where a range text does reach over its name
+
     for (const auto scale : uiScales)
     {
         auto page = makePage (scale);
@@ -602,6 +604,7 @@ TEST_F (LFOPageTest, KnobNamesClearTheRangeTextsAboveThem)
             if (std::find (lit.begin(), lit.begin() + (long) (rangeHeight * 3 / 4), true) == lit.begin() + (long) (rangeHeight * 3 / 4))
                 continue;
 
+            ++reachingOver;
             auto nameTop = lit.size();
             while (nameTop > 0 && ! lit[nameTop - 1])
                 --nameTop;
@@ -614,6 +617,9 @@ TEST_F (LFOPageTest, KnobNamesClearTheRangeTextsAboveThem)
             EXPECT_GE (clearRowsAbove, 2) << where;
         }
     }
+
+    // Otherwise the test would pass by checking nothing.
+    EXPECT_GT (reachingOver, 0) << "no range text reaches over a name at any size";
 }
 
 TEST_F (LFOPageTest, PicturesOfEachKindOfTab)
