@@ -1,6 +1,7 @@
 #include "ui/sample/InsertEffectButtons.h"
 
 #include "model/Controller.h"
+#include "model/InsertKinds.h"
 #include "qlw/graphics/Contrast.h"
 #include "qlw/utility/QlwShared.h"
 
@@ -15,14 +16,14 @@ juce::Font labelFont (float scale)
     return qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (labelHeight * scale));
 }
 
-// The strip from the left.
+// The strip from the left; each kind's button carries the kind's own name.
 const IEButtonBase::Look looks[] {
     { InsertType::none, "None", "ColourNoneButtonBG", false },
-    { InsertType::filter, "Filter", "ColourFilterButtonBG", false },
-    { InsertType::phaser, "Phaser", "ColourPhaserButtonBG", false },
-    { InsertType::reverb, "Reverb", "ColourReverbButtonBG", false },
-    { InsertType::delay, "Delay", "ColourDelayButtonBG", false },
-    { InsertType::crush, "Crush", "ColourBitCrushButtonBG", true },
+    { InsertType::filter, InsertKind<InsertType::filter>::name, "ColourFilterButtonBG", false },
+    { InsertType::phaser, InsertKind<InsertType::phaser>::name, "ColourPhaserButtonBG", false },
+    { InsertType::reverb, InsertKind<InsertType::reverb>::name, "ColourReverbButtonBG", false },
+    { InsertType::delay, InsertKind<InsertType::delay>::name, "ColourDelayButtonBG", false },
+    { InsertType::crush, InsertKind<InsertType::crush>::name, "ColourBitCrushButtonBG", true },
 };
 
 const IEButtonBase::Look& lookOf (int insertType)
