@@ -19,6 +19,7 @@ using juce::uint8;
 const juce::String damaged = "The file's format header is damaged.";
 const juce::String unreadableSamples = "The file's sample format is not one that can be read.";
 const juce::String claimsTooMuch = "The file claims more audio than it holds.";
+const juce::String noAudio = "The file holds no audio.";
 
 /** Chunks walked before the format and the audio must both have turned up;
     real files carry a handful. */
@@ -38,6 +39,39 @@ bool isOneOf (int value, std::initializer_list<int> allowed)
 bool readAt (juce::InputStream& input, int64 position, void* destination, int size)
 {
     return input.setPosition (position) && input.read (destination, size) == size;
+}
+
+/** Four letters, digits or underscores, spaces only at the end, as every
+    chunk id in use is ("fmt ", "_PMX"); what a misplaced walk lands on, part
+    of an id and part of a size, rarely is. */
+bool isChunkId (const uint8* id)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto c = id[i];
+        const auto isLetterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const auto isTrailingSpace = c == ' ' && i > 0 && (i == 3 || id[i + 1] == ' ');
+
+        if (! isLetterOrDigit && c != '_' && ! isTrailingSpace)
+            return false;
+    }
+
+    return true;
+}
+
+bool hasChunkIdAt (juce::InputStream& input, uint64 position)
+{
+    uint8 id[4];
+    return readAt (input, (int64) position, id, 4) && isChunkId (id);
+}
+
+/** A chunk or compression id for a message, in quotes, with only what can be printed. */
+juce::String quotedId (const uint8* id)
+{
+    return juce::String::fromUTF8 ((const char*) id, 4)
+        .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 _")
+        .trim()
+        .quoted();
 }
 
 /** What the header said, once checked: enough to write a plain header. */
@@ -80,21 +114,30 @@ juce::String checkClaim (Layout& layout, uint64 claimedFrames, uint64 chunkBytes
     if (claimedFrames > (uint64) SampleFileHeader::maxFrames)
         return "The file is too long: at most " + juce::String (SampleFileHeader::maxFrames) + " frames can be loaded.";
 
+    // A row of no frames would look loaded and play nothing.
+    if (claimedFrames == 0)
+        return "The file holds no audio: its audio chunk is empty.";
+
     layout.frames = (int64) claimedFrames;
     return {};
 }
 
 /** Why a chunk walk's findings are no sample to read, or empty with the audio's
     place set in `layout`: a format header and audio must both have been found,
-    and the audio must hold what the header claims. */
+    and the audio must hold what the header claims. A walk stopped by a chunk
+    that runs past the end of the file says so, since that, not a missing
+    chunk, is what is wrong with the file. */
 juce::String completeLayout (std::optional<Layout>& layout, std::optional<uint64> dataStart, std::optional<uint64> dataSize,
-                             uint64 claimedFrames, int64 fileSize)
+                             uint64 claimedFrames, int64 fileSize, const juce::String& chunkPastTheEnd)
 {
+    if (chunkPastTheEnd.isNotEmpty() && (! layout.has_value() || ! dataStart.has_value()))
+        return "The file is damaged: its " + chunkPastTheEnd + " chunk runs past the end of the file.";
+
     if (! layout.has_value())
         return "The file has no format header.";
 
     if (! dataStart.has_value() || ! dataSize.has_value())
-        return "The file holds no audio.";
+        return noAudio;
 
     layout->dataStart = (int64) *dataStart;
     return checkClaim (*layout, claimedFrames, *dataSize, fileSize);
@@ -158,9 +201,18 @@ std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::S
     std::optional<Layout> layout;
     int64 blockAlign = 0;
     std::optional<uint64> dataStart, dataSize;
+    juce::String chunkPastTheEnd;
+    auto afterOddChunk = false;
 
     for (int chunks = 0; position + 8 <= end && ! (layout.has_value() && dataStart.has_value()); ++chunks)
     {
+        // Some writers leave out the pad byte after an odd-sized chunk, so the
+        // next one starts a byte early. That place is taken only when the
+        // padded one holds no chunk id and it does: a file written to the
+        // rule is walked as before.
+        if (afterOddChunk && ! hasChunkIdAt (input, position) && hasChunkIdAt (input, position - 1))
+            --position;
+
         uint8 header[8];
         if (chunks == maxChunks || ! readAt (input, (int64) position, header, 8))
             break;
@@ -236,21 +288,29 @@ std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::S
         }
         else if (type == tag ("data") && ! dataStart.has_value())
         {
-            if (isRf64 && length == 0xffffffffu)
-                length = rf64DataSize;
+            // A recorder streaming its file leaves the size at all ones, and a
+            // file cut short keeps the size it was meant to have: the audio
+            // runs to the end of the file, in whole frames.
+            if (length == 0xffffffffu)
+                length = isRf64 ? rf64DataSize : fileEnd - body;
 
+            length = std::min (length, fileEnd - body);
             dataStart = body;
             dataSize = length;
         }
 
         if (length > fileEnd - body)
+        {
+            chunkPastTheEnd = quotedId (header);
             break;
+        }
 
         position = body + length + (length & 1);
+        afterOddChunk = (length & 1) != 0;
     }
 
     const auto claimedFrames = layout.has_value() && dataSize.has_value() ? *dataSize / (uint64) blockAlign : 0;
-    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize);
+    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize, chunkPastTheEnd);
     return problem.isEmpty() ? layout : std::nullopt;
 }
 
@@ -286,6 +346,7 @@ std::optional<Layout> readAiff (juce::InputStream& input, int64 fileSize, juce::
     std::optional<Layout> layout;
     uint64 claimedFrames = 0;
     std::optional<uint64> dataStart, dataSize;
+    juce::String chunkPastTheEnd;
     uint64 position = 12;
 
     for (int chunks = 0; position + 8 <= end && ! (layout.has_value() && dataStart.has_value()); ++chunks)
@@ -331,10 +392,7 @@ std::optional<Layout> readAiff (juce::InputStream& input, int64 fileSize, juce::
                 else if (compression == tag ("fl64") || compression == tag ("FL64"))
                     problem = "The file holds 64-bit floating-point audio, which cannot be read; 32-bit can.";
                 else if (compression != tag ("NONE") && compression != tag ("twos"))
-                    problem = "The file's audio is encoded as "
-                              + juce::String::fromUTF8 ((const char*) comm + 18, 4).retainCharacters (
-                                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ").trim().quoted()
-                              + ", which cannot be read.";
+                    problem = "The file's audio is encoded as " + quotedId (comm + 18) + ", which cannot be read.";
 
                 if (problem.isNotEmpty())
                     return {};
@@ -375,18 +433,123 @@ std::optional<Layout> readAiff (juce::InputStream& input, int64 fileSize, juce::
         }
 
         if (length > fileEnd - body)
+        {
+            chunkPastTheEnd = quotedId (header);
             break;
+        }
 
         position = body + length + (length & 1);
     }
 
-    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize);
+    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize, chunkPastTheEnd);
 
     // The plain header's sizes are signed 32-bit, as JUCE's reader reads them.
     if (problem.isEmpty() && layout->frames * layout->bytesPerFrame() > std::numeric_limits<juce::int32>::max() - 64)
         problem = "The file is too long: AIFF audio over 2 GB cannot be loaded.";
 
     return problem.isEmpty() ? layout : std::nullopt;
+}
+
+//==============================================================================
+/** Where a FLAC stream's "fLaC" marker is, past the ID3v2 tags some taggers put
+    first and the decoder skips by their stated size; -1 when it is not there. */
+int64 flacMarkerPosition (juce::InputStream& input)
+{
+    int64 position = 0;
+
+    for (int tags = 0; tags < maxChunks; ++tags)
+    {
+        uint8 head[10];
+        if (! readAt (input, position, head, 4))
+            return -1;
+
+        if (juce::ByteOrder::littleEndianInt (head) == tag ("fLaC"))
+            return position;
+
+        if (head[0] != 'I' || head[1] != 'D' || head[2] != '3' || ! readAt (input, position, head, 10))
+            return -1;
+
+        int64 size = 0;
+        for (int i = 6; i < 10; ++i)
+            size = (size << 7) | (head[i] & 0x7f);
+
+        position += 10 + size;
+    }
+
+    return -1;
+}
+
+/** FLAC's 24-bit lengths are unsigned; JUCE's own reading extends the sign. */
+uint32 unsigned24Bit (const uint8* bytes)
+{
+    return (uint32) bytes[0] << 16 | (uint32) bytes[1] << 8 | bytes[2];
+}
+
+juce::String nameOfFlacBlock (int type)
+{
+    switch (type)
+    {
+        case 0:  return "stream information";
+        case 1:  return "padding";
+        case 2:  return "application";
+        case 3:  return "seek table";
+        case 4:  return "comment";
+        case 5:  return "cue sheet";
+        case 6:  return "picture";
+        default: return "metadata";
+    }
+}
+
+/** Why a FLAC stream can give no audio, its metadata blocks walked as the
+    decoder walks them: each skipped by its stated length, up to the one
+    marked last, with the audio frames after it. A block that runs past the
+    end of the file leaves the decoder nothing to decode; JUCE's reader then
+    reports the length STREAMINFO gave and reads silence. Empty when the
+    audio is where it should be, and for a stream with no marker where one
+    belongs, which is left to the decoder to refuse. */
+juce::String checkFlacStream (juce::InputStream& input, int64 fileSize)
+{
+    auto position = flacMarkerPosition (input);
+
+    if (position < 0)
+        return {};
+
+    position += 4;
+
+    for (int blocks = 0;; ++blocks)
+    {
+        uint8 header[4];
+        if (blocks == maxChunks || ! readAt (input, position, header, 4))
+            return damaged;
+
+        const auto type = header[0] & 0x7f;
+        const auto length = (int64) unsigned24Bit (header + 1);
+        const auto body = position + 4;
+
+        if (length > fileSize - body)
+            return "The file is damaged: its " + nameOfFlacBlock (type) + " block runs past the end of the file.";
+
+        uint8 blockSizes[4];
+        if (type == 0 && length >= 4 && readAt (input, body, blockSizes, 4))
+        {
+            const auto smallest = (int) juce::ByteOrder::bigEndianShort (blockSizes);
+            const auto largest = (int) juce::ByteOrder::bigEndianShort (blockSizes + 2);
+
+            if (smallest > largest)
+                return "The file's format header is damaged: its smallest block (" + juce::String (smallest)
+                       + " frames) is larger than its largest (" + juce::String (largest) + ").";
+        }
+
+        position = body + length;
+
+        if ((header[0] & 0x80) != 0)
+            break;
+    }
+
+    if (position >= fileSize)
+        return "The file holds no audio: it ends after its header.";
+
+    return {};
 }
 
 //==============================================================================
@@ -529,11 +692,12 @@ juce::int64 SampleFileHeader::mostFramesOfFlac (juce::InputStream& input)
     int64 largestBlock = 65535, smallestFrame = 10;
     uint8 info[8 + 34];
 
-    if (readAt (input, 0, info, (int) sizeof (info)) && juce::ByteOrder::littleEndianInt (info) == tag ("fLaC")
-        && (info[4] & 0x7f) == 0)
+    const auto marker = flacMarkerPosition (input);
+
+    if (marker >= 0 && readAt (input, marker, info, (int) sizeof (info)) && (info[4] & 0x7f) == 0)
     {
         const auto block = (int64) juce::ByteOrder::bigEndianShort (info + 10);
-        const auto frame = (int64) juce::ByteOrder::bigEndian24Bit (info + 12);
+        const auto frame = (int64) unsigned24Bit (info + 12);
 
         if (block >= 16)
             largestBlock = block;
@@ -625,6 +789,15 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileHeader::openReader (std::uniq
     // FLAC and Ogg Vorbis: what the reader reports is held to what the
     // stream can carry before the cache takes any memory for it.
     const auto isFlac = dynamic_cast<juce::FlacAudioFormat*> (&format) != nullptr;
+
+    if (isFlac)
+    {
+        problem = checkFlacStream (*input, fileSize);
+
+        if (problem.isNotEmpty())
+            return {};
+    }
+
     const auto mostFrames = isFlac ? mostFramesOfFlac (*input) : mostFramesOfOggVorbis (fileSize);
     input->setPosition (0);
 
@@ -651,6 +824,16 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileHeader::openReader (std::uniq
     if (reader->lengthInSamples > maxFrames)
     {
         problem = "The file is too long: at most " + juce::String (maxFrames) + " frames can be loaded.";
+        return {};
+    }
+
+    // A row of no frames would look loaded and play nothing. An Ogg stream
+    // cut inside its first audio page reports none, as does a FLAC stream
+    // with no length whose frames the reader could not decode.
+    if (reader->lengthInSamples == 0)
+    {
+        problem = isFlac ? "The file holds no audio that can be decoded."
+                         : "The file holds no complete audio: it is cut short, or empty.";
         return {};
     }
 

@@ -11,8 +11,11 @@ namespace vxm
     and walk chunks by their own rules, so those headers are read here, once,
     and the reader is handed a plain header written from what was read,
     followed by the checked audio bytes: it never sees the file's own header.
-    FLAC and Ogg Vorbis go to JUCE's readers as they are; what those report
-    is held to what the format can carry in a file of this size.
+    FLAC and Ogg Vorbis go to JUCE's readers as they are, FLAC once its
+    metadata is found to end inside the file with audio after it; what those
+    readers report is held to what the format can carry in a file of this
+    size. A file that would load as no frames, or as silence for want of any
+    audio to decode, is refused with the reason, so its row says why.
 
     Loader thread (and the fuzz target); touches nothing shared. */
 class SampleFileHeader

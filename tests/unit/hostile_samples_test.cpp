@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -21,6 +24,7 @@ Bytes le16 (juce::uint32 v) { return { (char) v, (char) (v >> 8) }; }
 Bytes le32 (juce::uint32 v) { return le16 (v) + le16 (v >> 16); }
 Bytes le64 (juce::uint64 v) { return le32 ((juce::uint32) v) + le32 ((juce::uint32) (v >> 32)); }
 Bytes be16 (juce::uint32 v) { return { (char) (v >> 8), (char) v }; }
+Bytes be24 (juce::uint32 v) { return Bytes (1, (char) (v >> 16)) + be16 (v); }
 Bytes be32 (juce::uint32 v) { return be16 (v >> 16) + be16 (v); }
 
 Bytes wavChunk (const char* id, const Bytes& body, juce::uint32 size)
@@ -56,10 +60,58 @@ Bytes faultingFmt()
     return wavChunk ("fmt ", le16 (1) + le16 (1) + le32 (0xffffffffu) + le32 (0x80000000u) + le16 (2) + le16 (100));
 }
 
-Bytes rf64 (juce::uint64 riffSize, juce::uint64 dataSize, const Bytes& chunks)
+/** RF64 with its ds64 sizes and table (entries of an id and a 64-bit size). */
+Bytes rf64 (juce::uint64 riffSize, juce::uint64 dataSize, const Bytes& chunks, const Bytes& table = {})
 {
-    return "RF64" + le32 (0xffffffffu) + "WAVE" + wavChunk ("ds64", le64 (riffSize) + le64 (dataSize) + le64 (0) + le32 (0))
+    return "RF64" + le32 (0xffffffffu) + "WAVE"
+           + wavChunk ("ds64", le64 (riffSize) + le64 (dataSize) + le64 (0) + le32 ((juce::uint32) table.size() / 12) + table)
            + chunks;
+}
+
+/** WAVE_FORMAT_EXTENSIBLE's format chunk of 16-bit mono PCM. */
+Bytes extensibleFmt()
+{
+    const Bytes pcmGuidTail ("\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 12);
+    return wavChunk ("fmt ", le16 (0xfffe) + le16 (1) + le32 (44100) + le32 (88200) + le16 (2) + le16 (16) + le16 (22)
+                                 + le16 (16) + le32 (4) + le32 (1) + pcmGuidTail);
+}
+
+//==============================================================================
+// FLAC files as JUCE's writer makes them: "fLaC", STREAMINFO, then the frames.
+constexpr size_t streamInfoEnd = 4 + 4 + 34;
+
+/** The file with a metadata block put in after STREAMINFO; the new block
+    takes over STREAMINFO's mark of being the last. */
+Bytes withFlacBlock (Bytes flac, int type, juce::uint32 claimedLength, const Bytes& body)
+{
+    const auto last = (char) (flac[4] & 0x80);
+    flac[4] = (char) (flac[4] & 0x7f);
+    return flac.substr (0, streamInfoEnd) + Bytes (1, (char) (last | type)) + be24 (claimedLength) + body
+           + flac.substr (streamInfoEnd);
+}
+
+/** The picture block of a PNG of `claimedBytes`, holding only `held` of them. */
+Bytes pictureBody (juce::uint32 claimedBytes, const Bytes& held)
+{
+    return be32 (3) + be32 (9) + "image/png" + be32 (0) + be32 (16) + be32 (16) + be32 (24) + be32 (0) + be32 (claimedBytes) + held;
+}
+
+/** 16-bit mono samples of the buffer's first channel, as a 16-bit writer stores them. */
+Bytes pcm16 (const juce::AudioBuffer<float>& audio)
+{
+    Bytes bytes;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        bytes += le16 ((juce::uint32) (juce::int16) std::lround (audio.getSample (0, i) * 32768.0f));
+    return bytes;
+}
+
+/** Where the `n`th Ogg page starts (from 0), or the end of the file. */
+size_t oggPage (const Bytes& ogg, int n)
+{
+    size_t at = 0;
+    for (int i = 0; i <= n && at != Bytes::npos; ++i)
+        at = ogg.find ("OggS", i == 0 ? 0 : at + 1);
+    return at == Bytes::npos ? ogg.size() : at;
 }
 
 Bytes aiffChunk (const char* id, const Bytes& body)
@@ -94,19 +146,18 @@ Bytes fileBytes (const juce::File& file)
 class HostileSamplesTest : public ::testing::Test
 {
 protected:
-    /** A real file of the format, 4000 frames of noise, as its bytes. */
+    /** A real file of the format, 4000 frames of `noise`, as its bytes. */
     Bytes realFile (vxmtest::SampleFormat format)
     {
         const auto file = folder.file ("real" + vxmtest::extensionOf (format));
-        EXPECT_TRUE (vxmtest::writeSampleFile (file, format, vxmtest::makeNoise (1, 4000), 44100.0));
+        EXPECT_TRUE (vxmtest::writeSampleFile (file, format, noise, 44100.0));
         return fileBytes (file);
     }
 
     struct Outcome
     {
         juce::String message; // why it was refused; empty when it loaded
-        int frames = -1;
-        float firstSample = 0.0f;
+        juce::AudioBuffer<float> audio;
     };
 
     /** Loads the bytes as a row does, through a cache of its own. */
@@ -125,9 +176,10 @@ protected:
         if (failed)
             return { cache.getFailureMessage (id).isNotEmpty() ? cache.getFailureMessage (id) : "(no reason given)" };
 
-        return { {}, data->buffer.getNumSamples(), data->buffer.getNumSamples() > 0 ? data->buffer.getSample (0, 0) : 0.0f };
+        return { {}, data->buffer };
     }
 
+    const juce::AudioBuffer<float> noise = vxmtest::makeNoise (1, 4000);
     vxmtest::ScratchFolder folder;
     int count = 0;
 };
@@ -137,8 +189,10 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
 {
     const auto audio = ramp16 (32);
     const auto aiffAudio = ramp16 (32, true);
+    const auto long16 = ramp16 (4800);
     const auto fmt = wavChunk ("fmt ", fmtBody (1, 1, 44100, 16));
     const auto flac = realFile (vxmtest::SampleFormat::flac16);
+    const auto flacAudio = pcm16 (noise);
     const auto ogg = realFile (vxmtest::SampleFormat::oggVorbis);
 
     // FLAC's STREAMINFO total-samples field (36 bits from byte 21) set to 2^28.
@@ -146,13 +200,31 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
     flacClaiming[21] = (char) (flacClaiming[21] & 0xf0);
     flacClaiming.replace (22, 4, be32 (1u << 28));
 
+    // STREAMINFO alone, marked the last block: no frames follow it.
+    auto flacHeaderOnly = flac.substr (0, streamInfoEnd);
+    flacHeaderOnly[4] = (char) (flacHeaderOnly[4] | 0x80);
+
+    // STREAMINFO's smallest block (bytes 8-9) one frame larger than its largest (10-11).
+    auto flacBlocksCrossed = flac;
+    flacBlocksCrossed.replace (8, 2, be16 ((juce::uint32) (((juce::uint8) flac[10] << 8 | (juce::uint8) flac[11]) + 1)));
+
+    // An RF64 JUNK chunk whose size, all ones, sends the reader to the ds64
+    // table, which gives it far more than the file holds.
+    const auto junkChunks = fmt + "JUNK" + le32 (0xffffffffu) + Bytes (16, '\0') + wavChunk ("data", audio);
+    const auto junkPastTheEnd = rf64 (4 + 8 + 28 + 12 + junkChunks.size(), audio.size(), junkChunks,
+                                      "JUNK" + le64 (juce::uint64 { 1 } << 40));
+
+    // A picture block of its true size whose picture claims 16 MB.
+    const auto lyingPicture = pictureBody (1u << 24, Bytes (16, '\0'));
+    const auto oddList = "INFOISFT" + le32 (1) + "x";
+
     struct Case
     {
         const char* shape;
         const char* extension;
         Bytes bytes;
         const char* reason; // a part of the refusal, or nullptr when the file loads
-        int frames = 0;     // when it loads
+        Bytes heard = {};   // when it loads: the 16-bit mono frames it plays
     };
 
     const Case cases[] = {
@@ -163,38 +235,62 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
           rf64 ((juce::uint64) -16, audio.size(), faultingFmt() + wavChunk ("data", audio)), "sample rate" },
         { "RF64 whose ds64 RIFF size is INT64_MAX", ".wav",
           rf64 ((juce::uint64) std::numeric_limits<juce::int64>::max(), audio.size(), fmt + wavChunk ("data", audio, 0xffffffffu)),
-          nullptr, 32 },
-        { "RF64 whose ds64 data size is INT64_MAX", ".wav",
-          rf64 (100, (juce::uint64) std::numeric_limits<juce::int64>::max(), fmt + wavChunk ("data", audio, 0xffffffffu)),
-          "claims more" },
+          nullptr, audio },
         { "RF64 without its ds64 chunk", ".wav", "RF64" + le32 (0xffffffffu) + "WAVE" + fmt + wavChunk ("data", audio),
           "damaged" },
-        // Tiny files claiming gigabytes.
-        { "WAV whose data chunk claims 0.9 GB", ".wav", riff (fmt + wavChunk ("data", audio, 0x38000000u)), "claims more" },
+        // Sizes past the end of the file: the audio there is, no more.
+        { "RF64 whose ds64 data size is INT64_MAX", ".wav",
+          rf64 (100, (juce::uint64) std::numeric_limits<juce::int64>::max(), fmt + wavChunk ("data", audio, 0xffffffffu)),
+          nullptr, audio },
+        { "WAV whose data chunk claims 0.9 GB", ".wav", riff (fmt + wavChunk ("data", audio, 0x38000000u)), nullptr, audio },
+        { "WAV streamed with its sizes left at all ones, and a byte of a frame after the last", ".wav",
+          riff (fmt + "data" + le32 (0xffffffffu) + long16 + Bytes (1, '\x7f'), 0xffffffffu), nullptr, long16 },
         { "AIFF whose COMM claims more frames than SSND holds", ".aiff",
           form ("AIFF", commChunk (1u << 28) + ssndChunk (aiffAudio)), "claims more" },
         { "FLAC of 4000 frames whose STREAMINFO claims 2^28", ".flac", flacClaiming, "claims more" },
         // Legal files that once loaded wrongly or not at all.
-        { "WAV with data before fmt", ".wav", riff (wavChunk ("data", audio) + fmt), nullptr, 32 },
+        { "WAV with data before fmt", ".wav", riff (wavChunk ("data", audio) + fmt), nullptr, audio },
         { "WAV with RIFF size 0, as a recorder that never finished leaves it", ".wav",
-          riff (fmt + wavChunk ("data", audio), 0), nullptr, 32 },
-        { "AIFF with a negative FORM size", ".aiff", form ("AIFF", commChunk (32) + ssndChunk (aiffAudio), 0xfffffff0u), nullptr, 32 },
+          riff (fmt + wavChunk ("data", audio), 0), nullptr, audio },
+        { "WAV with an odd LIST chunk written without its pad byte", ".wav",
+          riff (fmt + "LIST" + le32 ((juce::uint32) oddList.size()) + oddList + wavChunk ("data", long16)), nullptr, long16 },
+        { "WAV with an odd LIST chunk and its pad byte", ".wav",
+          riff (fmt + wavChunk ("LIST", oddList) + wavChunk ("data", long16)), nullptr, long16 },
+        { "AIFF with a negative FORM size", ".aiff", form ("AIFF", commChunk (32) + ssndChunk (aiffAudio), 0xfffffff0u), nullptr, audio },
         { "AIFF-C of little-endian samples", ".aif",
           form ("AIFC", commChunk (32, "sowt") + ssndChunk (audio)),
-          nullptr, 32 },
+          nullptr, audio },
         { "AIFF with 65,535 markers before its audio", ".aiff",
           form ("AIFF", aiffChunk ("MARK", be16 (0xffff) + Bytes (65535 * 8, '\0')) + commChunk (32) + ssndChunk (aiffAudio)),
-          nullptr, 32 },
-        // Refusals that once gave no reason.
+          nullptr, audio },
+        { "FLAC whose picture claims 2^24 bytes inside a block of its true size", ".flac",
+          withFlacBlock (flac, 6, (juce::uint32) lyingPicture.size(), lyingPicture), nullptr, flacAudio },
+        // Refusals that once gave no reason, or the wrong one.
         { "WAV named .mp3", ".mp3", riff (fmt + wavChunk ("data", audio)), "Only WAV, AIFF, FLAC and Ogg Vorbis" },
         { "AIFF named .wav", ".wav", form ("AIFF", commChunk (32) + ssndChunk (aiffAudio)), "not a WAV" },
         { "mu-law WAV", ".wav", riff (wavChunk ("fmt ", fmtBody (7, 1, 8000, 8)) + wavChunk ("data", Bytes (32, '\x7f'))), "mu-law" },
         { "64-bit float WAV", ".wav", riff (wavChunk ("fmt ", fmtBody (3, 1, 44100, 64)) + wavChunk ("data", Bytes (64, '\0'))),
           "64-bit" },
         { "IMA4 AIFF-C", ".aif", form ("AIFC", commChunk (32, "ima4") + ssndChunk (audio)), "\"ima4\"" },
-        { "WAV with no data chunk", ".wav", riff (fmt), "no audio" },
+        { "WAV with no data chunk", ".wav", riff (fmt), "The file holds no audio." },
+        { "RF64 whose ds64 table gives its JUNK chunk 2^40 bytes, before the data", ".wav", junkPastTheEnd,
+          "damaged: its \"JUNK\" chunk runs past the end of the file" },
         { "truncated Ogg Vorbis", ".ogg", ogg.substr (0, 40), "damaged" },
         { "FLAC cut after its magic", ".flac", flac.substr (0, 6), "damaged" },
+        // Files that once loaded as no frames, or as silence.
+        { "WAVE_FORMAT_EXTENSIBLE of 0 frames", ".wav", riff (extensibleFmt() + wavChunk ("data", {})),
+          "no audio: its audio chunk is empty" },
+        { "AIFF of 0 frames", ".aiff", form ("AIFF", commChunk (0) + ssndChunk ({})), "no audio: its audio chunk is empty" },
+        { "Ogg Vorbis cut in the middle of its first audio page", ".ogg",
+          ogg.substr (0, (oggPage (ogg, 2) + oggPage (ogg, 3)) / 2), "no complete audio: it is cut short" },
+        { "FLAC of only its STREAMINFO", ".flac", flacHeaderOnly, "no audio: it ends after its header" },
+        { "FLAC whose padding claims 16 MB past the end", ".flac", withFlacBlock (flac, 1, 0xffffffu, Bytes (64, '\0')),
+          "damaged: its padding block runs past the end of the file" },
+        { "FLAC whose picture block claims 2^24 bytes", ".flac",
+          withFlacBlock (flac, 6, 0xffffffu, lyingPicture),
+          "damaged: its picture block runs past the end of the file" },
+        { "FLAC whose smallest block is larger than its largest", ".flac", flacBlocksCrossed,
+          "smallest block (" },
     };
 
     for (const auto& c : cases)
@@ -204,13 +300,28 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
 
         if (c.reason == nullptr)
         {
+            // Every frame it holds, from the first, each where it belongs.
             EXPECT_EQ (outcome.message, juce::String());
-            EXPECT_EQ (outcome.frames, c.frames);
-            EXPECT_NEAR (outcome.firstSample, 64.0f / 32768.0f, 1.0e-6f); // the first frame, not a header byte
+            const auto frames = (int) c.heard.size() / 2;
+            EXPECT_EQ (outcome.audio.getNumSamples(), frames);
+            if (outcome.audio.getNumSamples() != frames)
+                continue;
+
+            float worst = 0.0f, level = 0.0f;
+            for (int i = 0; i < frames; ++i)
+            {
+                const auto expected = (float) (juce::int16) ((juce::uint8) c.heard[(size_t) (2 * i)]
+                                                             | (juce::uint8) c.heard[(size_t) (2 * i + 1)] << 8) / 32768.0f;
+                worst = std::max (worst, std::abs (outcome.audio.getSample (0, i) - expected));
+                level += expected * expected;
+            }
+            EXPECT_EQ (worst, 0.0f);
+            EXPECT_NEAR (outcome.audio.getRMSLevel (0, 0, frames), std::sqrt (level / (float) frames), 1.0e-5f);
         }
         else
         {
-            EXPECT_TRUE (outcome.message.contains (c.reason)) << outcome.message << " (loaded " << outcome.frames << " frames)";
+            EXPECT_TRUE (outcome.message.contains (c.reason))
+                << outcome.message << " (loaded " << outcome.audio.getNumSamples() << " frames)";
         }
     }
 }
