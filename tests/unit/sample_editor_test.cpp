@@ -11,6 +11,7 @@
 #include "ui/sample/WaveformPeaks.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -837,6 +838,100 @@ TEST_F (SampleEditorTest, ASampleThatFailedToLoadShowsTheRedLabelInsteadOfContro
     EXPECT_TRUE (label.getText().contains ("3000 channels")) << label.getText();
     select ({ 1 });
     EXPECT_EQ (label.getText(), "The file is damaged, or not a WAV file.");
+}
+
+// Files that once showed as loaded and played nothing: each row says why in its
+// label, as a refused file does. A WAV streamed with its data size left at all
+// ones plays every frame it holds.
+TEST_F (SampleEditorTest, ARowWhoseFileGivesNoAudioSaysWhyAndAStreamedWavPlays)
+{
+    const auto rewrite = [] (const juce::File& file, const std::function<void (juce::MemoryBlock&)>& change)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        change (bytes);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    };
+
+    const auto streamed = folder.file ("streamed.wav");
+    const auto noise = makeNoise (2, 4800, 3);
+    ASSERT_TRUE (writeSampleFile (streamed, SampleFormat::wav16, noise, 48000.0));
+    ASSERT_TRUE (setWavField (streamed, "data", 4, 0xffffffffu));
+
+    const auto empty = folder.file ("empty.wav");
+    ASSERT_TRUE (writeSampleFile (empty, SampleFormat::wav16, juce::AudioBuffer<float> (2, 0), 48000.0));
+
+    // STREAMINFO alone, marked the last metadata block.
+    const auto headerOnly = folder.file ("header-only.flac");
+    ASSERT_TRUE (writeSampleFile (headerOnly, SampleFormat::flac16, makeNoise (2, 2400), 48000.0));
+    rewrite (headerOnly, [] (juce::MemoryBlock& bytes)
+             {
+                 bytes.setSize (4 + 4 + 34);
+                 bytes[4] = (char) (bytes[4] | 0x80);
+             });
+
+    controller().addSamples ({ streamed, empty, headerOnly });
+    ASSERT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
+    runMessageLoop (20);
+    makeEditor();
+    auto& label = editor->getErrorLabel();
+
+    const std::pair<int, const char*> refused[] = {
+        { 1, "The file holds no audio: its audio chunk is empty." },
+        { 2, "The file holds no audio: it ends after its header." },
+    };
+    for (const auto& [index, reason] : refused)
+    {
+        select ({ index });
+        EXPECT_TRUE (row (index).loadError) << reason;
+        EXPECT_TRUE (label.isVisible()) << reason;
+        EXPECT_EQ (label.getText(), reason);
+        EXPECT_FALSE (editor->areControlsShown()) << reason;
+    }
+
+    select ({ 0 });
+    EXPECT_FALSE (label.isVisible());
+    EXPECT_TRUE (editor->areControlsShown());
+    EXPECT_EQ (cache->getAudioData (row (0).sampleId)->buffer.getNumSamples(), 4800);
+
+    // Heard through the processor: a note of the row sounds for the sample's
+    // 4800 frames (0.1 s), at the level of its noise.
+    controller().getSampleListState().setLength (0, 32); // half a bar, longer than the sample
+    constexpr int blockSize = 256;
+    processor->prepareToPlay (48000.0, blockSize);
+    PlayingHead playHead;
+    playHead.info.setIsPlaying (true);
+    playHead.info.setBpm (120.0);
+    processor->setPlayHead (&playHead);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    juce::int64 first = -1, last = -1;
+    double sumOfSquares = 0.0;
+    for (juce::int64 position = 0; position < 48000; position += blockSize)
+    {
+        playHead.info.setTimeInSamples (position);
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        midi.clear();
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto sample = buffer.getSample (0, i);
+            sumOfSquares += (double) sample * sample;
+            if (std::abs (sample) > 1.0e-4f)
+            {
+                last = position + i;
+                first = first < 0 ? last : first;
+            }
+        }
+    }
+    processor->setPlayHead (nullptr);
+
+    ASSERT_GE (first, 0) << "the streamed file played silence";
+    EXPECT_NEAR ((double) (last - first + 1), 4800.0, 64.0);
+    EXPECT_NEAR (std::sqrt (sumOfSquares / 4800.0), noise.getRMSLevel (0, 0, 4800), 0.1 * noise.getRMSLevel (0, 0, 4800));
 }
 
 TEST_F (SampleEditorTest, KnobTextsAndRanges)
