@@ -79,6 +79,108 @@ bool writeContentPacks (const juce::File& folder)
 }
 } // namespace
 
+/** A WAV of 16-bit mono at 44.1 kHz: its format chunk, `between`, then the
+    data chunk with the size given and 64 bytes of audio. */
+std::string oddWav (const std::string& between, juce::uint32 dataSize, juce::uint32 riffSize = 0xffffffffu)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) riffSize);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    for (const int field : { 1, 1 })
+        out.writeShort ((short) field);
+    out.writeInt (44100);
+    out.writeInt (88200);
+    out.writeShort (2);
+    out.writeShort (16);
+    out.write (between.data(), between.size());
+    out.write ("data", 4);
+    out.writeInt ((int) dataSize);
+    out.writeRepeatedByte (0x11, 64);
+    return std::string ((const char*) out.getData(), out.getDataSize());
+}
+
+std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return std::string ((const char*) block.getData(), block.getSize());
+}
+
+/** The shapes that once loaded as silence or were refused for the wrong
+    reason: sizes left at all ones, a chunk without its pad byte, a ds64 table
+    giving a chunk more than the file, no frames, FLAC metadata running past
+    the end or alone, crossed block sizes, and Ogg cut inside an audio page. */
+bool writeOddSampleFiles (const juce::File& folder)
+{
+    using namespace std::string_literals;
+    const auto flac = bytesOf (folder.getChildFile ("flac-16-bit.flac"));
+    const auto ogg = bytesOf (folder.getChildFile ("ogg-vorbis.ogg"));
+    constexpr size_t streamInfoEnd = 4 + 4 + 34;
+
+    // A FLAC metadata block put in after STREAMINFO, which hands it its last mark.
+    const auto withBlock = [&] (const std::string& header)
+    {
+        auto bytes = flac;
+        const auto last = (char) (bytes[4] & 0x80);
+        bytes[4] = (char) (bytes[4] & 0x7f);
+        auto block = header;
+        block[0] = (char) (block[0] | last);
+        return bytes.substr (0, streamInfoEnd) + block + std::string (64, '\0') + bytes.substr (streamInfoEnd);
+    };
+
+    auto headerOnly = flac.substr (0, streamInfoEnd);
+    headerOnly[4] = (char) (headerOnly[4] | 0x80);
+    auto crossedBlocks = flac;
+    crossedBlocks[8] = (char) 0xff;
+
+    // The third page is the first of audio, after the identification and the setup.
+    size_t page = 0;
+    for (int i = 0; i < 3 && page != std::string::npos; ++i)
+        page = ogg.find ("OggS", i == 0 ? 0 : page + 1);
+    const auto cutOgg = ogg.substr (0, page == std::string::npos ? ogg.size() / 2 : page + 40);
+
+    const std::string extensibleNoFrames = "RIFF\x3c\0\0\0WAVEfmt \x28\0\0\0\xfe\xff\x01\0\x44\xac\0\0\x88\x58\x01\0"
+                                           "\x02\0\x10\0\x16\0\x10\0\x04\0\0\0\x01\0\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71" "data\0\0\0\0"s;
+
+    const std::pair<const char*, std::string> files[] = {
+        { "wav-streamed-sizes.wav", oddWav ({}, 0xffffffffu) },
+        { "wav-unpadded-odd-list.wav", oddWav ("LIST\x0d\0\0\0INFOISFT\x01\0\0\0x"s, 64, 4 + 24 + 21 + 8 + 64) },
+        { "wav-extensible-no-frames.wav", extensibleNoFrames },
+        { "flac-header-only.flac", headerOnly },
+        { "flac-padding-past-the-end.flac", withBlock ("\x01\xff\xff\xff"s) },
+        { "flac-picture-past-the-end.flac", withBlock ("\x06\xff\xff\xff"s) },
+        { "flac-smallest-block-over-largest.flac", crossedBlocks },
+        { "ogg-cut-in-an-audio-page.ogg", cutOgg },
+    };
+
+    bool ok = ! flac.empty() && ! ogg.empty();
+    for (const auto& [name, bytes] : files)
+        ok = ok && folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
+
+    // RF64 whose ds64 table gives its JUNK chunk 2^40 bytes, before the data.
+    juce::MemoryOutputStream rf64;
+    rf64.write ("RF64", 4);
+    rf64.writeInt (-1);
+    rf64.write ("WAVEds64", 8);
+    rf64.writeInt (28 + 12);
+    rf64.writeInt64 (4 + 48 + 24 + 24 + 8 + 64);
+    rf64.writeInt64 (64);
+    rf64.writeInt64 (32);
+    rf64.writeInt (1);
+    rf64.write ("JUNK", 4);
+    rf64.writeInt64 (juce::int64 { 1 } << 40);
+    rf64.write (oddWav ({}, 64).data() + 12, 24); // its format chunk
+    rf64.write ("JUNK", 4);
+    rf64.writeInt (-1);
+    rf64.writeRepeatedByte (0, 16);
+    rf64.write ("data", 4);
+    rf64.writeInt (64);
+    rf64.writeRepeatedByte (0x11, 64);
+    return ok && folder.getChildFile ("rf64-ds64-table-junk.wav").replaceWithData (rf64.getData(), rf64.getDataSize());
+}
+
 // Sample files: a short one of every format and depth the cache reads, made
 // by JUCE's own writers, plus RF64 and AIFF-C forms written by hand.
 bool writeSampleFiles (const juce::File& folder)
@@ -132,7 +234,7 @@ bool writeSampleFiles (const juce::File& folder)
     aifc.writeIntBigEndian (0);
     aifc.writeRepeatedByte (0x11, 64);
     ok = ok && folder.getChildFile ("aifc-sowt.aif").replaceWithData (aifc.getData(), aifc.getDataSize());
-    return ok;
+    return ok && writeOddSampleFiles (folder);
 }
 
 // Skin pictures: a small one of each colour type and depth the checker lets
