@@ -24,6 +24,7 @@ const juce::String noAudio = "The file holds no audio.";
 /** Chunks walked before the format and the audio must both have turned up;
     real files carry a handful. */
 constexpr int maxChunks = 10000;
+const juce::String tooManyChunks = "The file has over " + juce::String (maxChunks) + " chunks before its audio, more than can be read.";
 
 uint32 tag (const char* name)
 {
@@ -124,14 +125,14 @@ juce::String checkClaim (Layout& layout, uint64 claimedFrames, uint64 chunkBytes
 
 /** Why a chunk walk's findings are no sample to read, or empty with the audio's
     place set in `layout`: a format header and audio must both have been found,
-    and the audio must hold what the header claims. A walk stopped by a chunk
-    that runs past the end of the file says so, since that, not a missing
-    chunk, is what is wrong with the file. */
+    and the audio must hold what the header claims. A walk that stopped
+    early, at a chunk that runs past the end of the file or at the most chunks
+    walked, says why, since that, not a missing chunk, is what is wrong. */
 juce::String completeLayout (std::optional<Layout>& layout, std::optional<uint64> dataStart, std::optional<uint64> dataSize,
-                             uint64 claimedFrames, int64 fileSize, const juce::String& chunkPastTheEnd)
+                             uint64 claimedFrames, int64 fileSize, const juce::String& whyTheWalkStopped)
 {
-    if (chunkPastTheEnd.isNotEmpty() && (! layout.has_value() || ! dataStart.has_value()))
-        return "The file is damaged: its " + chunkPastTheEnd + " chunk runs past the end of the file.";
+    if (whyTheWalkStopped.isNotEmpty() && (! layout.has_value() || ! dataStart.has_value()))
+        return whyTheWalkStopped;
 
     if (! layout.has_value())
         return "The file has no format header.";
@@ -201,7 +202,7 @@ std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::S
     std::optional<Layout> layout;
     int64 blockAlign = 0;
     std::optional<uint64> dataStart, dataSize;
-    juce::String chunkPastTheEnd;
+    juce::String whyTheWalkStopped;
     auto afterOddChunk = false;
 
     for (int chunks = 0; position + 8 <= end && ! (layout.has_value() && dataStart.has_value()); ++chunks)
@@ -214,7 +215,13 @@ std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::S
             --position;
 
         uint8 header[8];
-        if (chunks == maxChunks || ! readAt (input, (int64) position, header, 8))
+        if (chunks == maxChunks)
+        {
+            whyTheWalkStopped = tooManyChunks;
+            break;
+        }
+
+        if (! readAt (input, (int64) position, header, 8))
             break;
 
         const auto type = juce::ByteOrder::littleEndianInt (header);
@@ -301,7 +308,7 @@ std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::S
 
         if (length > fileEnd - body)
         {
-            chunkPastTheEnd = quotedId (header);
+            whyTheWalkStopped = "The file is damaged: its " + quotedId (header) + " chunk runs past the end of the file.";
             break;
         }
 
@@ -310,7 +317,7 @@ std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::S
     }
 
     const auto claimedFrames = layout.has_value() && dataSize.has_value() ? *dataSize / (uint64) blockAlign : 0;
-    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize, chunkPastTheEnd);
+    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize, whyTheWalkStopped);
     return problem.isEmpty() ? layout : std::nullopt;
 }
 
@@ -346,13 +353,19 @@ std::optional<Layout> readAiff (juce::InputStream& input, int64 fileSize, juce::
     std::optional<Layout> layout;
     uint64 claimedFrames = 0;
     std::optional<uint64> dataStart, dataSize;
-    juce::String chunkPastTheEnd;
+    juce::String whyTheWalkStopped;
     uint64 position = 12;
 
     for (int chunks = 0; position + 8 <= end && ! (layout.has_value() && dataStart.has_value()); ++chunks)
     {
         uint8 header[8];
-        if (chunks == maxChunks || ! readAt (input, (int64) position, header, 8))
+        if (chunks == maxChunks)
+        {
+            whyTheWalkStopped = tooManyChunks;
+            break;
+        }
+
+        if (! readAt (input, (int64) position, header, 8))
             break;
 
         const auto type = juce::ByteOrder::littleEndianInt (header);
@@ -434,14 +447,14 @@ std::optional<Layout> readAiff (juce::InputStream& input, int64 fileSize, juce::
 
         if (length > fileEnd - body)
         {
-            chunkPastTheEnd = quotedId (header);
+            whyTheWalkStopped = "The file is damaged: its " + quotedId (header) + " chunk runs past the end of the file.";
             break;
         }
 
         position = body + length + (length & 1);
     }
 
-    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize, chunkPastTheEnd);
+    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize, whyTheWalkStopped);
 
     // The plain header's sizes are signed 32-bit, as JUCE's reader reads them.
     if (problem.isEmpty() && layout->frames * layout->bytesPerFrame() > std::numeric_limits<juce::int32>::max() - 64)
@@ -519,7 +532,10 @@ juce::String checkFlacStream (juce::InputStream& input, int64 fileSize)
     for (int blocks = 0;; ++blocks)
     {
         uint8 header[4];
-        if (blocks == maxChunks || ! readAt (input, position, header, 4))
+        if (blocks == maxChunks)
+            return "The file has over " + juce::String (maxChunks) + " metadata blocks, more than can be read.";
+
+        if (! readAt (input, position, header, 4))
             return damaged;
 
         const auto type = header[0] & 0x7f;

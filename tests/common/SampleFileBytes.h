@@ -1,0 +1,141 @@
+#pragma once
+
+// Sample files byte by byte, for the shapes a writer should never make but
+// some do: WAV and RF64 chunks with any size field, AIFF, FLAC metadata blocks
+// put in by hand, Ogg pages found. Used by the tests and the benchmarks that
+// load such files as the sample cache does.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <string>
+
+namespace vxmtest::sampleBytes
+{
+using Bytes = std::string;
+
+inline Bytes le16 (juce::uint32 v) { return { (char) v, (char) (v >> 8) }; }
+inline Bytes le32 (juce::uint32 v) { return le16 (v) + le16 (v >> 16); }
+inline Bytes le64 (juce::uint64 v) { return le32 ((juce::uint32) v) + le32 ((juce::uint32) (v >> 32)); }
+inline Bytes be16 (juce::uint32 v) { return { (char) (v >> 8), (char) v }; }
+inline Bytes be24 (juce::uint32 v) { return Bytes (1, (char) (v >> 16)) + be16 (v); }
+inline Bytes be32 (juce::uint32 v) { return be16 (v >> 16) + be16 (v); }
+
+inline Bytes wavChunk (const char* id, const Bytes& body, juce::uint32 size)
+{
+    return Bytes (id, 4) + le32 (size) + body + (body.size() % 2 == 1 ? Bytes (1, '\0') : Bytes());
+}
+
+inline Bytes wavChunk (const char* id, const Bytes& body) { return wavChunk (id, body, (juce::uint32) body.size()); }
+
+inline Bytes fmtBody (int format, int channels, juce::uint32 rate, int bits)
+{
+    const auto align = (juce::uint32) (channels * bits / 8);
+    return le16 ((juce::uint32) format) + le16 ((juce::uint32) channels) + le32 (rate) + le32 (rate * align) + le16 (align)
+           + le16 ((juce::uint32) bits);
+}
+
+/** 16-bit mono frames counting up from 1, so a reader that starts in the
+    wrong place reads the wrong values. */
+inline Bytes ramp16 (int frames, bool bigEndian = false)
+{
+    Bytes bytes;
+    for (int i = 1; i <= frames; ++i)
+        bytes += bigEndian ? be16 ((juce::uint32) (i * 64)) : le16 ((juce::uint32) (i * 64));
+    return bytes;
+}
+
+inline Bytes riff (const Bytes& chunks, juce::uint32 size) { return "RIFF" + le32 (size) + "WAVE" + chunks; }
+inline Bytes riff (const Bytes& chunks) { return riff (chunks, (juce::uint32) (4 + chunks.size())); }
+
+/** The format chunk that once divided INT_MIN by -1 in JUCE's reader. */
+inline Bytes faultingFmt()
+{
+    return wavChunk ("fmt ", le16 (1) + le16 (1) + le32 (0xffffffffu) + le32 (0x80000000u) + le16 (2) + le16 (100));
+}
+
+/** RF64 with its ds64 sizes and table (entries of an id and a 64-bit size). */
+inline Bytes rf64 (juce::uint64 riffSize, juce::uint64 dataSize, const Bytes& chunks, const Bytes& table = {})
+{
+    return "RF64" + le32 (0xffffffffu) + "WAVE"
+           + wavChunk ("ds64", le64 (riffSize) + le64 (dataSize) + le64 (0) + le32 ((juce::uint32) table.size() / 12) + table)
+           + chunks;
+}
+
+/** WAVE_FORMAT_EXTENSIBLE's format chunk of 16-bit mono PCM. */
+inline Bytes extensibleFmt()
+{
+    const Bytes pcmGuidTail ("\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 12);
+    return wavChunk ("fmt ", le16 (0xfffe) + le16 (1) + le32 (44100) + le32 (88200) + le16 (2) + le16 (16) + le16 (22)
+                                 + le16 (16) + le32 (4) + le32 (1) + pcmGuidTail);
+}
+
+//==============================================================================
+// FLAC files as JUCE's writer makes them: "fLaC", STREAMINFO, then the frames.
+inline constexpr size_t streamInfoEnd = 4 + 4 + 34;
+
+/** The file with a metadata block put in after STREAMINFO; the new block
+    takes over STREAMINFO's mark of being the last. */
+inline Bytes withFlacBlock (Bytes flac, int type, juce::uint32 claimedLength, const Bytes& body)
+{
+    const auto last = (char) (flac[4] & 0x80);
+    flac[4] = (char) (flac[4] & 0x7f);
+    return flac.substr (0, streamInfoEnd) + Bytes (1, (char) (last | type)) + be24 (claimedLength) + body
+           + flac.substr (streamInfoEnd);
+}
+
+/** The picture block of a PNG of `claimedBytes`, holding only `held` of them. */
+inline Bytes pictureBody (juce::uint32 claimedBytes, const Bytes& held)
+{
+    return be32 (3) + be32 (9) + "image/png" + be32 (0) + be32 (16) + be32 (16) + be32 (24) + be32 (0) + be32 (claimedBytes) + held;
+}
+
+/** 16-bit mono samples of the buffer's first channel, as a 16-bit writer stores them. */
+inline Bytes pcm16 (const juce::AudioBuffer<float>& audio)
+{
+    Bytes bytes;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        bytes += le16 ((juce::uint32) (juce::int16) std::lround (audio.getSample (0, i) * 32768.0f));
+    return bytes;
+}
+
+/** Where the `n`th Ogg page starts (from 0), or the end of the file. */
+inline size_t oggPage (const Bytes& ogg, int n)
+{
+    size_t at = 0;
+    for (int i = 0; i <= n && at != Bytes::npos; ++i)
+        at = ogg.find ("OggS", i == 0 ? 0 : at + 1);
+    return at == Bytes::npos ? ogg.size() : at;
+}
+
+inline Bytes aiffChunk (const char* id, const Bytes& body)
+{
+    return Bytes (id, 4) + be32 ((juce::uint32) body.size()) + body + (body.size() % 2 == 1 ? Bytes (1, '\0') : Bytes());
+}
+
+/** COMM of 16-bit mono at 44.1 kHz, plain or with an AIFF-C compression. */
+inline Bytes commChunk (juce::uint32 frames, const char* compression = nullptr)
+{
+    const Bytes rate ("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
+    return aiffChunk ("COMM", be16 (1) + be32 (frames) + be16 (16) + rate
+                                  + (compression != nullptr ? Bytes (compression, 4) + Bytes (2, '\0') : Bytes()));
+}
+
+inline Bytes ssndChunk (const Bytes& audio) { return aiffChunk ("SSND", be32 (0) + be32 (0) + audio); }
+
+inline Bytes form (const char* type, const Bytes& chunks, juce::uint32 size)
+{
+    return "FORM" + be32 (size) + Bytes (type, 4) + chunks;
+}
+
+inline Bytes form (const char* type, const Bytes& chunks) { return form (type, chunks, (juce::uint32) (4 + chunks.size())); }
+
+inline Bytes fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return Bytes ((const char*) block.getData(), block.getSize());
+}
+
+} // namespace vxmtest::sampleBytes
