@@ -19,7 +19,6 @@ using juce::uint8;
 const juce::String damaged = "The file's format header is damaged.";
 const juce::String unreadableSamples = "The file's sample format is not one that can be read.";
 const juce::String claimsTooMuch = "The file claims more audio than it holds.";
-const juce::String noAudio = "The file holds no audio.";
 
 /** Chunks walked before the format and the audio must both have turned up;
     real files carry a handful. */
@@ -138,7 +137,7 @@ juce::String completeLayout (std::optional<Layout>& layout, std::optional<uint64
         return "The file has no format header.";
 
     if (! dataStart.has_value() || ! dataSize.has_value())
-        return noAudio;
+        return "The file holds no audio.";
 
     layout->dataStart = (int64) *dataStart;
     return checkClaim (*layout, claimedFrames, *dataSize, fileSize);
@@ -214,13 +213,13 @@ std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::S
         if (afterOddChunk && ! hasChunkIdAt (input, position) && hasChunkIdAt (input, position - 1))
             --position;
 
-        uint8 header[8];
         if (chunks == maxChunks)
         {
             whyTheWalkStopped = tooManyChunks;
             break;
         }
 
+        uint8 header[8];
         if (! readAt (input, (int64) position, header, 8))
             break;
 
@@ -358,13 +357,13 @@ std::optional<Layout> readAiff (juce::InputStream& input, int64 fileSize, juce::
 
     for (int chunks = 0; position + 8 <= end && ! (layout.has_value() && dataStart.has_value()); ++chunks)
     {
-        uint8 header[8];
         if (chunks == maxChunks)
         {
             whyTheWalkStopped = tooManyChunks;
             break;
         }
 
+        uint8 header[8];
         if (! readAt (input, (int64) position, header, 8))
             break;
 
@@ -531,10 +530,10 @@ juce::String checkFlacStream (juce::InputStream& input, int64 fileSize)
 
     for (int blocks = 0;; ++blocks)
     {
-        uint8 header[4];
         if (blocks == maxChunks)
             return "The file has over " + juce::String (maxChunks) + " metadata blocks, more than can be read.";
 
+        uint8 header[4];
         if (! readAt (input, position, header, 4))
             return damaged;
 

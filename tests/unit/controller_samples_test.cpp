@@ -161,7 +161,7 @@ TEST_F (ControllerSamplesTest, AFolderOfSamplesMarksExactlyTheUnreadableOnes)
     add (writeSample ("mono.flac", SampleFormat::flac24, 1), true);
     add (writeSample ("stereo.ogg", SampleFormat::oggVorbis, 2, 44100), true);
     add (writeSample ("long.wav", SampleFormat::wav16, 2, 40000), true);
-    add (writeSample ("empty.wav", SampleFormat::wav16, 1, 0), true);
+    add (writeSample ("empty.wav", SampleFormat::wav16, 1, 0), false); // no audio: the row says so
     add (writeBytes ("corrupt.wav", "RIFF this is not a wave file at all"), false);
     add (writeBytes ("notes.flac", "a text file with a sample's name"), false);
 

@@ -325,9 +325,17 @@ TEST_F (SampleCacheTest, NonFiniteValuesInAFloatFileLoadAsSilence)
     EXPECT_EQ (countMismatches (data->buffer, source), 0);
 }
 
-TEST_F (SampleCacheTest, ZeroFrameFileIsReadyAtOnceWithAnEmptyStereoBuffer)
+// A file of no frames would show as loaded and play nothing: it fails, and
+// says why, as any refused file does.
+TEST_F (SampleCacheTest, ZeroFrameFileFailsWithItsReason)
 {
-    for (const auto format : { SampleFormat::wav16, SampleFormat::aiff16, SampleFormat::flac16 })
+    const std::pair<SampleFormat, const char*> cases[] = {
+        { SampleFormat::wav16, "The file holds no audio: its audio chunk is empty." },
+        { SampleFormat::aiff16, "The file holds no audio: its audio chunk is empty." },
+        { SampleFormat::flac16, "The file holds no audio: it ends after its header." },
+    };
+
+    for (const auto& [format, reason] : cases)
     {
         SCOPED_TRACE (vxmtest::describe (format));
         const auto file = write ("empty", format, juce::AudioBuffer<float> (1, 0));
@@ -337,14 +345,11 @@ TEST_F (SampleCacheTest, ZeroFrameFileIsReadyAtOnceWithAnEmptyStereoBuffer)
         cache.loadFile (file.getFullPathName());
         ASSERT_TRUE (cache.step());
 
-        const auto data = cache.getAudioData (id);
-        ASSERT_TRUE (isReady (data));
-        EXPECT_EQ (data->buffer.getNumChannels(), 2);
-        EXPECT_EQ (data->buffer.getNumSamples(), 0);
-        EXPECT_EQ (data->sampleRate, 44100);
+        EXPECT_FALSE (isReady (cache.getAudioData (id)));
+        EXPECT_TRUE (cache.hasLoadError());
+        EXPECT_EQ (cache.takeFailedIds(), std::set<int> { id });
+        EXPECT_EQ (cache.getFailureMessage (id), reason);
         EXPECT_FALSE (cache.isLoading());
-        EXPECT_FALSE (cache.hasLoadError());
-        ASSERT_TRUE (cache.step());
     }
 }
 
@@ -420,11 +425,6 @@ TEST_F (SampleCacheTest, UnreadableFilesFailAndAreReportedById)
              EXPECT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
              return pipe;
          } },
-        { "header claims 2^31 - 1 frames", [&] { return claimingFrames ("huge", 1, 0xfffffffeu, 0x7fffffff); } },
-        { "header claims one frame more than the cache holds", [&] {
-             const auto frames = vxm::SampleCache::maxFrames + 1;
-             return claimingFrames ("over-cap", 2, (juce::uint32) (frames * 4), frames);
-         } },
         { "header claims 4294967295 Hz", [&] { return claimingRate ("fast", 0xffffffffu); } },
     };
 
@@ -455,6 +455,33 @@ TEST_F (SampleCacheTest, UnreadableFilesFailAndAreReportedById)
         ASSERT_TRUE (cache.step());
         EXPECT_FALSE (isReady (cache.getAudioData (id)));
         cache.removeChangeListener (&broadcasts);
+    }
+
+    // A data chunk that claims more than the file holds, as a file cut short
+    // leaves it, is read to the end of the file: the 100 frames there are,
+    // never the memory JUCE's reader would take for the claim.
+    const std::pair<const char*, std::function<juce::File()>> cutShort[] = {
+        { "header claims 2^31 - 1 frames", [&] { return claimingFrames ("huge", 1, 0xfffffffeu, 0x7fffffff); } },
+        { "header claims one frame more than the cache holds", [&] {
+             const auto frames = vxm::SampleCache::maxFrames + 1;
+             return claimingFrames ("over-cap", 2, (juce::uint32) (frames * 4), frames);
+         } },
+    };
+
+    for (const auto& [name, make] : cutShort)
+    {
+        SCOPED_TRACE (name);
+        const auto file = make();
+        const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+
+        SteppedCache cache;
+        cache.loadFile (file.getFullPathName());
+        ASSERT_TRUE (cache.step());
+
+        const auto data = cache.getAudioData (id);
+        ASSERT_TRUE (isReady (data));
+        EXPECT_EQ (data->buffer.getNumSamples(), 100);
+        EXPECT_FALSE (cache.hasLoadError());
     }
 }
 
@@ -729,7 +756,6 @@ TEST_F (SampleCacheTest, HostileWavAndAiffHeadersAreRefusedBeforeTheyReachTheRea
         { "WAV of 16-bit floats", ".wav", wavBytes (float16), "" },
         { "WAV whose block align does not match", ".wav", wavBytes (badAlign), "" },
         { "WAV whose byte rate does not match", ".wav", wavBytes (badByteRate), "" },
-        { "WAV claiming more data than the file holds", ".wav", wavBytes (claimsTooMuch), "claims more" },
         { "AIFF of 3000 channels", ".aiff", aiffBytes (3000, 16, 44100, 1, 6000), "3000 channels" },
         { "AIFF at 4 kHz", ".aiff", aiffBytes (1, 16, 4000, 16, 32), "rate" },
         { "AIFF of 12 bits", ".aif", aiffBytes (1, 12, 44100, 16, 32), "" },
@@ -756,6 +782,8 @@ TEST_F (SampleCacheTest, HostileWavAndAiffHeadersAreRefusedBeforeTheyReachTheRea
         { "WAV of 32-bit floats at 8 kHz", ".wav", [] { auto f = wavLayout (2, 32, 8000); f.format = 3; return wavBytes (f); }(), "" },
         { "WAV of 24 bits", ".wav", wavBytes (wavLayout (2, 24, 96000)), "" },
         { "AIFF of 16 bits", ".aiff", aiffBytes (2, 16, 44100, 16, 64), "" },
+        // Read to the end of the file, as a file cut short is.
+        { "WAV claiming more data than the file holds", ".wav", wavBytes (claimsTooMuch), "" },
     };
 
     for (const auto& c : accepted)
