@@ -79,14 +79,10 @@ bool writeContentPacks (const juce::File& folder)
 }
 } // namespace
 
-/** A WAV of 16-bit mono at 44.1 kHz: its format chunk, `between`, then the
-    data chunk with the size given and 64 bytes of audio. */
-std::string oddWav (const std::string& between, juce::uint32 dataSize, juce::uint32 riffSize = 0xffffffffu)
+/** The "fmt " chunk of 16-bit mono PCM at 44.1 kHz. */
+void writeMonoFormatChunk (juce::OutputStream& out)
 {
-    juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    out.writeInt ((int) riffSize);
-    out.write ("WAVEfmt ", 8);
+    out.write ("fmt ", 4);
     out.writeInt (16);
     for (const int field : { 1, 1 })
         out.writeShort ((short) field);
@@ -94,6 +90,17 @@ std::string oddWav (const std::string& between, juce::uint32 dataSize, juce::uin
     out.writeInt (88200);
     out.writeShort (2);
     out.writeShort (16);
+}
+
+/** A WAV of 16-bit mono at 44.1 kHz: its format chunk, `between`, then the
+    data chunk with the size given and 64 bytes of audio. */
+std::string oddWav (const std::string& between, juce::uint32 dataSize, juce::uint32 riffSize = 0xffffffffu)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) riffSize);
+    out.write ("WAVE", 4);
+    writeMonoFormatChunk (out);
     out.write (between.data(), between.size());
     out.write ("data", 4);
     out.writeInt ((int) dataSize);
@@ -171,7 +178,7 @@ bool writeOddSampleFiles (const juce::File& folder)
     rf64.writeInt (1);
     rf64.write ("JUNK", 4);
     rf64.writeInt64 (juce::int64 { 1 } << 40);
-    rf64.write (oddWav ({}, 64).data() + 12, 24); // its format chunk
+    writeMonoFormatChunk (rf64);
     rf64.write ("JUNK", 4);
     rf64.writeInt (-1);
     rf64.writeRepeatedByte (0, 16);
@@ -205,14 +212,7 @@ bool writeSampleFiles (const juce::File& folder)
     rf64.writeInt64 (64);
     rf64.writeInt64 (32);
     rf64.writeInt (0);
-    rf64.write ("fmt ", 4);
-    rf64.writeInt (16);
-    for (const int field : { 1, 1 })
-        rf64.writeShort ((short) field);
-    rf64.writeInt (44100);
-    rf64.writeInt (88200);
-    rf64.writeShort (2);
-    rf64.writeShort (16);
+    writeMonoFormatChunk (rf64);
     rf64.write ("data", 4);
     rf64.writeInt (-1);
     rf64.writeRepeatedByte (0x11, 64);

@@ -84,6 +84,12 @@ TEST (WaveformGrid, TheFinestUnitAtLeastSixPixelsApartWins)
 }
 
 //==============================================================================
+struct PlayingHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
 class SampleEditorTest : public ShellTest
 {
 protected:
@@ -104,6 +110,18 @@ protected:
         if (wait)
             ASSERT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
         runMessageLoop (20);
+    }
+
+    static constexpr int blockSize = 256;
+
+    /** Prepares the processor for blocks of 256 at 48 kHz, the host playing at
+        120 BPM on the play head; the test takes it off again. */
+    void startPlaying (PlayingHead& playHead)
+    {
+        processor->prepareToPlay (48000.0, blockSize);
+        playHead.info.setIsPlaying (true);
+        playHead.info.setBpm (120.0);
+        processor->setPlayHead (&playHead);
     }
 
     void makeEditor (float scale = 1.0f)
@@ -540,11 +558,6 @@ TEST_F (SampleEditorTest, AnEmptySampleShowsNoWaveformAndNoMarkers)
 
 //==============================================================================
 // Heard
-struct PlayingHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-    PositionInfo info;
-};
 
 // The first half of the sample is silent and the second loud: with the end
 // marker pulled into the silent half a note sounds no more.
@@ -558,12 +571,8 @@ TEST_F (SampleEditorTest, MovingTheEndMarkerChangesWhatIsHeard)
     makeEditor();
     select ({ 0 });
 
-    constexpr int blockSize = 256;
-    processor->prepareToPlay (48000.0, blockSize);
     PlayingHead playHead;
-    playHead.info.setIsPlaying (true);
-    playHead.info.setBpm (120.0);
-    processor->setPlayHead (&playHead);
+    startPlaying (playHead);
     juce::int64 position = 0;
 
     const auto levelOfANote = [&]
@@ -897,12 +906,8 @@ TEST_F (SampleEditorTest, ARowWhoseFileGivesNoAudioSaysWhyAndAStreamedWavPlays)
     // Heard through the processor: a note of the row sounds for the sample's
     // 4800 frames (0.1 s), at the level of its noise.
     controller().getSampleListState().setLength (0, 32); // half a bar, longer than the sample
-    constexpr int blockSize = 256;
-    processor->prepareToPlay (48000.0, blockSize);
     PlayingHead playHead;
-    playHead.info.setIsPlaying (true);
-    playHead.info.setBpm (120.0);
-    processor->setPlayHead (&playHead);
+    startPlaying (playHead);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
