@@ -59,12 +59,6 @@ bool isChunkId (const uint8* id)
     return true;
 }
 
-bool hasChunkIdAt (juce::InputStream& input, uint64 position)
-{
-    uint8 id[4];
-    return readAt (input, (int64) position, id, 4) && isChunkId (id);
-}
-
 /** A chunk or compression id for a message, in quotes, with only what can be printed. */
 juce::String quotedId (const uint8* id)
 {
@@ -206,22 +200,24 @@ std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::S
 
     for (int chunks = 0; position + 8 <= end && ! (layout.has_value() && dataStart.has_value()); ++chunks)
     {
-        // Some writers leave out the pad byte after an odd-sized chunk, so the
-        // next one starts a byte early. That place is taken only when the
-        // padded one holds no chunk id and it does: a file written to the
-        // rule is walked as before.
-        if (afterOddChunk && ! hasChunkIdAt (input, position) && hasChunkIdAt (input, position - 1))
-            --position;
-
         if (chunks == maxChunks)
         {
             whyTheWalkStopped = tooManyChunks;
             break;
         }
 
-        uint8 header[8];
-        if (! readAt (input, (int64) position, header, 8))
+        // Some writers leave out the pad byte after an odd-sized chunk, so the
+        // next one starts a byte early. That place is taken only when the
+        // padded one holds no chunk id and it does: a file written to the
+        // rule is walked as before. One read holds both places.
+        uint8 bytes[9];
+        const auto lookBack = afterOddChunk ? 1 : 0;
+        if (! readAt (input, (int64) position - lookBack, bytes, 8 + lookBack))
             break;
+
+        const auto unpadded = lookBack == 1 && ! isChunkId (bytes + 1) && isChunkId (bytes);
+        const auto* header = unpadded ? bytes : bytes + lookBack;
+        position -= unpadded ? 1 : 0;
 
         const auto type = juce::ByteOrder::littleEndianInt (header);
         uint64 length = juce::ByteOrder::littleEndianInt (header + 4);
