@@ -130,6 +130,17 @@ protected:
         vxmtest::runMessageLoop();
     }
 
+    /** A kick and a snare of noise, this many seconds long, loaded. */
+    juce::Array<juce::File> addKickAndSnare (int kickSeconds, int snareSeconds)
+    {
+        const auto sources = root.getChildFile ("sources");
+        const juce::Array<juce::File> samples { sources.getChildFile ("kick.wav"), sources.getChildFile ("snare.wav") };
+        writeNoise (samples[0], kickSeconds, 1);
+        writeNoise (samples[1], snareSeconds, 2);
+        addSamples (samples);
+        return samples;
+    }
+
     // Seconds of stereo noise: each copy is written in more than one chunk.
     static void writeNoise (const juce::File& file, int seconds, juce::uint32 seed)
     {
@@ -180,11 +191,7 @@ TEST_F (KilledWrites, ASavedPresetIsTheOldOrTheNewOneAndNoHalfIsListed)
 
 TEST_F (KilledWrites, AnExportedBundleAlwaysHoldsEverySampleItsDocumentNamesWhole)
 {
-    const auto sources = root.getChildFile ("sources");
-    const juce::Array<juce::File> samples { sources.getChildFile ("kick.wav"), sources.getChildFile ("snare.wav") };
-    writeNoise (samples[0], 5, 1);
-    writeNoise (samples[1], 3, 2);
-    addSamples (samples);
+    const auto samples = addKickAndSnare (5, 3);
 
     const auto chosen = root.getChildFile ("out/Kit.xml");
     const auto bundle = root.getChildFile ("out/Kit.vxmpreset");
@@ -281,11 +288,7 @@ TEST_F (KilledWrites, ADefaultsFileIsTheOldOrTheNewOne)
 
 TEST_F (KilledWrites, TheNextWriteIntoTheFolderLeavesNoPartOfAKilledOne)
 {
-    const auto sources = root.getChildFile ("sources");
-    const juce::Array<juce::File> samples { sources.getChildFile ("kick.wav"), sources.getChildFile ("snare.wav") };
-    writeNoise (samples[0], 3, 1);
-    writeNoise (samples[1], 2, 2);
-    addSamples (samples);
+    addKickAndSnare (3, 2);
 
     const auto presets = processor.getUserPresetsFolder();
     const auto chosen = root.getChildFile ("out/Kit.xml");
