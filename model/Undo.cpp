@@ -11,7 +11,6 @@ Undo::Undo (TakeStateText takeText, RestoreStateText restoreText, DocumentVersio
       documentVersion (std::move (version)),
       parameters (std::move (parameterAccess))
 {
-    startTimerHz (2);
 }
 
 Undo::~Undo()
@@ -27,6 +26,24 @@ std::vector<float> Undo::currentParameterValues() const
 std::vector<int> Undo::takeMusicianChanges() const
 {
     return parameters.takeMusicianChanges != nullptr ? parameters.takeMusicianChanges() : std::vector<int>();
+}
+
+void Undo::editorOpened()
+{
+    if (openEditors++ == 0)
+    {
+        timerCallback();
+        startTimerHz (2);
+    }
+}
+
+void Undo::editorClosed()
+{
+    if (openEditors > 0 && --openEditors == 0)
+    {
+        stopTimer();
+        timerCallback();
+    }
 }
 
 void Undo::timerCallback()

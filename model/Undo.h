@@ -51,8 +51,9 @@ public:
         std::function<void (int index, float value)> setValue;
     };
 
-    /** Starts the snapshot timer at once; its first tick stores the first snapshot.
-        With a document version, a tick takes the document's text only when the
+    /** The snapshot timer runs only while an editor shows the document (see
+        editorOpened); its first tick stores the first snapshot. With a
+        document version, a tick takes the document's text only when the
         version moved since the last snapshot: writing out a large document
         twice a second while nobody edits it would load the message thread for
         nothing. Without one, every tick takes it. Host changes to the
@@ -63,6 +64,14 @@ public:
 
     /** Takes a snapshot unless a gesture is under way. */
     void timerCallback() override;
+
+    /** An editor opened or closed. Only an editor edits the document as the
+        musician, so the timer runs while one is open: a host with many
+        instances and every window closed is not woken for them. Each takes a
+        snapshot, so what changed while no editor was open (a program the host
+        chose) and an edit made just before the window closed are both steps. */
+    void editorOpened();
+    void editorClosed();
 
     bool canUndo() const;
     void undo();
@@ -94,6 +103,7 @@ private:
     Parameters parameters;
     juce::uint64 snapshotVersion = 0;  // the document version the newest snapshot was taken at
     std::deque<Snapshot> history; // newest first
+    int openEditors = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Undo)
 };

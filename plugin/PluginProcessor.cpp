@@ -828,6 +828,10 @@ bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
         if (! samplesFolder.createDirectory())
             return false;
 
+        // Each copy sweeps the folder it writes into; an export that copies
+        // nothing must still leave no part of an earlier, killed one.
+        qlw::AtomicFile::removeAbandonedTemporaries (samplesFolder);
+
         file = bundleFolder.getChildFile (name).withFileExtension ("xml");
 
         for (const auto& [path, bundleName] : bundle.names)

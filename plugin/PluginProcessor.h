@@ -4,6 +4,7 @@
 #include "model/ContentFolder.h"
 #include "model/Controller.h"
 #include "plugin/EmbeddedKeyboardFocus.h"
+#include "plugin/StartupRecovery.h"
 #include "plugin/SwitchReadBack.h"
 #include "plugin/UnsavedEditNotice.h"
 #include "ui/EditorHost.h"
@@ -180,6 +181,9 @@ private:
           [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); } }
     };
     std::unique_ptr<vxm::EmbeddedKeyboardFocus> embeddedKeyboardFocus;
+    // A pack install the host's death cut short is put right when the first
+    // instance starts, whether or not the content window is ever opened.
+    juce::SharedResourcePointer<vxm::StartupRecovery> startupRecovery;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VexmoreAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexmoreAudioProcessor)

@@ -209,6 +209,7 @@ VexmoreEditor::VexmoreEditor (vxm::EditorHost& p, juce::AudioProcessorValueTreeS
             presetsWidget->repaint();
     };
     controller.getUndo().addChangeListener (&undoListener);
+    controller.getUndo().editorOpened();
 
     auto listsToFollow = lists();
     auto indicatorsToMove = indicators();
@@ -289,6 +290,7 @@ VexmoreEditor::~VexmoreEditor()
                         static_cast<vxm::ListStateBase*> (&controller.getEffectListState()) })
         list->removeChangeListener (this);
     controller.getUndo().removeChangeListener (&undoListener);
+    controller.getUndo().editorClosed();
     controller.uiEventBroadcaster.removeChangeListener (this);
     presetsWidget->removeChangeListener (this);
     if (auto* top = keyTarget.getComponent())

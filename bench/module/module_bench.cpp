@@ -7,7 +7,7 @@
 //  - prepare: the first and another instance's prepareToPlay (48 kHz, 256);
 //  - idle CPU: the process's CPU beyond the host's own (its message loop
 //    waiting, measured before the module is loaded), over a few seconds, with
-//    1 and 20 prepared instances, without and with their editors open, no
+//    1, 4 and 20 prepared instances, without and with their editors open, no
 //    audio block called (a stopped host that calls none); and of that, the
 //    threads the module started (what remains is the host's side of hosting
 //    them, such as JUCE's 60 Hz parameter timer per instance);
@@ -625,6 +625,8 @@ int runCase (const juce::String& name, const juce::File& bundle, double seconds)
         measureStartUp (host);
     else if (name == "idle_1")
         idle.measure (1, false);
+    else if (name == "idle_4")
+        idle.measure (4, false);
     else if (name == "idle_20")
         idle.measure (manyInstances, false);
     else if (name == "idle_editor_1")
@@ -727,6 +729,8 @@ void printTable (std::map<juce::String, std::vector<double>>& figures, int runs)
         { "touch_line", "  (obtain and clear 21 MB here, for reference)", "ms", "" },
         { "idle_1", "idle CPU, 1 instance, no editor", "% core", "<= 0.3" },
         { "idle_1_threads", "  of which the module's own threads", "% core", "" },
+        { "idle_4", "idle CPU, 4 instances, no editor", "% core", "" },
+        { "idle_4_threads", "  of which the module's own threads", "% core", "< 1.2 (0.3 each)" },
         { "idle_20", "idle CPU, 20 instances, no editor", "% core", "< 5" },
         { "idle_20_threads", "  of which the module's own threads", "% core", "" },
         { "idle_editor_1", "idle CPU, 1 instance, editor open", "% core", "<= 1.5" },
@@ -787,7 +791,7 @@ int main (int argc, char** argv)
         else
         {
             std::fprintf (stderr, "usage: %s [--runs=5] [--seconds=3] [--only=<case prefix>] [--bundle=<vexmore.vst3>]\n"
-                                  "cases: startup idle_1 idle_20 idle_editor_1 idle_editor_20 memory frame_0.5\n"
+                                  "cases: startup idle_1 idle_4 idle_20 idle_editor_1 idle_editor_20 memory frame_0.5\n"
                                   "       frame_0.666 frame_1.0 frame_prompt_0.666 full_load\n", argv[0]);
             return 2;
         }
@@ -802,7 +806,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::vector<Case> cases { { "startup", {} }, { "memory", {} }, { "idle_1", {} }, { "idle_20", {} } };
+    std::vector<Case> cases { { "startup", {} }, { "memory", {} }, { "idle_1", {} }, { "idle_4", {} }, { "idle_20", {} } };
     const bool hasDisplay = std::getenv ("DISPLAY") != nullptr;
 
     if (hasDisplay)

@@ -1,8 +1,13 @@
 #include "qlw/utility/AtomicFile.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +21,94 @@ const juce::String couldNotWrite ("The file could not be written.");
 const juce::String couldNotRead ("The file to copy could not be read.");
 constexpr const char* temporaryExtension = ".tmp";
 constexpr size_t copyChunkBytes = 1 << 20;
+constexpr int randomTagLength = 8;
+
+bool isRandomTag (const juce::String& tag)
+{
+    return tag.length() == randomTagLength && tag.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789");
+}
+
+// The boot, the machine and the process namespace a process id belongs to:
+// an id from another one says nothing about the processes seen from here.
+const juce::String& processIdScope()
+{
+    static const juce::String scope = []
+    {
+        char host[256] {};
+        ::gethostname (host, sizeof (host) - 1);
+        char pidNamespace[64] {};
+        [[maybe_unused]] const auto length = ::readlink ("/proc/self/ns/pid", pidNamespace, sizeof (pidNamespace) - 1);
+        const auto seen = juce::File ("/proc/sys/kernel/random/boot_id").loadFileAsString().trim()
+                          + "|" + juce::String (host) + "|" + juce::String (pidNamespace);
+
+        // FNV-1a, so the same scope gives the same tag in every process.
+        juce::uint32 hash = 2166136261u;
+        for (const auto* c = seen.toRawUTF8(); *c != 0; ++c)
+            hash = (hash ^ (juce::uint8) *c) * 16777619u;
+
+        return juce::String::toHexString ((juce::int64) hash).paddedLeft ('0', 8);
+    }();
+    return scope;
+}
+
+// What a temporary's name says of its writer: nothing for a name from before
+// the writer was part of it, or none at all for a name that is not ours.
+struct Writer
+{
+    bool named = false;
+    pid_t pid = 0;
+    juce::String scope;
+};
+
+std::optional<Writer> writerOf (const juce::String& fileName)
+{
+    if (! fileName.startsWithChar ('.') || ! fileName.endsWith (temporaryExtension))
+        return std::nullopt;
+
+    const auto stem = fileName.substring (1, fileName.length() - (int) std::strlen (temporaryExtension));
+    const auto dot = stem.lastIndexOfChar ('.');
+
+    if (dot <= 0)
+        return std::nullopt;
+
+    const auto tag = stem.substring (dot + 1);
+
+    if (isRandomTag (tag))
+        return Writer {};
+
+    const auto parts = juce::StringArray::fromTokens (tag, "-", "");
+
+    if (parts.size() != 3 || ! isRandomTag (parts[0]) || parts[1].isEmpty() || parts[1].length() > 9
+        || ! parts[1].containsOnly ("0123456789") || parts[2].length() != 8 || ! parts[2].containsOnly ("0123456789abcdef"))
+        return std::nullopt;
+
+    return Writer { true, (pid_t) parts[1].getIntValue(), parts[2] };
+}
+
+juce::String temporaryNameFor (const juce::File& destination)
+{
+    auto& random = juce::Random::getSystemRandom();
+    juce::String tag;
+    for (int i = 0; i < randomTagLength; ++i)
+        tag << juce::String::charToString ((juce::juce_wchar) "abcdefghijklmnopqrstuvwxyz0123456789"[random.nextInt (36)]);
+
+    return "." + destination.getFileName() + "." + tag + "-" + juce::String ((int) ::getpid()) + "-" + processIdScope()
+           + temporaryExtension;
+}
+
+bool writerIsGone (const Writer& writer)
+{
+    // A writer in this process may still be at work on another thread.
+    return writer.named && writer.scope == processIdScope() && writer.pid > 0 && writer.pid != ::getpid()
+           && ::kill (writer.pid, 0) != 0 && errno == ESRCH;
+}
+
+// Exclusively made, never through a link someone placed: 0666 less the umask,
+// as any new file of the user's, unless `mode` says otherwise.
+int createExclusively (const juce::File& file, mode_t mode = 0666)
+{
+    return ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
 
 class FileDescriptor
 {
@@ -80,18 +173,13 @@ public:
     explicit Temporary (const juce::File& destination) : target (destination)
     {
         const auto folder = destination.getParentDirectory();
-        auto& random = juce::Random::getSystemRandom();
+        AtomicFile::removeAbandonedTemporaries (folder);
 
         for (int attempt = 0; attempt < 100 && ! fd.isOpen(); ++attempt)
         {
-            juce::String tag;
-            for (int i = 0; i < 8; ++i)
-                tag << juce::String::charToString ((juce::juce_wchar) "abcdefghijklmnopqrstuvwxyz0123456789"[random.nextInt (36)]);
-
-            file = folder.getChildFile ("." + destination.getFileName() + "." + tag + temporaryExtension);
+            file = folder.getChildFile (temporaryNameFor (destination));
             AtomicFile::step();
-            // 0666 less the umask, as any new file of the user's.
-            fd.reset (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            fd.reset (createExclusively (file));
 
             if (! fd.isOpen() && errno != EEXIST)
                 break;
@@ -217,6 +305,52 @@ bool AtomicFile::syncToDisk (const juce::File& file)
 
 bool AtomicFile::isTemporaryName (const juce::String& fileName)
 {
-    return fileName.startsWithChar ('.') && fileName.endsWith (temporaryExtension);
+    return writerOf (fileName).has_value();
+}
+
+juce::File AtomicFile::createTemporary (const juce::File& destination)
+{
+    const auto folder = destination.getParentDirectory();
+    removeAbandonedTemporaries (folder);
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto file = folder.getChildFile (temporaryNameFor (destination));
+        step();
+
+        if (const FileDescriptor fd (createExclusively (file, 0600)); fd.isOpen())
+            return file;
+
+        if (errno != EEXIST)
+            break;
+    }
+
+    return {};
+}
+
+void AtomicFile::removeAbandonedTemporaries (const juce::File& folder)
+{
+    const auto now = std::time (nullptr);
+    std::error_code error;
+
+    for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end; ! error && it != end; it.increment (error))
+    {
+        const auto path = it->path();
+        const auto writer = writerOf (juce::String::fromUTF8 (path.filename().c_str()));
+
+        if (! writer.has_value())
+            continue;
+
+        // Never a link, a folder or a device, whatever its name.
+        struct stat status;
+        if (::lstat (path.c_str(), &status) != 0 || ! S_ISREG (status.st_mode))
+            continue;
+
+        if (writerIsGone (*writer) || now - status.st_mtime > abandonedAfterSeconds)
+        {
+            step();
+            ::unlink (path.c_str());
+        }
+    }
 }
 } // namespace qlw

@@ -1,5 +1,6 @@
 // A musician's project saved by a CLAP host and opened again: the whole
-// document travels through the state extension unchanged.
+// document travels through the state extension unchanged, and opening it
+// tells the host of no change.
 
 #include "tests/clap_host/ClapHost.h"
 
@@ -112,6 +113,44 @@ TEST (ClapProject, AFullDocumentComesBackIdentical)
 
     ASSERT_TRUE (loadState (second.plugin, saved));
     EXPECT_EQ (unwrapDocument (saveState (second.plugin)), savedText);
+}
+
+TEST (ClapProject, OpeningAProjectAndLoadingItsSamplesIsNoChangeToSave)
+{
+    // As a host opens a session: the instance made, activated, its state
+    // loaded; the samples load after the load returned, one of them missing.
+    Instance instance;
+    ASSERT_TRUE (instance.ok);
+    ASSERT_TRUE (instance.plugin.activate (48000.0, 32, 512));
+    const auto kick = writeClickFile ("opened-kick.wav");
+    const auto snare = writeClickFile ("opened-snare.wav");
+
+    const std::string project =
+        "<vexmore macro2_name=\"Wobble\" preset_name=\"Set\">"
+        "<PARAM id=\"gain\" value=\"-6.5\"/>"
+        "<SampleList>"
+        "<Row row_id=\"1\" filename=\"" + kick + "\" length=\"8\"/>"
+        "<Row row_id=\"2\" filename=\"" + snare + "\" length=\"4\"/>"
+        "<Row row_id=\"3\" filename=\"/nowhere/gone.wav\" length=\"4\"/>"
+        "</SampleList></vexmore>";
+
+    ASSERT_TRUE (loadState (instance.plugin, wrapDocument (project)));
+
+    // The loader has been through every row once the missing one is marked.
+    EXPECT_TRUE (instance.host.pumpUntil ([&]
+    {
+        return unwrapDocument (saveState (instance.plugin)).find ("load_error") != std::string::npos;
+    })) << "the missing sample was never marked";
+
+    // A host that asks for parameter changes outside processing gets none back,
+    // and hears of no change to save once the plug-in's notice would have come.
+    OutputEvents sent;
+    instance.plugin.flushValues ({}, &sent);
+    instance.host.pump (std::chrono::milliseconds (4 * 200));
+    instance.plugin.flushValues ({}, &sent);
+    EXPECT_EQ (sent.size(), 0u) << "the restore came back to the host as edits";
+    EXPECT_EQ (instance.host.markDirtyCount, 0);
+    EXPECT_EQ (instance.host.complaints(), std::vector<std::string>());
 }
 
 TEST (ClapProject, ADocumentOfAnotherKindChangesNothing)

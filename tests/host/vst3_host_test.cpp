@@ -434,8 +434,9 @@ TEST_F (Vst3HostTest, ItsOwnRestoresAndAutomationLeaveTheProjectUnchanged)
     UnsavedWorkNotices notices;
     instance->addListener (&notices);
 
-    // A project with rows, a named macro and a sample that is no longer there:
-    // its row is marked by the sample loader a while after the restore.
+    // A project with rows, a named macro, a sample that loads and one that is
+    // no longer there: both are read by the sample loader after the restore
+    // returned, and the missing one's row is marked.
     juce::MemoryBlock fresh;
     instance->getStateInformation (fresh);
     auto document = documentOf (fresh);
@@ -443,7 +444,13 @@ TEST_F (Vst3HostTest, ItsOwnRestoresAndAutomationLeaveTheProjectUnchanged)
     auto* samples = document->getChildByName ("SampleList");
     if (samples == nullptr)
         samples = document->createNewChildElement ("SampleList");
+    const auto click = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("opened-click.wav");
+    ASSERT_TRUE (vxmseq::writeWav (click.getFullPathName().toStdString(), vxmseq::clickFrames()));
     samples->addChildElement (juce::parseXML ("<Row row_id=\"7\" filename=\"/nowhere/gone.wav\" length=\"4\"/>").release());
+    auto* loads = samples->createNewChildElement ("Row");
+    loads->setAttribute ("row_id", 6);
+    loads->setAttribute ("filename", click.getFullPathName());
+    loads->setAttribute ("length", 8);
     document->setAttribute ("macro2_name", "Wobble");
 
     const auto project = hostStateWith (*document);

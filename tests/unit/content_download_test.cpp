@@ -2,6 +2,7 @@
 #include "ui/content/ContentServer.h"
 #include "ui/content/ContentVersionCheck.h"
 
+#include "qlw/utility/AtomicFile.h"
 #include "tests/common/LoopbackHttpServer.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/ZipArchives.h"
@@ -45,8 +46,14 @@ struct ContentServerFixture : ::testing::Test
 
     vxm::ContentServer loopback() const { return vxm::ContentServer (server.getBaseAddress()); }
 
-    bool temporaryFolderIsEmpty() const
+    // Neither in the system's temporary folder nor beside the content folder,
+    // where the archive is written.
+    bool noArchiveLeft() const
     {
+        for (const auto& entry : juce::RangedDirectoryIterator (content.getParentDirectory(), false, "*", juce::File::findFilesAndDirectories))
+            if (qlw::AtomicFile::isTemporaryName (entry.getFile().getFileName()))
+                return false;
+
         return temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0;
     }
 
@@ -218,7 +225,7 @@ TEST_F (ContentServerFixture, APackIsDownloadedUnpackedWithProgressAndItsArchive
     EXPECT_EQ (unpacking, (std::vector<float> { 0.0f, 0.25f, 0.5f, 0.75f }));
     EXPECT_EQ (content.getChildFile (".contentVersion").loadFileAsString(), "8\n");
     EXPECT_EQ (content.getChildFile ("Samples/Kick.wav").loadFileAsString(), "RIFF-kick");
-    EXPECT_TRUE (temporaryFolderIsEmpty());
+    EXPECT_TRUE (noArchiveLeft());
     EXPECT_EQ (server.getRequestCount (archivePath), 1);
 }
 
@@ -278,7 +285,7 @@ TEST_F (ContentServerFixture, EveryFailedTransferOrRefusedPackIsReportedAndChang
         EXPECT_EQ (statuses.back().failedPhase, c.failedPhase);
         EXPECT_TRUE (statuses.back().failure.contains (c.message)) << statuses.back().failure;
         EXPECT_EQ (vxmtest::folderContents (content), before);
-        EXPECT_TRUE (temporaryFolderIsEmpty());
+        EXPECT_TRUE (noArchiveLeft());
         EXPECT_FALSE (juce::File ("/tmp/escaped.wav").exists());
     }
 }
@@ -300,7 +307,7 @@ TEST_F (ContentServerFixture, ARedirectIsFollowedOnlyToHttps)
         EXPECT_EQ (last.phase, Phase::failed);
         EXPECT_EQ (last.failure, "The server redirected the request to an address that is not https.");
         EXPECT_EQ (vxmtest::folderContents (content), before);
-        EXPECT_TRUE (temporaryFolderIsEmpty());
+        EXPECT_TRUE (noArchiveLeft());
     }
 
     server.setReply (versionPath, { 301, "", true, std::string::npos, false, "Location: " + elsewhere.toStdString() + "-version\r\n" });
@@ -355,7 +362,7 @@ TEST_F (ContentServerFixture, AServerThatStopsSendingIsGivenUpAfterTheIdleTime)
         EXPECT_EQ (last.failure, "The server sent nothing for 1 second.");
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
         EXPECT_EQ (vxmtest::folderContents (content), before);
-        EXPECT_TRUE (temporaryFolderIsEmpty());
+        EXPECT_TRUE (noArchiveLeft());
         server.releaseHeld();
     }
 }
@@ -369,7 +376,7 @@ TEST_F (ContentServerFixture, AnUnreachableServerIsAFailureToo)
     ASSERT_TRUE (vxmtest::waitFor ([&] { return ended(); }));
     EXPECT_EQ (statuses.back().phase, Phase::failed);
     EXPECT_EQ (statuses.back().failure, "Could not reach the content server.");
-    EXPECT_TRUE (temporaryFolderIsEmpty());
+    EXPECT_TRUE (noArchiveLeft());
 }
 
 TEST_F (ContentServerFixture, WithoutALengthTheDownloadShowsNoFractionButItsBytes)
@@ -413,7 +420,7 @@ TEST_F (ContentServerFixture, DestroyingADownloadMidTransferStopsItAndLeavesNoth
     vxmtest::runMessageLoop (100);
     EXPECT_EQ (statuses.size(), seen);
     EXPECT_EQ (vxmtest::folderContents (content), before);
-    EXPECT_TRUE (temporaryFolderIsEmpty());
+    EXPECT_TRUE (noArchiveLeft());
 }
 
 TEST_F (ContentServerFixture, DestroyingADownloadMidUnpackStopsItAndLeavesNothing)
@@ -433,6 +440,6 @@ TEST_F (ContentServerFixture, DestroyingADownloadMidUnpackStopsItAndLeavesNothin
 
     EXPECT_NE (statuses.back().phase, Phase::done);
     EXPECT_EQ (vxmtest::folderContents (content), before);
-    EXPECT_TRUE (temporaryFolderIsEmpty());
+    EXPECT_TRUE (noArchiveLeft());
 }
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "qlw/uikit/AudioProcessorEditorWithModals.h"
+#include "qlw/utility/AtomicFile.h"
 
 #include "tests/common/KilledChild.h"
 #include "tests/common/LoopbackHttpServer.h"
@@ -107,8 +108,14 @@ struct ContentWindowTest : ::testing::Test
 
     bool okEnabled() const { return editor->getModal().getOKButton().isEnabled(); }
 
-    bool temporaryFolderIsEmpty() const
+    // Neither in the system's temporary folder nor beside the content folder,
+    // where the archive is written.
+    bool noArchiveLeft() const
     {
+        for (const auto& entry : juce::RangedDirectoryIterator (content.getParentDirectory(), false, "*", juce::File::findFilesAndDirectories))
+            if (qlw::AtomicFile::isTemporaryName (entry.getFile().getFileName()))
+                return false;
+
         return temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0;
     }
 
@@ -340,7 +347,7 @@ TEST_F (ContentWindowTest, DownloadingShowsEachStepThenTheDoneTextsAndGivesOKBac
     EXPECT_FALSE (window->getProgress().showsBar());
     EXPECT_EQ (content.getChildFile (".contentVersion").loadFileAsString(), "8\n");
     EXPECT_EQ (content.getChildFile ("Presets/Drums/Kit.xml").loadFileAsString(), "<vexmore/>");
-    EXPECT_TRUE (temporaryFolderIsEmpty());
+    EXPECT_TRUE (noArchiveLeft());
 
     // The download runs once per window.
     window->getProgress().start();
@@ -401,7 +408,7 @@ TEST_F (ContentWindowTest, EveryFailureShowsWhyGivesOKBackAndLeavesTheFolderAlon
         EXPECT_FALSE (progress.showsBar());
         EXPECT_TRUE (okEnabled());
         EXPECT_EQ (vxmtest::folderContents (content), before);
-        EXPECT_TRUE (temporaryFolderIsEmpty());
+        EXPECT_TRUE (noArchiveLeft());
     }
 }
 
@@ -425,7 +432,7 @@ TEST_F (ContentWindowTest, ClosingTheEditorDuringACheckADownloadOrAnUnpackCancel
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
         vxmtest::runMessageLoop (200); // calls posted before the close arrive at nothing
         EXPECT_EQ (vxmtest::folderContents (content), before);
-        EXPECT_TRUE (temporaryFolderIsEmpty());
+        EXPECT_TRUE (noArchiveLeft());
     };
 
     {

@@ -3,9 +3,11 @@
 // defaults file, and an installed content pack with its recovery. Each path
 // runs once in a forked child to count its steps (every chunk written, every
 // rename, every removal), then once more per step, the child dying by
-// SIGKILL right there; the invariant is checked after every death.
+// SIGKILL right there; the invariant is checked after every death, and so is
+// what the next write into the same folder, or the next start, leaves behind.
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/StartupRecovery.h"
 #include "qlw/utility/AtomicFile.h"
 #include "tests/common/KilledChild.h"
 #include "tests/common/MessageLoop.h"
@@ -90,6 +92,22 @@ Contents visibleContents (const juce::File& folder)
     return visible;
 }
 
+// Every temporary of ours, and every working folder of an install, left
+// anywhere in or below the folder, as one line.
+juce::String leftBehind (const juce::File& folder)
+{
+    juce::StringArray found;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto name = entry.getFile().getFileName();
+        if (qlw::AtomicFile::isTemporaryName (name) || name.startsWith (".vexmore-unpacking-"))
+            found.add (entry.getFile().getRelativePathFrom (folder));
+    }
+
+    return found.joinIntoString (" ");
+}
+
 void reportKillPoints (const char* path, int points)
 {
     std::cout << "[ kill points ] " << path << ": every one of " << points << " steps, and " << randomKills
@@ -110,6 +128,17 @@ protected:
         juce::SharedResourcePointer<vxm::SampleCache> cache;
         EXPECT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }));
         vxmtest::runMessageLoop();
+    }
+
+    /** A kick and a snare of noise, this many seconds long, loaded. */
+    juce::Array<juce::File> addKickAndSnare (int kickSeconds, int snareSeconds)
+    {
+        const auto sources = root.getChildFile ("sources");
+        const juce::Array<juce::File> samples { sources.getChildFile ("kick.wav"), sources.getChildFile ("snare.wav") };
+        writeNoise (samples[0], kickSeconds, 1);
+        writeNoise (samples[1], snareSeconds, 2);
+        addSamples (samples);
+        return samples;
     }
 
     // Seconds of stereo noise: each copy is written in more than one chunk.
@@ -162,11 +191,7 @@ TEST_F (KilledWrites, ASavedPresetIsTheOldOrTheNewOneAndNoHalfIsListed)
 
 TEST_F (KilledWrites, AnExportedBundleAlwaysHoldsEverySampleItsDocumentNamesWhole)
 {
-    const auto sources = root.getChildFile ("sources");
-    const juce::Array<juce::File> samples { sources.getChildFile ("kick.wav"), sources.getChildFile ("snare.wav") };
-    writeNoise (samples[0], 5, 1);
-    writeNoise (samples[1], 3, 2);
-    addSamples (samples);
+    const auto samples = addKickAndSnare (5, 3);
 
     const auto chosen = root.getChildFile ("out/Kit.xml");
     const auto bundle = root.getChildFile ("out/Kit.vxmpreset");
@@ -261,6 +286,49 @@ TEST_F (KilledWrites, ADefaultsFileIsTheOldOrTheNewOne)
     reportKillPoints ("defaults file", points);
 }
 
+TEST_F (KilledWrites, TheNextWriteIntoTheFolderLeavesNoPartOfAKilledOne)
+{
+    addKickAndSnare (3, 2);
+
+    const auto presets = processor.getUserPresetsFolder();
+    const auto chosen = root.getChildFile ("out/Kit.xml");
+    chosen.getParentDirectory().createDirectory();
+
+    // Each writer, and the next write into the folder the killed one wrote in:
+    // another preset beside it, the bundle exported again, the defaults again.
+    const struct
+    {
+        const char* what;
+        juce::File folder;
+        std::function<bool()> write, nextWrite;
+    } writers[] {
+        { "preset save", presets,
+          [&] { auto f = presets.getChildFile ("Mine.xml"); return processor.savePreset (f, false); },
+          [&] { auto f = presets.getChildFile ("Other.xml"); return processor.savePreset (f, false); } },
+        { "bundle export", chosen.getParentDirectory(),
+          [&] { auto f = chosen; return processor.savePreset (f, true); },
+          [&] { auto f = chosen; return processor.savePreset (f, true); } },
+        { "defaults write", processor.getDefaultSkinFile().getParentDirectory(),
+          [&] { processor.saveDefaultSkin(); return true; },
+          [&] { processor.saveDefaultSkin(); return true; } },
+    };
+
+    for (const auto& w : writers)
+    {
+        SCOPED_TRACE (w.what);
+        ASSERT_TRUE (w.write());
+        const auto before = vxmtest::folderContents (w.folder);
+
+        const auto points = killAtEveryStep ([&] { vxmtest::restoreFolder (w.folder, before); }, w.write, [&] (int)
+        {
+            ASSERT_TRUE (w.nextWrite());
+            EXPECT_EQ (leftBehind (w.folder), "");
+        });
+
+        reportKillPoints (w.what, points);
+    }
+}
+
 //==============================================================================
 // A content folder with version 7 and a sample of the user's own; the new
 // pack replaces files, adds others in new folders, and carries one entry
@@ -315,11 +383,12 @@ protected:
         for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findFilesAndDirectories))
             beside.add (entry.getFile().getFileName());
         beside.sort (false);
-        EXPECT_EQ (beside, juce::StringArray ({ "content", "pack.zip" }));
+        EXPECT_EQ (beside, juce::StringArray (juce::String ("pack.zip"), content.getFileName()));
     }
 
-    juce::File root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("install");
-    juce::File content = root.getChildFile ("content");
+    // The content folder an instance's start looks at.
+    juce::File content = vxm::getContentFolder();
+    juce::File root = content.getParentDirectory();
     juce::File archive = root.getChildFile ("pack.zip");
     Contents old, installed;
 };
@@ -382,4 +451,50 @@ TEST_F (KilledInstall, ANewInstallFirstRecoversTheOneThatDied)
         expectOneWholePack();
     }
 }
+
+TEST_F (KilledInstall, AnInstanceStartPutsRightWhatAKilledWriterLeftBesideTheContent)
+{
+    // Both write beside the content folder: the install its working folder,
+    // the download its archive (made as the download makes it).
+    const struct
+    {
+        const char* what;
+        std::function<bool()> write;
+    } writers[] {
+        { "pack install", [this] { return install(); } },
+        { "download", [this]
+          {
+              const auto archiveBeside = qlw::AtomicFile::createTemporary (root.getChildFile ("vexmore_Factory_Content.zip"));
+              for (int chunk = 0; chunk < 4; ++chunk)
+              {
+                  qlw::AtomicFile::step();
+                  archiveBeside.appendData (std::string (100000, 'z').data(), 100000);
+              }
+              archiveBeside.deleteFile();
+              return true;
+          } },
+    };
+
+    for (const auto& w : writers)
+    {
+        SCOPED_TRACE (w.what);
+
+        const auto points = killAtEveryStep ([this] { resetToOld(); }, w.write, [this] (int)
+        {
+            {
+                // The first instance in the process starts the recovery; the
+                // test waits for it as the last instance to go would.
+                VexmoreAudioProcessor instance;
+                juce::SharedResourcePointer<vxm::StartupRecovery> recovery;
+                recovery->waitUntilDone();
+            }
+
+            expectOneWholePack();
+            EXPECT_EQ (leftBehind (root), "");
+        });
+
+        reportKillPoints (w.what, points);
+    }
+}
 } // namespace
+

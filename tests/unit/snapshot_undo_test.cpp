@@ -426,23 +426,34 @@ TEST_F (SnapshotUndoTest, NothingToGoBackToLeavesTheDocumentAlone)
     ASSERT_TRUE (undo.canUndo());
 }
 
-TEST_F (SnapshotUndoTest, TheTimerTakesSnapshotsTwiceASecond)
+TEST_F (SnapshotUndoTest, TheTimerTakesSnapshotsTwiceASecondWhileAnEditorIsOpen)
 {
     Undo running { [this] { return document.getStateAsText(); },
                    [this] (const juce::String& text) { document.loadPresetText (text); } };
 
-    EXPECT_TRUE (running.isTimerRunning()) << "the timer starts with the history";
-    EXPECT_EQ (running.getTimerInterval(), 500);
+    EXPECT_FALSE (running.isTimerRunning()) << "without an editor nothing edits the document as the musician";
 
-    // The first tick keeps the starting point, quietly; driven here, so an
-    // edit cannot slip in before it on a slow machine.
-    running.timerCallback();
+    // Opening keeps the starting point at once, quietly.
+    running.editorOpened();
+    EXPECT_TRUE (running.isTimerRunning());
+    EXPECT_EQ (running.getTimerInterval(), 500);
     EXPECT_FALSE (running.canUndo());
 
     // The running timer itself takes the edit.
     document.amplitude.setPan (0, -0.5);
     ASSERT_TRUE (vxmtest::waitFor ([&] { return running.canUndo(); }));
+    running.undo();
+    EXPECT_EQ (document.pan(), 0.0);
 
+    // A second window keeps it running; an edit made just before the last one
+    // closes is still a step, and the timer stops.
+    running.editorOpened();
+    running.editorClosed();
+    EXPECT_TRUE (running.isTimerRunning());
+    document.amplitude.setPan (0, 0.25);
+    running.editorClosed();
+    EXPECT_FALSE (running.isTimerRunning());
+    ASSERT_TRUE (running.canUndo());
     running.undo();
     EXPECT_EQ (document.pan(), 0.0);
 }

@@ -1,6 +1,6 @@
 #include "ui/content/ContentDownload.h"
 
-#include <cstdlib>
+#include "qlw/utility/AtomicFile.h"
 
 namespace vxm
 {
@@ -29,18 +29,6 @@ ContentDownload::Status failure (ContentDownload::Phase phase, const juce::Strin
     return status;
 }
 
-// A folder of our own in the system's temporary folder (mode 0700, made
-// atomically), so nobody else can place a link where the archive is written.
-juce::File makePrivateTemporaryFolder()
-{
-    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile ("vexmore-download-XXXXXX").getFullPathName().toStdString();
-
-    if (::mkdtemp (pattern.data()) == nullptr)
-        return {};
-
-    return juce::File (juce::String (pattern));
-}
 } // namespace
 
 ContentDownload::ContentDownload (const juce::URL& archive, const juce::File& folder,
@@ -82,13 +70,19 @@ void ContentDownload::run()
 
 ContentDownload::Status ContentDownload::downloadAndUnpack()
 {
-    const auto temporaryFolder = makePrivateTemporaryFolder();
-
-    if (temporaryFolder == juce::File())
+    // Beside the content folder, in a folder of the user's own, named as a
+    // temporary of ours: one left by a host that died is removed by the next
+    // download or the next start (ContentUnpacker::recover).
+    const auto archiveFolder = contentFolder.getParentDirectory();
+    if (archiveFolder.createDirectory().failed())
         return failure (Phase::downloading, diskFailure);
 
-    const juce::ScopeGuard removeArchive { [&] { temporaryFolder.deleteRecursively(); } };
-    const auto archive = temporaryFolder.getChildFile ("vexmore_Factory_Content.zip");
+    const auto archive = qlw::AtomicFile::createTemporary (archiveFolder.getChildFile ("vexmore_Factory_Content.zip"));
+
+    if (archive == juce::File())
+        return failure (Phase::downloading, diskFailure);
+
+    const juce::ScopeGuard removeArchive { [&] { archive.deleteFile(); } };
 
     if (auto downloaded = transfer (archive); downloaded.failed())
         return failure (Phase::downloading, downloaded.getErrorMessage());

@@ -9,7 +9,8 @@
 
 namespace vxm
 {
-/** Downloads the factory-content archive to a temporary file and unpacks it
+/** Downloads the factory-content archive to a temporary file beside the
+    content folder and unpacks it
     into the content folder, on a thread of its own. Every change of state is
     posted to the message thread. Destroying the download cancels it and waits
     for the thread; the content folder is then as it was, and statuses still on

@@ -646,6 +646,11 @@ void recoverUnderLock (const juce::File& place, const juce::File& contentFolder)
 void ContentUnpacker::recover (const juce::File& contentFolder)
 {
     const auto place = workingPlace (contentFolder);
+
+    // A download's archive whose writer is gone (see ContentDownload).
+    if (place != juce::File())
+        qlw::AtomicFile::removeAbandonedTemporaries (place);
+
     const InstallLock lock (place);
 
     // A running install, in this process or another, owns its working folder.

@@ -46,7 +46,9 @@ public:
 
     /** Finishes or undoes every install into this content folder that died
         half-way and removes its working folder; an install still running,
-        here or in another process, is left alone. Any thread. */
+        here or in another process, is left alone. Removes beside the content
+        folder the temporaries of writers that are gone (a download's
+        archive). Any thread. */
     static void recover (const juce::File& contentFolder);
 
     /** Failure messages are short sentences for the content window. */
