@@ -12,6 +12,15 @@ juce::String size (juce::int64 bytes)
 {
     return bytes < 1024 ? juce::String (bytes) + " bytes" : juce::File::descriptionOfSizeInBytes (bytes);
 }
+
+/** "<amount><after>; at most <limit> can be loaded.", in bytes where
+    rounding would make the two read alike. */
+juce::String sizeOverLimit (juce::int64 amount, const juce::String& after, juce::int64 limit)
+{
+    const auto exact = size (amount) == size (limit);
+    return (exact ? juce::String (amount) + " bytes" : size (amount)) + after + "; at most "
+           + (exact ? juce::String (limit) + " bytes" : size (limit)) + " can be loaded.";
+}
 } // namespace
 
 int DocumentLimits::rowsOfList (const juce::String& tag)
@@ -36,13 +45,8 @@ qlw::XmlDocumentGuard::Limits DocumentLimits::forScan()
     limits.entityWork = entityWork;
     limits.children = [] (int depth, const juce::String& tag)
     {
-        if (depth <= 1)
-            return rootChildren;
-
-        if (const auto rows = rowsOfList (tag); depth == 2 && rows >= 0)
-            return rows;
-
-        return depth == 2 ? rootChildren : rowChildren;
+        const auto rows = depth == 2 ? rowsOfList (tag) : -1;
+        return rows >= 0 ? rows : children;
     };
     return limits;
 }
@@ -58,12 +62,13 @@ juce::String DocumentLimits::describe (const qlw::XmlDocumentGuard::Finding& fin
             return {};
 
         case Finding::tooManyBytes:
-            return subject + " holds " + size (finding.amount) + " of text" + atMost (size (finding.limit));
+            return subject + " holds " + sizeOverLimit (finding.amount, " of text", finding.limit);
 
         case Finding::valueTooLong:
-            return subject + " holds a text of " + size (finding.amount)
-                   + (finding.name.isNotEmpty() ? " in " + finding.name : juce::String (" between its elements"))
-                   + atMost (size (finding.limit));
+            return subject + " holds a text of "
+                   + sizeOverLimit (finding.amount,
+                                    finding.name.isNotEmpty() ? " in " + finding.name : juce::String (" between its elements"),
+                                    finding.limit);
 
         case Finding::tooManyAttributes:
             return subject + " holds an element (" + finding.name + ") with " + juce::String (finding.amount) + " settings"
@@ -83,8 +88,8 @@ juce::String DocumentLimits::describe (const qlw::XmlDocumentGuard::Finding& fin
                    + atMost (juce::String (finding.limit));
 
         case Finding::entityWork:
-            return subject + " spells long texts as entities (such as &amp;), " + size (finding.amount)
-                   + " of copying to read" + atMost (size (finding.limit));
+            return subject + " spells long texts as entities (such as &amp;), "
+                   + sizeOverLimit (finding.amount, " of copying to read", finding.limit);
 
         case Finding::tooDeep:
             return subject + " is nested far deeper than any preset, and was not read.";

@@ -28,10 +28,9 @@ struct DocumentLimits
     /** A row holds a few dozen settings. */
     static constexpr int attributesPerElement = 256;
 
-    /** The root holds the parameters and the lists; a list its rows (see the
-        list states' own limits); a row holds nothing. */
-    static constexpr int rootChildren = 1024;
-    static constexpr int rowChildren = 0;
+    /** The root holds the parameters and the lists, a list its rows (see the
+        list states' own limits); nothing else holds near this many. */
+    static constexpr int children = 1024;
 
     /** The longest path the file system takes (PATH_MAX less its end mark). */
     static constexpr int pathBytes = 4095;
