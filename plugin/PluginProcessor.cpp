@@ -306,6 +306,8 @@ bool isListElement (const juce::XmlElement& element)
 
 /** The attributes of a document that hold free text: a name or a path may
     well read "Infinity". Every other attribute is a number or a flag. */
+using Finding = qlw::XmlDocumentGuard::Finding;
+
 const juce::StringArray textAttributes { vxm::IDs::filename.toString(), "id", "macro1_name", "macro2_name",
                                          "macro3_name", "macro4_name", "preset_name", "preset_category" };
 
@@ -372,15 +374,8 @@ juce::String readDocument (juce::XmlElement& document, const juce::String& subje
         const auto limit = vxm::DocumentLimits::rowsOfList (type->toString());
         for (auto* list : document.getChildWithTagNameIterator (type->toString()))
             if (const auto rows = list->getNumChildElements(); rows > limit)
-            {
-                qlw::XmlDocumentGuard::Finding finding;
-                finding.kind = qlw::XmlDocumentGuard::Finding::tooManyChildren;
-                finding.amount = rows;
-                finding.limit = limit;
-                finding.name = type->toString();
-                finding.depth = 2;
-                return vxm::DocumentLimits::describe (finding, subject);
-            }
+                return vxm::DocumentLimits::describe (Finding::over (Finding::tooManyChildren, rows, limit, type->toString(), 2),
+                                                      subject);
     }
 
     // A value such as "nan" would reach the host as a parameter value and the
@@ -826,11 +821,8 @@ bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
     // Measured before a byte is read: the scan would refuse the text anyway.
     if (const auto size = file.getSize(); size > (juce::int64) vxm::DocumentLimits::bytes)
     {
-        qlw::XmlDocumentGuard::Finding finding;
-        finding.kind = qlw::XmlDocumentGuard::Finding::tooManyBytes;
-        finding.amount = size;
-        finding.limit = (juce::int64) vxm::DocumentLimits::bytes;
-        lastLoadProblem = vxm::DocumentLimits::describe (finding, presetSubject);
+        lastLoadProblem = vxm::DocumentLimits::describe (
+            Finding::over (Finding::tooManyBytes, size, (juce::int64) vxm::DocumentLimits::bytes), presetSubject);
         return false;
     }
 

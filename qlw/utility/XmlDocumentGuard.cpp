@@ -40,6 +40,13 @@ using Finding = XmlDocumentGuard::Finding;
 
 Finding found (Finding::Kind kind, juce::int64 amount = 0, juce::int64 limit = 0, const juce::String& name = {}, int depth = 0)
 {
+    return Finding::over (kind, amount, limit, name, depth);
+}
+} // namespace
+
+XmlDocumentGuard::Finding XmlDocumentGuard::Finding::over (Kind kind, juce::int64 amount, juce::int64 limit,
+                                                            const juce::String& name, int depth)
+{
     Finding finding;
     finding.kind = kind;
     finding.amount = amount;
@@ -48,7 +55,6 @@ Finding found (Finding::Kind kind, juce::int64 amount = 0, juce::int64 limit = 0
     finding.depth = depth;
     return finding;
 }
-} // namespace
 
 XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBytes, const Limits& limits)
 {

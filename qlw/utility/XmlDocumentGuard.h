@@ -67,6 +67,9 @@ public:
         int depth = 0;
 
         bool isFine() const noexcept { return kind == fine; }
+
+        /** A finding of `kind`: `amount` where at most `limit` is allowed. */
+        static Finding over (Kind kind, juce::int64 amount, juce::int64 limit, const juce::String& name = {}, int depth = 0);
     };
 
     /** Scans UTF-8 text up to its end or its first zero byte, which is where
