@@ -11,13 +11,15 @@
 // And what the worst documents, layout files and packs from outside cost the
 // message thread before they are accepted or refused: each should take under
 // 250 ms of CPU on one core and at most 10 MB of memory beyond its own bytes
-// (peak_MB counts every allocation the load makes, the text's copies included).
+// (peak_MB counts every allocation the load makes, the text's copies included;
+// the allocator is counted through tests/common/AllocationCounter.h).
 
 #include "engine/ModulationDestinations.h"
 #include "plugin/PluginProcessor.h"
 #include <BinaryData.h>
 #include "plugin/VexmoreShared.h"
 #include "qlw/layout/LayoutHelper.h"
+#include "tests/common/AllocationCounter.h"
 #include "tests/common/ModulationRoutes.h"
 #include "tests/common/ZipArchives.h"
 #include "ui/content/ContentUnpacker.h"
@@ -30,9 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cerrno>
 #include <ctime>
-#include <malloc.h>
 #include <unistd.h>
 
 namespace juce
@@ -40,111 +40,6 @@ namespace juce
 // JUCE's own Linux event-loop step (defined in juce_events, not in its headers).
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
-
-//==============================================================================
-// The peak of the bytes held in the heap while a load runs: malloc and its kin
-// are counted here, for every allocator above them (JUCE's strings and blocks,
-// operator new). Not under a sanitizer, which brings its own.
-#if defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define VEXMORE_BENCH_NO_HEAP_COUNT 1
- #endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define VEXMORE_BENCH_NO_HEAP_COUNT 1
-#endif
-
-namespace heap
-{
-std::atomic<long long> held { 0 }, peak { 0 };
-
-void note (void* block, bool allocated) noexcept
-{
-    if (block == nullptr)
-        return;
-
-    const auto bytes = (long long) ::malloc_usable_size (block);
-    if (! allocated)
-    {
-        held.fetch_sub (bytes, std::memory_order_relaxed);
-        return;
-    }
-
-    const auto now = held.fetch_add (bytes, std::memory_order_relaxed) + bytes;
-    for (auto seen = peak.load (std::memory_order_relaxed); now > seen && ! peak.compare_exchange_weak (seen, now);) {}
-}
-
-/** Starts a measurement: the peak from here is relative to what is held now. */
-long long startPeak() noexcept
-{
-    const auto now = held.load();
-    peak.store (now);
-    return now;
-}
-
-double peakMegabytesSince (long long start) noexcept { return (double) (peak.load() - start) / (1024.0 * 1024.0); }
-} // namespace heap
-
-#ifndef VEXMORE_BENCH_NO_HEAP_COUNT
-extern "C"
-{
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
-
-void* malloc (size_t size)
-{
-    auto* block = __libc_malloc (size);
-    heap::note (block, true);
-    return block;
-}
-
-void* calloc (size_t count, size_t size)
-{
-    auto* block = __libc_calloc (count, size);
-    heap::note (block, true);
-    return block;
-}
-
-void* realloc (void* old, size_t size)
-{
-    heap::note (old, false);
-    auto* block = __libc_realloc (old, size);
-    heap::note (block != nullptr ? block : (size != 0 ? old : nullptr), true);
-    return block;
-}
-
-void free (void* block)
-{
-    heap::note (block, false);
-    __libc_free (block);
-}
-
-void* memalign (size_t alignment, size_t size)
-{
-    auto* block = __libc_memalign (alignment, size);
-    heap::note (block, true);
-    return block;
-}
-
-void* aligned_alloc (size_t alignment, size_t size) { return memalign (alignment, size); }
-
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    *result = memalign (alignment, size);
-    return *result != nullptr || size == 0 ? 0 : ENOMEM;
-}
-
-void* valloc (size_t size) { return memalign ((size_t) ::sysconf (_SC_PAGESIZE), size); }
-void* pvalloc (size_t size)
-{
-    const auto page = (size_t) ::sysconf (_SC_PAGESIZE);
-    return memalign (page, (size + page - 1) / page * page);
-}
-}
-#endif
 
 namespace
 {
@@ -416,17 +311,16 @@ void measureEachRun (benchmark::State& state, Work&& work)
 
     for (auto _ : state)
     {
-        const auto heldBefore = heap::startPeak();
+        vxmtest::heapPeakSinceLastCall();
         const auto start = threadCpuMilliseconds();
         work();
         slowest = std::max (slowest, threadCpuMilliseconds() - start);
-        largest = std::max (largest, heap::peakMegabytesSince (heldBefore));
+        largest = std::max (largest, (double) vxmtest::heapPeakSinceLastCall() / (1024.0 * 1024.0));
     }
 
     state.counters["cpu_ms"] = slowest;
-#ifndef VEXMORE_BENCH_NO_HEAP_COUNT
-    state.counters["peak_MB"] = largest;
-#endif
+    if (vxmtest::AllocationCount::available)
+        state.counters["peak_MB"] = largest;
 }
 
 juce::File benchFile (const juce::String& name)

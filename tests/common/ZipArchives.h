@@ -161,19 +161,25 @@ inline std::string makeOverlappingZip (int entries, int bytesEach)
     const auto crc = crc32Of (zeros);
 
     std::string out, directory;
+    // From "version needed" to the name's length, the two headers agree.
+    const auto common = [] (std::string& s, const std::string& name, std::uint16_t method, std::uint32_t entryCrc,
+                            const std::string& data, std::uint32_t size)
+    {
+        put16 (s, 20);
+        put16 (s, 0);
+        put16 (s, method);
+        put16 (s, 0); put16 (s, 0x21);
+        put32 (s, entryCrc);
+        put32 (s, (std::uint32_t) data.size());
+        put32 (s, size);
+        put16 (s, (std::uint32_t) name.size());
+    };
     const auto entry = [&] (const std::string& name, std::uint16_t method, std::uint32_t entryCrc, const std::string& data,
                             std::uint32_t size, std::uint32_t offset)
     {
         put32 (directory, 0x02014b50);
         put16 (directory, (3u << 8) | 20u);
-        put16 (directory, 20);
-        put16 (directory, 0);
-        put16 (directory, method);
-        put16 (directory, 0); put16 (directory, 0x21);
-        put32 (directory, entryCrc);
-        put32 (directory, (std::uint32_t) data.size());
-        put32 (directory, size);
-        put16 (directory, (std::uint32_t) name.size());
+        common (directory, name, method, entryCrc, data, size);
         put16 (directory, 0); put16 (directory, 0); put16 (directory, 0); put16 (directory, 0);
         put32 (directory, 0100644u << 16);
         put32 (directory, offset);
@@ -184,14 +190,7 @@ inline std::string makeOverlappingZip (int entries, int bytesEach)
     {
         const auto offset = (std::uint32_t) out.size();
         put32 (out, 0x04034b50);
-        put16 (out, 20);
-        put16 (out, 0);
-        put16 (out, method);
-        put16 (out, 0); put16 (out, 0x21);
-        put32 (out, entryCrc);
-        put32 (out, (std::uint32_t) data.size());
-        put32 (out, size);
-        put16 (out, (std::uint32_t) name.size());
+        common (out, name, method, entryCrc, data, size);
         put16 (out, 0);
         out += name;
         out += data;
