@@ -281,16 +281,29 @@ bool hostStateTextIsUtf8 (const void* data, int sizeInBytes)
 /** True when an element, or any below it, names one attribute twice. That is
     no well-formed XML, yet JUCE's parser keeps both: the document would play
     the first and save the last, so such a document is refused whole. */
-bool repeatsAnAttribute (const juce::XmlElement& element)
+bool repeatsAnAttribute (const juce::XmlElement& root)
 {
-    std::set<juce::String> names;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (! names.insert (element.getAttributeName (i)).second)
+    // Attribute names are pooled: one name is one address, so the addresses
+    // of an element's names are compared rather than their text.
+    std::vector<const juce::XmlElement*> pending { &root };
+    std::vector<const void*> names;
+
+    while (! pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+
+        names.clear();
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+            names.push_back (element->getAttributeName (i).getCharPointer().getAddress());
+
+        std::sort (names.begin(), names.end());
+        if (std::adjacent_find (names.begin(), names.end()) != names.end())
             return true;
 
-    for (auto* child : element.getChildIterator())
-        if (repeatsAnAttribute (*child))
-            return true;
+        for (auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
 
     return false;
 }

@@ -251,16 +251,38 @@ juce::String XmlDocumentGuard::textOfBinaryState (const void* data, int sizeInBy
 
 bool XmlDocumentGuard::isNonFiniteNumber (const juce::String& text)
 {
-    auto t = text.trim().toLowerCase();
+    // Read in place: every attribute of every load comes through here.
+    auto t = text.getCharPointer();
+    while (t.isWhitespace())
+        ++t;
 
-    if (t.startsWithChar ('+') || t.startsWithChar ('-'))
-        t = t.substring (1);
+    if (*t == '+' || *t == '-')
+        ++t;
 
-    if (t.startsWith ("nan") || t.startsWith ("inf"))
+    const auto startsWith = [t] (const char* word)
+    {
+        auto c = t;
+        for (; *word != 0; ++word, ++c)
+            if (juce::CharacterFunctions::toLowerCase (*c) != (juce::juce_wchar) *word)
+                return false;
+        return true;
+    };
+
+    if (startsWith ("nan") || startsWith ("inf"))
         return true;
 
-    // Digits only: a value too large for a double reads as infinity.
-    return t.isNotEmpty() && t.containsOnly ("0123456789.e+-") && ! std::isfinite (text.getDoubleValue());
+    // Digits only: a value too large for a double reads as infinity, which
+    // needs an exponent or some 309 digits.
+    int length = 0;
+    bool exponent = false;
+    for (auto c = t; ! c.isEmpty() && ! c.isWhitespace(); ++c, ++length)
+    {
+        if (! juce::CharacterFunctions::isDigit (*c) && *c != '.' && *c != 'e' && *c != 'E' && *c != '+' && *c != '-')
+            return false;
+        exponent = exponent || *c == 'e' || *c == 'E';
+    }
+
+    return length > 0 && (exponent || length > 300) && ! std::isfinite (text.getDoubleValue());
 }
 
 int XmlDocumentGuard::removeNonFiniteNumbers (juce::XmlElement& root, const juce::StringArray& textAttributes)
@@ -275,9 +297,10 @@ int XmlDocumentGuard::removeNonFiniteNumbers (juce::XmlElement& root, const juce
 
         for (int i = element->getNumAttributes(); --i >= 0;)
         {
-            const auto name = element->getAttributeName (i);
+            if (! isNonFiniteNumber (element->getAttributeValue (i)))
+                continue;
 
-            if (! textAttributes.contains (name) && isNonFiniteNumber (element->getAttributeValue (i)))
+            if (const auto name = element->getAttributeName (i); ! textAttributes.contains (name))
             {
                 element->removeAttribute (name);
                 ++removed;
