@@ -7,19 +7,33 @@
 //  - loading that document from its text on the message thread, and saving it;
 //  - one undo snapshot after an edit, and a tick with nothing changed.
 // A load, save or undo tick should stay well under a second.
+//
+// And what the worst documents, layout files and packs from outside cost the
+// message thread before they are accepted or refused: each should take under
+// 250 ms of CPU on one core and at most 10 MB of memory beyond its own bytes
+// (peak_MB counts every allocation the load makes, the text's copies included;
+// the allocator is counted through tests/common/AllocationCounter.h).
 
 #include "engine/ModulationDestinations.h"
 #include "plugin/PluginProcessor.h"
+#include <BinaryData.h>
 #include "plugin/VexmoreShared.h"
+#include "qlw/layout/LayoutHelper.h"
+#include "tests/common/AllocationCounter.h"
 #include "tests/common/ModulationRoutes.h"
+#include "tests/common/ZipArchives.h"
+#include "ui/content/ContentUnpacker.h"
 
 #include <benchmark/benchmark.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ctime>
+#include <unistd.h>
 
 namespace juce
 {
@@ -279,6 +293,198 @@ void UndoTickWithoutAnEditAtTheLimits (benchmark::State& state)
     for (auto _ : state)
         undo.timerCallback();
 }
+//==============================================================================
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+/** Times one run of `work` in CPU time of this thread and the heap it held
+    at its peak beyond what was held before, over every iteration; the
+    slowest and the largest go in the counters. */
+template <typename Work>
+void measureEachRun (benchmark::State& state, Work&& work)
+{
+    double slowest = 0.0, largest = 0.0;
+
+    for (auto _ : state)
+    {
+        vxmtest::heapPeakSinceLastCall();
+        const auto start = threadCpuMilliseconds();
+        work();
+        slowest = std::max (slowest, threadCpuMilliseconds() - start);
+        largest = std::max (largest, (double) vxmtest::heapPeakSinceLastCall() / (1024.0 * 1024.0));
+    }
+
+    state.counters["cpu_ms"] = slowest;
+    if (vxmtest::AllocationCount::available)
+        state.counters["peak_MB"] = largest;
+}
+
+juce::File benchFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+        .getChildFile ("vexmore-limits-bench-" + juce::String ((int) ::getpid()))
+        .getChildFile (name);
+}
+
+/** The document a fresh instrument saves, with `rows` rows of the tag added to the list. */
+juce::String withRows (const char* list, const char* tag, int rows)
+{
+    VexmoreAudioProcessor processor;
+    auto xml = juce::parseXML (processor.getStateAsText());
+    auto* element = xml->getChildByName (list);
+
+    // Prepended: appending walks the whole child list each time.
+    for (int i = 0; i < rows; ++i)
+    {
+        auto* row = new juce::XmlElement (tag);
+        row->setAttribute ("row_id", rows - i);
+        element->prependChildElement (row);
+    }
+
+    return xml->toString();
+}
+
+/** The document a fresh instrument saves, with a macro name or a sample path
+    of `value` written as it is: JUCE's writer would spell each character
+    outside ASCII as an entity. */
+juce::String withText (bool asSamplePath, const juce::String& value)
+{
+    VexmoreAudioProcessor processor;
+    auto xml = juce::parseXML (processor.getStateAsText());
+
+    if (asSamplePath)
+        xml->getChildByName ("SampleList")->createNewChildElement ("Row")->setAttribute ("filename", "@value@");
+    else
+        xml->setAttribute ("macro1_name", "@value@");
+
+    return xml->toString().replace ("@value@", value);
+}
+
+/** Pitch rows, each with a value of 16 kB of emoji, filling the size limit:
+    the most multibyte text the scan lets through to JUCE's parser. */
+juce::String withLongValuesThroughout()
+{
+    const auto value = juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x98\x80"), 4095);
+    auto text = withRows ("PitchList", "Row", 250);
+    return text.replace ("<Row ", "<Row note=\"" + value + "\" ");
+}
+
+/** A thousand samples in folders named in another script, as the instrument
+    writes them: every character outside ASCII spelt as an entity. */
+juce::String withForeignPaths()
+{
+    VexmoreAudioProcessor processor;
+    auto xml = juce::parseXML (processor.getStateAsText());
+    auto* samples = xml->getChildByName ("SampleList");
+    const auto folder = "/home/" + juce::String::repeatedString (juce::String::fromUTF8 ("\xd0\xb6"), 100) + "/";
+
+    for (int i = 0; i < 1024; ++i)
+        samples->createNewChildElement ("Row")->setAttribute ("filename", folder + juce::String (i) + ".wav");
+
+    return xml->toString();
+}
+
+struct HostileDocument
+{
+    const char* shape;
+    juce::String (*make)();
+};
+
+const HostileDocument hostileDocuments[] = {
+    { "a macro name of a million emoji", [] { return withText (false, juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x98\x80"), 1 << 20)); } },
+    { "a 10 MB ASCII macro name", [] { return withText (false, juce::String::repeatedString ("n", 10 << 20)); } },
+    { "a 10 MB ASCII sample path", [] { return withText (true, "/" + juce::String::repeatedString ("p", 10 << 20)); } },
+    { "250 pitch rows of 16 kB emoji", withLongValuesThroughout },
+    { "100,000 pitch rows", [] { return withRows ("PitchList", "Row", 100000); } },
+    { "100,000 modulation rows", [] { return withRows ("Modulation", "Destination", 100000); } },
+    { "1,024 sample paths in another script", withForeignPaths },
+    { "the document at the row limits", [] { return document().text; } },
+};
+
+/** Argument 0: the shape; argument 1: 0 as a preset file, 1 as a host state. */
+void AcceptOrRefuseHostileDocument (benchmark::State& state)
+{
+    const auto& hostile = hostileDocuments[state.range (0)];
+    const auto text = hostile.make();
+    const auto asHostState = state.range (1) != 0;
+
+    const auto file = benchFile ("hostile.xml");
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (text);
+
+    juce::MemoryBlock hostState;
+    {
+        juce::MemoryOutputStream out (hostState, false);
+        out.writeInt (0x21324356); // copyXmlToBinary's header
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    }
+
+    VexmoreAudioProcessor processor;
+    processor.getController().getUndo().stopTimer();
+    bool accepted = false;
+
+    measureEachRun (state, [&]
+    {
+        accepted = asHostState ? processor.restoreHostState (hostState.getData(), (int) hostState.getSize())
+                               : processor.loadPresetFile (file);
+    });
+
+    file.getParentDirectory().deleteRecursively();
+    state.counters["accepted"] = accepted ? 1 : 0;
+    state.counters["doc_MB"] = (double) text.getNumBytesAsUTF8() / (1024.0 * 1024.0);
+    state.SetLabel ((juce::String (hostile.shape) + (asHostState ? " as host state: " : " as preset file: ")
+                     + (accepted ? juce::String ("loads") : processor.getLastLoadProblem()).substring (0, 120))
+                        .toStdString());
+}
+
+/** A skin's layout file of one key written a million times over, as every editor opening reads it. */
+void ReadHostileLayoutFile (benchmark::State& state)
+{
+    const auto file = benchFile ("layout.data");
+    file.getParentDirectory().createDirectory();
+    {
+        juce::FileOutputStream out (file);
+        out.setPosition (0);
+        out.truncate();
+        for (int i = 0; i < 1000000; ++i)
+            out << "PanelFrame pos 1 2 3 4\n";
+    }
+
+    qlw::LayoutHelper layout;
+    measureEachRun (state, [&]
+    {
+        // As the processor reads a skin: its file, or the built-in layout in its place.
+        if (! layout.load (file))
+            layout.parse (juce::String::fromUTF8 (BinaryData::layout_data, BinaryData::layout_dataSize));
+    });
+
+    state.counters["file_MB"] = (double) file.getSize() / (1024.0 * 1024.0);
+    state.SetLabel (layout.getLoadProblem().isNotEmpty() ? layout.getLoadProblem().toStdString() : "read");
+    file.getParentDirectory().deleteRecursively();
+}
+
+/** A content pack of 1,000 entries sharing one megabyte of deflated zeros:
+    some 70 kB, it would unpack to a gigabyte. */
+void UnpackOverlappingPack (benchmark::State& state)
+{
+    const auto archive = benchFile ("pack.zip");
+    const auto content = benchFile ("content");
+    archive.getParentDirectory().createDirectory();
+    const auto bytes = vxmtest::makeOverlappingZip (1000, 1 << 20);
+    archive.replaceWithData (bytes.data(), bytes.size());
+
+    juce::Result result = juce::Result::ok();
+    measureEachRun (state, [&] { result = vxm::ContentUnpacker::unpack (archive, content, {}); });
+
+    state.counters["pack_kB"] = (double) bytes.size() / 1024.0;
+    state.SetLabel (result.wasOk() ? "unpacked" : result.getErrorMessage().toStdString());
+    archive.getParentDirectory().deleteRecursively();
+}
 } // namespace
 
 // Argument 1: the document at the limits; 0: a small one, played the same way.
@@ -287,3 +493,11 @@ BENCHMARK (LoadDocumentAtTheLimits)->Arg (0)->Arg (1)->Unit (benchmark::kMillise
 BENCHMARK (SaveDocumentAtTheLimits)->Unit (benchmark::kMillisecond);
 BENCHMARK (UndoSnapshotAtTheLimits)->Unit (benchmark::kMillisecond);
 BENCHMARK (UndoTickWithoutAnEditAtTheLimits)->Unit (benchmark::kMicrosecond);
+
+// The hostile shapes: each document as a preset file and as a host state.
+BENCHMARK (AcceptOrRefuseHostileDocument)
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) std::size (hostileDocuments) - 1, 1), { 0, 1 } })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (3);
+BENCHMARK (ReadHostileLayoutFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (UnpackOverlappingPack)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -2,6 +2,7 @@
 
 #include "plugin/HostWindowWatcher.h"
 
+#include "model/DocumentLimits.h"
 #include "plugin/VexmoreShared.h"
 #include "plugin/WindowManagerAtoms.h"
 #include "qlw/layout/LayoutHelper.h"
@@ -13,6 +14,7 @@
 #include <BinaryData.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -279,16 +281,29 @@ bool hostStateTextIsUtf8 (const void* data, int sizeInBytes)
 /** True when an element, or any below it, names one attribute twice. That is
     no well-formed XML, yet JUCE's parser keeps both: the document would play
     the first and save the last, so such a document is refused whole. */
-bool repeatsAnAttribute (const juce::XmlElement& element)
+bool repeatsAnAttribute (const juce::XmlElement& root)
 {
-    std::set<juce::String> names;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (! names.insert (element.getAttributeName (i)).second)
+    // Attribute names are pooled: one name is one address, so the addresses
+    // of an element's names are compared rather than their text.
+    std::vector<const juce::XmlElement*> pending { &root };
+    std::vector<const void*> names;
+
+    while (! pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+
+        names.clear();
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+            names.push_back (element->getAttributeName (i).getCharPointer().getAddress());
+
+        std::sort (names.begin(), names.end());
+        if (std::adjacent_find (names.begin(), names.end()) != names.end())
             return true;
 
-    for (auto* child : element.getChildIterator())
-        if (repeatsAnAttribute (*child))
-            return true;
+        for (auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
 
     return false;
 }
@@ -304,78 +319,126 @@ bool isListElement (const juce::XmlElement& element)
 
 /** The attributes of a document that hold free text: a name or a path may
     well read "Infinity". Every other attribute is a number or a flag. */
+using Finding = qlw::XmlDocumentGuard::Finding;
+
 const juce::StringArray textAttributes { vxm::IDs::filename.toString(), "id", "macro1_name", "macro2_name",
                                          "macro3_name", "macro4_name", "preset_name", "preset_category" };
 
+/** Why a text attribute of a document is longer than anything can use;
+    empty when none is. Paths go to the file system, names to the editor. */
+juce::String problemWithTexts (const juce::XmlElement& document, const juce::String& subject)
+{
+    using Limits = vxm::DocumentLimits;
+    const auto tooLong = [&subject] (const juce::String& what, int length, int limit, const char* unit)
+    {
+        return subject + " holds a " + what + " of " + juce::String (length) + " " + unit + "; at most "
+               + juce::String (limit) + " can be loaded.";
+    };
+
+    const std::pair<const char*, const char*> names[] { { "macro1_name", "macro name" }, { "macro2_name", "macro name" },
+                                                        { "macro3_name", "macro name" }, { "macro4_name", "macro name" },
+                                                        { "preset_name", "preset name" }, { "preset_category", "category" } };
+    for (const auto& [attribute, what] : names)
+        if (const auto length = document.getStringAttribute (attribute).length(); length > Limits::nameCharacters)
+            return tooLong (what, length, Limits::nameCharacters, "characters");
+
+    if (auto* samples = document.getChildByName (vxm::IDs::SampleList.toString()))
+        for (auto* row : samples->getChildIterator())
+            if (const auto bytes = (int) row->getStringAttribute (vxm::IDs::filename.toString()).getNumBytesAsUTF8();
+                bytes > Limits::pathBytes)
+                return tooLong ("sample path", bytes, Limits::pathBytes, "bytes");
+
+    return {};
+}
+} // namespace
+
 /** The child trees of a document, read before anything is installed. */
-struct DocumentLists
+struct VexmoreAudioProcessor::DocumentLists
 {
     juce::ValueTree samples, modulation, pitch, filter, effects, amplitude;
 };
 
-/** Why a document's lists cannot be loaded; empty when they can. A list
-    holds at most its kind's rows, so that neither loading it nor the undo
-    history's snapshots nor the audio thread's routing can stall. */
-juce::String problemWithLists (const juce::XmlElement& document)
+namespace
 {
+/** Reads a document once: why it cannot be loaded, or an empty string with
+    its lists in `lists`. A list holds at most its kind's rows, so that
+    neither loading it nor the undo history's snapshots nor the audio thread's
+    routing can stall. A repeated attribute is looked for before non-finite
+    values are taken out: taking out one copy would leave the other, and the
+    document would seem whole. */
+juce::String readDocument (juce::XmlElement& document, const juce::String& subject, VexmoreAudioProcessor::DocumentLists& lists)
+{
+    if (! document.hasTagName (documentType.toString()))
+        return "The file holds XML, but no vexmore preset.";
+
     if (repeatsAnAttribute (document))
-        return "The preset is damaged: an element names an attribute twice.";
+        return subject + " is damaged: an element names an attribute twice.";
+
+    if (auto problem = problemWithTexts (document, subject); problem.isNotEmpty())
+        return problem;
 
     if (document.getChildByName (vxm::IDs::SampleList.toString()) == nullptr)
-        return "The preset has no readable sample list.";
+        return subject + " has no readable sample list.";
 
+    // Documents that came as text were counted before parsing; one built in
+    // memory is counted here.
     for (auto* type : listTypes)
     {
-        const auto isModulation = type == &vxm::IDs::Modulation;
-        const auto limit = isModulation ? vxm::ModulationState::maxRows : vxm::ListStateBase::maxRows;
-
+        const auto limit = vxm::DocumentLimits::rowsOfList (type->toString());
         for (auto* list : document.getChildWithTagNameIterator (type->toString()))
             if (const auto rows = list->getNumChildElements(); rows > limit)
-                return "The preset holds " + juce::String (rows) + (isModulation ? " modulation rows" : " rows in one list")
-                       + "; at most " + juce::String (limit) + " can be loaded.";
+                return vxm::DocumentLimits::describe (Finding::over (Finding::tooManyChildren, rows, limit, type->toString(), 2),
+                                                      subject);
     }
+
+    // A value such as "nan" would reach the host as a parameter value and the
+    // voices as a length or a rate: read as missing, it takes its default.
+    qlw::XmlDocumentGuard::removeNonFiniteNumbers (document, textAttributes);
+
+    const auto read = [&document] (const juce::Identifier& type)
+    {
+        auto* child = document.getChildByName (type.toString());
+        return child == nullptr ? juce::ValueTree() : juce::ValueTree::fromXml (*child);
+    };
+
+    lists = { read (vxm::IDs::SampleList), read (vxm::IDs::Modulation), read (vxm::IDs::PitchList),
+              read (vxm::IDs::FilterList), read (vxm::IDs::EffectList), read (vxm::IDs::AmplitudeList) };
+
+    if (! lists.samples.isValid())
+        return subject + " has no readable sample list.";
+
+    // What is left is the parameters and the root's own settings; the lists'
+    // elements are let go before their trees are installed.
+    for (auto* type : listTypes)
+        while (auto* child = document.getChildByName (type->toString()))
+            document.removeChildElement (child, true);
 
     return {};
 }
 
-std::optional<DocumentLists> readLists (const juce::XmlElement& document)
+const juce::String presetSubject { "The preset" };
+const juce::String hostStateSubject { "The saved state" };
+
+/** True when the bytes hold nothing but white space. */
+bool isBlank (const char* utf8, size_t numBytes)
 {
-    const auto read = [&document] (const juce::Identifier& type, bool required) -> std::optional<juce::ValueTree>
-    {
-        auto* child = document.getChildByName (type.toString());
-        if (child == nullptr)
-            return required ? std::nullopt : std::optional<juce::ValueTree> (juce::ValueTree());
-        return juce::ValueTree::fromXml (*child);
-    };
-
-    if (problemWithLists (document).isNotEmpty())
-        return std::nullopt;
-
-    auto samples = read (vxm::IDs::SampleList, true);
-    auto modulation = read (vxm::IDs::Modulation, false);
-    auto pitch = read (vxm::IDs::PitchList, false);
-    auto filter = read (vxm::IDs::FilterList, false);
-    auto effects = read (vxm::IDs::EffectList, false);
-    auto amplitude = read (vxm::IDs::AmplitudeList, false);
-
-    if (! samples.has_value() || ! samples->isValid())
-        return std::nullopt;
-
-    return DocumentLists { *samples, *modulation, *pitch, *filter, *effects, *amplitude };
+    return std::all_of (utf8, utf8 + numBytes, [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 /** Why text from outside is no document to load, or empty with the parsed
-    document in `parsed`. */
-juce::String parseDocument (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed)
+    document in `parsed`. Its size, its values and its counts are measured in
+    `utf8` before JUCE's parser builds anything; `text` is made from those
+    bytes only when they pass, unless the caller has it already. */
+juce::String parseDocument (const char* utf8, size_t numBytes, const juce::String* text, std::unique_ptr<juce::XmlElement>& parsed)
 {
-    if (text.trim().isEmpty())
+    if (isBlank (utf8, numBytes))
         return "The preset file is empty or could not be read.";
 
-    if (! qlw::XmlDocumentGuard::isSafeToParse (text))
-        return "The preset is nested far deeper than any preset, or holds a declaration (a DOCTYPE or an ENTITY), and was not read.";
+    if (const auto finding = qlw::XmlDocumentGuard::scan (utf8, numBytes, vxm::DocumentLimits::forScan()); ! finding.isFine())
+        return vxm::DocumentLimits::describe (finding, presetSubject);
 
     // The same parse as juce::parseXML, kept for its account of what was wrong.
-    juce::XmlDocument parser (text);
+    juce::XmlDocument parser (text != nullptr ? *text : juce::String::fromUTF8 (utf8, (int) numBytes));
     parsed = parser.getDocumentElement();
     if (parsed == nullptr)
         return "The preset is damaged: " + parser.getLastParseError() + ".";
@@ -384,6 +447,29 @@ juce::String parseDocument (const juce::String& text, std::unique_ptr<juce::XmlE
         return "The file holds XML, but no vexmore preset.";
 
     return {};
+}
+
+juce::String parseDocument (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed)
+{
+    return parseDocument (text.toRawUTF8(), text.getNumBytesAsUTF8(), &text, parsed);
+}
+
+/** A preset file's document, its bytes measured before any string is made of them. */
+juce::String parseDocumentFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& parsed)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return "The preset file is empty or could not be read.";
+
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    // UTF-16, which no preset of ours is, is read as JUCE reads it.
+    if (size >= 2 && ((juce::uint8) data[0] == 0xff || (juce::uint8) data[0] == 0xfe))
+        return parseDocument (juce::String::createStringFromData (data, (int) size), parsed);
+
+    const auto bom = size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0 ? size_t (3) : size_t (0);
+    return parseDocument (data + bom, size - bom, nullptr, parsed);
 }
 } // namespace
 
@@ -474,52 +560,36 @@ std::unique_ptr<juce::XmlElement> VexmoreAudioProcessor::createDocument (const B
 
 bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
 {
-    // Everything is read and checked first, so a document we cannot use
-    // leaves the instrument exactly as it was. A repeated attribute is looked
-    // for before non-finite values are taken out: taking out one copy would
-    // leave the other, and the document would seem whole.
-    if (! document.hasTagName (documentType.toString()))
-    {
-        lastLoadProblem = "The file holds XML, but no vexmore preset.";
-        return false;
-    }
-
-    if (lastLoadProblem = problemWithLists (document); lastLoadProblem.isNotEmpty())
+    DocumentLists lists;
+    if (lastLoadProblem = readDocument (document, presetSubject, lists); lastLoadProblem.isNotEmpty())
         return false;
 
-    // A value such as "nan" would reach the host as a parameter value and the
-    // voices as a length or a rate: read as missing, it takes its default.
-    qlw::XmlDocumentGuard::removeNonFiniteNumbers (document, textAttributes);
+    installDocument (document, lists);
+    return true;
+}
 
-    auto lists = readLists (document);
-    if (! lists.has_value())
-    {
-        lastLoadProblem = "The preset has no readable sample list.";
-        return false;
-    }
-
+void VexmoreAudioProcessor::installDocument (juce::XmlElement& document, DocumentLists& lists)
+{
+    // Everything was read and checked first, so a document we cannot use
+    // leaves the instrument exactly as it was.
     const auto factoryPath = getFactorySampleFolder().getFullPathName();
-    for (auto row : lists->samples)
+    for (auto row : lists.samples)
         if (auto path = row[vxm::IDs::filename].toString(); path.contains (sampleFolderToken))
             row.setProperty (vxm::IDs::filename, path.replace (sampleFolderToken, factoryPath), nullptr);
 
-    controller.requestSamples (lists->samples);
-    controller.getSampleListState().replaceState (lists->samples);
+    controller.requestSamples (lists.samples);
+    controller.getSampleListState().replaceState (lists.samples);
 
     const std::pair<juce::ValueTree*, qlw::ValueTreeWrapper*> optionalLists[] {
-        { &lists->modulation, &controller.getModulationState() },
-        { &lists->pitch, &controller.getPitchListState() },
-        { &lists->filter, &controller.getFilterListState() },
-        { &lists->effects, &controller.getEffectListState() },
-        { &lists->amplitude, &controller.getAmplitudeListState() },
+        { &lists.modulation, &controller.getModulationState() },
+        { &lists.pitch, &controller.getPitchListState() },
+        { &lists.filter, &controller.getFilterListState() },
+        { &lists.effects, &controller.getEffectListState() },
+        { &lists.amplitude, &controller.getAmplitudeListState() },
     };
     for (const auto& [tree, state] : optionalLists)
         if (tree->isValid())
             state->replaceState (*tree);
-
-    for (auto* type : listTypes)
-        while (auto* child = document.getChildByName (type->toString()))
-            document.removeChildElement (child, true);
 
     for (int i = 0; i < numMacros; ++i)
         macroNames[(size_t) i] = document.getStringAttribute (macroAttribute (i), "-");
@@ -542,8 +612,6 @@ bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
                         static_cast<vxm::ListStateBase*> (&controller.getFilterListState()),
                         static_cast<vxm::ListStateBase*> (&controller.getPitchListState()) })
         list->rebuildRowIndex();
-
-    return true;
 }
 
 namespace
@@ -596,19 +664,27 @@ bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
         return false;
     }
 
-    if (! qlw::XmlDocumentGuard::isSafeToParse (qlw::XmlDocumentGuard::textOfBinaryState (data, sizeInBytes)))
+    // Measured where the host keeps it, before any copy or tree is made of it.
+    size_t textBytes = 0;
+    const auto* text = qlw::XmlDocumentGuard::textOfBinaryState (data, sizeInBytes, textBytes);
+    if (const auto finding = qlw::XmlDocumentGuard::scan (text, textBytes, vxm::DocumentLimits::forScan()); ! finding.isFine())
     {
-        lastLoadProblem = "The document is nested too deep, or holds a declaration (a DOCTYPE or an ENTITY).";
+        lastLoadProblem = vxm::DocumentLimits::describe (finding, hostStateSubject);
         return false;
     }
 
     auto document = getXmlFromBinary (data, sizeInBytes);
     if (document == nullptr)
+    {
         lastLoadProblem = "The host's saved state is not a readable document.";
+        return false;
+    }
 
-    if (document == nullptr || ! loadStateXml (*document))
+    DocumentLists lists;
+    if (lastLoadProblem = readDocument (*document, hostStateSubject, lists); lastLoadProblem.isNotEmpty())
         return false;
 
+    installDocument (*document, lists);
     controller.getUndo().reset();
 
     presetName = document->getStringAttribute ("preset_name");
@@ -695,14 +771,14 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
     if (lastLoadProblem = parseDocument (text, document); lastLoadProblem.isNotEmpty())
         return false;
 
-    if (lastLoadProblem = problemWithLists (*document); lastLoadProblem.isNotEmpty())
-        return false;
+    return loadPresetDocument (*document, resetUndo);
+}
 
-    if (! readLists (*document).has_value())
-    {
-        lastLoadProblem = "The preset has no readable sample list.";
+bool VexmoreAudioProcessor::loadPresetDocument (juce::XmlElement& document, bool resetUndo)
+{
+    DocumentLists lists;
+    if (lastLoadProblem = readDocument (document, presetSubject, lists); lastLoadProblem.isNotEmpty())
         return false;
-    }
 
     player.resetPlayback();
     controller.closeEditor();
@@ -716,7 +792,7 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
     {
         juce::XmlElement* kept = nullptr;
         juce::Array<juce::XmlElement*> others;
-        for (auto* child : document->getChildIterator())
+        for (auto* child : document.getChildIterator())
         {
             if (child->getStringAttribute ("id") != "gain" || isListElement (*child))
                 continue;
@@ -728,18 +804,18 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
         }
 
         for (auto* child : others)
-            document->removeChildElement (child, true);
+            document.removeChildElement (child, true);
 
         if (kept == nullptr)
         {
-            kept = document->createNewChildElement ("PARAM");
+            kept = document.createNewChildElement ("PARAM");
             kept->setAttribute ("id", "gain");
         }
 
         kept->setAttribute ("value", gain->convertFrom0to1 (gain->getValue()));
     }
 
-    loadStateXml (*document);
+    installDocument (document, lists);
 
     if (resetUndo)
         controller.getUndo().reset();
@@ -755,8 +831,16 @@ bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
         return false;
     }
 
+    // Measured before a byte is read: the scan would refuse the text anyway.
+    if (const auto size = file.getSize(); size > (juce::int64) vxm::DocumentLimits::bytes)
+    {
+        lastLoadProblem = vxm::DocumentLimits::describe (
+            Finding::over (Finding::tooManyBytes, size, (juce::int64) vxm::DocumentLimits::bytes), presetSubject);
+        return false;
+    }
+
     std::unique_ptr<juce::XmlElement> document;
-    if (lastLoadProblem = parseDocument (file.loadFileAsString(), document); lastLoadProblem.isNotEmpty())
+    if (lastLoadProblem = parseDocumentFile (file, document); lastLoadProblem.isNotEmpty())
         return false;
 
     // The placeholder is resolved in the parsed document, so folder names with
@@ -779,7 +863,7 @@ bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
         }
     }
 
-    if (! loadPresetText (document->toString(), true))
+    if (! loadPresetDocument (*document, true))
         return false;
 
     lastPresetFolder = file.getParentDirectory().getParentDirectory();
@@ -791,8 +875,8 @@ bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
 
 void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
 {
-    auto document = juce::parseXML (text);
-    if (document == nullptr)
+    std::unique_ptr<juce::XmlElement> document;
+    if (parseDocument (text, document).isNotEmpty())
         return;
 
     // The loader resets a parameter the text leaves out; the undo history
@@ -809,7 +893,7 @@ void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
             document->addChildElement (new juce::XmlElement (*parameter));
     }
 
-    loadPresetText (document->toString(), false);
+    loadPresetDocument (*document, false);
 }
 
 bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
@@ -887,9 +971,8 @@ void VexmoreAudioProcessor::loadSkinLayout (const juce::String& name)
 {
     juce::SharedResourcePointer<LayoutStore> store;
     const auto file = skinLayoutFile (name);
-    store->loadFromFile (file);
-
-    if (! file.existsAsFile())
+    // A skin without a layout, or with one too large to read, gets the built-in one.
+    if (! store->loadFromFile (file))
         store->loadFromText (juce::String::fromUTF8 (BinaryData::layout_data, BinaryData::layout_dataSize));
 }
 

@@ -67,6 +67,9 @@ public:
         instrument cannot read (another root, or no sample list). */
     bool loadStateXml (juce::XmlElement& document);
 
+    /** A document's lists, read and checked once before anything is installed. */
+    struct DocumentLists;
+
     /** The document as text, as the undo history keeps it. */
     juce::String getStateAsText() override;
 
@@ -152,6 +155,12 @@ public:
 private:
     void writeHostState (juce::MemoryBlock& destData);
     bool loadHostState (const void* data, int sizeInBytes);
+
+    /** Installs the checked lists and the rest of their document. */
+    void installDocument (juce::XmlElement& document, DocumentLists& lists);
+
+    /** `loadPresetText` for a document already parsed and scanned. */
+    bool loadPresetDocument (juce::XmlElement& document, bool resetUndo);
 
     struct BundleNames;
     std::unique_ptr<juce::XmlElement> createDocument (const BundleNames* bundle);

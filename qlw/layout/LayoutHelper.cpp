@@ -77,18 +77,30 @@ LayoutHelper::LayoutHelper (const juce::File& file)
     load (file);
 }
 
-void LayoutHelper::load (const juce::File& file)
+bool LayoutHelper::load (const juce::File& file)
 {
     keys.clear();
     entries.clear();
+    loadProblem.clear();
 
     // getChildFile keeps an absolute path as it is and puts a relative one below the folder.
     layoutFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                      .getChildFile (file.getFullPathName());
 
     // A missing skin file leaves the store empty: the caller decides whether to fall back.
-    if (layoutFile.exists())
-        parse (layoutFile.loadFileAsString());
+    if (! layoutFile.existsAsFile())
+        return false;
+
+    // Every editor opening reads it: its size is measured before a byte is read.
+    if (const auto size = layoutFile.getSize(); size > maxFileBytes)
+    {
+        loadProblem = "The layout file holds " + juce::File::descriptionOfSizeInBytes (size) + "; at most "
+                      + juce::File::descriptionOfSizeInBytes (maxFileBytes) + " can be read.";
+        return false;
+    }
+
+    parse (layoutFile.loadFileAsString());
+    return true;
 }
 
 void LayoutHelper::parse (const juce::String& text)

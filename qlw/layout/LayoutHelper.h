@@ -55,9 +55,14 @@ public:
     LayoutHelper() = default;
     explicit LayoutHelper (const juce::File& file);
 
+    /** The largest layout file read: forty times the built-in layout, and
+        read, split and stored in a fraction of a second. */
+    static constexpr juce::int64 maxFileBytes = 256 * 1024;
+
     // Empties the store, then reads the file when it exists. A relative path is taken
-    // below the user application-data folder.
-    void load (const juce::File& file);
+    // below the user application-data folder. False, leaving the store empty,
+    // when the file is missing or refused; getLoadProblem then says why.
+    bool load (const juce::File& file);
 
     // Adds the entries of layout text to what the store holds; a later line of a key wins.
     void parse (const juce::String& text);
@@ -82,6 +87,9 @@ public:
     void setBoundsRelative (juce::Component& component) const;
 
     const juce::File& getLayoutFile() const noexcept { return layoutFile; }
+
+    /** Why the last load refused its file, for the musician; empty when it did not. */
+    const juce::String& getLoadProblem() const noexcept { return loadProblem; }
     int getNumKeys() const noexcept { return (int) keys.size(); }
 
 private:
@@ -92,6 +100,7 @@ private:
     // Owns every entry since the last load, including those a later line replaced in the map.
     juce::OwnedArray<Entry> entries;
     juce::File layoutFile;
+    juce::String loadProblem;
 
     JUCE_DECLARE_NON_COPYABLE (LayoutHelper)
 };
@@ -103,7 +112,7 @@ template <typename ProcessorType>
 class LayoutHelperWrapper
 {
 public:
-    void loadFromFile (const juce::File& file) { layout.load (file); }
+    bool loadFromFile (const juce::File& file) { return layout.load (file); }
     void loadFromText (const juce::String& text) { layout.parse (text); }
 
     juce::Colour getColour (const juce::String& key) const { return layout.getColour (key); }

@@ -1,121 +1,288 @@
 #include "qlw/utility/XmlDocumentGuard.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace qlw
 {
 namespace
 {
-/** Moves past the next occurrence of the terminator, or to the end. */
-juce::String::CharPointerType skipPast (juce::String::CharPointerType t, const char* terminator)
+/** Where the terminator ends, searching from `from`; `end` when it is missing. */
+size_t skipPast (std::string_view text, size_t from, std::string_view terminator)
 {
-    const auto length = (int) std::strlen (terminator);
+    const auto found = text.find (terminator, from);
+    return found == std::string_view::npos ? text.size() : found + terminator.size();
+}
 
-    for (; ! t.isEmpty(); ++t)
-        if (t.compareUpTo (juce::CharPointer_ASCII (terminator), length) == 0)
-            return t + length;
+bool isSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
-    return t;
+/** The attribute name before the '=' that precedes the quote at `quote`. */
+juce::String attributeNameBefore (std::string_view text, size_t quote)
+{
+    auto end = quote;
+    while (end > 0 && (isSpace (text[end - 1]) || text[end - 1] == '='))
+        --end;
+
+    auto start = end;
+    while (start > 0 && ! isSpace (text[start - 1]) && text[start - 1] != '"' && text[start - 1] != '\'' && text[start - 1] != '<')
+        --start;
+
+    return juce::String::fromUTF8 (text.data() + start, (int) (end - start));
+}
+
+using Finding = XmlDocumentGuard::Finding;
+
+Finding found (Finding::Kind kind, juce::int64 amount = 0, juce::int64 limit = 0, const juce::String& name = {}, int depth = 0)
+{
+    return Finding::over (kind, amount, limit, name, depth);
 }
 } // namespace
 
-bool XmlDocumentGuard::isSafeToParse (const juce::String& text, int depthLimit)
+XmlDocumentGuard::Finding XmlDocumentGuard::Finding::over (Kind kind, juce::int64 amount, juce::int64 limit,
+                                                            const juce::String& name, int depth)
 {
-    int depth = 0;
-    auto t = text.getCharPointer();
+    Finding finding;
+    finding.kind = kind;
+    finding.amount = amount;
+    finding.limit = limit;
+    finding.name = name;
+    finding.depth = depth;
+    return finding;
+}
 
-    while (! t.isEmpty())
+XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBytes, const Limits& limits)
+{
+    if (utf8 == nullptr)
+        return {};
+
+    if (numBytes > limits.bytes)
+        return found (Finding::tooManyBytes, (juce::int64) numBytes, (juce::int64) limits.bytes);
+
+    // JUCE's strings end at the first zero byte, and so does what its parser sees.
+    const std::string_view text (utf8, ::strnlen (utf8, numBytes));
+
+    struct Open
     {
-        if (*t != '<')
+        juce::String tag;
+        int children = 0, limit = 0;
+    };
+    std::vector<Open> open; // the root's chain of open elements, at most depth + 1 long
+
+    const auto closeInnermost = [&] () -> Finding
+    {
+        if (open.empty())
+            return {};
+
+        const auto& element = open.back();
+        auto finding = element.children > element.limit
+                           ? found (Finding::tooManyChildren, element.children, element.limit, element.tag, (int) open.size())
+                           : Finding();
+        open.pop_back();
+        return finding;
+    };
+
+    size_t textStart = 0;
+    juce::int64 entities = 0, entityWork = 0;
+
+    // Counts the entities of one value or run of text against the limits.
+    const auto countEntities = [&] (size_t start, size_t end) -> Finding
+    {
+        const auto inValue = (juce::int64) std::count (text.begin() + (std::ptrdiff_t) start, text.begin() + (std::ptrdiff_t) end, '&');
+        entities += inValue;
+        entityWork += inValue * (juce::int64) (end - start);
+
+        if (entities > limits.entities)
+            return found (Finding::tooManyEntities, entities, limits.entities);
+        if (entityWork > limits.entityWork)
+            return found (Finding::entityWork, entityWork, limits.entityWork);
+        return {};
+    };
+
+    for (size_t i = 0; i < text.size();)
+    {
+        if (text[i] != '<')
         {
-            ++t;
+            ++i;
             continue;
         }
 
-        ++t;
+        if (i - textStart > limits.valueBytes)
+            return found (Finding::valueTooLong, (juce::int64) (i - textStart), (juce::int64) limits.valueBytes);
 
-        if (t.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
+        if (auto finding = countEntities (textStart, i); ! finding.isFine())
+            return finding;
+
+        // Text that is not all white space becomes a child element of its own.
+        if (! open.empty() && ! std::all_of (text.begin() + (std::ptrdiff_t) textStart, text.begin() + (std::ptrdiff_t) i, isSpace))
+            ++open.back().children;
+
+        const auto rest = text.substr (i + 1);
+
+        if (rest.rfind ("!--", 0) == 0)
         {
-            t = skipPast (t, "-->");
+            i = skipPast (text, i + 4, "-->");
         }
-        else if (t.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
+        else if (rest.rfind ("![CDATA[", 0) == 0)
         {
-            t = skipPast (t, "]]>");
+            const auto contentStart = i + 9;
+            i = skipPast (text, contentStart, "]]>");
+            if (i - contentStart > limits.valueBytes + 3)
+                return found (Finding::valueTooLong, (juce::int64) (i - contentStart - 3), (juce::int64) limits.valueBytes);
         }
-        else if (*t == '?')
+        else if (rest.rfind ("?", 0) == 0)
         {
-            t = skipPast (t, "?>");
+            i = skipPast (text, i + 2, "?>");
         }
-        else if (*t == '!')
+        else if (rest.rfind ("!", 0) == 0)
         {
-            // A DOCTYPE, an ENTITY or any other declaration: our documents
-            // carry none, and JUCE's parser ends a DOCTYPE by its own count of
-            // brackets, which a hostile file can make differ from ours.
-            return false;
+            return found (Finding::declaration);
         }
-        else if (*t == '/')
+        else if (rest.rfind ("/", 0) == 0)
         {
-            --depth;
-            t = skipPast (t, ">");
+            i = skipPast (text, i + 2, ">");
+            if (auto finding = closeInnermost(); ! finding.isFine())
+                return finding;
         }
         else
         {
-            if (++depth > depthLimit)
-                return false;
+            auto nameEnd = i + 1;
+            while (nameEnd < text.size() && ! isSpace (text[nameEnd]) && text[nameEnd] != '/' && text[nameEnd] != '>')
+                ++nameEnd;
+            const auto tag = juce::String::fromUTF8 (text.data() + i + 1, (int) (nameEnd - i - 1));
+
+            if (! open.empty())
+                ++open.back().children;
+
+            if ((int) open.size() + 1 > limits.depth)
+                return found (Finding::tooDeep, (juce::int64) open.size() + 1, limits.depth);
+
+            const auto depth = (int) open.size() + 1;
+            open.push_back ({ tag, 0, limits.children != nullptr ? limits.children (depth, tag) : std::numeric_limits<int>::max() });
 
             // To the end of the start tag; quoted values may hold '>' and '/'.
-            juce::juce_wchar quote = 0, previous = 0;
-            for (; ! t.isEmpty(); ++t)
+            int attributes = 0;
+            char previous = 0;
+            for (i = nameEnd; i < text.size(); ++i)
             {
-                const auto c = *t;
+                const auto c = text[i];
 
-                if (quote != 0)
+                if (c == '"' || c == '\'')
                 {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
+                    const auto close = text.find (c, i + 1);
+                    const auto end = close == std::string_view::npos ? text.size() : close;
+
+                    if (end - i - 1 > limits.valueBytes)
+                        return found (Finding::valueTooLong, (juce::int64) (end - i - 1), (juce::int64) limits.valueBytes,
+                                      attributeNameBefore (text, i));
+
+                    if (++attributes > limits.attributesPerElement)
+                        return found (Finding::tooManyAttributes, attributes, limits.attributesPerElement, tag);
+
+                    if (auto finding = countEntities (i + 1, end); ! finding.isFine())
+                        return finding;
+
+                    i = end;
                 }
                 else if (c == '>')
                 {
                     if (previous == '/')
-                        --depth;
+                        if (auto finding = closeInnermost(); ! finding.isFine())
+                            return finding;
+
+                    ++i;
                     break;
                 }
 
                 previous = c;
             }
         }
+
+        textStart = i;
     }
 
-    return true;
+    if (text.size() - textStart > limits.valueBytes)
+        return found (Finding::valueTooLong, (juce::int64) (text.size() - textStart), (juce::int64) limits.valueBytes);
+
+    // A document cut short: what it holds so far still counts.
+    while (! open.empty())
+        if (auto finding = closeInnermost(); ! finding.isFine())
+            return finding;
+
+    return {};
+}
+
+XmlDocumentGuard::Finding XmlDocumentGuard::scan (const juce::String& text, const Limits& limits)
+{
+    return scan (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
+}
+
+bool XmlDocumentGuard::isSafeToParse (const juce::String& text, int depthLimit)
+{
+    Limits limits;
+    limits.depth = depthLimit;
+    return scan (text, limits).isFine();
+}
+
+const char* XmlDocumentGuard::textOfBinaryState (const void* data, int sizeInBytes, size_t& numBytes)
+{
+    numBytes = 0;
+
+    // copyXmlToBinary's header: a magic number, then the text's length.
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
+        return nullptr;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    numBytes = (size_t) juce::jlimit (0, sizeInBytes - 8, length);
+    return static_cast<const char*> (data) + 8;
 }
 
 juce::String XmlDocumentGuard::textOfBinaryState (const void* data, int sizeInBytes)
 {
-    // copyXmlToBinary's header: a magic number, then the text's length.
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
-        return {};
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    return juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jlimit (0, sizeInBytes - 8, length));
+    size_t numBytes = 0;
+    const auto* text = textOfBinaryState (data, sizeInBytes, numBytes);
+    return text == nullptr ? juce::String() : juce::String::fromUTF8 (text, (int) numBytes);
 }
 
 bool XmlDocumentGuard::isNonFiniteNumber (const juce::String& text)
 {
-    auto t = text.trim().toLowerCase();
+    // Read in place: every attribute of every load comes through here.
+    auto t = text.getCharPointer();
+    while (t.isWhitespace())
+        ++t;
 
-    if (t.startsWithChar ('+') || t.startsWithChar ('-'))
-        t = t.substring (1);
+    if (*t == '+' || *t == '-')
+        ++t;
 
-    if (t.startsWith ("nan") || t.startsWith ("inf"))
+    const auto startsWith = [t] (const char* word)
+    {
+        auto c = t;
+        for (; *word != 0; ++word, ++c)
+            if (juce::CharacterFunctions::toLowerCase (*c) != (juce::juce_wchar) *word)
+                return false;
+        return true;
+    };
+
+    if (startsWith ("nan") || startsWith ("inf"))
         return true;
 
-    // Digits only: a value too large for a double reads as infinity.
-    return t.isNotEmpty() && t.containsOnly ("0123456789.e+-") && ! std::isfinite (text.getDoubleValue());
+    // Digits only: a value too large for a double reads as infinity, which
+    // needs an exponent or some 309 digits.
+    int length = 0;
+    bool exponent = false;
+    for (auto c = t; ! c.isEmpty() && ! c.isWhitespace(); ++c, ++length)
+    {
+        if (! juce::CharacterFunctions::isDigit (*c) && *c != '.' && *c != 'e' && *c != 'E' && *c != '+' && *c != '-')
+            return false;
+        exponent = exponent || *c == 'e' || *c == 'E';
+    }
+
+    return length > 0 && (exponent || length > 300) && ! std::isfinite (text.getDoubleValue());
 }
 
 int XmlDocumentGuard::removeNonFiniteNumbers (juce::XmlElement& root, const juce::StringArray& textAttributes)
@@ -130,9 +297,10 @@ int XmlDocumentGuard::removeNonFiniteNumbers (juce::XmlElement& root, const juce
 
         for (int i = element->getNumAttributes(); --i >= 0;)
         {
-            const auto name = element->getAttributeName (i);
+            if (! isNonFiniteNumber (element->getAttributeValue (i)))
+                continue;
 
-            if (! textAttributes.contains (name) && isNonFiniteNumber (element->getAttributeValue (i)))
+            if (const auto name = element->getAttributeName (i); ! textAttributes.contains (name))
             {
                 element->removeAttribute (name);
                 ++removed;

@@ -2,34 +2,103 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
+#include <functional>
+
 namespace qlw
 {
 /** Checks on document text from outside (host states, presets) made before
     JUCE's XML parser sees it. That parser recurses once per level of nesting,
     so a small file nested tens of thousands of levels deep overflows the
-    stack; the depth is measured here without recursion. */
+    stack; it builds every element before anyone can count them; and it
+    appends a quoted value piece by piece, so a long value of multibyte text
+    costs it time that grows with the square of its length. The scan here
+    measures all of that in one pass, without recursion and without building
+    anything, so that no text holds the thread that reads it. */
 class XmlDocumentGuard
 {
 public:
     /** Deeper than any document of ours: the root, a list, its rows. */
     static constexpr int maxDepth = 16;
 
-    /** True when no element in the text lies more than maxDepth levels deep
-        and the text holds no declaration (a DOCTYPE, an ENTITY: anything
-        opening with "<!" but a comment or a CDATA section). Comments, CDATA
-        sections, processing instructions and quoted attribute values are
-        skipped, so a '<' inside them does not count. */
+    /** What a scan allows. The defaults allow everything but depth. */
+    struct Limits
+    {
+        int depth = maxDepth;
+        size_t bytes = (size_t) -1;
+
+        /** One quoted attribute value, one run of text between tags or one
+            CDATA section, in bytes as written (entities unexpanded). */
+        size_t valueBytes = (size_t) -1;
+
+        int attributesPerElement = std::numeric_limits<int>::max();
+
+        /** Characters spelt as entities ("&amp;", "&#233;") in the whole text.
+            JUCE's parser grows a value by one character per entity, copying
+            what it holds so far each time; entityWork bounds the sum, over
+            the values, of a value's entities times its length in bytes. */
+        juce::int64 entities = std::numeric_limits<juce::int64>::max();
+        juce::int64 entityWork = std::numeric_limits<juce::int64>::max();
+
+        /** The most child elements an element may hold, given its depth (the
+            root is at 1) and its tag name; none means no limit. */
+        std::function<int (int depth, const juce::String& tag)> children;
+    };
+
+    /** What a scan found wrong first, in figures a message can quote. */
+    struct Finding
+    {
+        enum Kind
+        {
+            fine,
+            tooManyBytes,     ///< amount: the text's bytes
+            valueTooLong,     ///< amount: the value's bytes; name: its attribute, empty for text between tags
+            tooManyAttributes, ///< amount: the element's attributes; name: its tag
+            tooManyChildren,  ///< amount: the element's children; name: its tag; depth: its depth
+            tooManyEntities,  ///< amount: the entities in the text
+            entityWork,       ///< amount: the entities times their values' bytes
+            tooDeep,
+            declaration
+        };
+
+        Kind kind = fine;
+        juce::int64 amount = 0, limit = 0;
+        juce::String name;
+        int depth = 0;
+
+        bool isFine() const noexcept { return kind == fine; }
+
+        /** A finding of `kind`: `amount` where at most `limit` is allowed. */
+        static Finding over (Kind kind, juce::int64 amount, juce::int64 limit, const juce::String& name = {}, int depth = 0);
+    };
+
+    /** Scans UTF-8 text up to its end or its first zero byte, which is where
+        JUCE's strings end. Comments, CDATA sections, processing instructions
+        and quoted attribute values are skipped as the parser skips them, so a
+        '<' inside them does not count. Any declaration (a DOCTYPE, an ENTITY:
+        anything opening with "<!" but a comment or a CDATA section) is
+        refused: our documents carry none, and JUCE's parser ends a DOCTYPE by
+        its own count of brackets, which a hostile file can make differ from ours. */
+    static Finding scan (const char* utf8, size_t numBytes, const Limits& limits);
+    static Finding scan (const juce::String& text, const Limits& limits);
+
+    /** True when no element in the text lies more than depthLimit levels deep
+        and the text holds no declaration. */
     static bool isSafeToParse (const juce::String& text, int depthLimit = maxDepth);
 
-    /** The text of a document in JUCE's binary host-state form (as
-        copyXmlToBinary writes it), or an empty string for other data. */
+    /** Where the text of a document in JUCE's binary host-state form (as
+        copyXmlToBinary writes it) starts, and its length in bytes, as
+        getXmlFromBinary reads it; a null pointer for other data. */
+    static const char* textOfBinaryState (const void* data, int sizeInBytes, size_t& numBytes);
+
+    /** The same text, copied into a string; an empty string for other data. */
     static juce::String textOfBinaryState (const void* data, int sizeInBytes);
 
     /** Removes, in the element and every element below it, each attribute
         that spells a number that is not finite ("nan", "inf", "1e999"), so
         the field reads as missing and takes its default. Attributes named in
         textAttributes hold free text and are left alone. Returns how many
-        were removed. Iterative, like the depth check. */
+        were removed. Iterative, like the scan. */
     static int removeNonFiniteNumbers (juce::XmlElement& root, const juce::StringArray& textAttributes);
 
     /** True for text that spells a number that is not finite. */

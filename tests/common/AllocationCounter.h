@@ -55,6 +55,7 @@ namespace allocation_detail
     inline std::atomic<long> allocationsSeen { 0 };
     inline std::atomic<long> freesSeen { 0 };
     inline std::atomic<long long> liveBytes { 0 };
+    inline std::atomic<long long> peakLiveBytes { 0 };
 
     inline void trapIfAsked() noexcept
     {
@@ -119,6 +120,22 @@ struct AllocationCount
     };
 };
 
+/** The most bytes the process's live heap blocks held at once since the last
+    call, beyond what they held at that call; -1 where this build cannot tell
+    (under a sanitizer). The first call starts the measurement. */
+inline long long heapPeakSinceLastCall() noexcept
+{
+#if VEXMORE_COUNTS_ALLOCATIONS
+    static long long start = 0;
+    const auto peak = allocation_detail::peakLiveBytes.load() - start;
+    start = allocation_detail::liveBytes.load();
+    allocation_detail::peakLiveBytes.store (start);
+    return peak;
+#else
+    return -1;
+#endif
+}
+
 /** Bytes held by the whole process's live heap blocks, as far as this build can
     tell; -1 where it cannot. */
 inline long long liveHeapBytes() noexcept
@@ -149,8 +166,15 @@ namespace vxmtest::allocation_detail
 {
     inline void* taken (void* block) noexcept
     {
-        if (block != nullptr)
-            liveBytes.fetch_add ((long long) malloc_usable_size (block), std::memory_order_relaxed);
+        if (block == nullptr)
+            return block;
+
+        const auto bytes = (long long) malloc_usable_size (block);
+        const auto live = liveBytes.fetch_add (bytes, std::memory_order_relaxed) + bytes;
+        for (auto peak = peakLiveBytes.load (std::memory_order_relaxed);
+             live > peak && ! peakLiveBytes.compare_exchange_weak (peak, live, std::memory_order_relaxed);)
+        {
+        }
 
         return block;
     }

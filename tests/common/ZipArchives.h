@@ -58,13 +58,22 @@ inline std::uint32_t crc32Of (const std::string& data)
     return ~crc;
 }
 
+inline void put16 (std::string& s, std::uint32_t v)
+{
+    s += (char) (v & 0xff);
+    s += (char) ((v >> 8) & 0xff);
+}
+
+inline void put32 (std::string& s, std::uint32_t v)
+{
+    put16 (s, v & 0xffff);
+    put16 (s, v >> 16);
+}
+
 /** A zip archive of stored (uncompressed) entries, byte for byte as asked. */
 inline std::string makeZip (const std::vector<ZipItem>& items, const ZipEnd& end = {})
 {
     std::string out, directory;
-
-    auto put16 = [] (std::string& s, std::uint32_t v) { s += (char) (v & 0xff); s += (char) ((v >> 8) & 0xff); };
-    auto put32 = [&] (std::string& s, std::uint32_t v) { put16 (s, v & 0xffff); put16 (s, v >> 16); };
 
     for (const auto& item : items)
     {
@@ -133,6 +142,78 @@ inline std::string makeZip (const std::vector<ZipItem>& items, const ZipEnd& end
     put16 (out, end.zip64 ? 0xffff : count);
     put32 (out, end.zip64 ? 0xffffffff : (std::uint32_t) directory.size());
     put32 (out, end.zip64 ? 0xffffffff : directoryOffset);
+    put16 (out, 0);
+    return out;
+}
+
+/** A pack whose entries overlap: a version file, then `entries` samples
+    that all point at one deflated run of `bytesEach` zero bytes. Small to
+    download, it would unpack to entries times bytesEach. */
+inline std::string makeOverlappingZip (int entries, int bytesEach)
+{
+    const std::string zeros ((size_t) bytesEach, '\0');
+    juce::MemoryOutputStream deflatedStream;
+    {
+        juce::GZIPCompressorOutputStream deflater (deflatedStream, 9, juce::GZIPCompressorOutputStream::windowBitsRaw);
+        deflater.write (zeros.data(), zeros.size());
+    }
+    const std::string deflated ((const char*) deflatedStream.getData(), deflatedStream.getDataSize());
+    const auto crc = crc32Of (zeros);
+
+    std::string out, directory;
+    // From "version needed" to the name's length, the two headers agree.
+    const auto common = [] (std::string& s, const std::string& name, std::uint16_t method, std::uint32_t entryCrc,
+                            const std::string& data, std::uint32_t size)
+    {
+        put16 (s, 20);
+        put16 (s, 0);
+        put16 (s, method);
+        put16 (s, 0); put16 (s, 0x21);
+        put32 (s, entryCrc);
+        put32 (s, (std::uint32_t) data.size());
+        put32 (s, size);
+        put16 (s, (std::uint32_t) name.size());
+    };
+    const auto entry = [&] (const std::string& name, std::uint16_t method, std::uint32_t entryCrc, const std::string& data,
+                            std::uint32_t size, std::uint32_t offset)
+    {
+        put32 (directory, 0x02014b50);
+        put16 (directory, (3u << 8) | 20u);
+        common (directory, name, method, entryCrc, data, size);
+        put16 (directory, 0); put16 (directory, 0); put16 (directory, 0); put16 (directory, 0);
+        put32 (directory, 0100644u << 16);
+        put32 (directory, offset);
+        directory += name;
+    };
+    const auto local = [&] (const std::string& name, std::uint16_t method, std::uint32_t entryCrc, const std::string& data,
+                            std::uint32_t size)
+    {
+        const auto offset = (std::uint32_t) out.size();
+        put32 (out, 0x04034b50);
+        common (out, name, method, entryCrc, data, size);
+        put16 (out, 0);
+        out += name;
+        out += data;
+        return offset;
+    };
+
+    const std::string version = "9\n";
+    const auto versionOffset = local (".contentVersion", 0, crc32Of (version), version, (std::uint32_t) version.size());
+    const std::string sharedName = "Samples/Zeros.wav";
+    const auto sharedOffset = local (sharedName, 8, crc, deflated, (std::uint32_t) bytesEach);
+
+    entry (".contentVersion", 0, crc32Of (version), version, (std::uint32_t) version.size(), versionOffset);
+    for (int i = 0; i < entries; ++i)
+        entry (i == 0 ? sharedName : "Samples/Zeros " + std::to_string (i) + ".wav", 8, crc, deflated,
+               (std::uint32_t) bytesEach, sharedOffset);
+
+    const auto directoryOffset = (std::uint32_t) out.size();
+    out += directory;
+    put32 (out, 0x06054b50);
+    put16 (out, 0); put16 (out, 0);
+    put16 (out, (std::uint32_t) entries + 1); put16 (out, (std::uint32_t) entries + 1);
+    put32 (out, (std::uint32_t) directory.size());
+    put32 (out, directoryOffset);
     put16 (out, 0);
     return out;
 }

@@ -68,6 +68,7 @@ bool writeContentPacks (const juce::File& folder)
         { "zip64.zip", vxmtest::makeZip (pack, { -1, true }) },
         { "encrypted.zip", with ({ "Samples/x.wav", "x", 0100644, -1, false, 1 }) },
         { "bzip2.zip", with ({ "Samples/x.wav", "BZh9", 0100644, -1, false, 0, 12 }) },
+        { "overlapping.zip", vxmtest::makeOverlappingZip (8, 4096) },
     };
 
     bool ok = folder.createDirectory().wasOk();

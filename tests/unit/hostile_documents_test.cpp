@@ -45,6 +45,39 @@ juce::String withRows (const juce::String& document, const char* list, const cha
     return xml->toString();
 }
 
+/** The document with the text written as it is where the root's first
+    attribute value was: JUCE's writer would spell a character outside ASCII
+    as an entity, a hostile file need not. */
+juce::String withRawText (const juce::String& document, const char* attribute, const juce::String& text)
+{
+    auto xml = juce::parseXML (document);
+    xml->setAttribute (attribute, "@text@");
+    return xml->toString().replace ("@text@", text);
+}
+
+/** The document with a row in the sample list whose attribute holds `text`. */
+juce::String withSampleRow (const juce::String& document, const char* attribute, const juce::String& text)
+{
+    auto xml = juce::parseXML (document);
+    xml->getChildByName ("SampleList")->createNewChildElement ("Row")->setAttribute (attribute, "@text@");
+    return xml->toString().replace ("@text@", text);
+}
+
+/** The document with pitch rows of `count` settings, each holding `text` as it is written. */
+juce::String withSettings (const juce::String& document, int rows, int count, const juce::String& text)
+{
+    auto xml = juce::parseXML (document);
+    for (int r = 0; r < rows; ++r)
+    {
+        auto* row = xml->getChildByName ("PitchList")->createNewChildElement ("Row");
+        for (int i = 0; i < count; ++i)
+            row->setAttribute ("setting" + juce::String (i), "@text@");
+    }
+    return xml->toString().replace ("@text@", text);
+}
+
+const juce::String emoji = juce::String::fromUTF8 ("\xf0\x9f\x98\x80");
+
 /** A DOCTYPE a bracket count leaves open, then elements nested `levels` deep. */
 juce::String behindAnOpenDoctype (const juce::String& document, int levels)
 {
@@ -94,6 +127,25 @@ TEST_F (HostileDocumentsTest, EveryShapeIsRefusedByEveryRouteWithItsReason)
           "129 modulation rows" },
         { "100,000 sample rows", withRows (before, "SampleList", "Row", 100000), "rows in one list" },
         { "100,000 modulation rows", withRows (before, "Modulation", "Destination", 100000), "modulation rows" },
+        { "a macro name of a million emoji", withRawText (before, "macro1_name", juce::String::repeatedString (emoji, 1 << 20)),
+          " holds 4198067 bytes of text; at most 4194304 bytes can be loaded." },
+        { "a 10 MB ASCII macro name", withRawText (before, "macro1_name", juce::String::repeatedString ("n", 10 << 20)),
+          " holds 10.0 MB of text; at most 4.0 MB can be loaded." },
+        { "a 10 MB ASCII sample path", withSampleRow (before, "filename", "/" + juce::String::repeatedString ("p", 10 << 20)),
+          " holds 10.0 MB of text; at most 4.0 MB can be loaded." },
+        { "a macro name of 20,000 emoji", withRawText (before, "macro2_name", juce::String::repeatedString (emoji, 20000)),
+          " holds a text of 78.1 KB in macro2_name; at most 16.0 KB can be loaded." },
+        { "an unknown setting of 100 kB", withSampleRow (before, "note", juce::String::repeatedString ("n", 100000)),
+          " holds a text of 97.7 KB in note; at most 16.0 KB can be loaded." },
+        { "a macro name longer than the editor could show", withRawText (before, "macro3_name", juce::String::repeatedString (emoji, 300)),
+          " holds a macro name of 300 characters; at most 255 can be loaded." },
+        { "a sample path longer than the file system takes", withSampleRow (before, "filename", "/" + juce::String::repeatedString ("p", 5000)),
+          " holds a sample path of 5001 bytes; at most 4095 can be loaded." },
+        { "a quarter of a million entities in short values", withSettings (before, 11, 250, juce::String::repeatedString ("&amp;", 100)),
+          " characters as entities (such as &amp;); at most 262144 can be loaded." },
+        { "a few long values of entities", withSettings (before, 1, 6, juce::String::repeatedString ("&amp;", 3200)),
+          " spells long texts as entities (such as &amp;), 293.0 MB of copying to read; at most 256.0 MB can be loaded." },
+        { "a row of 300 settings", withSettings (before, 1, 300, "1"), " holds an element (Row) with 257 settings; at most 256 can be loaded." },
     };
 
     const auto routes = std::initializer_list<std::pair<const char*, std::function<bool (const juce::String&)>>> {
@@ -127,6 +179,52 @@ TEST_F (HostileDocumentsTest, EveryShapeIsRefusedByEveryRouteWithItsReason)
     EXPECT_EQ (processor.getLastLoadProblem(), juce::String());
     EXPECT_EQ (processor.getController().getPitchListState().getNumRows(), vxm::ListStateBase::maxRows);
     EXPECT_EQ (processor.getController().getModulationState().getNumDestinations(), vxm::ModulationState::maxRows);
+}
+
+TEST_F (HostileDocumentsTest, TheLargestDocumentTheInstrumentWritesLoadsByEveryRoute)
+{
+    // Every list and the matrix at their limits, each sample under a long path.
+    VexmoreAudioProcessor source;
+    auto& controller = source.getController();
+    juce::Array<juce::File> files;
+    const auto folder = "/" + juce::String::repeatedString ("long folder name ", 100);
+    for (int i = 0; i < vxm::ListStateBase::maxRows; ++i)
+        files.add (juce::File (folder + juce::String (i) + ".wav"));
+    controller.getSampleListState().addFiles (files);
+
+    const auto fill = [] (auto& list)
+    {
+        while (list.getNumRows() < vxm::ListStateBase::maxRows)
+            list.addRow (-1);
+    };
+    fill (controller.getAmplitudeListState());
+    fill (controller.getPitchListState());
+    fill (controller.getFilterListState());
+    fill (controller.getEffectListState());
+    while (controller.getModulationState().getNumDestinations() < vxm::ModulationState::maxRows)
+        controller.getModulationState().addDestination();
+    for (int i = 0; i < VexmoreAudioProcessor::numMacros; ++i)
+        source.setMacroName (i, juce::String::repeatedString (emoji, 20));
+
+    const auto text = source.getStateAsText();
+    ASSERT_GT (text.getNumBytesAsUTF8(), (size_t) 2 << 20);
+
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    const auto file = scratch.file ("largest.xml");
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    VexmoreAudioProcessor byText, byState, byFile;
+    EXPECT_TRUE (byText.loadPresetText (text, true)) << byText.getLastLoadProblem();
+    EXPECT_TRUE (byState.restoreHostState (state.getData(), (int) state.getSize())) << byState.getLastLoadProblem();
+    EXPECT_TRUE (byFile.loadPresetFile (file)) << byFile.getLastLoadProblem();
+
+    for (auto* loaded : { &byText, &byState, &byFile })
+    {
+        EXPECT_EQ (loaded->getController().getSampleListState().getNumRows(), vxm::ListStateBase::maxRows);
+        EXPECT_EQ (loaded->getController().getModulationState().getNumDestinations(), vxm::ModulationState::maxRows);
+        EXPECT_EQ (loaded->getMacroName (3), source.getMacroName (3));
+    }
 }
 
 TEST_F (HostileDocumentsTest, EditsStopAtTheRowLimits)

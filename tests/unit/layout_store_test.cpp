@@ -236,6 +236,32 @@ TEST (LayoutStore, ParseAddsLoadReplaces)
     EXPECT_EQ (fromConstructor.getPosition ("a", noPosition), juce::Rectangle<int> (1, 2, 3, 4));
 }
 
+TEST (LayoutStore, AFileTooLargeToReadIsRefusedWithItsSizeAndTheStoreFallsBack)
+{
+    TempFolder temp;
+    juce::String huge;
+    {
+        // One key written over and over, to past the limit.
+        juce::MemoryOutputStream out;
+        while ((juce::int64) out.getDataSize() <= LayoutHelper::maxFileBytes)
+            out << "Panel pos 1 2 3 4\n";
+        huge = out.toString();
+    }
+    const auto tooLarge = temp.write ("huge.data", huge);
+    const auto atTheLimit = temp.write ("limit.data", huge.substring (0, (int) LayoutHelper::maxFileBytes).upToLastOccurrenceOf ("\n", true, false));
+
+    Store store;
+    store.loadFromText ("Panel pos 9 9 9 9\n");
+    EXPECT_FALSE (store.loadFromFile (tooLarge));
+    EXPECT_EQ (store.getLayoutHelper().getLoadProblem(),
+               "The layout file holds " + juce::File::descriptionOfSizeInBytes (tooLarge.getSize()) + "; at most 256.0 KB can be read.");
+    EXPECT_EQ (store.getLayoutHelper().getNumKeys(), 0);
+
+    EXPECT_TRUE (store.loadFromFile (atTheLimit));
+    EXPECT_EQ (store.getLayoutHelper().getLoadProblem(), juce::String());
+    EXPECT_EQ (store.getPosition ("Panel", noPosition), juce::Rectangle<int> (1, 2, 3, 4));
+}
+
 TEST (LayoutStore, BoundsFromKeys)
 {
     juce::ScopedJuceInitialiser_GUI gui;

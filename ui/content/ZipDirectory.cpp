@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace vxm
 {
 namespace
@@ -100,6 +102,13 @@ juce::Result ZipDirectory::read (const juce::File& archive, std::vector<Entry>& 
     if (! in.setPosition (directoryOffset) || in.read (directory, (int) directorySize) != (int) directorySize)
         return fail (damaged);
 
+    // Where each entry's bytes start, and how many compressed bytes follow its local header.
+    struct Span
+    {
+        juce::int64 offset, compressedSize;
+    };
+    std::vector<Span> spans;
+
     for (juce::int64 pos = 0; pos < directorySize;)
     {
         const auto* header = directory + pos;
@@ -148,6 +157,8 @@ juce::Result ZipDirectory::read (const juce::File& archive, std::vector<Entry>& 
         // Only a name that is text is made a string: JUCE takes UTF-8 on trust.
         entry.name = entry.nameIsNotPlainText ? juce::String() : juce::String::fromUTF8 (rawName, nameLength);
 
+        spans.push_back ({ localOffset, compressedSize });
+
         entry.crc = read32 (header + 16);
         entry.compressedSize = compressedSize;
         entry.uncompressedSize = uncompressedSize;
@@ -159,6 +170,27 @@ juce::Result ZipDirectory::read (const juce::File& archive, std::vector<Entry>& 
 
     if (entries.size() != entryCount)
         return fail (countMismatch);
+
+    // Entries that share bytes would unpack to far more than the archive
+    // holds: each must end, local header and data, before the next begins,
+    // and the last before the directory. Unpacked, none can then write more
+    // than the directory declares for it.
+    std::sort (spans.begin(), spans.end(), [] (const Span& a, const Span& b) { return a.offset < b.offset; });
+
+    for (size_t i = 0; i < spans.size(); ++i)
+    {
+        juce::uint8 local[30];
+        if (! in.setPosition (spans[i].offset) || in.read (local, 30) != 30 || read32 (local) != localHeaderSignature)
+            return fail (damaged);
+
+        const auto end = spans[i].offset + 30 + (juce::int64) read16 (local + 26) + (juce::int64) read16 (local + 28)
+                         + spans[i].compressedSize;
+        const auto next = i + 1 < spans.size() ? spans[i + 1].offset : directoryOffset;
+
+        if (end > next)
+            return fail ("The archive is damaged: " + juce::String (i + 1 < spans.size() ? "two of its entries share " : "an entry runs into the directory by ")
+                         + juce::String (end - next) + " bytes.");
+    }
 
     return juce::Result::ok();
 }

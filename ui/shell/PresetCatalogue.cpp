@@ -1,5 +1,6 @@
 #include "ui/shell/PresetCatalogue.h"
 
+#include "model/DocumentLimits.h"
 #include "qlw/utility/XmlDocumentGuard.h"
 
 #include <filesystem>
@@ -116,10 +117,14 @@ juce::String PresetCatalogue::getFactoryPresetText (int category, int index) con
         return {};
 
     const auto& file = factoryPresetFiles[(size_t) category][(size_t) index];
+    if (file.getSize() > (juce::int64) DocumentLimits::bytes)
+        return {};
+
     const auto text = file.loadFileAsString();
 
-    // Packs come from outside; a document nested too deep for the parser is no preset.
-    if (! qlw::XmlDocumentGuard::isSafeToParse (text))
+    // Packs come from outside; a document nested too deep for the parser, or
+    // too large to parse at once, is no preset.
+    if (! qlw::XmlDocumentGuard::scan (text, DocumentLimits::forScan()).isFine())
         return {};
 
     auto document = juce::parseXML (text);

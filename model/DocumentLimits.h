@@ -1,0 +1,53 @@
+#pragma once
+
+#include "qlw/utility/XmlDocumentGuard.h"
+
+namespace vxm
+{
+/** How large a document (a preset, a host state, an undo step) may be before
+    anything of it is built. Each bound lies far above what the instrument
+    writes, and low enough that reading or refusing any text within them
+    holds the message thread for a fraction of a second. */
+struct DocumentLimits
+{
+    /** Every list at its row limit, the matrix full, comes to 1 MB with
+        short sample paths; this leaves room for paths of some 3 kB each. */
+    static constexpr size_t bytes = size_t (4) << 20;
+
+    /** One value as written, entities unexpanded: room for the longest path
+        with some of its characters escaped. JUCE's parser takes time that
+        grows with the square of a long multibyte value. */
+    static constexpr size_t valueBytes = size_t (16) << 10;
+
+    /** The instrument writes each character outside ASCII as an entity: a
+        thousand samples under folder names in another script come to some
+        100,000 of them, and to far less work than this. */
+    static constexpr juce::int64 entities = 256 * 1024;
+    static constexpr juce::int64 entityWork = juce::int64 (256) << 20;
+
+    /** A row holds a few dozen settings. */
+    static constexpr int attributesPerElement = 256;
+
+    /** The root holds the parameters and the lists, a list its rows (see the
+        list states' own limits); nothing else holds near this many. */
+    static constexpr int children = 1024;
+
+    /** The longest path the file system takes (PATH_MAX less its end mark). */
+    static constexpr int pathBytes = 4095;
+
+    /** A macro, preset or category name: far longer than the editor shows or
+        a file name can be. */
+    static constexpr int nameCharacters = 255;
+
+    /** The scan's limits for a document of ours. */
+    static qlw::XmlDocumentGuard::Limits forScan();
+
+    /** The row limit of the list with this tag, or -1 for no list. */
+    static int rowsOfList (const juce::String& tag);
+
+    /** Why a scan refused a document, as a sentence for the musician that
+        says what was too large and by how much; `subject` names the
+        document ("The preset", "The saved state"). */
+    static juce::String describe (const qlw::XmlDocumentGuard::Finding& finding, const juce::String& subject);
+};
+} // namespace vxm
