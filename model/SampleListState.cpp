@@ -119,7 +119,9 @@ void SampleListState::getRowData (int index, SampleRowData& data) const
     data.loadError = row.getProperty (IDs::load_error, false);
 }
 
-// The record getters and setters are the named faces of the kinds' table.
+// The record getters and setters are the named faces of the kinds' table: a
+// kind added to it needs its pair here and in the header.
+static_assert (numInsertTypes == 6, "one named getter and setter per insert kind");
 InsertFilterSettings SampleListState::getInsertFilter (int index) const { return getInsert<InsertKind<InsertType::filter>> (index); }
 InsertPhaserSettings SampleListState::getInsertPhaser (int index) const { return getInsert<InsertKind<InsertType::phaser>> (index); }
 InsertDelaySettings SampleListState::getInsertDelay (int index) const   { return getInsert<InsertKind<InsertType::delay>> (index); }

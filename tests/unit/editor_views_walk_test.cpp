@@ -9,11 +9,13 @@
 #include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/Snapshots.h"
+#include "qlw/utility/QlwShared.h"
 #include "ui/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -299,5 +301,164 @@ TEST_F (EditorViewsWalkTest, TheSmallestSizeKeepsEveryTextReadable)
     auto& timing = window->getChild ("timing");
     const auto timingLabel = inWindow (timing, timing.getLocalBounds().withHeight (timing.getHeight() / 2));
     EXPECT_GE (vxmtest::inkBounds (lfoPicture, timingLabel, 0.5f).getHeight(), capitalInk) << "\"Timing:\"";
+}
+
+// The labels a musician needs, measured in the window's pictures at every
+// size: what must be read reaches 4.5:1 on what lies under it, what is dimmed
+// because it does not apply still reaches 3:1, the small texts keep the
+// readable height and scale like their neighbours, and the LFO's sync words
+// stand clear of the Amount knob beside them.
+TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScale)
+{
+    constexpr double readable = 4.5, dimmedReadable = 3.0;
+    constexpr int capitalInk = 5; // capital letters of an 8-pixel text
+    constexpr float smallInk = 0.35f; // the brightness small white text reaches
+    auto& controller = processor->getController();
+    if (controller.getFilterListState().getNumRows() == 0)
+        controller.addFilterRow (-1);
+    auto& sampleEditor = dynamic_cast<vxm::SampleEditor&> (window->getChild ("sampleEditor"));
+    auto& strip = dynamic_cast<vxm::SampleEditorExtras&> (window->getChild ("sampleEditorExtras"));
+    auto& filterEditor = dynamic_cast<vxm::FilterEditor&> (window->getChild ("filterEditor"));
+    auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
+    auto& options = window->getChild ("options");
+    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
+    auto& sync = *lfoPage.getSync (1).getButton();
+    auto* syncParameter = processor->getParameterState().getParameter ("lfo1_sync");
+
+    const auto inWindow = [this] (juce::Component& c, juce::Rectangle<int> r) { return window->getLocalArea (&c, r); };
+    const auto windowPicture = [this] { return window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f); };
+
+    for (auto scale : uiScales)
+    {
+        SCOPED_TRACE ("at " + juce::String (scale));
+        const auto at = juce::String (scale);
+        window->setUIScale (scale);
+        runMessageLoop (20);
+
+        // Each tab's name, lit and unlit, with every tab lit in turn.
+        for (int lit = 0; lit <= vxm::LFOControls::numLfos; ++lit)
+        {
+            lfoPage.getTab (lit).triggerClick();
+            runMessageLoop (10);
+            const auto picture = windowPicture();
+            if (lit == vxm::LFOControls::numLfos)
+                vxmtest::writeSnapshot (picture, "labels-matrix-tab-" + at);
+            for (int tab = 0; tab <= vxm::LFOControls::numLfos; ++tab)
+            {
+                auto& button = lfoPage.getTab (tab);
+                const auto ratio = vxmtest::textContrastIn (picture, inWindow (button, button.getLocalBounds().reduced (2)));
+                EXPECT_GE (ratio, readable) << "\"" << button.getButtonText() << "\"" << (tab == lit ? " lit" : " unlit");
+            }
+        }
+
+        // Sync on draws the division names round the speed knob; none of
+        // what it adds lands on the Amount knob's drawing or touches it.
+        lfoPage.getTab (0).triggerClick();
+        syncParameter->setValueNotifyingHost (0.0f);
+        ASSERT_TRUE (waitFor ([&] { return ! sync.getToggleState(); }));
+        runMessageLoop (10);
+        const auto free = windowPicture();
+        syncParameter->setValueNotifyingHost (1.0f);
+        ASSERT_TRUE (waitFor ([&] { return sync.getToggleState(); }));
+        runMessageLoop (10);
+        const auto synced = vxmtest::snapshotComponent (*window, "labels-lfo-synced-" + at);
+
+        // The gap between what sync adds and the knob's drawing.
+        auto& amount = *lfoPage.getAmount (1).getComponent();
+        const auto knob = amount.createComponentSnapshot (amount.getLocalBounds(), true, 1.0f);
+        const auto knobArea = inWindow (amount, amount.getLocalBounds());
+        constexpr int wantedGap = 2;
+        int gap = wantedGap + 1;
+        for (int y = -wantedGap; y < knob.getHeight() + wantedGap; ++y)
+            for (int x = -wantedGap; x < knob.getWidth() + wantedGap; ++x)
+            {
+                const juce::Point<int> p (knobArea.getX() + x, knobArea.getY() + y);
+                if (free.getPixelAt (p.x, p.y) == synced.getPixelAt (p.x, p.y))
+                    continue;
+                for (int dy = -wantedGap; dy <= wantedGap; ++dy)
+                    for (int dx = -wantedGap; dx <= wantedGap; ++dx)
+                        if (knob.getBounds().contains (x + dx, y + dy) && knob.getPixelAt (x + dx, y + dy).getAlpha() > 40)
+                            gap = juce::jmin (gap, juce::jmax (std::abs (dx), std::abs (dy)));
+            }
+        EXPECT_GT (gap, wantedGap) << "pixels of the sync names on or against the Amount knob";
+        syncParameter->setValueNotifyingHost (0.0f);
+        ASSERT_TRUE (waitFor ([&] { return ! sync.getToggleState(); }));
+
+        // "Options" keeps the readable height at every size.
+        {
+            const auto picture = windowPicture();
+            const auto ink = vxmtest::inkBounds (picture, inWindow (options, options.getLocalBounds().reduced (1)), smallInk);
+            EXPECT_GE (ink.getHeight(), capitalInk) << "\"Options\" " << ink.toString();
+            const auto ratio = vxmtest::textContrastIn (picture, inWindow (options, options.getLocalBounds().reduced (2)));
+            EXPECT_GE (ratio, readable) << "\"Options\"";
+        }
+
+        // The sample editor on a loaded row: its tempo, dimmed while the BPM
+        // switch is off, and the insert filter's type names.
+        auto* model = sampleTable.getModel();
+        model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
+        model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
+        runMessageLoop (20);
+        ASSERT_TRUE (sampleEditor.isVisible());
+        auto& bpm = sampleEditor.getBpmCell();
+        for (const auto enabled : { false, true })
+        {
+            controller.setBpmEnabled (0, enabled);
+            runMessageLoop (20);
+            ASSERT_EQ (bpm.isEnabled(), enabled);
+            const auto picture = vxmtest::snapshotComponent (*window, juce::String ("labels-tempo-") + (enabled ? "on-" : "off-") + at);
+            const auto ratio = vxmtest::textContrastIn (picture, inWindow (bpm.getInput(), bpm.getInput().getLocalBounds()));
+            EXPECT_GE (ratio, enabled ? readable : dimmedReadable) << "the tempo " << (enabled ? "in use" : "dimmed");
+        }
+        controller.setBpmEnabled (0, false);
+
+        auto& buttons = sampleEditor.getInsertButtons();
+        buttons.filter.onClick (leftClickOn (buttons.filter, 1));
+        runMessageLoop (20);
+        auto& filter = strip.getFilterParams();
+        ASSERT_TRUE (filter.isVisible());
+        {
+            const auto picture = vxmtest::snapshotComponent (*window, "labels-insert-filter-" + at);
+            // Each name's ink, then the capital T of the switch's title "Type"
+            // above the upper names: the names' letters are as tall as it.
+            const auto sw = inWindow (filter, filter.typeSwitch.getBounds());
+            const auto b = (float) sw.getHeight() / 2.0f;
+            int upperNamesTop = sw.getY();
+            std::vector<juce::Rectangle<int>> names;
+            for (int i = 0; i < vxm::FilterParams::typeNames.size(); ++i)
+            {
+                const auto box = filter.getTypeNameBox (i);
+                const auto area = inWindow (filter, box.withSizeKeepingCentre (box.getWidth(), 1.6f * b).getSmallestIntegerContainer());
+                names.push_back (vxmtest::inkBounds (picture, area, smallInk));
+                if (i % 2 == 1)
+                    upperNamesTop = juce::jmin (upperNamesTop, names.back().getY());
+                EXPECT_GE (vxmtest::textContrastIn (picture, area), readable) << vxm::FilterParams::typeNames[i];
+            }
+            const auto panelTop = inWindow (filter, filter.getLocalBounds()).getY();
+            const auto title = vxmtest::inkBounds (picture, sw.withY (panelTop).withBottom (upperNamesTop - 1), smallInk);
+            ASSERT_FALSE (title.isEmpty());
+            const auto capitalT = vxmtest::inkBounds (picture, title.withWidth (juce::jmax (2, title.getWidth() / 4)), smallInk);
+            for (int i = 0; i < vxm::FilterParams::typeNames.size(); ++i)
+                EXPECT_GE (names[(size_t) i].getHeight(), capitalT.getHeight() - 1) << vxm::FilterParams::typeNames[i] << " beside \"Type\"";
+        }
+        buttons.none.onClick (leftClickOn (buttons.none, 1));
+        sampleEditor.getCloseButton().onClick();
+        runMessageLoop (20);
+
+        // The filter step editor's names beside its type switch.
+        controller.editFilterRow (0);
+        runMessageLoop (20);
+        ASSERT_TRUE (filterEditor.isVisible());
+        {
+            const auto picture = vxmtest::snapshotComponent (*window, "labels-filter-types-" + at);
+            for (int i = 0; i < filterEditor.filterTypeNames.size(); ++i)
+            {
+                const auto ratio = vxmtest::textContrastIn (picture, inWindow (filterEditor, filterEditor.getTypeNameArea (i, scale)));
+                EXPECT_GE (ratio, readable) << "\"" << filterEditor.filterTypeNames[i] << "\"";
+            }
+        }
+        controller.closeEditor();
+        runMessageLoop (20);
+    }
 }
 } // namespace

@@ -471,7 +471,7 @@ TEST_F (InsertPanelTest, TheFilterTypeNamesOnEachSideStandApart)
         const auto b = sw.getHeight() / 2.0f;
         const auto x0 = sw.getX() + b, y0 = sw.getY() + b;
         const auto step = (sw.getWidth() - 2.0f * b) / 6.0f;
-        const auto fontHeight = qlw::Fonts::readableHeight (0.9f * b);
+        const auto fontHeight = vxm::FilterParams::textHeight (b);
         EXPECT_GE (fontHeight, qlw::Fonts::minimumHeight);
 
         for (int i = 0; i + 2 < vxm::FilterParams::typeNames.size(); ++i)

@@ -2,11 +2,18 @@
 
 #include "model/Controller.h"
 #include "qlw/utility/Fonts.h"
+#include "qlw/utility/QlwShared.h"
 
 namespace vxm
 {
 namespace
 {
+// The names beside the filter-type switch, in the editor's own typeface.
+juce::Font typeNameFont (double s)
+{
+    return juce::Font (qlw::Fonts::readableHeight ((float) (15 * s)));
+}
+
 const StepEditor::Description filterDescription {
     SelectionModel::filter,
     "Filter",
@@ -82,6 +89,17 @@ void FilterEditor::showOwnControls (Shown shown, int)
     filterType.setValue (data.type, juce::dontSendNotification);
 }
 
+juce::Rectangle<int> FilterEditor::getTypeNameArea (int index, double s) const
+{
+    const auto X = (int) (660 * s), Y = (int) (300 * s);
+    const auto t = 14.125 * s;
+    const auto font = typeNameFont (s);
+    const auto width = (int) std::ceil (qlw::Utils::getTextWidth (filterTypeNames[index], font)) + 4;
+    // An even height about the line, so the text sits where it always did.
+    const auto height = 2 * (int) std::ceil (font.getHeight() / 2.0f + 1.0f);
+    return { X + (int) (25 * s), (int) (Y + index * t - 10) + 10 - height / 2, width, height };
+}
+
 void FilterEditor::paintLabels (juce::Graphics& g, double s)
 {
     auto at = [] (double x, double y, int w, int h) { return juce::Rectangle<int> ((int) x, (int) y, w, h); };
@@ -106,16 +124,18 @@ void FilterEditor::paintLabels (juce::Graphics& g, double s)
         g.drawText ("Follow Rule", at (followRule->getX() + e4.getWidth(), followRule->getY() + e4.getHeight(), 150, 20),
                     juce::Justification::topLeft, true);
 
-    g.setColour (layout->getColour ("ColourUILines"));
-    g.setFont (qlw::Fonts::readableHeight ((float) (15 * s)));
+    // The switch's marks in the lines' grey; its names in the labels' white,
+    // since a musician reads them to know which filter a step plays.
+    g.setFont (typeNameFont (s));
     const auto X = (int) (660 * s), Y = (int) (300 * s);
     const auto t = 14.125 * s;
     for (int i = 0; i < filterTypeNames.size(); ++i)
     {
         const auto lineY = (float) (Y + i * t);
+        g.setColour (layout->getColour ("ColourUILines"));
         g.drawLine ((float) X, lineY, (float) (X + (int) (20 * s)), lineY, 1.0f);
-        g.drawText (filterTypeNames[i], X + (int) (25 * s), (int) (Y + i * t - 10), 90, 20,
-                    juce::Justification::centredLeft, true);
+        g.setColour (layout->getColour ("ColourWhite"));
+        g.drawText (filterTypeNames[i], getTypeNameArea (i, s), juce::Justification::centredLeft, true);
     }
 
     g.setColour (layout->getColour ("ColourWhite"));

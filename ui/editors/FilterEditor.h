@@ -27,6 +27,10 @@ public:
     /** Top to bottom, as the filter-type switch shows them. */
     const juce::StringArray filterTypeNames { "HP", "BP", "LP", "Off" };
 
+    /** Where the name at `index` of filterTypeNames is written beside the
+        switch, at UI scale `scale`: as wide as the text, as tall as its line. */
+    juce::Rectangle<int> getTypeNameArea (int index, double scale) const;
+
 private:
     void showOwnControls (Shown shown, int row) override;
     void paintLabels (juce::Graphics& g, double scale) override;

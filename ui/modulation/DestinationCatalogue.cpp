@@ -1,6 +1,7 @@
 #include "ui/modulation/DestinationCatalogue.h"
 
 #include "model/Controller.h"
+#include "model/InsertKinds.h"
 
 #include <array>
 #include <memory>
@@ -14,12 +15,13 @@ using namespace Modulation;
 
 struct MenuEntry
 {
-    int id;
-    const char* path; // submenus and item, split at '|'
+    int id = Modulation::none;
+    const char* path = nullptr; // submenus and item, split at '|'
 };
 
-/** The destination menu top to bottom. Submenus appear where their first item does. */
-constexpr MenuEntry menuEntries[] {
+/** The destination menu top to bottom, up to the insert effects. Submenus
+    appear where their first item does. */
+constexpr MenuEntry entriesBeforeInserts[] {
     { none, "None" },
 
     { globalPitch, "Pitch|Global" },
@@ -111,18 +113,64 @@ constexpr MenuEntry menuEntries[] {
 
     { plateSendGlobal, "Plate|Global send" },
     { plateSendStep, "Plate|Step send" },
-
-    { filterInsertFreqGlobal, "Insert Effects|Filter Cutoff" },
-    { filterInsertFreqStep, "Insert Effects|Step Filter Cutoff" },
-    { phaserInsertPositionGlobal, "Insert Effects|Phaser Position" },
-    { phaserInsertPositionStep, "Insert Effects|Step Phaser Position" },
-    { reverbInsertSizeGlobal, "Insert Effects|Reverb Size" },
-    { reverbInsertSizeStep, "Insert Effects|Step Reverb Size" },
-    { delayInsertTimeGlobal, "Insert Effects|Delay Time" },
-    { delayInsertTimeStep, "Insert Effects|Step Delay Time" },
-    { crushFreqGlobal, "Insert Effects|BitCrush Freq" },
-    { crushFreqStep, "Insert Effects|Step BitCrush Freq" },
 };
+
+/** The matrix's destinations of one insert kind (model/InsertKinds.h): the
+    global and the step id that move its modulated setting, with their items in
+    the menu's "Insert Effects" submenu. */
+template <typename Kind>
+struct InsertDestinations;
+
+template <>
+struct InsertDestinations<InsertKind<InsertType::filter>>
+{
+    static constexpr MenuEntry global { filterInsertFreqGlobal, "Insert Effects|Filter Cutoff" };
+    static constexpr MenuEntry step { filterInsertFreqStep, "Insert Effects|Step Filter Cutoff" };
+};
+
+template <>
+struct InsertDestinations<InsertKind<InsertType::phaser>>
+{
+    static constexpr MenuEntry global { phaserInsertPositionGlobal, "Insert Effects|Phaser Position" };
+    static constexpr MenuEntry step { phaserInsertPositionStep, "Insert Effects|Step Phaser Position" };
+};
+
+template <>
+struct InsertDestinations<InsertKind<InsertType::reverb>>
+{
+    static constexpr MenuEntry global { reverbInsertSizeGlobal, "Insert Effects|Reverb Size" };
+    static constexpr MenuEntry step { reverbInsertSizeStep, "Insert Effects|Step Reverb Size" };
+};
+
+template <>
+struct InsertDestinations<InsertKind<InsertType::delay>>
+{
+    static constexpr MenuEntry global { delayInsertTimeGlobal, "Insert Effects|Delay Time" };
+    static constexpr MenuEntry step { delayInsertTimeStep, "Insert Effects|Step Delay Time" };
+};
+
+template <>
+struct InsertDestinations<InsertKind<InsertType::crush>>
+{
+    static constexpr MenuEntry global { crushFreqGlobal, "Insert Effects|BitCrush Freq" };
+    static constexpr MenuEntry step { crushFreqStep, "Insert Effects|Step BitCrush Freq" };
+};
+
+/** The whole menu: the fixed part, then each insert kind's pair in table order. */
+constexpr auto menuEntries = []
+{
+    std::array<MenuEntry, std::size (entriesBeforeInserts) + 2 * (numInsertTypes - 1)> entries {};
+    size_t n = 0;
+    for (const auto& entry : entriesBeforeInserts)
+        entries[n++] = entry;
+    forEachInsertKind ([&] (auto kind)
+    {
+        using Destinations = InsertDestinations<decltype (kind)>;
+        entries[n++] = Destinations::global;
+        entries[n++] = Destinations::step;
+    });
+    return entries;
+}();
 
 static_assert (std::size (menuEntries) == lastDestination + 1, "every destination id has one menu item");
 

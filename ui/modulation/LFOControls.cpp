@@ -7,6 +7,7 @@
 #include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/uikit/SmallKnob.h"
 #include "qlw/utility/Fonts.h"
+#include "qlw/utility/QlwShared.h"
 #include "ui/EditorHost.h"
 
 #include <cmath>
@@ -445,7 +446,15 @@ void LFOControls::paint (juce::Graphics& g)
         if (set->sync->getButton()->getToggleState())
         {
             const auto centre = skinPoint ("LFOSpeedAmountMarkersPos", true);
-            drawSyncDecoration (g, (float) centre.x, (float) centre.y, m, s);
+            // What the sync names keep clear of, in the graphics' coordinates.
+            const auto inPaint = [&origin] (juce::Component* c)
+            {
+                return c == nullptr ? juce::Rectangle<float>()
+                                    : c->getBounds().toFloat().translated ((float) (-origin.x / 2), (float) (-origin.y / 2));
+            };
+            const auto amountKnob = inPaint (set->amount != nullptr ? set->amount->getComponent() : nullptr);
+            drawSyncDecoration (g, (float) centre.x, (float) centre.y, m, s, amountKnob,
+                                { inPaint (set->sync->getComponent()), inPaint (set->display.get()) });
         }
         else
         {
@@ -564,18 +573,69 @@ void LFOControls::drawShapeIcon (juce::Graphics& g, int x, int y, int size, int 
     }
 }
 
-void LFOControls::drawSyncDecoration (juce::Graphics& g, float x, float y, double m, double s)
+void LFOControls::drawSyncDecoration (juce::Graphics& g, float x, float y, double m, double s,
+                                      juce::Rectangle<float> amountKnob, std::initializer_list<juce::Rectangle<float>> neighbours)
 {
     const auto sf = (float) s;
 
     const auto box = [s] (double bx, double by) { return juce::Rectangle<int> { scaled (bx, s), scaled (by, s), scaled (100, s), scaled (20, s) }; };
+
+    // "2 Bars" ends at its mark and reaches left toward the Amount knob. At the
+    // small sizes its text stops shrinking at the readable minimum and would
+    // run onto the knob, so it rises by the least that leaves a clear gap off
+    // the knob's round, staying off its other neighbours (the sync switch and
+    // the LFO's bar above). Where no rise does both, the one furthest from the
+    // knob among those that stay off the neighbours.
+    const auto clearOfAmount = [&] (const juce::String& text, juce::Rectangle<int> rightAligned)
+    {
+        if (amountKnob.isEmpty())
+            return rightAligned;
+
+        // The knob picture's round, its shadow's visible edge included.
+        const auto reach = 0.445f * amountKnob.getWidth() + 3.0f;
+        const auto centre = amountKnob.getCentre();
+        const auto font = g.getCurrentFont();
+        const auto width = qlw::Utils::getTextWidth (text, font);
+        // Where the letters lie: figures and capitals, no descenders.
+        const auto letters = [&] (juce::Rectangle<int> placed)
+        {
+            const auto p = placed.toFloat();
+            return juce::Rectangle<float> (p.getRight() - width, p.getCentreY() - font.getHeight() / 2.0f, width, font.getAscent());
+        };
+        const auto offNeighbours = [&] (juce::Rectangle<float> ink)
+        {
+            for (const auto& neighbour : neighbours)
+                if (! neighbour.isEmpty() && neighbour.expanded (1.5f).intersects (ink))
+                    return false;
+            return true;
+        };
+
+        auto best = rightAligned;
+        auto bestDistance = -1.0f;
+        for (int rise = 0; rise <= 2 * rightAligned.getHeight(); ++rise)
+        {
+            const auto placed = rightAligned.translated (0, -rise);
+            const auto ink = letters (placed);
+            if (! offNeighbours (ink))
+                continue;
+            const auto distance = ink.getConstrainedPoint (centre).getDistanceFrom (centre);
+            if (distance >= reach)
+                return placed;
+            if (distance > bestDistance)
+            {
+                best = placed;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
 
     const auto dotted = layout->getRatio ("LFOSync16thDottedLabelPos", {});
     g.drawText ("1/16th", box (x - dotted.getX(), y + dotted.getY()), juce::Justification::centredRight, true);
     g.drawText ("Dotted", box (x + dotted.getWidth(), y + dotted.getHeight()), juce::Justification::centredLeft, true);
 
     const auto bars = layout->getRatio ("LFOSync2BarTripletLabelPos", {});
-    g.drawText ("2 Bars", box (x - bars.getX(), y - bars.getY()), juce::Justification::centredRight, true);
+    g.drawText ("2 Bars", clearOfAmount ("2 Bars", box (x - bars.getX(), y - bars.getY())), juce::Justification::centredRight, true);
     g.drawText ("Triplet", box (x + bars.getWidth(), y - bars.getHeight()), juce::Justification::centredLeft, true);
 
     const auto cx = x * sf, cy = y * sf;

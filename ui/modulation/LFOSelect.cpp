@@ -18,15 +18,19 @@ void LFOSelect::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
     const auto s = controller != nullptr ? controller->getUIScale() : 1.0f;
     const bool on = getToggleState();
 
-    auto fill = on ? Colours::accent : layout->getColour ("ColourLFOBackground");
+    // The lit tab is filled in full: its dark name needs the whole accent
+    // under it to read at the small sizes.
+    auto fill = on ? Colours::accent : layout->getColour ("ColourLFOBackground").withMultipliedAlpha (0.7f);
     if (! on && shouldDrawButtonAsHighlighted)
         fill = fill.brighter (0.4f);
 
-    g.setColour (fill.withMultipliedAlpha (0.7f));
+    g.setColour (fill);
     g.fillRect (getLocalBounds());
 
+    // The lit tab's dark name in bold: thin dark strokes at the readable
+    // minimum blur into the accent.
     g.setColour (layout->getColour (on ? "ColourBlack" : "ColourWhite"));
-    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (13.0f * s)));
+    g.setFont ((on ? qlw::Fonts::bold() : qlw::Fonts::regular()).withHeight (qlw::Fonts::readableHeight (13.0f * s)));
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
 }
 

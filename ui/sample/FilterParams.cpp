@@ -8,12 +8,28 @@ namespace vxm
 {
 namespace
 {
-// The type names' font, for a switch of half-height `b`.
-juce::Font typeNameFont (float b)
+juce::Font textFont (float b)
 {
-    return qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (0.9f * b));
+    return qlw::Fonts::regular().withHeight (FilterParams::textHeight (b));
 }
 } // namespace
+
+float FilterParams::textHeight (float b)
+{
+    return qlw::Fonts::readableHeight (1.2f * b);
+}
+
+juce::Rectangle<float> FilterParams::getTypeNameBox (int index) const
+{
+    const auto sw = typeSwitch.getBounds().toFloat();
+    const auto b = sw.getHeight() / 2.0f;
+    const auto x0 = sw.getX() + b, y0 = sw.getY() + b;
+    const auto step = (sw.getWidth() - 2.0f * b) / 6.0f;
+    const auto x = x0 + (float) index * step;
+    const auto boxWidth = 0.4f * sw.getWidth(), boxHeight = 0.8f * b;
+    const auto top = index % 2 == 0 ? y0 + 2.0f * b : y0 - 2.0f * b - boxHeight;
+    return { x - boxWidth / 2.0f, top, boxWidth, boxHeight };
+}
 
 FilterParams::FilterParams()
 {
@@ -50,7 +66,7 @@ void FilterParams::resized()
     // their text stops shrinking at the readable minimum, so the switch
     // widens until neighbours on a side keep a clear gap.
     const auto b = (float) typeSwitch.getHeight() / 2.0f;
-    const auto font = typeNameFont (b);
+    const auto font = textFont (b);
     auto widest = 0.0f;
     for (const auto& name : typeNames)
         widest = juce::jmax (widest, qlw::Utils::getTextWidth (name, font));
@@ -71,10 +87,9 @@ void FilterParams::paint (juce::Graphics& g)
     const auto b = sw.getHeight() / 2.0f;
     const auto x0 = sw.getX() + b, y0 = sw.getY() + b;
     const auto step = (sw.getWidth() - 2.0f * b) / 6.0f;
-    const auto boxWidth = 0.4f * sw.getWidth(), boxHeight = 0.8f * b;
 
     // The switch's scale: even positions labelled below it, odd ones above, so neighbours never touch.
-    g.setFont (typeNameFont (b));
+    g.setFont (textFont (b));
     for (int i = 0; i < typeNames.size(); ++i)
     {
         const auto x = x0 + (float) i * step;
@@ -83,13 +98,11 @@ void FilterParams::paint (juce::Graphics& g)
         g.setColour (white.withAlpha (0.7f));
         g.drawLine (x, y0, x, even ? y0 + 1.5f * b : y0 - 1.5f * b, 1.0f);
 
-        const auto top = even ? y0 + 2.0f * b : y0 - 2.0f * b - boxHeight;
         g.setColour (white);
-        g.drawText (typeNames[i], juce::Rectangle<float> (x - boxWidth / 2.0f, top, boxWidth, boxHeight),
-                    juce::Justification::centred, true);
+        g.drawText (typeNames[i], getTypeNameBox (i), juce::Justification::centred, true);
     }
 
-    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (1.2f * b)));
+    g.setFont (textFont (b));
     g.setColour (white);
     auto titleBox = [] (float x, float width, juce::Rectangle<float> knob) {
         return juce::Rectangle<float> (x, knob.getY() - knob.getHeight() / 15.0f, width, knob.getHeight() / 5.0f);

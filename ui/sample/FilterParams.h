@@ -20,6 +20,15 @@ public:
     /** The type names by switch position. */
     static inline const juce::StringArray typeNames { "None", "LP12", "HP12", "BP12", "LP24", "HP24", "BP24" };
 
+    /** The panel's text height, for the knobs' titles and the type names
+        alike, for a switch of half-height `b`: it scales with the panel and
+        stops at the readable minimum. */
+    static float textHeight (float b);
+
+    /** The box the type name at switch position `index` is centred in: even
+        positions below the switch, odd ones above. */
+    juce::Rectangle<float> getTypeNameBox (int index) const;
+
     qlw::UIKit::SmallKnob freqKnob { false }, resKnob { false }, driveKnob { false };
     qlw::UIKit::HorizontalMultiSwitch typeSwitch;
 

@@ -7,38 +7,41 @@ namespace vxm
 InsertEffectButtonContainer::InsertEffectButtonContainer (Controller* c)
     : none (c), filter (c), phaser (c), reverb (c), delay (c), bitCrush (c), controller (c)
 {
-    for (auto* button : std::initializer_list<juce::Component*> { &none, &filter, &phaser, &reverb, &delay, &bitCrush })
+    for (auto* button : getButtons())
         addAndMakeVisible (button);
+}
+
+std::array<InsertEffectButtons::IEButtonBase*, numInsertTypes> InsertEffectButtonContainer::getButtons() noexcept
+{
+    InsertEffectButtons::IEButtonBase* const buttons[] { &none, &filter, &phaser, &reverb, &delay, &bitCrush };
+    // An insert kind added to the table needs its button here, and a member above.
+    static_assert (std::extent_v<decltype (buttons)> == (size_t) numInsertTypes, "one button per insert type");
+
+    std::array<InsertEffectButtons::IEButtonBase*, numInsertTypes> inTypeOrder {};
+    for (auto* button : buttons)
+        inTypeOrder[(size_t) button->getInsertType()] = button;
+    return inTypeOrder;
 }
 
 void InsertEffectButtonContainer::resized()
 {
-    const int widths[] { none.getLabelWidth(),  filter.getLabelWidth(), phaser.getLabelWidth(),
-                         reverb.getLabelWidth(), delay.getLabelWidth(),  bitCrush.getLabelWidth() };
+    const auto buttons = getButtons();
     int total = 0;
-    for (auto w : widths)
-        total += w;
+    for (auto* button : buttons)
+        total += button->getLabelWidth();
 
-    const auto extra = (getWidth() - total) / 6;
+    const auto extra = (getWidth() - total) / (int) buttons.size();
     auto area = getLocalBounds();
-    juce::Component* buttons[] { &none, &filter, &phaser, &reverb, &delay, &bitCrush };
 
-    for (size_t i = 0; i < std::size (buttons); ++i)
-        buttons[i]->setBounds (area.removeFromLeft (juce::jmax (0, widths[i] + extra)));
+    for (auto* button : buttons)
+        button->setBounds (area.removeFromLeft (juce::jmax (0, button->getLabelWidth() + extra)));
 }
 
 void InsertEffectButtonContainer::assignClickHandlers()
 {
-    auto handlerFor = [this] (int insertType) {
-        return [this, insertType] (const juce::MouseEvent&) { chooseInsertType (*controller, insertType); };
-    };
-
-    none.onClick = handlerFor (InsertEffectButtons::None::insertType);
-    filter.onClick = handlerFor (InsertEffectButtons::Filter::insertType);
-    phaser.onClick = handlerFor (InsertEffectButtons::Phaser::insertType);
-    reverb.onClick = handlerFor (InsertEffectButtons::Reverb::insertType);
-    delay.onClick = handlerFor (InsertEffectButtons::Delay::insertType);
-    bitCrush.onClick = handlerFor (InsertEffectButtons::BitCrush::insertType);
+    for (auto* button : getButtons())
+        button->onClick = [this, insertType = button->getInsertType()] (const juce::MouseEvent&)
+        { chooseInsertType (*controller, insertType); };
 }
 
 void InsertEffectButtonContainer::chooseInsertType (Controller& c, int insertType)
@@ -49,7 +52,7 @@ void InsertEffectButtonContainer::chooseInsertType (Controller& c, int insertTyp
 
     c.getSampleListState().setInsertType (row, insertType);
 
-    if (insertType == 0)
+    if (insertType == InsertType::none)
     {
         c.hideInsertPanel();
         return;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/InsertKinds.h"
 #include "ui/sample/InsertEffectButtons.h"
+
+#include <array>
 
 namespace vxm
 {
@@ -34,6 +37,10 @@ public:
     InsertEffectButtons::Reverb reverb;
     InsertEffectButtons::Delay delay;
     InsertEffectButtons::BitCrush bitCrush;
+
+    /** The buttons from the left, none first and then one per insert kind in
+        type order, so a button's index is its insert type. */
+    std::array<InsertEffectButtons::IEButtonBase*, numInsertTypes> getButtons() noexcept;
 
 private:
     Controller* controller;

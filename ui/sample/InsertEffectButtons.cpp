@@ -25,6 +25,8 @@ const IEButtonBase::Look looks[] {
     { InsertType::delay, InsertKind<InsertType::delay>::name, "ColourDelayButtonBG", false },
     { InsertType::crush, InsertKind<InsertType::crush>::name, "ColourBitCrushButtonBG", true },
 };
+// An insert kind added to the table needs its label and skin colours here.
+static_assert (std::size (looks) == (size_t) numInsertTypes, "one look per insert type");
 
 const IEButtonBase::Look& lookOf (int insertType)
 {
@@ -42,6 +44,8 @@ IEButtonBase::IEButtonBase (Controller* c, int insertType) : controller (c), loo
 }
 
 IEButtonBase::~IEButtonBase() = default;
+
+int IEButtonBase::getInsertType() const noexcept { return look.insertType; }
 
 int IEButtonBase::getLabelWidthOf (const juce::String& label) const
 {

@@ -31,6 +31,9 @@ public:
     /** Called on a left click of an unlit button; set by the owner. */
     std::function<void (const juce::MouseEvent&)> onClick;
 
+    /** The insert type the button chooses. */
+    int getInsertType() const noexcept;
+
     /** Whether the button was lit at its last paint; clicks are judged by it. */
     bool isActive() const noexcept { return active; }
 

@@ -595,6 +595,7 @@ void SampleEditor::placeRowControls()
 void SampleEditor::setRowControlColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled)
 {
     tuneCell.setColours (normal, highlighted, disabled);
+    bpmCell.setColours (normal, highlighted, disabled);
 }
 
 void SampleEditor::bindRowControls (SampleListState& samples)
@@ -820,7 +821,10 @@ void SampleEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 
     auto& samples = controller->getSampleListState();
     const auto white = layout->getColour ("ColourWhite");
-    setRowControlColours (white, white.brighter (0.4f), white.withAlpha (0.3f));
+    // A value that does not apply (the tempo under a switched-off BPM) is
+    // dimmed, yet still reads: it is the only place it shows.
+    const auto dimmed = layout->getColour ("ColourWaveformBG").overlaidWith (white.withAlpha (0.7f));
+    setRowControlColours (white, white.brighter (0.4f), dimmed);
 
     const bool single = controller->hasSingleSelection (samplesList);
     const bool several = controller->hasMultipleSelection (samplesList);
