@@ -19,6 +19,9 @@ scripts/packages.sh
 
 stages=${VEXMORE_TEST_STAGES:-release sanitizers threads fuzz}
 jobs=$(nproc 2>/dev/null || echo 2)
+# Compiles run two more jobs than there are cores, as ninja does by default:
+# a job waiting on the disk or the linker leaves no core idle. Tests run one a core.
+build_jobs=$((jobs + 2))
 status=0
 
 # Editor tests need an X display; bring up a private one when there is none.
@@ -72,14 +75,14 @@ for name in $stages; do
         # tests and the benchmarks are added.
         stage "Release: the modules in hosts, the optimised build's tests, the benchmarks' build"
         scripts/configure-release.sh tests
-        cmake --build build-release -j "$jobs" --target vexmore_tests_release
+        cmake --build build-release -j "$build_jobs" --target vexmore_tests_release
         ctest --test-dir build-release --output-on-failure -j "$jobs" --timeout 600 -L '^release$' || status=1
         ;;
     sanitizers)
         # The same clang tree builds the fuzzers (scripts/configure-asan.sh).
         stage "AddressSanitizer and UndefinedBehaviorSanitizer over the unit tests"
         scripts/configure-asan.sh
-        cmake --build build-asan -j "$jobs" --target vexmore_tests_sanitizers
+        cmake --build build-asan -j "$build_jobs" --target vexmore_tests_sanitizers
         ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1" \
             ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1200 -L '^sanitizers$' || status=1
         ;;
@@ -90,7 +93,7 @@ for name in $stages; do
         cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $fast_link \
               -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
               -DVEXMORE_SANITIZERS=thread -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF
-        cmake --build build-tsan -j "$jobs" --target vexmore_tests_threads
+        cmake --build build-tsan -j "$build_jobs" --target vexmore_tests_threads
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
             ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L '^threads$' || status=1
         ;;
