@@ -4,9 +4,10 @@
 # runs each for the given number of seconds (60 by default) over a copy of its
 # seed corpus plus every stored regression. Fails when any target finds
 # something; the input is kept in build-asan/fuzz-runs/<target>/findings/ and
-# the run's log beside it.
+# the run's log beside it. Runs as many targets at once as it has jobs.
 #
 #   scripts/fuzz.sh [seconds]        JOBS=<n> limits the build's parallel jobs
+#                                    and the targets run at once
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -27,8 +28,10 @@ cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_
 
 export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"
 
-failed=""
-for target in $targets; do
+# fuzz_one <target>: one target's run, its log and exit status in its folder.
+fuzz_one()
+{
+    target=$1
     run="$build/fuzz-runs/$target"
     rm -rf "$run"
     mkdir -p "$run/corpus" "$run/findings"
@@ -44,16 +47,41 @@ for target in $targets; do
     case $target in host_state|preset_text) dictionary="-dict=tests/fuzz/documents.dict" ;; esac
     [ -f "tests/fuzz/$target.dict" ] && dictionary="-dict=tests/fuzz/$target.dict"
 
-    echo "Fuzzing $target for ${seconds}s"
     # shellcheck disable=SC2086
     if tests/run-isolated.sh "$build/tests/fuzz/fuzz_$target" \
         -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$run/findings/" $dictionary $inputs >"$run/log" 2>&1; then
-        grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^Done " "$run/log" || true
+        echo 0 >"$run/status"
     else
-        tail -n 60 "$run/log"
-        failed="$failed $target"
+        echo 1 >"$run/status"
     fi
+}
+
+# As many targets at once as there are jobs: each still gets its full time.
+failed=""
+# shellcheck disable=SC2086
+set -- $targets
+while [ $# -gt 0 ]; do
+    batch=""
+    while [ $# -gt 0 ] && [ "$(echo "$batch" | wc -w)" -lt "$jobs" ]; do
+        batch="$batch $1"
+        shift
+    done
+    for target in $batch; do
+        echo "Fuzzing $target for ${seconds}s"
+        fuzz_one "$target" &
+    done
+    wait || true
+    for target in $batch; do
+        run="$build/fuzz-runs/$target"
+        echo "$target:"
+        if [ "$(cat "$run/status" 2>/dev/null)" = 0 ]; then
+            grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^Done " "$run/log" || true
+        else
+            tail -n 60 "$run/log"
+            failed="$failed $target"
+        fi
+    done
 done
 
 if [ -n "$failed" ]; then

@@ -1,8 +1,13 @@
 #!/bin/sh
-# Builds everything and runs the whole test suite, in stages:
-#   release     - both modules, host harnesses, unit tests and benchmarks (Release)
-#   sanitizers  - every test again under AddressSanitizer and
-#                 UndefinedBehaviorSanitizer (modules and harnesses included)
+# Builds everything and runs the whole test suite, in stages. Each stage's tree
+# builds only what its tests need; tests/CMakeLists.txt says which tree runs
+# which test (the test's ctest labels), and every test runs in at least one:
+#   release     - both modules, the host harnesses that load them, the tests of
+#                 the optimised build (renders, allocation and lock counters,
+#                 the long run) and the benchmarks, in Release with the default
+#                 compiler and linker
+#   sanitizers  - every other unit test under AddressSanitizer and
+#                 UndefinedBehaviorSanitizer
 #   threads     - the tests that run the audio and message threads together,
 #                 under ThreadSanitizer
 #   fuzz        - every fuzz target (tests/fuzz), a minute each
@@ -14,6 +19,9 @@ scripts/packages.sh
 
 stages=${VEXMORE_TEST_STAGES:-release sanitizers threads fuzz}
 jobs=$(nproc 2>/dev/null || echo 2)
+# Compiles run two more jobs than there are cores, as ninja does by default:
+# a job waiting on the disk or the linker leaves no core idle. Tests run one a core.
+build_jobs=$((jobs + 2))
 status=0
 
 # Editor tests need an X display; bring up a private one when there is none.
@@ -63,34 +71,31 @@ for name in $stages; do
     started=$(date +%s)
     case "$name" in
     release)
-        # The install command's tree: what it built is reused, only the tests
-        # and benchmarks are added.
-        stage "Release build and the whole test suite"
+        # The install command's tree: what it built is reused, only the tree's
+        # tests and the benchmarks are added.
+        stage "Release: the modules in hosts, the optimised build's tests, the benchmarks' build"
         scripts/configure-release.sh tests
-        cmake --build build-release -j "$jobs"
-        ctest --test-dir build-release --output-on-failure -j "$jobs" --timeout 600 || status=1
+        cmake --build build-release -j "$build_jobs" --target vexmore_tests_release
+        ctest --test-dir build-release --output-on-failure -j "$jobs" --timeout 600 -L '^release$' || status=1
         ;;
     sanitizers)
         # The same clang tree builds the fuzzers (scripts/configure-asan.sh).
-        stage "AddressSanitizer and UndefinedBehaviorSanitizer over every test"
+        stage "AddressSanitizer and UndefinedBehaviorSanitizer over the unit tests"
         scripts/configure-asan.sh
-        cmake --build build-asan -j "$jobs"
+        cmake --build build-asan -j "$build_jobs" --target vexmore_tests_sanitizers
         ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1" \
-            ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1200 || status=1
+            ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1200 -L '^sanitizers$' || status=1
         ;;
     threads)
         # Only what runs threads against each other needs this (slow) build.
         stage "ThreadSanitizer over the tests that share threads"
-        threaded="player_handover_test modulation_routing_test sample_cache_test controller_samples_test realtime_safety_test uikit_knobs_test global_selectors_test editor_window_test editor_playing_test content_download_test content_window_test lfo_page_test sample_editor_test snapshot_undo_test"
         # shellcheck disable=SC2086
         cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $fast_link \
               -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
               -DVEXMORE_SANITIZERS=thread -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF
-        # shellcheck disable=SC2086
-        cmake --build build-tsan -j "$jobs" --target $threaded
-        pattern=$(echo "$threaded" | tr ' ' '|')
+        cmake --build build-tsan -j "$build_jobs" --target vexmore_tests_threads
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-            ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -R "^($pattern)\$" || status=1
+            ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L '^threads$' || status=1
         ;;
     fuzz)
         stage "Fuzzing every reader of outside data, a minute each"
