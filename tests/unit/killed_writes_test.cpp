@@ -109,7 +109,7 @@ protected:
         processor.getController().requestSamples (processor.getController().getSampleListState().getState());
         juce::SharedResourcePointer<vxm::SampleCache> cache;
         EXPECT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }));
-        vxmtest::runMessageLoop();
+        vxmtest::runPendingMessages();
     }
 
     // Seconds of stereo noise: each copy is written in more than one chunk.

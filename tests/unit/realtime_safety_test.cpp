@@ -425,14 +425,14 @@ TEST_F (RealtimeSafety, AudioThreadNeitherAllocatesNorLocksWhileTheDocumentIsEdi
     const auto files = busy::writeSamples (folder);
 
     VexmoreAudioProcessor processor;
-    runMessageLoop (50); // the player registers with the model
+    runPendingMessages(); // the player registers with the model
 
     processor.prepareToPlay (busy::sampleRate, busy::maxBlockSize);
     busy::buildDocument (processor, files);
 
     juce::SharedResourcePointer<vxm::SampleCache> cache;
     ASSERT_TRUE (waitFor ([&cache] { return ! cache->isLoading(); }));
-    runMessageLoop (50);
+    runPendingMessages();
 
     busy::HostTimeline timeline;
     processor.setPlayHead (&timeline);
@@ -455,6 +455,7 @@ TEST_F (RealtimeSafety, AudioThreadNeitherAllocatesNorLocksWhileTheDocumentIsEdi
     while (Clock::now() < limit && (Clock::now() < minimum || blocksDone.load() < minimumBlocks || ! report.heardEverything()))
     {
         editing.act();
+        // Slices of differing length, so that the edits land anywhere in the blocks.
         runMessageLoop (1 + juce::Random::getSystemRandom().nextInt (3));
     }
 

@@ -102,7 +102,7 @@ protected:
         controller().addSamples ({ file });
         if (wait)
             ASSERT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
-        runMessageLoop (20);
+        runPendingMessages();
     }
 
     void makeEditor (float scale = 1.0f)
@@ -116,7 +116,7 @@ protected:
 
     void refresh()
     {
-        runMessageLoop (5);
+        runPendingMessages();
         editor->changeListenerCallback (nullptr);
     }
 
@@ -125,7 +125,7 @@ protected:
         controller().clearSelection();
         for (auto row : rows)
             controller().selectRow (row, List::samples, false);
-        runMessageLoop (5);
+        runPendingMessages();
         refresh();
     }
 
@@ -496,7 +496,7 @@ TEST_F (SampleEditorTest, ASampleStillLoadingShowsNothingAndAppearsOnceReady)
         wheel (0.0f, 0.3f);
         editor->applyZoomChoice (SampleEditor::zoomToEndMarker);
         editor->getPlayhead().tick();
-        runMessageLoop (5);
+        runPendingMessages();
     }
     EXPECT_TRUE (waitFor ([&] { return display.hasWaveform(); })) << "the cache's broadcast refreshes the panel";
     EXPECT_EQ (editor->getDisplayedRow(), 0);
@@ -582,7 +582,7 @@ TEST_F (SampleEditorTest, MovingTheEndMarkerChangesWhatIsHeard)
             sum += buffer.getRMSLevel (0, 0, blockSize);
             position += blockSize;
         }
-        runMessageLoop (20);
+        runPendingMessages();
         return sum;
     };
 
@@ -591,7 +591,7 @@ TEST_F (SampleEditorTest, MovingTheEndMarkerChangesWhatIsHeard)
 
     dragMarker (editor->getEndMarker(), 400);
     ASSERT_NEAR ((double) row (0).sampleEnd, 19200.0, 1.0);
-    runMessageLoop (50);
+    runPendingMessages();
     const auto cut = levelOfANote();
     EXPECT_LT (cut, whole * 0.02);
 
