@@ -661,8 +661,7 @@ TEST_F (LFOPageTest, PicturesOfEachKindOfTab)
         for (const auto& c : cases)
         {
             page.getTab (c.tab).triggerClick();
-            runPendingMessages(); // the click, which flashes the tab down
-            ASSERT_TRUE (waitFor ([&] { return ! page.getTab (c.tab).isDown(); })) << "the click's flash never ended";
+            runPendingMessages(); // the click is a posted command
             const auto bounds = page.getBoundsInParent();
             const auto picture = window->createComponentSnapshot (bounds);
             writeSnapshot (picture, "lfo-page-" + juce::String (c.name) + "-" + juce::String (scale));

@@ -306,7 +306,7 @@ TEST_F (ModalDialog, FadesInABlurredBackdropUnlessAskedNotTo)
     EXPECT_EQ (modal.getBackdropAlpha(), 0.0f);
 
     // A second show while visible does not start the fade again.
-    ASSERT_TRUE (vxmtest::waitFor ([&modal] { return modal.getBackdropAlpha() > 0.0f; }));
+    ASSERT_TRUE (vxmtest::waitFor ([this] { return modal.getBackdropAlpha() > 0.0f; }));
     const auto alphaNow = modal.getBackdropAlpha();
     EXPECT_GT (alphaNow, 0.0f);
     modal.show (o);

@@ -5,6 +5,7 @@
 #include "plugin/VexmoreShared.h"
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/utility/QlwShared.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
 
 #include <gtest/gtest.h>
