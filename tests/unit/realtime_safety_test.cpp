@@ -445,11 +445,13 @@ TEST_F (RealtimeSafety, AudioThreadNeitherAllocatesNorLocksWhileTheDocumentIsEdi
     std::thread audio ([&] { runAudio (processor, timeline, stop, blocksDone, report); });
 
     // At least this long and this many blocks; then on until the document has
-    // been heard in every play mode and insert kind, within a bound.
+    // been heard in every play mode and insert kind. The bound only stops a
+    // broken run: ThreadSanitizer on a busy two-core machine renders a few
+    // blocks a second, so it is far beyond what such a run takes.
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto minimum = start + std::chrono::seconds (6);
-    const auto limit = start + std::chrono::seconds (120);
+    const auto limit = start + std::chrono::seconds (600);
     constexpr long minimumBlocks = 2000;
 
     while (Clock::now() < limit && (Clock::now() < minimum || blocksDone.load() < minimumBlocks || ! report.heardEverything()))
