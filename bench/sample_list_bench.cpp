@@ -118,6 +118,54 @@ void SampleListWhileLoading (benchmark::State& state)
     state.counters["msg_cpu_ms"] = 1000.0 * cpuSeconds / (double) state.iterations();
     state.counters["msg_cpu_share"] = wallSeconds > 0.0 ? cpuSeconds / wallSeconds : 0.0;
 }
+
+// A project's sample list of as many rows as the argument, installed as the
+// state loader installs it (the list replaced, then its row index rebuilt)
+// over a list with selected rows. The time should grow with the rows and no
+// faster: at 40,000 rows within forty times that of 2,000 (it was about
+// eighty times when every added row was searched for from the top).
+void SampleListInstall (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto numRows = (int) state.range (0);
+
+    juce::ValueTree document (vxm::IDs::SampleList);
+    for (int row = 0; row < numRows; ++row)
+        document.appendChild (juce::ValueTree (vxm::IDs::Row, { { vxm::IDs::row_id, 50 + 51 * row },
+                                                                 { vxm::IDs::filename, "/nonexistent/row.wav" } }),
+                              nullptr);
+
+    juce::Array<juce::File> fiveFiles;
+    for (int i = 0; i < 5; ++i)
+        fiveFiles.add (juce::File ("/nonexistent/row" + juce::String (i) + ".wav"));
+
+    std::unique_ptr<VexmoreAudioProcessor> processor;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        processor.reset();
+        processor = std::make_unique<VexmoreAudioProcessor>();
+        auto& controller = processor->getController();
+        controller.getUndo().stopTimer();
+        auto& list = controller.getSampleListState();
+        list.addFiles (fiveFiles);
+        controller.selectRow (1, vxm::SelectionModel::samples, false);
+        controller.selectRow (3, vxm::SelectionModel::samples, false);
+        const auto copy = document.createCopy();
+        state.ResumeTiming();
+
+        list.replaceState (copy);
+        list.rebuildRowIndex();
+    }
+
+    if (processor != nullptr && processor->getController().getSampleListState().getNumRows() != numRows)
+        state.SkipWithError ("the list lost rows");
+
+    processor.reset();
+    state.SetComplexityN (numRows);
+}
 } // namespace
 
 BENCHMARK (SampleListWhileLoading)->Arg (1)->Arg (0)->Arg (2)->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (SampleListInstall)->Arg (2000)->Arg (40000)->Iterations (5)->Complexity (benchmark::oN)->Unit (benchmark::kMillisecond);

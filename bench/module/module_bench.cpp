@@ -321,6 +321,16 @@ struct Idle
         report (name.toRawUTF8(), cpu.process - floor);
         report ((name + "_threads").toRawUTF8(), cpu.module);
 
+        // The state call waits for the plug-in's message thread: an instance
+        // whose threads sleep must still answer it at once.
+        if (! withEditors)
+        {
+            const auto start = wallMs();
+            juce::MemoryBlock state;
+            instances.front()->getStateInformation (state);
+            report ((name + "_state").toRawUTF8(), wallMs() - start);
+        }
+
         editors.clear();
         runLoop (50);
     }
@@ -729,10 +739,12 @@ void printTable (std::map<juce::String, std::vector<double>>& figures, int runs)
         { "touch_line", "  (obtain and clear 21 MB here, for reference)", "ms", "" },
         { "idle_1", "idle CPU, 1 instance, no editor", "% core", "<= 0.3" },
         { "idle_1_threads", "  of which the module's own threads", "% core", "" },
+        { "idle_1_state", "  state call on the idle instance", "ms", "< 1000" },
         { "idle_4", "idle CPU, 4 instances, no editor", "% core", "" },
         { "idle_4_threads", "  of which the module's own threads", "% core", "< 1.2 (0.3 each)" },
         { "idle_20", "idle CPU, 20 instances, no editor", "% core", "< 5" },
         { "idle_20_threads", "  of which the module's own threads", "% core", "" },
+        { "idle_20_state", "  state call on the first idle instance", "ms", "< 1000" },
         { "idle_editor_1", "idle CPU, 1 instance, editor open", "% core", "<= 1.5" },
         { "idle_editor_1_threads", "  of which the module's own threads", "% core", "" },
         { "idle_editor_20", "idle CPU, 20 instances, editors open", "% core", "" },

@@ -180,8 +180,10 @@ public:
         pumpUntil ([] { return false; }, duration);
     }
 
-    /** Pumps until `done` holds or the time runs out; returns `done`'s last answer. */
-    bool pumpUntil (const std::function<bool()>& done, std::chrono::milliseconds timeout = 3000ms)
+    /** Pumps until `done` holds or the time runs out; returns `done`'s last answer.
+        The time-out only keeps a broken test from hanging: under a sanitizer on
+        a busy two-core machine a picture change may take many seconds. */
+    bool pumpUntil (const std::function<bool()>& done, std::chrono::milliseconds timeout = 120s)
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
 

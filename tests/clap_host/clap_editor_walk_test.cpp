@@ -180,7 +180,7 @@ public:
         XSetInputFocus (display, window, RevertToParent, CurrentTime);
         XSync (display, False);
 
-        if (! host.pumpUntil ([&] { return editorWindow() != 0; }, std::chrono::milliseconds (5000)))
+        if (! host.pumpUntil ([&] { return editorWindow() != 0; }))
             return 0;
 
         side = (int) width;

@@ -346,7 +346,7 @@ TEST (ClapHiddenEditor, TicksAndPaintsNothingWhileTheHostHidesIt)
     {
         SCOPED_TRACE (c.how);
         c.hide();
-        ASSERT_TRUE (host.pumpUntil ([&] { return ! hostWindow.isViewable (editorWindow); }, 20s));
+        ASSERT_TRUE (host.pumpUntil ([&] { return ! hostWindow.isViewable (editorWindow); }));
         auto hidden = wakeUpsInOneSecond();
         for (int second = 1; second < 3 && hidden > withoutWindow + frameTimerAllowance; ++second)
             hidden = std::min (hidden, wakeUpsInOneSecond());
@@ -354,7 +354,7 @@ TEST (ClapHiddenEditor, TicksAndPaintsNothingWhileTheHostHidesIt)
             << "hidden: " << hidden << ", showing: " << showing << ", without a window: " << withoutWindow;
 
         c.show();
-        ASSERT_TRUE (host.pumpUntil ([&] { return hostWindow.isViewable (editorWindow); }, 20s));
+        ASSERT_TRUE (host.pumpUntil ([&] { return hostWindow.isViewable (editorWindow); }));
     }
 
     gui->destroy (p);

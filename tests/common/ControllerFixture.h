@@ -29,7 +29,7 @@ struct BroadcastCounter : juce::ChangeListener
     /** Broadcasts delivered since the last call. */
     int take()
     {
-        runMessageLoop();
+        runPendingMessages();
         return std::exchange (count, 0);
     }
 
@@ -128,7 +128,7 @@ struct ControllerRig
     bool waitForSamples()
     {
         const bool done = waitFor ([this] { return ! cache->isLoading(); });
-        runMessageLoop (50);
+        runPendingMessages();
         return done;
     }
 };

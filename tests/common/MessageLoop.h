@@ -7,6 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -44,6 +45,21 @@ inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 120
     }
 
     return true;
+}
+
+/** Runs the message loop until every message posted before the call has been
+    delivered, then again for those they posted, `rounds` times over: change
+    broadcasts, async updates and posted calls need their turn, not time. Each
+    round posts a marker behind what is queued and waits for it. Timers post
+    nothing ahead of time: for what a timer does, wait for what it changes. */
+inline void runPendingMessages (int rounds = 3)
+{
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+        waitFor ([&delivered] { return delivered->load(); });
+    }
 }
 
 } // namespace vxmtest

@@ -29,13 +29,13 @@ protected:
         processor = std::make_unique<VexmoreAudioProcessor>();
         processor->loadSkinLayout ("Default");
         controller().getUndo().stopTimer();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 
     ~ShellTest() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        runMessageLoop (10);
+        runPendingMessages();
         processor.reset();
     }
 

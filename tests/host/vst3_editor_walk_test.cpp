@@ -151,7 +151,7 @@ protected:
         return last;
     }
 
-    bool waitFor (const std::function<bool()>& condition) const { return vxmtest::waitFor (condition, 3000); }
+    bool waitFor (const std::function<bool()>& condition) const { return vxmtest::waitFor (condition); }
     bool waitForChange (Area large, const Picture& before) const
     {
         return waitFor ([&] { return ! looksTheSame (picture (large), before); });

@@ -190,7 +190,11 @@ TEST_F (Vst3HostTest, SwitchesSetInBetweenReadBackAsTheyAreRestored)
     ASSERT_EQ (switches.size(), 20u);
 
     // What the host reads back is what the instrument plays, and what a restored state holds.
-    runMessageLoop (200);
+    waitFor ([&]
+    {
+        return std::all_of (switches.begin(), switches.end(),
+                            [&] (const auto& entry) { return parameters[entry.first]->getValue() == entry.second; });
+    });
     for (const auto& [i, reads] : switches)
         EXPECT_EQ (parameters[i]->getValue(), reads) << table[i].id;
 
@@ -453,23 +457,31 @@ TEST_F (Vst3HostTest, ItsOwnRestoresAndAutomationLeaveTheProjectUnchanged)
     loads->setAttribute ("length", 8);
     document->setAttribute ("macro2_name", "Wobble");
 
+    const auto marked = [&instance]
+    {
+        juce::MemoryBlock restored;
+        instance->getStateInformation (restored);
+        const auto restoredDocument = documentOf (restored);
+        const auto* list = restoredDocument != nullptr ? restoredDocument->getChildByName ("SampleList") : nullptr;
+        return list != nullptr && list->getChildElement (0) != nullptr && list->getChildElement (0)->hasAttribute ("load_error");
+    };
+
     const auto project = hostStateWith (*document);
     instance->setStateInformation (project.getData(), (int) project.getSize());
-    runMessageLoop (300);
+    ASSERT_TRUE (waitFor (marked)) << "the missing sample was never marked";
     instance->setStateInformation (project.getData(), (int) project.getSize());
 
-    // Automation the host plays is no edit either.
+    // Automation the host plays is no edit either: a step every 60 ms, as a lane plays it.
     for (int step = 0; step < 10; ++step)
     {
         instance->getParameters()[0]->setValueNotifyingHost ((float) step / 10.0f);
         runMessageLoop (60);
     }
 
+    EXPECT_TRUE (waitFor (marked)) << "the missing sample was never marked again, so its mark was never tried";
+    // The undo looks for edits twice a second: what is checked is that a tick
+    // after the restores and the lane found none.
     runMessageLoop (600);
-    juce::MemoryBlock restored;
-    instance->getStateInformation (restored);
-    EXPECT_TRUE (documentOf (restored)->getChildByName ("SampleList")->getChildElement (0)->hasAttribute ("load_error"))
-        << "the missing sample was never marked, so its mark was never tried";
     EXPECT_EQ (notices.count, 0);
     instance->removeListener (&notices);
 }
@@ -533,12 +545,11 @@ TEST_F (Vst3HostTest, IdleInstanceLeavesItsThreadsAsleep)
 
     EXPECT_LE (fewest, mostWakeUpsPerWindow) << "wake-ups of the other threads in 200 ms";
 
-    // Still served at once: the state call waits for the plug-in's message thread.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    // Still served: the state call waits for the plug-in's message thread,
+    // asleep until now (how fast it answers, vexmore_module_bench's idle rows).
     juce::MemoryBlock state;
     instance->getStateInformation (state);
     EXPECT_GT (state.getSize(), 0u);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
     instance->releaseResources();
 }
 
@@ -582,11 +593,15 @@ TEST_F (Vst3HostTest, OpensAtEachUISizeAndTakesAProjectWhileOpen)
 
         const auto hostState = hostStateWith (*project);
         instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
-        runMessageLoop (200);
 
         juce::MemoryBlock saved;
-        instance->getStateInformation (saved);
-        auto savedProject = documentOf (saved);
+        std::unique_ptr<juce::XmlElement> savedProject;
+        waitFor ([&]
+        {
+            instance->getStateInformation (saved);
+            savedProject = documentOf (saved);
+            return savedProject != nullptr && savedProject->isEquivalentTo (project.get(), false);
+        });
         ASSERT_NE (savedProject, nullptr);
         EXPECT_TRUE (savedProject->isEquivalentTo (project.get(), false))
             << savedProject->toString() << "\n" << project->toString();

@@ -181,7 +181,7 @@ TEST_F (ContentServerFixture, OnlyANewerVersionFromAGoodReplyIsOffered)
         check.start();
 
         ASSERT_TRUE (vxmtest::waitFor ([&] { return check.hasEnded(); }));
-        vxmtest::runMessageLoop (50);
+        vxmtest::runPendingMessages();
         EXPECT_EQ (offered, c.offered);
     }
 }
@@ -200,7 +200,7 @@ TEST_F (ContentServerFixture, AVersionCheckDestroyedWhileWaitingReturnsAtOnceAnd
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
 
     server.releaseHeld();
-    vxmtest::runMessageLoop (100);
+    vxmtest::runPendingMessages(); // the check's thread has ended: whatever it posted is queued
     EXPECT_FALSE (called);
 }
 
@@ -315,7 +315,7 @@ TEST_F (ContentServerFixture, ARedirectIsFollowedOnlyToHttps)
     vxm::ContentVersionCheck check (loopback().getVersionQuery(), 7, [&] (int v) { offered = v; });
     check.start();
     ASSERT_TRUE (vxmtest::waitFor ([&] { return check.hasEnded(); }));
-    vxmtest::runMessageLoop (50);
+    vxmtest::runPendingMessages();
     EXPECT_EQ (offered, std::nullopt);
 
     EXPECT_EQ (server.getRequestCount ("/elsewhere"), 0);
@@ -417,7 +417,7 @@ TEST_F (ContentServerFixture, DestroyingADownloadMidTransferStopsItAndLeavesNoth
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
 
     const auto seen = statuses.size();
-    vxmtest::runMessageLoop (100);
+    vxmtest::runPendingMessages(); // the download's thread has ended: whatever it posted is queued
     EXPECT_EQ (statuses.size(), seen);
     EXPECT_EQ (vxmtest::folderContents (content), before);
     EXPECT_TRUE (noArchiveLeft());

@@ -97,7 +97,7 @@ struct ContentWindowTest : ::testing::Test
         options.content = window.get();
         options.noFade = true;
         editor->getModal().show (options);
-        vxmtest::runMessageLoop (20);
+        vxmtest::runPendingMessages();
     }
 
     void clickDownload()
@@ -245,7 +245,7 @@ TEST_F (ContentWindowTest, ABuildWithoutAServerSkipsTheCheckAndSaysWhereSamplesG
     auto& w = open (vxm::ContentServer());
     bool offered = false;
     w.checkForUpdate ([&] { offered = true; });
-    vxmtest::runMessageLoop (200);
+    vxmtest::runPendingMessages();
     showDialog ("Missing Factory Content");
     vxmtest::snapshotComponent (*editor, "content_window_no_server_1");
 
@@ -430,7 +430,7 @@ TEST_F (ContentWindowTest, ClosingTheEditorDuringACheckADownloadOrAnUnpackCancel
         window.reset();
         editor.reset();
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
-        vxmtest::runMessageLoop (200); // calls posted before the close arrive at nothing
+        vxmtest::runPendingMessages(); // calls posted before the close arrive at nothing
         EXPECT_EQ (vxmtest::folderContents (content), before);
         EXPECT_TRUE (noArchiveLeft());
     };

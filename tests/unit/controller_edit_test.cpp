@@ -446,10 +446,9 @@ TEST_F (ControllerEditTest, RowsAreAddedAndRemovedWithinTheirLimits)
 
 // Projects of 2,000 and 40,000 rows installed as the state loader installs
 // them (each list replaced, then its row index rebuilt), over a list with
-// selected rows: twenty times the rows may take at most forty times as long,
-// room for the caches of a larger list (it was about eighty times when every
-// added row was searched for from the top).
-TEST_F (ControllerEditTest, ALargeDocumentLoadsInLinearTime)
+// selected rows. How the time grows with the rows is vexmore_bench's
+// SampleListInstall.
+TEST_F (ControllerEditTest, ALargeDocumentLoadsWhole)
 {
     const auto install = [] (int numRows)
     {
@@ -465,22 +464,20 @@ TEST_F (ControllerEditTest, ALargeDocumentLoadsInLinearTime)
                                   nullptr);
 
         auto& list = fresh.controller.getSampleListState();
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         list.replaceState (document);
         list.rebuildRowIndex();
-        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
         EXPECT_EQ (list.getNumRows(), numRows);
         EXPECT_EQ (list.getIndexForRowId (50 + 51 * (numRows - 1)), numRows - 1);
         // The rows that were selected are gone.
         EXPECT_TRUE (fresh.controller.getSelection().empty());
-        return elapsed;
     };
 
-    const auto small = install (2000);
-    // The lesser of two: a pause of the machine must not pass for a slow load.
-    const auto large = std::min (install (40000), install (40000));
-    EXPECT_LT (large, 40.0 * small) << "2,000 rows took " << small << " ms, 40,000 rows " << large << " ms";
+    for (const int numRows : { 2000, 40000 })
+    {
+        SCOPED_TRACE (numRows);
+        install (numRows);
+    }
 }
 
 TEST (ControllerSnapTest, PositionsSnapToTheNearestGridLine)

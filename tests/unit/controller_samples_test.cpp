@@ -205,7 +205,9 @@ TEST_F (ControllerSamplesTest, AFixedFileLoadsWhenItsRowsAskAgain)
     controller.requestSamples (controller.getSampleListState().getState());
     ASSERT_TRUE (rig.waitForSamples());
 
-    EXPECT_FALSE (controller.getSampleListState().getLoadError (0));
+    // The mark goes with the cache's broadcast once its queue has run dry, a
+    // moment after the file is in.
+    EXPECT_TRUE (vxmtest::waitFor ([this] { return ! controller.getSampleListState().getLoadError (0); }));
     const auto data = rig.cache->getAudioData (controller.getSampleListState().getSampleId (0));
     ASSERT_NE (data, nullptr);
     EXPECT_TRUE (data->ready.load());

@@ -18,7 +18,7 @@ namespace
 {
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
-using vxmtest::runMessageLoop;
+using vxmtest::runPendingMessages;
 using vxmtest::waitFor;
 
 constexpr int rowsPerList = 8;
@@ -85,9 +85,10 @@ protected:
 
         vxmtest::installFactoryContentMarker();
 
-        runMessageLoop (30);
+        runPendingMessages();
         buildBusyDocument (processor, juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("busy"));
-        runMessageLoop (200);
+        ASSERT_TRUE (waitFor ([] { return ! juce::SharedResourcePointer<vxm::SampleCache>()->isLoading(); }));
+        runPendingMessages();
     }
 
     void TearDown() override
@@ -95,7 +96,7 @@ protected:
         if (editor != nullptr)
             processor.editorBeingDeleted (editor.get());
         editor.reset();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 
     VexmoreAudioProcessor processor;
@@ -112,7 +113,7 @@ TEST_F (EditorBusyPicturesTest, EveryListShowsItsRowsAndTheSampleEditorIsOpenAtE
     {
         processor.setUiScale (scale);
         editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
-        runMessageLoop (50);
+        runPendingMessages();
 
         EXPECT_TRUE (editor->getChild ("sampleEditor").isVisible()) << scale;
         EXPECT_TRUE (editor->getChild ("editorShadow").isVisible()) << scale;
@@ -122,7 +123,7 @@ TEST_F (EditorBusyPicturesTest, EveryListShowsItsRowsAndTheSampleEditorIsOpenAtE
         for (const int view : { 1, 4 })
         {
             controller.setView (view);
-            runMessageLoop (30);
+            runPendingMessages();
 
             const auto image = vxmtest::snapshotComponent (
                 *editor, "editor_window_busy_view" + juce::String (view) + "_" + juce::String (scale));
@@ -153,7 +154,7 @@ TEST_F (EditorBusyPicturesTest, EveryListShowsItsRowsAndTheSampleEditorIsOpenAtE
 
         processor.editorBeingDeleted (editor.get());
         editor.reset();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 }
 
@@ -184,7 +185,7 @@ TEST_F (EditorBusyPicturesTest, TheFailedSampleIsNamedInRedAndNoOtherAtEachScale
         processor.setUiScale (scale);
         editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
         controller.setView (0);
-        runMessageLoop (50);
+        runPendingMessages();
 
         const auto& list = editor->getList (0);
         ASSERT_TRUE (list.isVisible());
@@ -202,7 +203,7 @@ TEST_F (EditorBusyPicturesTest, TheFailedSampleIsNamedInRedAndNoOtherAtEachScale
 
         processor.editorBeingDeleted (editor.get());
         editor.reset();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 }
 } // namespace

@@ -17,7 +17,7 @@ namespace
 {
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
-using vxmtest::runMessageLoop;
+using vxmtest::runPendingMessages;
 using vxmtest::waitFor;
 using ListType = vxm::Controller::ListType;
 
@@ -34,7 +34,7 @@ protected:
         folder.getFile().createDirectory();
         processor.setUiScale (1.0f);
         editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
-        runMessageLoop (30);
+        runPendingMessages();
     }
 
     void TearDown() override
@@ -42,7 +42,7 @@ protected:
         if (editor != nullptr)
             processor.editorBeingDeleted (editor.get());
         editor.reset();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 
     vxm::Controller& controller() { return processor.getController(); }
@@ -76,7 +76,7 @@ TEST_F (EditorEventsTest, SettingsEventsShowTheirPopupCentredAndCloseClearsTheOv
     for (const auto& c : cases)
     {
         (controller().*c.show)();
-        runMessageLoop (30);
+        runPendingMessages();
         ASSERT_TRUE (overlay().isVisible());
         ASSERT_EQ (overlay().getNumChildComponents(), 1);
         auto* popup = overlay().getChildComponent (0);
@@ -85,7 +85,7 @@ TEST_F (EditorEventsTest, SettingsEventsShowTheirPopupCentredAndCloseClearsTheOv
         EXPECT_EQ (controller().getUIEvent(), 0) << "the taker clears the event";
 
         controller().closeSettings();
-        runMessageLoop (30);
+        runPendingMessages();
         EXPECT_FALSE (overlay().isVisible());
         EXPECT_EQ (overlay().getNumChildComponents(), 0);
     }
@@ -94,7 +94,7 @@ TEST_F (EditorEventsTest, SettingsEventsShowTheirPopupCentredAndCloseClearsTheOv
 TEST_F (EditorEventsTest, AClickOnTheOverlayClosesThePopupButAClickInsideDoesNot)
 {
     controller().showDelaySettings();
-    runMessageLoop (30);
+    runPendingMessages();
     ASSERT_TRUE (overlay().isVisible());
     auto* popup = overlay().getChildComponent (0);
 
@@ -118,25 +118,25 @@ TEST_F (EditorEventsTest, AClickOnTheOverlayClosesThePopupButAClickInsideDoesNot
 TEST_F (EditorEventsTest, StepEditorsAndTheirShadowFollowTheControllersOpenEditor)
 {
     controller().addSamples ({ makeSample ("kick.wav") });
-    runMessageLoop (30);
+    runPendingMessages();
 
     auto& samples = editor->getChild ("sampleEditor");
     auto& amplitude = editor->getChild ("amplitudeEditor");
     auto& shadow = editor->getChild ("editorShadow");
 
     controller().editSampleRow (0);
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_TRUE (samples.isVisible());
     EXPECT_FALSE (amplitude.isVisible());
     EXPECT_TRUE (shadow.isVisible());
 
     controller().editAmplitudeRow (0);
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_FALSE (samples.isVisible());
     EXPECT_TRUE (amplitude.isVisible());
 
     controller().closeEditor();
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_FALSE (amplitude.isVisible());
     EXPECT_FALSE (shadow.isVisible());
 }
@@ -177,14 +177,14 @@ TEST_F (EditorEventsTest, DropsAreTakenWholeAndOnlyForLowerCaseAudioPatterns)
     editor->filesDropped ({ wav, aiff }, 0, 0);
     EXPECT_FALSE (dropOverlay.isVisible());
     EXPECT_EQ (rows.getNumRows(), 2) << "one sample row per accepted file";
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_EQ (editor->getIndicator (0).getNumRows(), 2);
 }
 
 TEST_F (EditorEventsTest, KeysReachTheControllerThroughTheWindow)
 {
     controller().addSamples ({ makeSample ("a.wav"), makeSample ("b.wav"), makeSample ("c.wav") });
-    runMessageLoop (30);
+    runPendingMessages();
     controller().selectRow (0, ListType::samples, true);
 
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::downKey), editor.get()));
@@ -223,7 +223,7 @@ TEST_F (EditorEventsTest, TheCreditsOpenReadableFadeAtTheTopAndCloseWithEscape)
         editor.reset();
         processor.setUiScale (scale);
         editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
-        runMessageLoop (30);
+        runPendingMessages();
 
         auto& modal = editor->getModal();
         auto& credits = editor->getAbout().getWindow();
@@ -260,7 +260,9 @@ TEST_F (EditorEventsTest, TheCreditsOpenReadableFadeAtTheTopAndCloseWithEscape)
 TEST_F (EditorEventsTest, IndicatorsShowNoRowWhileNothingPlays)
 {
     controller().addSamples ({ makeSample ("a.wav") });
-    runMessageLoop (100);
+    ASSERT_TRUE (waitFor ([] { return ! juce::SharedResourcePointer<vxm::SampleCache>()->isLoading(); }));
+    runPendingMessages();
+    editor->timerCallback();
     for (int view = 0; view < 5; ++view)
         EXPECT_EQ (editor->getIndicator (view).getCurrentRow(), -1) << view;
 }
@@ -272,9 +274,8 @@ TEST_F (EditorEventsTest, IndicatorsFollowThePlayerAndARepeatedRowFlashesAgain)
     ASSERT_TRUE (vxmtest::writeSampleFile (file, vxmtest::SampleFormat::wav16, vxmtest::makeNoise (1, 96000), 48000.0));
     controller().addSamples ({ file });
     juce::SharedResourcePointer<vxm::SampleCache> cache;
-    for (int i = 0; i < 500 && cache->isLoading(); ++i)
-        runMessageLoop (10);
-    runMessageLoop();
+    ASSERT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }));
+    runPendingMessages();
 
     struct HostPosition : juce::AudioPlayHead
     {
@@ -305,7 +306,7 @@ TEST_F (EditorEventsTest, IndicatorsFollowThePlayerAndARepeatedRowFlashesAgain)
     EXPECT_FALSE (player.stepTriggered.load()) << "the tick takes the step flag";
 
     // Let the flash fade, then play the same row again: it flashes at full strength.
-    runMessageLoop (250);
+    ASSERT_TRUE (waitFor ([&samples] { return samples.getLevel (0) < 1.0f; }));
     const auto faded = samples.getLevel (0);
     EXPECT_LT (faded, 1.0f);
     player.stepTriggered = true;

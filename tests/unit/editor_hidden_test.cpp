@@ -84,7 +84,7 @@ protected:
         editor.reset();
         editorWindow.removeFromDesktop();
         hostWindow.removeFromDesktop();
-        vxmtest::runMessageLoop (10);
+        vxmtest::runPendingMessages();
     }
 
     static juce::File contentMarker() { return vxm::getContentFolder().getChildFile ("Samples/Silence.wav"); }

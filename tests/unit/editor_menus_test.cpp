@@ -16,7 +16,7 @@ namespace
 {
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
-using vxmtest::runMessageLoop;
+using vxmtest::runPendingMessages;
 using Menu = VexmoreEditor::OptionsButton;
 
 struct ItemView
@@ -64,7 +64,7 @@ protected:
     VexmoreEditor& open()
     {
         editor.reset (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
-        runMessageLoop (30);
+        runPendingMessages();
         return *editor;
     }
 
@@ -73,7 +73,7 @@ protected:
         if (editor != nullptr)
             processor->editorBeingDeleted (editor.get());
         editor.reset();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 
     Menu& optionsMenu() { return dynamic_cast<Menu&> (editor->getChild ("options")); }
@@ -316,7 +316,7 @@ TEST_F (EditorMenusTest, PlainAndBundledPresetsSaveAndOpenThroughTheChoosersComp
                target.getChildFile ("Bundle.vxmpreset/samples"));
     EXPECT_EQ (processor->getLastPresetFolder(), target) << "the next chooser starts beside the bundle";
     EXPECT_EQ (processor->getMacroName (1), "Wobble");
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_EQ (dynamic_cast<juce::Label&> (editor->getChild ("macroLabel1")).getText(), "Wobble");
 
     editor->presetOpened (target.getChildFile ("Plain.xml"));
@@ -356,7 +356,7 @@ TEST_F (EditorMenusTest, APresetThatDoesNotOpenOrSaveSaysWhyAndKeepsTheName)
         EXPECT_EQ (modal.getBody().getTitle(), "Preset Not Loaded");
         EXPECT_TRUE (modal.getBody().getMessage().startsWith ("The preset is damaged: ")) << modal.getBody().getMessage();
         EXPECT_EQ (processor->getPresetName(), "Kept");
-        runMessageLoop (400); // the fade-in
+        ASSERT_TRUE (vxmtest::waitFor ([&modal] { return modal.getBackdropAlpha() >= 1.0f; })) << "the fade-in never ended";
         vxmtest::snapshotComponent (*editor, "preset_not_loaded_" + juce::String (scale));
         modal.close();
 

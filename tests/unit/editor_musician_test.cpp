@@ -24,7 +24,7 @@ namespace
 {
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
-using vxmtest::runMessageLoop;
+using vxmtest::runPendingMessages;
 using vxmtest::waitFor;
 
 constexpr double rate = 48000.0;
@@ -149,7 +149,7 @@ protected:
     static std::unique_ptr<VexmoreEditor> openEditor (VexmoreAudioProcessor& processor)
     {
         std::unique_ptr<VexmoreEditor> editor (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
-        runMessageLoop (50);
+        runPendingMessages();
         return editor;
     }
 
@@ -157,7 +157,7 @@ protected:
     {
         processor.editorBeingDeleted (editor.get());
         editor.reset();
-        runMessageLoop (20);
+        runPendingMessages();
     }
 };
 
@@ -180,7 +180,7 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
             ASSERT_NE (item, nullptr) << name;
             ASSERT_TRUE (item->action != nullptr);
             item->action();
-            runMessageLoop (20);
+            runPendingMessages();
         }
         ASSERT_EQ (controller.getSampleListState().getNumRows(), 3);
         ASSERT_TRUE (waitFor (samplesLoaded));
@@ -191,7 +191,7 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
         const auto* startAt = findItem (ruleMenu, "Start at");
         ASSERT_NE (startAt, nullptr);
         startRule.applyFollowRuleChoice (startAt->itemID, false);
-        runMessageLoop (20);
+        runPendingMessages();
         const auto stepMenu = startRule.buildStepChoiceMenu();
         const auto* third = findItem (stepMenu, "3");
         ASSERT_NE (third, nullptr);
@@ -202,7 +202,7 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
         const int firstNew = controller.getAmplitudeListState().getNumRows();
         amplitudeList.handleRowMenuResult (vxm::StepList::addRowId, -1);
         amplitudeList.handleRowMenuResult (vxm::StepList::addRowId, -1);
-        runMessageLoop (20);
+        runPendingMessages();
         ASSERT_EQ (controller.getAmplitudeListState().getNumRows(), firstNew + 2);
 
         auto& amplitudeEditor = dynamic_cast<vxm::AmplitudeEditor&> (editor->getChild ("amplitudeEditor"));
@@ -213,7 +213,7 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
             // The first press of a double click selects the row on its own.
             amplitudeList.getModel().cellClicked (row, 1, leftClickOn (table, 1));
             amplitudeList.getModel().cellDoubleClicked (row, 1, leftClickOn (table, 2));
-            runMessageLoop (20);
+            runPendingMessages();
         };
 
         doubleClickRow (firstNew);
@@ -223,7 +223,7 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
 
         doubleClickRow (firstNew + 1);
         amplitudeEditor.getGain().setValue (secondRowGain, juce::sendNotificationSync);
-        runMessageLoop (20);
+        runPendingMessages();
 
         // A fifth up on the first pitch row, typed into its cell in the pitch view.
         auto& views = dynamic_cast<vxm::ViewSelector&> (editor->getChild ("viewSelector"));
@@ -231,7 +231,7 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
         const auto* pitchView = findItem (viewMenu, "Pitch");
         ASSERT_NE (pitchView, nullptr);
         pitchView->action();
-        runMessageLoop (20);
+        runPendingMessages();
         const auto& pitchList = dynamic_cast<const vxm::PitchList&> (editor->getList (2));
         ASSERT_TRUE (pitchList.isVisible());
         auto* pitchCell = dynamic_cast<vxm::PitchCell*> (
@@ -241,18 +241,18 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
         pitchInput.openTextEntry();
         pitchInput.getTextEntry().setText ("+7", false);
         pitchInput.getTextEntry().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        runMessageLoop (20);
+        runPendingMessages();
         ASSERT_DOUBLE_EQ (controller.getPitch (0), firstPitch);
 
         // LFO 1 on the pan, from the LFO page's matrix tab.
         auto& lfoPage = dynamic_cast<vxm::LFOControls&> (editor->getChild ("lfo"));
         lfoPage.getTab (vxm::LFOControls::numLfos).triggerClick();
-        runMessageLoop (20);
+        runPendingMessages();
         ASSERT_EQ (lfoPage.getCurrentPage(), 0);
         auto& matrix = lfoPage.getModulationMatrix();
         ASSERT_TRUE (matrix.isVisible());
         matrix.getModel().backgroundClicked (leftClickOn (matrix.getTable(), 2));
-        runMessageLoop (20);
+        runPendingMessages();
         ASSERT_EQ (controller.getModulationState().getNumDestinations(), 1);
 
         const auto routeRow = [&matrix] { return dynamic_cast<vxm::ModMatrixRow*> (matrix.getTable().getCellComponent (1, 0)); };
@@ -262,13 +262,13 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
         ASSERT_NE (lfoSource, nullptr);
         routeRow()->applySourceChoice (lfoSource->itemID);
 
-        runMessageLoop (20);
+        runPendingMessages();
         const auto destinationMenu = vxm::DestinationCatalogue::buildMenu (0);
         const auto* pan = findPath (destinationMenu, vxm::DestinationCatalogue::getMenuPath (vxm::Modulation::globalPan));
         ASSERT_NE (pan, nullptr);
         ASSERT_NE (routeRow(), nullptr);
         routeRow()->applyDestinationChoice (pan->itemID);
-        runMessageLoop (20);
+        runPendingMessages();
         ASSERT_EQ (controller.getModulationState().getSource (0), lfoOne);
         ASSERT_EQ (controller.getModulationState().getDestination (0), (int) vxm::Modulation::globalPan);
 
@@ -288,7 +288,7 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
     // The same document, built through the model.
     VexmoreAudioProcessor direct;
     {
-        runMessageLoop (50);
+        runPendingMessages();
         auto& controller = direct.getController();
         controller.addSamples (kit);
         auto& samples = controller.getSampleListState();
@@ -317,7 +317,7 @@ TEST_F (EditorMusicianTest, APresetMadeInTheWindowPlaysAsTheDocumentBuiltDirectl
     EXPECT_EQ (loaded.getController().getModulationState().getDestination (0), (int) vxm::Modulation::globalPan);
 
     ASSERT_TRUE (waitFor (samplesLoaded));
-    runMessageLoop (100);
+    runPendingMessages();
 
     const auto fromWindow = render (loaded);
     const auto fromModel = render (direct);

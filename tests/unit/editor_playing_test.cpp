@@ -14,7 +14,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -22,7 +21,7 @@ namespace
 {
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
-using vxmtest::runMessageLoop;
+using vxmtest::runPendingMessages;
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
@@ -43,7 +42,7 @@ TEST (EditorPlayingTest, IndicatorsFollowTheRowsWhileAnotherThreadPlays)
     }
 
     VexmoreAudioProcessor processor;
-    runMessageLoop (50);
+    runPendingMessages();
     auto& controller = processor.getController();
     controller.addSamples (files);
     while (controller.getAmplitudeListState().getNumRows() < 3)
@@ -52,7 +51,7 @@ TEST (EditorPlayingTest, IndicatorsFollowTheRowsWhileAnotherThreadPlays)
 
     std::unique_ptr<VexmoreEditor> editor (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
-    runMessageLoop (50);
+    runPendingMessages();
     processor.prepareToPlay (rate, blockSize);
 
     // A held key on a running transport at 120 BPM: a row every 6000 samples.
@@ -120,23 +119,26 @@ TEST (EditorPlayingTest, IndicatorsFollowTheRowsWhileAnotherThreadPlays)
     };
 
     // The window's timer runs here, on the message thread. Each row is played
-    // into its middle and held there until both indicators have lit it.
-    std::set<int> sampleRowsLit, amplitudeRowsLit;
+    // into its middle and held there until both indicators stand on it. What
+    // is waited for is the row an indicator stands on, which holds while the
+    // Player does: its flash fades after a dozen ticks of its own timer, and a
+    // busy machine may run those before the render returns, so a flash the
+    // window showed could be gone before any look here.
     for (int row = 0; row < 3; ++row)
     {
         SCOPED_TRACE ("row " + std::to_string (row));
         EXPECT_TRUE (renderUntil (row * samplesPerRow + samplesPerRow / 2));
         EXPECT_TRUE (vxmtest::waitFor ([&]
         {
-            for (int lit = 0; lit < 3; ++lit)
-            {
-                if (editor->getIndicator (0).getLevel (lit) > 0.0f)
-                    sampleRowsLit.insert (lit);
-                if (editor->getIndicator (1).getLevel (lit) > 0.0f)
-                    amplitudeRowsLit.insert (lit);
-            }
-            return sampleRowsLit.count (row) > 0 && amplitudeRowsLit.count (row) > 0;
+            return editor->getIndicator (0).getCurrentRow() == row && editor->getIndicator (1).getCurrentRow() == row;
         }));
+
+        // The tick after a step lights the row the Player stands on; read at
+        // once, before any tick of the fade.
+        processor.getPlayer().stepTriggered = true;
+        editor->timerCallback();
+        EXPECT_GE (editor->getIndicator (0).getLevel (row), 1.0f) << "the sample rows' indicator";
+        EXPECT_GE (editor->getIndicator (1).getLevel (row), 1.0f) << "the amplitude rows' indicator";
     }
 
     {
@@ -146,11 +148,8 @@ TEST (EditorPlayingTest, IndicatorsFollowTheRowsWhileAnotherThreadPlays)
     paced.notify_all();
     audio.join();
 
-    EXPECT_EQ (sampleRowsLit, (std::set<int> { 0, 1, 2 }));
-    EXPECT_EQ (amplitudeRowsLit, (std::set<int> { 0, 1, 2 }));
-
     processor.editorBeingDeleted (editor.get());
     editor.reset();
-    runMessageLoop (10);
+    runPendingMessages();
 }
 } // namespace

@@ -21,7 +21,7 @@ namespace
 {
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
-using vxmtest::runMessageLoop;
+using vxmtest::runPendingMessages;
 using vxmtest::uiScales;
 using vxmtest::waitFor;
 
@@ -50,14 +50,14 @@ protected:
         ASSERT_TRUE (vxmtest::writeSampleFile (file, vxmtest::SampleFormat::wav24, tone, 48000.0));
 
         processor = std::make_unique<VexmoreAudioProcessor>();
-        runMessageLoop (20);
+        runPendingMessages();
         processor->getController().addSamples ({ file });
         ASSERT_TRUE (waitFor ([] { return ! juce::SharedResourcePointer<vxm::SampleCache>()->isLoading(); }));
-        runMessageLoop (20);
+        runPendingMessages();
 
         window.reset (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
         ASSERT_NE (window, nullptr);
-        runMessageLoop (30);
+        runPendingMessages();
     }
 
     void TearDown() override
@@ -66,7 +66,7 @@ protected:
         {
             processor->editorBeingDeleted (window.get());
             window.reset();
-            runMessageLoop (10);
+            runPendingMessages();
         }
         processor.reset();
     }
@@ -105,7 +105,7 @@ TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
     for (auto scale : uiScales)
     {
         window->setUIScale (scale);
-        runMessageLoop (20);
+        runPendingMessages();
         ASSERT_EQ (window->getWidth(), (int) (1000 * scale));
 
         // The sample list's own double click opens the editor on its row.
@@ -113,7 +113,7 @@ TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
         ASSERT_NE (model, nullptr);
         model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
         model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-        runMessageLoop (20);
+        runPendingMessages();
         ASSERT_TRUE (sampleEditor.isVisible()) << scale;
         ASSERT_TRUE (buttons.isVisible()) << scale;
 
@@ -122,7 +122,7 @@ TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
             SCOPED_TRACE (juce::String (insert.name) + " at " + juce::String (scale));
             ASSERT_TRUE (insert.button.onClick != nullptr);
             insert.button.onClick (leftClickOn (insert.button, 1));
-            runMessageLoop (20);
+            runPendingMessages();
 
             EXPECT_EQ (controller.getSampleListState().getInsertType (0), insert.type);
 
@@ -149,7 +149,7 @@ TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
         }
 
         sampleEditor.getCloseButton().onClick();
-        runMessageLoop (20);
+        runPendingMessages();
         EXPECT_FALSE (sampleEditor.isVisible()) << scale;
 
         // Every tab of the LFO page through its own button: five LFOs, then the matrix.
@@ -157,7 +157,7 @@ TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
         {
             SCOPED_TRACE ("tab " + juce::String (tab) + " at " + juce::String (scale));
             lfoPage.getTab (tab).triggerClick();
-            runMessageLoop (10);
+            runPendingMessages();
 
             const int page = tab == vxm::LFOControls::numLfos ? 0 : tab + 1;
             EXPECT_EQ (lfoPage.getCurrentPage(), page);
@@ -192,28 +192,28 @@ TEST_F (EditorViewsWalkTest, LabelsOnThePlainPanelReadAtEveryScale)
     {
         const auto at = juce::String (scale);
         window->setUIScale (scale);
-        runMessageLoop (20);
+        runPendingMessages();
 
         auto* model = sampleTable.getModel();
         model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
         model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-        runMessageLoop (20);
+        runPendingMessages();
         const std::pair<vxm::InsertEffectButtons::IEButtonBase*, const char*> lit[] { { &buttons.delay, "delay" },
                                                                                        { &buttons.none, "none" } };
         for (const auto& [button, name] : lit)
         {
             button->onClick (leftClickOn (*button, 1));
-            runMessageLoop (20);
+            runPendingMessages();
             const auto picture = vxmtest::snapshotComponent (*window, "plain-panel-insert-" + juce::String (name) + "-" + at);
             const auto area = window->getLocalArea (button, button->getLocalBounds());
             EXPECT_GE (vxmtest::textContrastIn (picture, area.reduced (area.getWidth() / 6, area.getHeight() / 4)), 3.0)
                 << "lit insert button " << name << " at " << scale;
         }
         sampleEditor.getCloseButton().onClick();
-        runMessageLoop (20);
+        runPendingMessages();
 
         controller.editFilterRow (0);
-        runMessageLoop (20);
+        runPendingMessages();
         ASSERT_TRUE (filterEditor.isVisible()) << scale;
         {
             const auto picture = vxmtest::snapshotComponent (*window, "plain-panel-filter-editor-" + at);
@@ -223,10 +223,10 @@ TEST_F (EditorViewsWalkTest, LabelsOnThePlainPanelReadAtEveryScale)
                 << "\"Filter\" heading at " << scale;
         }
         controller.closeEditor();
-        runMessageLoop (20);
+        runPendingMessages();
 
         lfoPage.getTab (vxm::LFOControls::numLfos).triggerClick();
-        runMessageLoop (20);
+        runPendingMessages();
         {
             auto& matrix = lfoPage.getModulationMatrix();
             ASSERT_TRUE (matrix.isVisible());
@@ -252,13 +252,13 @@ TEST_F (EditorViewsWalkTest, TheSmallestSizeKeepsEveryTextReadable)
     auto& delay = strip.getDelayParams();
 
     window->setUIScale (0.5f);
-    runMessageLoop (20);
+    runPendingMessages();
     auto* model = sampleTable.getModel();
     model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
     model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-    runMessageLoop (20);
+    runPendingMessages();
     sampleEditor.getInsertButtons().delay.onClick (leftClickOn (sampleEditor.getInsertButtons().delay, 1));
-    runMessageLoop (20);
+    runPendingMessages();
     ASSERT_TRUE (delay.isVisible() && strip.isVisible());
     ASSERT_EQ (controller.getSampleListState().getInsertType (0), 4);
 
@@ -291,7 +291,7 @@ TEST_F (EditorViewsWalkTest, TheSmallestSizeKeepsEveryTextReadable)
     EXPECT_GE (cross.getHeight(), close.getHeight() - 2);
 
     sampleEditor.getCloseButton().onClick();
-    runMessageLoop (20);
+    runPendingMessages();
     const auto lfoPicture = vxmtest::snapshotComponent (*window, "smallest-size-lfo-tabs");
     auto& tab = lfoPage.getTab (1);
     EXPECT_GE (vxmtest::inkBounds (lfoPicture, inWindow (tab, tab.getLocalBounds().reduced (1)), 0.3f).getHeight(), capitalInk)

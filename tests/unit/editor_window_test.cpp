@@ -28,6 +28,7 @@ namespace
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
 using vxmtest::runMessageLoop;
+using vxmtest::runPendingMessages;
 using vxmtest::waitFor;
 
 class EditorWindowTest : public ::testing::Test
@@ -58,7 +59,7 @@ protected:
     VexmoreEditor& open (float scale)
     {
         create (scale);
-        runMessageLoop (30); // the deferred skin refresh
+        runPendingMessages(); // the deferred skin refresh
         return *editor;
     }
 
@@ -67,7 +68,7 @@ protected:
         if (editor != nullptr)
             processor.editorBeingDeleted (editor.get());
         editor.reset();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 
     void setParameter (const char* id, float normalised)
@@ -215,7 +216,7 @@ TEST_F (EditorWindowTest, AKnobDragIsOneUndoStep)
     window.addToDesktop (0);
     window.setVisible (true);
     controller.editFilterRow (0);
-    runMessageLoop (30);
+    runPendingMessages();
     auto& filterEditor = dynamic_cast<vxm::FilterEditor&> (window.getChild ("filterEditor"));
     ASSERT_TRUE (filterEditor.isShowing());
 
@@ -267,7 +268,7 @@ TEST_F (EditorWindowTest, AKnobDragIsOneUndoStep)
         {
             undo.undo();
             ++steps;
-            runMessageLoop (5);
+            runPendingMessages();
         }
         EXPECT_EQ (steps, 1) << k.name;
         EXPECT_NEAR (k.stored(), before, 1.0e-6) << k.name;
@@ -283,7 +284,7 @@ TEST_F (EditorWindowTest, AWheelTurnIsOneUndoStep)
     auto& window = open (1.0f);
     window.addToDesktop (0);
     window.setVisible (true);
-    runMessageLoop (30);
+    runPendingMessages();
 
     auto& undo = processor.getController().getUndo();
     undo.stopTimer();
@@ -317,13 +318,13 @@ TEST_F (EditorWindowTest, AnEditSinceTheLastLoadMarksThePresetChanged)
     undo.stopTimer();
     undo.reset();
     undo.timerCallback();
-    runMessageLoop (20);
+    runPendingMessages();
     EXPECT_FALSE (processor.isStateDirty());
 
     // The host's lane moving a macro changes no preset.
     setParameter ("macro_3", 0.3f);
     undo.timerCallback();
-    runMessageLoop (20);
+    runPendingMessages();
     EXPECT_FALSE (processor.isStateDirty());
 
     // The musician turning it does.
@@ -454,7 +455,7 @@ TEST_F (EditorWindowTest, WithoutAPanelPictureTheLabelsAreDrawnOnAPlainPanel)
     // A Controller broadcast lays the window out again without decoding anew.
     const auto* pixels = juce::Image::BitmapData (const_cast<juce::Image&> (panel), juce::Image::BitmapData::readOnly).data;
     processor.getController().sendChangeMessage();
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_EQ (juce::Image::BitmapData (const_cast<juce::Image&> (window.getPanelImage()),
                                         juce::Image::BitmapData::readOnly).data,
                pixels);
@@ -464,7 +465,7 @@ TEST_F (EditorWindowTest, WithoutAPanelPictureTheLabelsAreDrawnOnAPlainPanel)
     for (const float scale : { 0.5f, 0.666f, 1.0f, 0.666f, 0.5f })
     {
         window.setUIScale (scale);
-        runMessageLoop (10);
+        runPendingMessages();
         EXPECT_EQ (window.getPanelImage().getBounds(), window.getLocalBounds()) << scale;
         EXPECT_TRUE (litIn (half ({ 85, 670, 240, 30 }) * scale)) << "\"Step filter offset\" at " << scale;
     }
@@ -717,7 +718,7 @@ TEST_F (EditorWindowTest, NoteOnStepRowsAboveAnOpenEditorAreWholeOrHidden)
     {
         auto& window = open (scale);
         controller.editFilterRow (0);
-        runMessageLoop (20);
+        runPendingMessages();
         const auto shadowTop = window.getChild ("editorShadow").getY();
         const auto image = vxmtest::snapshotComponent (window, "editor_window_filter_editor_" + juce::String (scale));
 
@@ -739,7 +740,7 @@ TEST_F (EditorWindowTest, NoteOnStepRowsAboveAnOpenEditorAreWholeOrHidden)
         EXPECT_GE (shown, 2) << scale;
 
         controller.closeEditor();
-        runMessageLoop (20);
+        runPendingMessages();
         for (int k = 0; k < 5; ++k)
             EXPECT_TRUE (window.getChild ("dropdown" + juce::String (k)).isVisible()) << k << " at " << scale;
         close();
@@ -801,7 +802,17 @@ TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedOncePerRun)
             window.setVisible (true);
         }
 
-        const auto prompted = waitFor ([&window] { return window.getModal().isVisible(); }, opening == 0 ? 2000 : 300);
+        // Off screen the prompt would come at the window's next tick: that tick
+        // is run here and the call it posts let through, so a later opening has
+        // truly passed the point where a prompt would have shown.
+        if (! onScreen)
+        {
+            window.timerCallback();
+            vxmtest::runPendingMessages();
+        }
+
+        const auto prompted = opening == 0 ? waitFor ([&window] { return window.getModal().isVisible(); })
+                                           : window.getModal().isVisible();
         EXPECT_EQ (prompted, opening == 0) << opening;
 
         if (onScreen)
@@ -814,7 +825,7 @@ TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedOncePerRun)
         if (prompted)
         {
             EXPECT_TRUE (window.getModal().getBody().getTitle() == "Missing Factory Content");
-            runMessageLoop (20);
+            runPendingMessages();
             vxmtest::snapshotComponent (window, "editor_window_missing_content_0.5");
 
             auto* content = window.getModal().getBody().getChildComponent (0);
@@ -831,7 +842,7 @@ TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedOncePerRun)
 TEST_F (EditorWindowTest, OpeningAWindowKeepsThePicturesAnotherWindowResized)
 {
     auto& first = open (0.666f);
-    runMessageLoop (30);
+    runPendingMessages();
     first.createComponentSnapshot (first.getLocalBounds(), true, 1.0f); // resizes the knob bodies
 
     auto* gain = first.getAttachment ("gain").getBigKnob();
@@ -842,7 +853,7 @@ TEST_F (EditorWindowTest, OpeningAWindowKeepsThePicturesAnotherWindowResized)
     VexmoreAudioProcessor second;
     second.setUiScale (0.666f);
     std::unique_ptr<juce::AudioProcessorEditor> other (second.createEditorIfNeeded());
-    runMessageLoop (30); // the deferred skin refresh of the new window
+    runPendingMessages(); // the deferred skin refresh of the new window
 
     // The same pixels, not a picture resized afresh (an invalid source would give an invalid one).
     EXPECT_TRUE (cache->getImage ({}, gain->getImageKey(), gain->getWidth(), gain->getHeight()) == resized);
@@ -857,7 +868,7 @@ TEST_F (EditorWindowTest, TheOpeningWindowDrawsItsPanelOnce)
     editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
     const auto drawn = editor->getPanelImage();
     ASSERT_TRUE (drawn.isValid());
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_TRUE (editor->getPanelImage() == drawn);
 
     editor->refreshSkin();
@@ -876,6 +887,6 @@ TEST_F (EditorWindowTest, OpensAndClosesTwentyTimesOverTwoProcessors)
         owner.editorBeingDeleted (window.get());
         window.reset();
     }
-    runMessageLoop (20);
+    runPendingMessages();
 }
 } // namespace

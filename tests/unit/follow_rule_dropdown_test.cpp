@@ -231,7 +231,7 @@ TEST_F (FollowRuleDropdownTest, AChoiceWritesTheModelAsOneUndoStep)
     takeUndoSnapshot();
     ASSERT_TRUE (controller().canUndo());
     controller().undo();
-    runMessageLoop();
+    runPendingMessages();
 
     EXPECT_EQ (list().getFollowRule (1), 0);
     EXPECT_TRUE (list().getRandomChoices (1).empty());
@@ -407,7 +407,7 @@ TEST_F (FollowRuleDropdownTest, OnlyALeftReleaseOpensAMenuAndTheZoneChoosesWhich
     cell->mouseUp (mouseEventAt (*cell, { 20.0f, 5.0f }, leftButton()));
     EXPECT_EQ (countOpenMenus(), 1);
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoop();
+    runPendingMessages();
     EXPECT_EQ (countOpenMenus(), 0);
     EXPECT_FALSE (cell->isHoverRule()) << "a menu's end clears the hover";
 }

@@ -146,7 +146,7 @@ TEST_F (GlobalSelectorsTest, OnlyALeftReleaseOpensTheMenu)
     timing.mouseUp (mouseEventAt (timing, { 10.0f, 10.0f }, leftButton()));
     EXPECT_EQ (countOpenMenus(), 1);
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoop();
+    runPendingMessages();
 }
 
 TEST_F (GlobalSelectorsTest, AValueSetOnAnotherThreadShowsWithin100Milliseconds)
@@ -171,7 +171,10 @@ TEST_F (GlobalSelectorsTest, AValueSetOnAnotherThreadShowsWithin100Milliseconds)
 
     HostEar ear (parameter ("timing"));
     setFromHost ("timing", 2.0f);
-    runMessageLoop (150);
+    // The tick that would write a value back, run here rather than waited for.
+    runPendingMessages();
+    timing.timerCallback();
+    runPendingMessages();
     EXPECT_EQ (ear.valueChanges, 1) << "the host's own set, and no write back of the same value";
     EXPECT_EQ (ear.gestureStarts, 0);
 }
@@ -281,7 +284,7 @@ TEST_F (GlobalSelectorsTest, TheHostsOctaveLightsItsButtonAndAClickSetsIt)
         EXPECT_EQ (octave.getButton (k).getToggleState(), k == 2) << k;
 
     octave.getButton (1).triggerClick();
-    runMessageLoop();
+    runPendingMessages();
     EXPECT_EQ (valueOf ("arp_oct"), 1.0f);
     octave.timerCallback();
     EXPECT_TRUE (octave.getButton (1).getToggleState());

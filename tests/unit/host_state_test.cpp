@@ -79,7 +79,7 @@ void loadRowSamples (VexmoreAudioProcessor& processor)
     controller.requestSamples (controller.getSampleListState().getState());
     juce::SharedResourcePointer<vxm::SampleCache> cache;
     EXPECT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }));
-    vxmtest::runMessageLoop(); // the failure marks follow the cache's broadcast
+    vxmtest::runPendingMessages(); // the failure marks follow the cache's broadcast
 }
 
 /** A host state as copyXmlToBinary makes it, from document text given as raw bytes. */

@@ -25,7 +25,7 @@ struct Counter : juce::ChangeListener
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     int take()
     {
-        runMessageLoop (20);
+        runPendingMessages();
         return std::exchange (count, 0);
     }
     int count = 0;
@@ -111,7 +111,7 @@ protected:
         }
         controller().addSamples (files);
         waitFor ([this] { return ! cache->isLoading(); });
-        runMessageLoop (20);
+        runPendingMessages();
 
         extras.setBounds (0, 0, 1000, 150);
         samples().addChangeListener (&rowWrites);
@@ -127,7 +127,7 @@ protected:
         controller().clearSelection();
         for (auto r : rows)
             controller().selectRow (r, List::samples, false);
-        runMessageLoop (20);
+        runPendingMessages();
     }
 
     std::vector<juce::Component*> visiblePanels()
@@ -234,7 +234,7 @@ TEST_F (InsertPanelTest, AChangeOnItsWayFromARefreshReachesTheRowItCameFrom)
     samples().setInsertFilter (0, { 1, 200.0f, 0.0f, 0.0f });
     extras.changeListenerCallback (&controller()); // the knob's clamped 140 is now on its way
     controller().selectRow (1, List::samples, true);
-    runMessageLoop (30);
+    runPendingMessages();
 
     EXPECT_FLOAT_EQ (samples().getInsertFilter (0).freq, 140.0f);
     EXPECT_FLOAT_EQ (samples().getInsertFilter (1).freq, 50.0f);
@@ -363,7 +363,7 @@ TEST_F (InsertPanelTest, AKnobDragIsOneUndoStep)
         takeUndoSnapshot();
 
         controller().getUndo().undo();
-        runMessageLoop (20);
+        runPendingMessages();
         EXPECT_NEAR (k.field(), before, 1.0e-5) << k.type;
     }
 }
@@ -395,7 +395,7 @@ TEST_F (InsertPanelTest, ChevronsStepTheSampleSelectionOnALeftRelease)
         button.mouseDown (mouseEventAt (button, centre, c.mods));
         EXPECT_EQ (controller().getSingleSelected (List::samples), c.from) << c.what << ": acts on release";
         button.mouseUp (mouseEventAt (button, centre, c.mods));
-        runMessageLoop (10);
+        runPendingMessages();
         EXPECT_EQ (controller().getSingleSelected (List::samples), c.to) << c.what;
     }
 }
@@ -534,7 +534,7 @@ TEST_F (InsertPanelWindowTest, EachPanelShowsUnderTheSampleEditorAtEveryScale)
     {
         setScale (scale);
         std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
-        runMessageLoop (30);
+        runPendingMessages();
         auto& strip = dynamic_cast<vxm::SampleEditorExtras&> (window->getChild ("sampleEditorExtras"));
 
         for (int type = 1; type <= 5; ++type)
@@ -544,7 +544,7 @@ TEST_F (InsertPanelWindowTest, EachPanelShowsUnderTheSampleEditorAtEveryScale)
                 samples().setInsertType (0, 5);
             select ({ rowIndex });
             controller().updateInsertPanel (rowIndex);
-            runMessageLoop (30);
+            runPendingMessages();
 
             ASSERT_TRUE (strip.isVisible()) << names[type - 1];
             EXPECT_EQ (strip.getHeight(), (int) (150 * scale));
@@ -566,7 +566,7 @@ TEST_F (InsertPanelWindowTest, EachPanelShowsUnderTheSampleEditorAtEveryScale)
         samples().setInsertType (0, 1);
         processor->editorBeingDeleted (window.get());
         window.reset();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 }
 
@@ -593,7 +593,7 @@ TEST_F (InsertPanelWindowTest, TheSkinsLowerPanelPictureFillsTheStripFromItsTop)
     std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
     select ({ 0 });
     controller().updateInsertPanel (0);
-    runMessageLoop (30);
+    runPendingMessages();
 
     auto& strip = window->getChild ("sampleEditorExtras");
     ASSERT_GT (window->getChild ("sampleList").getHeight(), 0);

@@ -22,7 +22,7 @@ struct Counter : juce::ChangeListener
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     int take()
     {
-        runMessageLoop (10);
+        runPendingMessages();
         return std::exchange (count, 0);
     }
     int count = 0;
@@ -41,7 +41,7 @@ protected:
         }
         controller().addSamples (files);
         waitFor ([this] { return ! cache->isLoading(); });
-        runMessageLoop (20);
+        runPendingMessages();
 
         strip.setBounds (0, 0, 600, 30);
         strip.assignClickHandlers();
@@ -64,7 +64,7 @@ protected:
         controller().clearSelection();
         for (auto row : rows)
             controller().selectRow (row, List::samples, false);
-        runMessageLoop (10);
+        runPendingMessages();
     }
 
     /** Paints the strip, as the sample editor does after every change, so the buttons know which one is lit. */

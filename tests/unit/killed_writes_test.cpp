@@ -127,7 +127,7 @@ protected:
         processor.getController().requestSamples (processor.getController().getSampleListState().getState());
         juce::SharedResourcePointer<vxm::SampleCache> cache;
         EXPECT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }));
-        vxmtest::runMessageLoop();
+        vxmtest::runPendingMessages();
     }
 
     /** A kick and a snare of noise, this many seconds long, loaded. */

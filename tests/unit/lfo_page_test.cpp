@@ -139,7 +139,8 @@ TEST (LFOLevelBar, OnlyAVisibleMovingBarRepaints)
     EXPECT_TRUE (shownMoving.isTimerRunning());
     EXPECT_FALSE (hiddenMoving.isTimerRunning());
 
-    runMessageLoop (250); // the windows' first paints
+    // The windows' first paints, and a tick of the moving bar after them.
+    ASSERT_TRUE (waitFor ([&] { return shownStill.paints > 0 && shownMoving.paints > 1; }));
     const auto stillPaints = shownStill.paints;
     const auto movingPaints = shownMoving.paints;
     // Measured over four of the moving bar's paints, however long a busy
@@ -170,7 +171,7 @@ protected:
         auto page = std::make_unique<vxm::LFOControls> (parameters(), &controller());
         page->setSize ((int) (600 * scale), (int) (240 * scale));
         page->setVisible (true);
-        runMessageLoop (20);
+        runPendingMessages();
         return page;
     }
 
@@ -228,13 +229,13 @@ TEST_F (LFOPageTest, TabsShowTheirLfoOrTheMatrix)
     for (const int tab : { 2, 5, 4, 0 })
     {
         page->getTab (tab).triggerClick();
-        runMessageLoop (20);
+        runPendingMessages();
         expectPage (*page, tab == 5 ? 0 : tab + 1);
     }
 
     // The matrix tab draws nothing of the page's own.
     page->getTab (5).triggerClick();
-    runMessageLoop (20);
+    runPendingMessages();
     const auto image = paintOwnLayer (*page);
     for (int y = 0; y < image.getHeight(); y += 3)
         for (int x = 0; x < image.getWidth(); x += 3)
@@ -254,7 +255,7 @@ TEST_F (LFOPageTest, AShapeIconSetsTheShapeOfTheShownLfo)
     for (const auto& c : cases)
     {
         page->getTab (c.lfo - 1).triggerClick();
-        runMessageLoop (10);
+        runPendingMessages();
         clickAt (*page, page->getShapeIconArea (c.icon).getCentre());
 
         const auto id = "lfo" + juce::String (c.lfo) + "_shape";
@@ -264,13 +265,13 @@ TEST_F (LFOPageTest, AShapeIconSetsTheShapeOfTheShownLfo)
 
     // Outside the icons, and on the matrix tab, a click changes nothing.
     page->getTab (0).triggerClick();
-    runMessageLoop (10);
+    runPendingMessages();
     const auto before = parameter ("lfo1_shape");
     clickAt (*page, page->getShapeIconArea (4).getBottomRight() + juce::Point<int> (20, 0));
     page->getTab (5).triggerClick();
-    runMessageLoop (10);
+    runPendingMessages();
     clickAt (*page, page->getShapeIconArea (2).getCentre());
-    runMessageLoop (50);
+    runPendingMessages();
     EXPECT_EQ (parameter ("lfo1_shape"), before);
 }
 
@@ -283,7 +284,7 @@ TEST_F (LFOPageTest, AddStopsAtTenRowsAndComesBackWhenOneGoes)
 
     while (modulation.getNumDestinations() < 9)
         add.onClick();
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_TRUE (add.isEnabled());
 
     add.onClick();
@@ -296,7 +297,7 @@ TEST_F (LFOPageTest, AddStopsAtTenRowsAndComesBackWhenOneGoes)
 
     // Rows added elsewhere are not limited, and the button stays off.
     controller().addModulationDestination();
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_EQ (modulation.getNumDestinations(), 11);
     EXPECT_FALSE (add.isEnabled());
 
@@ -310,7 +311,7 @@ TEST_F (LFOPageTest, GesturesHoldTheUndoSnapshotsUntilTheyEnd)
 {
     auto page = makePage();
     page->getTab (3).triggerClick();
-    runMessageLoop (10);
+    runPendingMessages();
     auto& undo = controller().getUndo();
 
     for (auto* control : { &page->getSpeed (4), &page->getAmount (4), &page->getSlew (4), &page->getOffset (4),
@@ -370,7 +371,7 @@ TEST_F (LFOPageTest, KnobPopupsSitAtTheirScaledOffsets)
         window.removeChildComponent (page.get());
         window.removeFromDesktop();
         page.reset();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 }
 
@@ -425,14 +426,15 @@ TEST_F (LFOPageTest, AnIdlePageRedrawsOnlyItsMovingIconsUntilAParameterChangesWh
     page->addToDesktop (0);
     page->setVisible (true);
 
-    runMessageLoop (200); // the first paint and the first full tick
+    // The first paint, and the icons' next one: the first full tick is over.
+    ASSERT_TRUE (waitFor ([&] { return overKnob.paints > 0 && overLabel.paints > 0 && overIcons.paints > 1; }));
     const auto knobPaints = overKnob.paints, iconPaints = overIcons.paints, labelPaints = overLabel.paints;
     EXPECT_TRUE (waitFor ([&] { return overIcons.paints - iconPaints > 2; })) << "the icons move";
     EXPECT_LE (overKnob.paints - knobPaints, 1) << "a still knob is not redrawn";
     EXPECT_LE (overLabel.paints - labelPaints, 1) << "nor a label";
 
     // A change of what the page draws (the sync decoration) redraws the whole page within a tick or two.
-    runMessageLoop (20);
+    runPendingMessages();
     const auto beforeSync = overLabel.paints;
     setParameter ("lfo1_sync", 1.0f);
     EXPECT_TRUE (waitFor ([&] { return overLabel.paints > beforeSync; }));
@@ -653,13 +655,13 @@ TEST_F (LFOPageTest, PicturesOfEachKindOfTab)
     {
         setScale (scale);
         std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
-        runMessageLoop (30);
+        runPendingMessages();
         auto& page = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
 
         for (const auto& c : cases)
         {
             page.getTab (c.tab).triggerClick();
-            runMessageLoop (150); // past the click's flash
+            runPendingMessages(); // the click is a posted command
             const auto bounds = page.getBoundsInParent();
             const auto picture = window->createComponentSnapshot (bounds);
             writeSnapshot (picture, "lfo-page-" + juce::String (c.name) + "-" + juce::String (scale));
@@ -672,7 +674,7 @@ TEST_F (LFOPageTest, PicturesOfEachKindOfTab)
 
         processor->editorBeingDeleted (window.get());
         window.reset();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 }
 } // namespace

@@ -106,14 +106,14 @@ TEST_F (LongRun, MinutesOfABusyDocumentStayFiniteGiveEveryVoiceBackAndHoldTheHea
     const auto files = busy::writeSamples (folder);
 
     VexmoreAudioProcessor processor;
-    runMessageLoop (50); // the player registers with the model
+    vxmtest::runPendingMessages(); // the player registers with the model
 
     processor.prepareToPlay (busy::sampleRate, blockSize);
     busy::buildDocument (processor, files);
 
     juce::SharedResourcePointer<vxm::SampleCache> cache;
     ASSERT_TRUE (waitFor ([&cache] { return ! cache->isLoading(); }));
-    runMessageLoop (600); // the undo keeps its first snapshot
+    processor.getController().getUndo().timerCallback(); // the undo keeps its first snapshot
 
     busy::HostTimeline timeline;
     timeline.setTempo (160.0);
@@ -209,7 +209,7 @@ TEST_F (LongRun, MinutesOfABusyDocumentStayFiniteGiveEveryVoiceBackAndHoldTheHea
             EXPECT_FALSE (player.isPlaying()) << "after minute " << looked + 1;
             EXPECT_TRUE (player.getNotePositions().empty()) << "after minute " << looked + 1;
 
-            runMessageLoop (20);
+            vxmtest::runPendingMessages();
             heapAtMinuteEnd.push_back (liveHeapBytes());
 
             const auto& result = results[(size_t) looked];
@@ -229,7 +229,7 @@ TEST_F (LongRun, MinutesOfABusyDocumentStayFiniteGiveEveryVoiceBackAndHoldTheHea
         player.getCurrentSampleIndex();
         player.getTickLengthSamples();
         processor.getController().getSelectedSampleRow();
-        runMessageLoop (33);
+        runMessageLoop (33); // the pace of the editor's reads is what is played here
     }
 
     audio.join();

@@ -318,11 +318,11 @@ TEST (QLWLaF, SnapshotsOfAMenuAndATooltip)
         EXPECT_TRUE (near (image.getPixelAt (image.getWidth() - 3, image.getHeight() / 2), qlw::Colours::light.withAlpha (1.0f), 40));
     }
     juce::PopupMenu::dismissAllActiveMenus();
-    vxmtest::runMessageLoop (50);
+    vxmtest::runPendingMessages();
 
     juce::TooltipWindow tooltip (&editor);
     tooltip.displayTip (editor.localPointToGlobal (juce::Point<int> (60, 60)), "Length of each step, in sixteenths");
-    vxmtest::runMessageLoop (30);
+    vxmtest::runPendingMessages();
     ASSERT_TRUE (tooltip.isVisible());
     EXPECT_EQ (tooltip.getPosition(), juce::Point<int> (84, 66));
     for (auto scale : vxmtest::uiScales)
@@ -349,7 +349,7 @@ TEST (SharedLookAndFeel, ClosingOneEditorLeavesTheOthersInTheKitsLook)
 
         auto& survivor = closeFirstOpened ? *second : *first;
         (closeFirstOpened ? first : second).reset();
-        vxmtest::runMessageLoop (20);
+        vxmtest::runPendingMessages();
 
         auto* window = openMenuIn (survivor, sampleMenu());
         ASSERT_NE (window, nullptr);
@@ -358,7 +358,7 @@ TEST (SharedLookAndFeel, ClosingOneEditorLeavesTheOthersInTheKitsLook)
         EXPECT_TRUE (near (image.getPixelAt (image.getWidth() - 3, image.getHeight() / 2), qlw::Colours::light.withAlpha (1.0f), 40))
             << "menu background";
         juce::PopupMenu::dismissAllActiveMenus();
-        vxmtest::runMessageLoop (50);
+        vxmtest::runPendingMessages();
 
         juce::TooltipWindow tooltip (&survivor);
         EXPECT_NE (dynamic_cast<qlw::QLWLaF*> (&tooltip.getLookAndFeel()), nullptr);

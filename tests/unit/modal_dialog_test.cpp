@@ -183,7 +183,7 @@ TEST_F (ModalDialog, ButtonsReportTheirResultAndClose)
 
     // A late click after close reaches nobody.
     modal.getOKButton().triggerClick();
-    vxmtest::runMessageLoop (50);
+    vxmtest::runPendingMessages();
     EXPECT_EQ (results.size(), 1u);
 }
 
@@ -306,7 +306,7 @@ TEST_F (ModalDialog, FadesInABlurredBackdropUnlessAskedNotTo)
     EXPECT_EQ (modal.getBackdropAlpha(), 0.0f);
 
     // A second show while visible does not start the fade again.
-    vxmtest::runMessageLoop (100);
+    ASSERT_TRUE (vxmtest::waitFor ([this] { return modal.getBackdropAlpha() > 0.0f; }));
     const auto alphaNow = modal.getBackdropAlpha();
     EXPECT_GT (alphaNow, 0.0f);
     modal.show (o);

@@ -3,6 +3,7 @@
 // defaults, envelope normalisation, insert records, modulation kinds).
 // An edit of a row that does not exist changes nothing but still broadcasts.
 
+#include "tests/common/MessageLoop.h"
 #include "tests/common/StepModel.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +162,7 @@ struct ModelEditTest : public ::testing::Test
     static void SetUpTestSuite() { juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
     static void TearDownTestSuite() { juceInitialiser.reset(); }
 
-    static void runMessageLoop() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+    static void runMessageLoop() { vxmtest::runPendingMessages(); }
 
     struct Outcome
     {

@@ -273,7 +273,7 @@ protected:
 
         auto matrix = std::make_unique<ModMatrixEdit> (&controller());
         matrix->setSize ((int) (560 * scale), (int) (200 * scale));
-        runMessageLoop (30);
+        runPendingMessages();
         return matrix;
     }
 
@@ -288,9 +288,9 @@ protected:
         auto* row = rowOf (matrix, index);
         EXPECT_NE (row, nullptr);
         row->applySourceChoice (sourceItem (source));
-        runMessageLoop();
+        runPendingMessages();
         row->applyDestinationChoice (destinationItem (destination));
-        runMessageLoop();
+        runPendingMessages();
         return *rowOf (matrix, index);
     }
 
@@ -336,7 +336,7 @@ TEST_F (ModulationViewTest, TheSourceMenuTicksTheRoutesSourceAndItsChoicesAreSto
     {
         SCOPED_TRACE (c.label);
         rowOf (*matrix, 0)->applySourceChoice (sourceItem (c.source));
-        runMessageLoop();
+        runPendingMessages();
         auto* row = rowOf (*matrix, 0);
         EXPECT_EQ (routes().getSource (0), c.source);
         EXPECT_EQ (row->getSourceText(), c.label);
@@ -357,7 +357,7 @@ TEST_F (ModulationViewTest, TheSourceMenuTicksTheRoutesSourceAndItsChoicesAreSto
     EXPECT_EQ (routes().getSource (0), pitchBend) << "a dismissed menu changes nothing";
 
     row->applySourceChoice (removeItem);
-    runMessageLoop();
+    runPendingMessages();
     EXPECT_EQ (routes().getNumDestinations(), 1);
     EXPECT_EQ (matrix->getTable().getNumRows(), 1);
 }
@@ -386,7 +386,7 @@ TEST_F (ModulationViewTest, ARouteShowsTheControlsOfItsDestinationLeftToRight)
 
     // With a destination of "None" only the label and the chooser remain.
     row.applyDestinationChoice (destinationItem (0));
-    runMessageLoop();
+    runPendingMessages();
     auto* none = rowOf (*matrix, 0);
     EXPECT_EQ (none->getNumChildComponents(), 1);
     EXPECT_TRUE (shows (*none, none->getDestinationChoice()));
@@ -398,7 +398,7 @@ TEST_F (ModulationViewTest, TheStepMenuStoresTheRowsIdAndFollowsItWhenRowsMove)
     auto& amplitude = controller().getAmplitudeListState();
     while (amplitude.getNumRows() < 3)
         controller().addAmplitudeRow (-1);
-    runMessageLoop();
+    runPendingMessages();
 
     auto& row = route (*matrix, 0, lfo1, vxm::Modulation::stepPan);
     ASSERT_EQ (row.getStepChoice().listState, &amplitude);
@@ -408,17 +408,17 @@ TEST_F (ModulationViewTest, TheStepMenuStoresTheRowsIdAndFollowsItWhenRowsMove)
     EXPECT_TRUE (tickedIds (menu).isEmpty());
 
     row.applyStepChoice (102, amplitude);
-    runMessageLoop();
+    runPendingMessages();
     EXPECT_EQ (routes().getDestinationStep (0), amplitude.getRowId (2));
     EXPECT_EQ (rowOf (*matrix, 0)->getStepChoice().getText(), "Step: 3");
     EXPECT_EQ (tickedIds (ModMatrixRow::buildStepMenu (2, amplitude)), juce::Array<int> { 102 });
 
     amplitude.moveRow (2, 0);
-    runMessageLoop();
+    runPendingMessages();
     EXPECT_EQ (rowOf (*matrix, 0)->getStepChoice().getText(), "Step: 1") << "it names the row, not the place";
 
     controller().removeAmplitudeRow (0);
-    runMessageLoop();
+    runPendingMessages();
     EXPECT_EQ (rowOf (*matrix, 0)->getStepChoice().getText(), "Step: -") << "its row is gone";
 }
 
@@ -452,7 +452,7 @@ TEST_F (ModulationViewTest, TypedValuesAreLimitedToEachInputsRange)
     {
         SCOPED_TRACE (c.what);
         typeInto ((rowOf (*matrix, 0)->*c.input)(), c.typed);
-        runMessageLoop();
+        runPendingMessages();
         EXPECT_FLOAT_EQ ((routes().*c.stored) (0), c.expected);
         EXPECT_EQ ((rowOf (*matrix, 0)->*c.input)().getDisplayedText(), c.shown);
     }
@@ -544,7 +544,7 @@ TEST_F (ModulationViewTest, ADepthDragSurvivesTheRowsBeingRebuiltUnderIt)
     auto matrix = makeMatrix (1.0f, 1);
     route (*matrix, 0, lfo1, vxm::Modulation::globalPan);
     routes().setDepth (0, 0.0f);
-    runMessageLoop();
+    runPendingMessages();
 
     auto* row = rowOf (*matrix, 0);
     auto& depth = row->getDepthInput();
@@ -554,14 +554,14 @@ TEST_F (ModulationViewTest, ADepthDragSurvivesTheRowsBeingRebuiltUnderIt)
     EXPECT_NEAR (routes().getDepth (0), 0.1f, 1.0e-5f);
 
     // Each write broadcasts; the table rebinds its rows, which takes every control out and puts it back.
-    runMessageLoop (30);
+    runPendingMessages();
     ASSERT_EQ (rowOf (*matrix, 0), row) << "the table keeps the row";
     EXPECT_EQ (depth.getParentComponent(), row);
     EXPECT_TRUE (controller().getUndo().suspended.load());
 
     depth.mouseDrag (mouseEventAt (depth, { 5.0f, -95.0f }, leftButton(), from, true));
     EXPECT_NEAR (routes().getDepth (0), 0.2f, 1.0e-5f) << "the drag goes on from where it was";
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_EQ (depth.getDisplayedText(), "+20.0%");
 
     depth.mouseUp (mouseEventAt (depth, { 5.0f, -95.0f }, leftButton(), from, true));
@@ -580,7 +580,7 @@ TEST_F (ModulationViewTest, ARowDroppedMidDragLeavesUndoRunning)
 
     // Another edit (an undo, a preset) takes the route away under the mouse.
     routes().removeDestination (1);
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_EQ (rowOf (*matrix, 1), nullptr);
     EXPECT_FALSE (controller().getUndo().suspended.load());
 }
@@ -595,7 +595,7 @@ TEST_F (ModulationViewTest, ADragNeverMovesOnToTheNextRoute)
         route (*matrix, i, lfo1, vxm::Modulation::globalPan);
         routes().setDepth (i, 0.25f * (float) i);
     }
-    runMessageLoop (30);
+    runPendingMessages();
 
     auto* row = rowOf (*matrix, 1);
     auto& depth = row->getDepthInput();
@@ -605,7 +605,7 @@ TEST_F (ModulationViewTest, ADragNeverMovesOnToTheNextRoute)
     EXPECT_NEAR (routes().getDepth (1), 0.35f, 1.0e-5f);
 
     routes().removeDestination (0);
-    runMessageLoop (30);
+    runPendingMessages();
     ASSERT_EQ (rowOf (*matrix, 1), row);
     depth.mouseDrag (mouseEventAt (depth, { 5.0f, -95.0f }, leftButton(), from, true));
     depth.mouseUp (mouseEventAt (depth, { 5.0f, -95.0f }, leftButton(), from, true));
@@ -655,19 +655,19 @@ TEST_F (ModulationViewTest, TheEmptyTableAsksForADoubleClickUntilItHasRoutes)
     };
 
     matrix->getModel().backgroundClicked (clicks (1));
-    runMessageLoop();
+    runPendingMessages();
     EXPECT_EQ (routes().getNumDestinations(), 0) << "a single click does nothing";
     EXPECT_EQ (countOpenMenus(), 0);
 
     matrix->getModel().backgroundClicked (clicks (2));
-    runMessageLoop (30);
+    runPendingMessages();
     ASSERT_EQ (routes().getNumDestinations(), 1);
     ASSERT_NE (rowOf (*matrix, 0), nullptr);
     EXPECT_EQ (rowOf (*matrix, 0)->getSourceText(), "<choose source>");
     EXPECT_EQ (hintPixels(), 0);
 
     rowOf (*matrix, 0)->applySourceChoice (removeItem);
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_GT (hintPixels(), 50) << "removing the last route brings it back";
 }
 
@@ -687,7 +687,7 @@ TEST_F (ModulationViewTest, ARightClickOffersTheAddMenuOnlyOnTheBackground)
     table.mouseUp (mouseEventAt (table, { 200.0f, 150.0f }, rightButton()));
     EXPECT_EQ (countOpenMenus(), 1);
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoop();
+    runPendingMessages();
 
     matrix->applyAddChoice (0);
     EXPECT_EQ (routes().getNumDestinations(), 1) << "dismissed";
@@ -730,7 +730,7 @@ TEST_F (ModulationViewTest, RowsAndTheirControlsScaleWithTheUI)
         SCOPED_TRACE (scale);
         auto matrix = makeMatrix (scale, 0);
         controller().addModulationDestination();
-        runMessageLoop (30);
+        runPendingMessages();
         auto& row = route (*matrix, routes().getNumDestinations() - 1, lfo1, vxm::Modulation::globalPitch);
         EXPECT_EQ (matrix->getTable().getRowHeight(), (int) (28.0f * scale));
         EXPECT_EQ (row.getDestinationChoice().getX(), (int) (90.0f * scale));
@@ -757,7 +757,7 @@ TEST_F (ModulationViewTest, SnapshotsOfThreeRoutes)
         route (*matrix, 1, macro2, vxm::Modulation::stepPan).applyStepChoice (101, amplitude);
         route (*matrix, 2, velocity, vxm::Modulation::startOffsetGlobal);
         routes().setDepth (2, -0.5f);
-        runMessageLoop (30);
+        runPendingMessages();
         matrix->mouseMove (mouseEventAt (*matrix, { 300.0f * scale, 1.0f + 42.0f * scale }, {}));
 
         const auto image = snapshotComponent (*matrix, "modulation-matrix-three-routes-" + juce::String (scale));
@@ -784,8 +784,7 @@ TEST_F (ModulationViewTest, ARouteAddedInTheTableIsHeard)
     ASSERT_TRUE (writeSampleFile (file, SampleFormat::wavFloat, level, 48000.0));
     controller().addSamples ({ file });
     juce::SharedResourcePointer<vxm::SampleCache> cache;
-    for (int i = 0; i < 500 && cache->isLoading(); ++i)
-        runMessageLoop (10);
+    ASSERT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }));
 
     const auto setParameter = [this] (const char* id, float value)
     {
@@ -843,9 +842,9 @@ TEST_F (ModulationViewTest, ARouteAddedInTheTableIsHeard)
 
     auto matrix = makeMatrix (1.0f, 0);
     matrix->applyAddChoice (1);
-    runMessageLoop (30);
+    runPendingMessages();
     route (*matrix, 0, lfo1, vxm::Modulation::globalPan);
-    runMessageLoop (30);
+    runPendingMessages();
 
     const auto swinging = balanceOfAHeldNote();
     ASSERT_GT (swinging.size(), 100u);

@@ -122,7 +122,12 @@ TEST (PlayerHandoverBuffers, ARebuildThatStartsAfterATakeFillsTheOtherCopy)
 //==============================================================================
 // Stress: one thread rebuilds as fast as it can, the other takes and reads.
 
-constexpr auto stressTime = std::chrono::milliseconds (700);
+// Each stress goes on until the other thread has done this much, however the
+// machine shares its time between the two; the time-out only keeps a broken
+// hand-over from hanging the test.
+constexpr int listsToTake = 1000;
+constexpr int blocksToRun = 1000;
+constexpr auto stressTimeOut = std::chrono::seconds (120);
 
 /** A list whose every record carries the generation that built it, and whose
     length follows from that generation, so a torn copy shows. */
@@ -133,6 +138,7 @@ TEST (PlayerHandoverBuffers, HandoverStressNeverShowsAHalfBuiltList)
     ListBuffers<EffectStep> buffers;
     std::atomic<bool> done { false };
     std::atomic<int> listsSeen { 0 };
+    std::atomic<int> listsTaken { 0 };
     std::atomic<int> failures { 0 };
 
     std::thread audio ([&]
@@ -156,6 +162,7 @@ TEST (PlayerHandoverBuffers, HandoverStressNeverShowsAHalfBuiltList)
             if (! records->empty())
             {
                 torn = torn || (int) records->size() != lengthOf (generation);
+                listsTaken += generation != lastGeneration ? 1 : 0;
                 lastGeneration = generation;
             }
 
@@ -164,9 +171,9 @@ TEST (PlayerHandoverBuffers, HandoverStressNeverShowsAHalfBuiltList)
         }
     });
 
-    const auto end = std::chrono::steady_clock::now() + stressTime;
+    const auto end = std::chrono::steady_clock::now() + stressTimeOut;
 
-    for (int generation = 1; std::chrono::steady_clock::now() < end; ++generation)
+    for (int generation = 1; listsTaken.load() < listsToTake && std::chrono::steady_clock::now() < end; ++generation)
     {
         auto& slot = buffers.beginRebuild();
         slot.records.clear();
@@ -286,9 +293,9 @@ TEST_F (PlayerHandover, HandoverStressWithEditsWhileBlocksRun)
 
     auto& list = amplitude();
     auto& tree = list.getState();
-    const auto end = std::chrono::steady_clock::now() + stressTime;
+    const auto end = std::chrono::steady_clock::now() + stressTimeOut;
 
-    for (int generation = 1; std::chrono::steady_clock::now() < end; ++generation)
+    for (int generation = 1; blocks.load() < blocksToRun && std::chrono::steady_clock::now() < end; ++generation)
     {
         // Edits land in the tree directly, without undo, to rebuild as often as possible.
         while (tree.getNumChildren() < rowsFor (generation))
@@ -312,7 +319,7 @@ TEST_F (PlayerHandover, HandoverStressWithEditsWhileBlocksRun)
     audio.join();
 
     EXPECT_EQ (failures.load(), 0);
-    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GE (blocks.load(), blocksToRun);
 }
 
 } // namespace
@@ -341,6 +348,7 @@ TEST_F (PlayerHandover, LfoOutputsAreThoseOfTheLastBlockEnd)
 TEST_F (PlayerHandover, LfoOutputHandoverWhileBlocksRun)
 {
     std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, PlayerRig::blockSize);
@@ -352,17 +360,19 @@ TEST_F (PlayerHandover, LfoOutputHandoverWhileBlocksRun)
             buffer.clear();
             rig->player.process (buffer, midi, position, true);
             position += PlayerRig::blockSize;
+            ++blocks;
         }
     });
 
     int outOfRange = 0;
-    const auto end = std::chrono::steady_clock::now() + stressTime;
+    const auto end = std::chrono::steady_clock::now() + stressTimeOut;
 
-    while (std::chrono::steady_clock::now() < end)
+    while (blocks.load() < blocksToRun && std::chrono::steady_clock::now() < end)
         for (int lfo = 0; lfo < 5; ++lfo)
             outOfRange += std::abs (rig->player.getLfoOutput (lfo)) <= 1.0 ? 0 : 1;
 
     done.store (true);
     audio.join();
     EXPECT_EQ (outOfRange, 0);
+    EXPECT_GE (blocks.load(), blocksToRun);
 }

@@ -5,6 +5,7 @@
 #include "plugin/VexmoreShared.h"
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/utility/QlwShared.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,6 @@
 namespace
 {
 using LayoutStore = juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>>;
-
-void runMessageLoop (int milliseconds = 50)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 
 void writeSetting (const juce::String& name, const juce::String& text)
 {
@@ -103,7 +99,7 @@ TEST_F (ProcessorTest, SavedSkinIsLoadedAtConstructionAndAgainOnTheMessageThread
 
     // The posted load reads the skin again, after the construction finished.
     store->loadFromText ("ColourRowDefault colour 9 9 9 255\r\n");
-    runMessageLoop();
+    vxmtest::runPendingMessages();
     EXPECT_EQ (store->getColour ("ColourRowDefault"), juce::Colour (1, 2, 3));
 }
 
@@ -126,7 +122,7 @@ TEST_F (ProcessorTest, MissingSkinFallsBackToTheBuiltInLayout)
     {
         writeSetting ("DefaultSkin", stored);
         VexmoreAudioProcessor processor;
-        runMessageLoop();
+        vxmtest::runPendingMessages();
         EXPECT_EQ (processor.getSkinName(), "Default") << stored;
         EXPECT_GT (builtIn(), 100) << stored;
         EXPECT_NE (store->getColour ("ColourRowDefault"), juce::Colour (1, 2, 3)) << stored;
@@ -158,7 +154,7 @@ TEST_F (ProcessorTest, PostedSkinLoadOutlivingItsProcessorDoesNothing)
     // The other editor's layout is in the store when the posted load comes due:
     // a load for the destroyed processor would put the dead skin back.
     store->loadFromText ("ColourRowDefault colour 9 9 9 255\r\n");
-    runMessageLoop();
+    vxmtest::runPendingMessages();
     EXPECT_EQ (store->getColour ("ColourRowDefault"), juce::Colour (9, 9, 9));
 }
 
@@ -330,7 +326,7 @@ TEST_F (ProcessorTest, SwitchReadBackRunsItsTimerOnlyWhileASwitchWaits)
 {
     VexmoreAudioProcessor processor;
     vxm::SwitchReadBack readBack (processor);
-    runMessageLoop();
+    vxmtest::runPendingMessages();
     EXPECT_FALSE (readBack.isWaiting()) << "an instance at rest runs no read-back timer";
 
     juce::AudioProcessorParameter* onOff = nullptr;
@@ -347,8 +343,7 @@ TEST_F (ProcessorTest, SwitchReadBackRunsItsTimerOnlyWhileASwitchWaits)
         onOff->sendValueChangedMessageToListeners (c.set);
         EXPECT_EQ (readBack.isWaiting(), c.waits) << "set to " << c.set;
 
-        for (int i = 0; i < 100 && readBack.isWaiting(); ++i)
-            runMessageLoop (10);
+        vxmtest::waitFor ([&readBack] { return ! readBack.isWaiting(); });
 
         EXPECT_FALSE (readBack.isWaiting()) << "stops once it has sent the reading back, set to " << c.set;
     }
@@ -367,9 +362,8 @@ TEST_F (ProcessorTest, PlayingNotesReachTheControllerWithTheirSampleAndRow)
 
     controller.addSamples ({ file });
     juce::SharedResourcePointer<vxm::SampleCache> cache;
-    for (int i = 0; i < 500 && cache->isLoading(); ++i)
-        runMessageLoop (10);
-    runMessageLoop();
+    ASSERT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }));
+    vxmtest::runPendingMessages();
 
     processor.prepareToPlay (48000.0, blockSize);
     TestPlayHead playHead;

@@ -425,14 +425,14 @@ TEST_F (RealtimeSafety, AudioThreadNeitherAllocatesNorLocksWhileTheDocumentIsEdi
     const auto files = busy::writeSamples (folder);
 
     VexmoreAudioProcessor processor;
-    runMessageLoop (50); // the player registers with the model
+    runPendingMessages(); // the player registers with the model
 
     processor.prepareToPlay (busy::sampleRate, busy::maxBlockSize);
     busy::buildDocument (processor, files);
 
     juce::SharedResourcePointer<vxm::SampleCache> cache;
     ASSERT_TRUE (waitFor ([&cache] { return ! cache->isLoading(); }));
-    runMessageLoop (50);
+    runPendingMessages();
 
     busy::HostTimeline timeline;
     processor.setPlayHead (&timeline);
@@ -445,16 +445,19 @@ TEST_F (RealtimeSafety, AudioThreadNeitherAllocatesNorLocksWhileTheDocumentIsEdi
     std::thread audio ([&] { runAudio (processor, timeline, stop, blocksDone, report); });
 
     // At least this long and this many blocks; then on until the document has
-    // been heard in every play mode and insert kind, within a bound.
+    // been heard in every play mode and insert kind. The bound only stops a
+    // broken run: ThreadSanitizer on a busy two-core machine renders a few
+    // blocks a second, so it is far beyond what such a run takes.
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto minimum = start + std::chrono::seconds (6);
-    const auto limit = start + std::chrono::seconds (120);
+    const auto limit = start + std::chrono::seconds (600);
     constexpr long minimumBlocks = 2000;
 
     while (Clock::now() < limit && (Clock::now() < minimum || blocksDone.load() < minimumBlocks || ! report.heardEverything()))
     {
         editing.act();
+        // Slices of differing length, so that the edits land anywhere in the blocks.
         runMessageLoop (1 + juce::Random::getSystemRandom().nextInt (3));
     }
 

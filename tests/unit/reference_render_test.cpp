@@ -36,7 +36,7 @@ std::vector<float> renderBusyDocument()
     const auto files = busy::writeSamples (folder);
 
     VexmoreAudioProcessor processor;
-    runMessageLoop (50); // the player registers with the model
+    runPendingMessages(); // the player registers with the model
 
     processor.prepareToPlay (busy::sampleRate, blockSize);
     busy::buildDocument (processor, files);
@@ -46,7 +46,7 @@ std::vector<float> renderBusyDocument()
 
     juce::SharedResourcePointer<vxm::SampleCache> cache;
     EXPECT_TRUE (waitFor ([&cache] { return ! cache->isLoading(); }));
-    runMessageLoop (200);
+    runPendingMessages();
 
     auto& player = processor.getPlayer();
     player.setArpeggiatorSeed (11);

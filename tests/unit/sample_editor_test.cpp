@@ -109,7 +109,7 @@ protected:
         controller().addSamples ({ file });
         if (wait)
             ASSERT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
-        runMessageLoop (20);
+        runPendingMessages();
     }
 
     static constexpr int blockSize = 256;
@@ -135,7 +135,7 @@ protected:
 
     void refresh()
     {
-        runMessageLoop (5);
+        runPendingMessages();
         editor->changeListenerCallback (nullptr);
     }
 
@@ -144,7 +144,7 @@ protected:
         controller().clearSelection();
         for (auto row : rows)
             controller().selectRow (row, List::samples, false);
-        runMessageLoop (5);
+        runPendingMessages();
         refresh();
     }
 
@@ -515,7 +515,7 @@ TEST_F (SampleEditorTest, ASampleStillLoadingShowsNothingAndAppearsOnceReady)
         wheel (0.0f, 0.3f);
         editor->applyZoomChoice (SampleEditor::zoomToEndMarker);
         editor->getPlayhead().tick();
-        runMessageLoop (5);
+        runPendingMessages();
     }
     EXPECT_TRUE (waitFor ([&] { return display.hasWaveform(); })) << "the cache's broadcast refreshes the panel";
     EXPECT_EQ (editor->getDisplayedRow(), 0);
@@ -592,7 +592,7 @@ TEST_F (SampleEditorTest, MovingTheEndMarkerChangesWhatIsHeard)
             sum += buffer.getRMSLevel (0, 0, blockSize);
             position += blockSize;
         }
-        runMessageLoop (20);
+        runPendingMessages();
         return sum;
     };
 
@@ -601,7 +601,7 @@ TEST_F (SampleEditorTest, MovingTheEndMarkerChangesWhatIsHeard)
 
     dragMarker (editor->getEndMarker(), 400);
     ASSERT_NEAR ((double) row (0).sampleEnd, 19200.0, 1.0);
-    runMessageLoop (50);
+    runPendingMessages();
     const auto cut = levelOfANote();
     EXPECT_LT (cut, whole * 0.02);
 

@@ -53,7 +53,7 @@ protected:
     {
         controller().addSamples (files);
         EXPECT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
-        runMessageLoop (50);
+        runPendingMessages();
     }
 
     std::unique_ptr<SampleList> makeList (float scale = 1.0f)
@@ -64,7 +64,7 @@ protected:
         list->setScale (scale);
         list->setBackgroundColour (layout->getColour ("ColourTableBG"));
         list->setBounds (0, 0, (int) (900 * scale), (int) (300 * scale));
-        runMessageLoop (20);
+        runPendingMessages();
         return list;
     }
 
@@ -186,7 +186,7 @@ TEST_F (SampleListTest, RowMenuOffersLocateOnlyForAMissingFileAndNothingBelowThe
 
     // A right click below the rows opens nothing.
     list->mouseUp (mouseEventAt (*list, rowPoint (*list, 4).toFloat(), rightButton()));
-    runMessageLoop (20);
+    runPendingMessages();
     EXPECT_EQ (countOpenMenus(), 0);
 }
 
@@ -307,11 +307,11 @@ TEST_F (SampleListTest, ALeftClickOnUseSelectsTheRowAndMovesThePreview)
     if (display)
         EXPECT_TRUE (waitFor ([] { return countOpenMenus() == 1; })) << "the Use menu opens";
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoop (20);
+    runPendingMessages();
 
     // Another column selects without a menu.
     list->getModel().cellClicked (1, SampleList::insertColumn, mouseEventAt (table, rowPoint (*list, 1).toFloat(), leftButton()));
-    runMessageLoop (20);
+    runPendingMessages();
     EXPECT_EQ (countOpenMenus(), 0);
     EXPECT_TRUE (controller().isRowSelected (1, samplesList));
     EXPECT_EQ (controller().getSamplePreviewStep(), 1);
@@ -378,7 +378,7 @@ TEST_F (SampleListTest, LocateRepointsTheRowsRepairsNeighboursAndRefusesAPipe)
 
     EXPECT_TRUE (list->locateChosen (old.file ("lost.wav"), located));
     EXPECT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
-    runMessageLoop (50);
+    runPendingMessages();
 
     const juce::String expected[] = { located.getFullPathName(), located.getFullPathName(), found.file ("other.wav").getFullPathName(),
                                       kept.getFullPathName(), old.file ("piped.wav").getFullPathName(),
@@ -429,7 +429,7 @@ TEST_F (SampleListTest, ALocatedFileLoadsAndSounds)
     ASSERT_TRUE (writeSampleFile (located, SampleFormat::wav16, makeNoise (1, 48000), 48000.0));
     ASSERT_TRUE (list->locateChosen (old.file ("lost.wav"), located));
     EXPECT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
-    runMessageLoop (100);
+    runPendingMessages();
 
     EXPECT_FALSE (samples().getLoadError (0));
     EXPECT_GT (render(), 0.01);
@@ -448,7 +448,7 @@ TEST_F (SampleListTest, AFilePutBackWhereItWasLoadsWithoutARestart)
     writeSample ("back.wav", folder);
     ASSERT_TRUE (list->locateChosen (file, file));
     EXPECT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
-    runMessageLoop (50);
+    runPendingMessages();
 
     EXPECT_FALSE (samples().getLoadError (0));
     EXPECT_TRUE (list->isSampleReady (0));
@@ -508,11 +508,11 @@ TEST_F (SampleListTest, AfterASkinChangeEveryModeCellIsNewOnce)
     // Later refreshes keep the Mode cells, so an open mode menu stays open,
     // also when the last row is out of sight while the skin changes.
     list->setSize (list->getWidth(), table.getHeaderHeight() + table.getRowHeight() * 2);
-    runMessageLoop (20);
+    runPendingMessages();
     list->setBackgroundColour (layout->getColour ("ColourTableBG"));
     markCells (SampleList::modeColumn, 2);
     samples().setLength (0, 4);
-    runMessageLoop (30);
+    runPendingMessages();
     table.updateContent();
     EXPECT_EQ (marked (SampleList::modeColumn, 2), std::vector<bool> (2, true));
 }
@@ -545,7 +545,7 @@ TEST_F (SampleListTest, RepaintsWhileLoadingOnlyWhileOnScreen)
     list->setVisible (false);
     EXPECT_FALSE (list->isRepaintingWhileLoading()) << "a hidden list does not repaint";
     controller().getSampleListState().setLength (0, 4);
-    runMessageLoop (30);
+    runPendingMessages();
     EXPECT_FALSE (list->isRepaintingWhileLoading());
 
     list->setVisible (true);
@@ -575,7 +575,7 @@ TEST_F (SampleListTest, SnapshotsWithAFailedSampleInRed)
         auto list = makeList (scale);
         controller().selectRow (2, samplesList, true);
         list->getModel().setHoverRow (0);
-        runMessageLoop (30);
+        runPendingMessages();
         const auto image = snapshotComponent (*list, "sample_list_" + juce::String (scale, 3));
 
         // Thin strokes of small text blend with the row: any clearly red pixel counts.
@@ -628,7 +628,7 @@ TEST_F (SampleListTest, AMissingSamplesNameReadsOnEveryRowColour)
             for (int hover : { -1, 0, 1 })
             {
                 list->getModel().setHoverRow (hover);
-                runMessageLoop (5);
+                runPendingMessages();
                 const auto image = list->createComponentSnapshot (list->getLocalBounds(), true, 1.0f);
                 if (hover == -1)
                     writeSnapshot (image, "sample_list_missing_colour" + juce::String (colour) + "_" + juce::String (scale, 3));

@@ -30,7 +30,7 @@ protected:
             files.add (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("row" + juce::String (i) + ".wav"));
         controller().addSamples (files);
         controller().clearSelection();
-        runMessageLoop (20);
+        runPendingMessages();
     }
 
     vxm::SampleListState& samples() { return controller().getSampleListState(); }
@@ -373,7 +373,7 @@ TEST_F (SampleRowControlsTest, TempoCellClampsTypedValues)
         input.openTextEntry();
         input.getTextEntry().setText (c.typed, false);
         input.getTextEntry().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        runMessageLoop (10);
+        runPendingMessages();
         EXPECT_DOUBLE_EQ (controller().getBpm (2), c.stored) << c.typed;
     }
 }

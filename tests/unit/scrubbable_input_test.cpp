@@ -66,7 +66,7 @@ void typeAndPress (ScrubbableInput& input, const juce::String& text, int key)
 {
     input.getTextEntry().setText (text, false);
     input.getTextEntry().keyPressed (juce::KeyPress (key));
-    runMessageLoop (10); // the entry posts its Return and Escape
+    runPendingMessages(); // the entry posts its Return and Escape
 }
 
 TEST (ScrubbableInputDrag, EveryDragSensitivityOfPixelsMovesOneUnit)

@@ -262,7 +262,7 @@ TEST_F (AddSamplesTest, AnyReleaseOpensTheMenu)
     button.mouseUp (mouseEventAt (button, { 10.0f, 10.0f }, rightButton()));
     EXPECT_EQ (countOpenMenus(), 1);
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoop();
+    runPendingMessages();
 }
 
 TEST_F (AddSamplesTest, Snapshots)
@@ -316,7 +316,7 @@ TEST_F (ShellWidgetsTest, UndoIsGreyWithoutHistoryAndAmberWithIt)
         EXPECT_EQ (amplitude.getNumRows(), rowsBefore + 1) << "a right release does nothing";
 
         undo.mouseUp (mouseEventAt (undo, { 10.0f, 10.0f }, leftButton()));
-        runMessageLoop();
+        runPendingMessages();
         EXPECT_EQ (amplitude.getNumRows(), rowsBefore);
         EXPECT_FALSE (controller().canUndo());
     }

@@ -587,7 +587,7 @@ TEST_F (SnapshotUndoTest, ARestoredCopyHasNothingToUndo)
         history.timerCallback();
         for (auto* parameter : copy.getParameters())
             move.apply (*parameter, 1.0f - parameter->getValue());
-        vxmtest::runMessageLoop (50);
+        vxmtest::runPendingMessages();
         for (int i = 0; i < 4; ++i)
             history.timerCallback();
 

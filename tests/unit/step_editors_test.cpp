@@ -84,7 +84,7 @@ protected:
             if (controller().getPitchListState().getNumRows() <= i)
                 controller().addPitchRow (-1);
         }
-        runMessageLoop (10);
+        runPendingMessages();
     }
 
     template <typename Editor>
@@ -106,7 +106,7 @@ protected:
 
     static void refresh (juce::ChangeListener& editor)
     {
-        runMessageLoop (5);
+        runPendingMessages();
         editor.changeListenerCallback (nullptr);
     }
 
@@ -115,7 +115,7 @@ protected:
         controller().clearSelection();
         for (auto row : rows)
             controller().selectRow (row, list, false);
-        runMessageLoop (5);
+        runPendingMessages();
     }
 
     static void press (juce::Component& c, juce::ModifierKeys mods = leftButton())
@@ -257,15 +257,14 @@ TEST_F (StepEditorTest, APinnedRowIsHeardAtEveryStep)
     ASSERT_TRUE (writeSampleFile (file, SampleFormat::wav16, makeNoise (1, 480000), 48000.0));
     controller().addSamples ({ file });
     juce::SharedResourcePointer<vxm::SampleCache> cache;
-    for (int i = 0; i < 500 && cache->isLoading(); ++i)
-        runMessageLoop (10);
+    ASSERT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }));
 
     auto& amplitudeRows = controller().getAmplitudeListState();
     while (amplitudeRows.getNumRows() > 2)
         amplitudeRows.removeRow (amplitudeRows.getNumRows() - 1);
     controller().setGain (0, 2, 0.0);
     controller().setGain (1, 2, -24.0);
-    runMessageLoop (50);
+    runPendingMessages();
 
     auto editor = makeEditor<vxm::AmplitudeEditor>();
 
@@ -408,7 +407,7 @@ TEST_F (StepEditorTest, AFixedLengthRowKeepsItsStagesWithinTheStep)
     editor->getAttack().setValue (0.5, juce::sendNotificationSync);
     EXPECT_NEAR (editor->getAttack().getValue(), 0.4, 1.0e-9);
     EXPECT_NEAR (amplitudeRow (0).attack, 0.4, 1.0e-9);
-    runMessageLoop (10);
+    runPendingMessages();
     EXPECT_NEAR (amplitudeRow (0).attack, 0.4, 1.0e-9);
 
     // A free-time row has no such limit.
@@ -485,7 +484,7 @@ TEST_F (StepEditorTest, EveryKnobGestureIsOneUndoStep)
         takeUndoSnapshot();
 
         controller().getUndo().undo();
-        runMessageLoop (20);
+        runPendingMessages();
         EXPECT_NEAR (c.stored(), before, 1.0e-9) << c.name << ": one undo goes back past the whole drag";
     }
 }
@@ -591,12 +590,12 @@ TEST_F (StepEditorWindowTest, EachEditorOpensInTheWindowAtEveryScale)
     {
         setScale (scale);
         std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
-        runMessageLoop (30);
+        runPendingMessages();
 
         for (const auto& c : cases)
         {
             select (c.list, { 1 });
-            runMessageLoop (20);
+            runPendingMessages();
             auto& editor = window->getChild (c.name);
             ASSERT_TRUE (editor.isVisible()) << c.name;
             for (const auto& other : cases)
@@ -628,7 +627,7 @@ TEST_F (StepEditorWindowTest, EachEditorOpensInTheWindowAtEveryScale)
 
         processor->editorBeingDeleted (window.get());
         window.reset();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 }
 bool pixelsEqual (const juce::Image& a, const juce::Image& b)
@@ -686,7 +685,7 @@ TEST_F (StepEditorWindowTest, PreviewBoxFollowsClearAllAndExplainsSeveralRows)
     {
         setScale (scale);
         std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
-        runMessageLoop (30);
+        runPendingMessages();
         auto& options = dynamic_cast<qlw::Legacy::OptionsMenu<vxm::EditorHost, VexmoreEditor>&> (window->getChild ("options"));
         juce::TooltipWindow* tips = nullptr;
         for (auto* child : window->getChildren())
@@ -747,7 +746,7 @@ TEST_F (StepEditorWindowTest, PreviewBoxFollowsClearAllAndExplainsSeveralRows)
 
         processor->editorBeingDeleted (window.get());
         window.reset();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 }
 } // namespace

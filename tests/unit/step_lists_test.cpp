@@ -96,7 +96,7 @@ protected:
         list.setScale (scale);
         list.setBackgroundColour (layout->getColour ("ColourTableBG"));
         list.setBounds (0, 0, (int) (440 * scale), (int) (300 * scale));
-        runMessageLoop (20);
+        runPendingMessages();
     }
 
     template <typename Cell>
@@ -120,7 +120,7 @@ protected:
         ASSERT_TRUE (list.isInterestedInDragSource (details));
         list.itemDropped (details);
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 
     std::set<int> selectedRows (SelectionModel::ListType type, int rows)
@@ -146,7 +146,7 @@ protected:
         input.openTextEntry();
         input.getTextEntry().setText (text, false);
         input.getTextEntry().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        runMessageLoop (10);
+        runPendingMessages();
     }
 };
 
@@ -211,10 +211,10 @@ TEST_F (StepListTest, ARightClickAnywhereOnTheTableOpensTheRowMenu)
     list->mouseUp (mouseEventAt (table, rowPoint (*list, 1).toFloat(), rightButton()));
     EXPECT_TRUE (waitFor ([] { return countOpenMenus() == 1; }));
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoop (20);
+    runPendingMessages();
 
     list->mouseUp (mouseEventAt (table, rowPoint (*list, 1).toFloat(), leftButton()));
-    runMessageLoop (20);
+    runPendingMessages();
     EXPECT_EQ (countOpenMenus(), 0) << "a left release opens nothing";
     list->removeFromDesktop();
 }
@@ -353,7 +353,7 @@ TEST_F (StepListTest, CellsFollowTheRowsAfterTheyShift)
 
     controller().selectRow (2, amplitude, true);
     list->handleRowMenuResult (vxm::StepList::removeRowId, 0);
-    runMessageLoop (20);
+    runPendingMessages();
 
     EXPECT_EQ (selectedRows (amplitude, 3), (std::set<int> { 1 }));
     auto* gain = cellAt<vxm::GainCell> (*list, 2, 1);
@@ -361,7 +361,7 @@ TEST_F (StepListTest, CellsFollowTheRowsAfterTheyShift)
     EXPECT_EQ (gain->getInput().getDisplayedText(), "-2.0dB");
 
     amplitudes().duplicateRow (0, 0);
-    runMessageLoop (20);
+    runPendingMessages();
     EXPECT_EQ (selectedRows (amplitude, 4), (std::set<int> { 2 }));
     EXPECT_EQ (cellAt<vxm::GainCell> (*list, 2, 2)->getInput().getDisplayedText(), "-2.0dB");
     EXPECT_EQ (cellAt<vxm::GainCell> (*list, 2, 3)->getInput().getDisplayedText(), "-3.0dB");
@@ -436,7 +436,7 @@ TEST_F (StepListTest, ANewRowShowsItsDefaults)
 {
     auto list = makeAmplitudeList (2);
     controller().addAmplitudeRow (-1);
-    runMessageLoop (20);
+    runPendingMessages();
 
     EXPECT_EQ (cellAt<vxm::GainCell> (*list, 2, 2)->getInput().getDisplayedText(), "+0.0dB");
     EXPECT_EQ (cellAt<vxm::PanCell> (*list, 3, 2)->getInput().getDisplayedText(), "C");
@@ -498,7 +498,7 @@ TEST_F (StepListTest, UndoIsSuspendedOnlyDuringADragAndTheDragIsOneStep)
     takeUndoSnapshot();
     ASSERT_TRUE (undo.canUndo());
     undo.undo();
-    runMessageLoop (20);
+    runPendingMessages();
     EXPECT_DOUBLE_EQ (controller().getGain (0, 2), 0.0) << "one step back undoes the whole drag";
 }
 
@@ -510,7 +510,7 @@ TEST_F (StepListTest, TheEnvelopeCellOffersFixedAndFree)
     EXPECT_EQ (menuTexts (cell->buildMenu()), (juce::StringArray { "Fixed length", "Free time" }));
 
     cell->handleMenuResult (vxm::EnvTypeCell::freeTimeId);
-    runMessageLoop (20);
+    runPendingMessages();
     EXPECT_FALSE (controller().getAmplitudeFixedLength (1));
     EXPECT_EQ (cellAt<vxm::EnvTypeCell> (*list, 4, 1)->getText(), "Free");
     EXPECT_TRUE (controller().getAmplitudeFixedLength (0));
@@ -533,8 +533,7 @@ protected:
         ASSERT_TRUE (writeSampleFile (file, SampleFormat::wav16, makeNoise (1, 96000), 48000.0));
         controller().addSamples ({ file });
         juce::SharedResourcePointer<vxm::SampleCache> cache;
-        for (int i = 0; i < 500 && cache->isLoading(); ++i)
-            runMessageLoop (10);
+        ASSERT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }));
 
         processor->prepareToPlay (48000.0, blockSize);
         playHead.info.setIsPlaying (true);
@@ -600,7 +599,7 @@ TEST_F (RenderedNoteTest, AGainEditIsHeardInTheProcessorsOutput)
     gain.mouseDrag (mouseEventAt (gain, { 2.0f, 250.0f }, leftButton(), { 2.0f, 100.0f }, true));
     gain.mouseUp (mouseEventAt (gain, { 2.0f, 250.0f }, leftButton()));
     ASSERT_NEAR (controller().getGain (0, 2), -6.0, 1.0e-5);
-    runMessageLoop (50); // the list state's broadcast reaches the engine
+    runPendingMessages(); // the list state's broadcast reaches the engine
 
     const double after = levelOfANote();
     EXPECT_NEAR (after / before, std::pow (10.0, -6.0 / 20.0), 0.05);
@@ -616,7 +615,7 @@ TEST_F (RenderedNoteTest, AFilterChosenAndSweptInTheTableIsHeard)
     cellAt<vxm::FilterTypeCell> (*list, 3, 0)->handleMenuResult (vxm::FilterTypeCell::lowPassId);
     auto& cutoff = cellAt<vxm::CutoffCell> (*list, 2, 0)->getInput();
     typeInto (cutoff, "140");
-    runMessageLoop (50);
+    runPendingMessages();
     ASSERT_EQ (controller().getFilterType (0), 1);
 
     const double open = levelOfANote();
@@ -625,7 +624,7 @@ TEST_F (RenderedNoteTest, AFilterChosenAndSweptInTheTableIsHeard)
     dragInput (cutoff, -25.0f * 140.0f);
     ASSERT_DOUBLE_EQ (controller().getFilterCutoff (0), 0.0);
     EXPECT_EQ (cutoff.getDisplayedText(), "20.1Hz");
-    runMessageLoop (50);
+    runPendingMessages();
 
     // A reused voice keeps its filter's state, so the first note still glides
     // down from the open cutoff; the next plays the new one throughout.
@@ -671,7 +670,7 @@ TEST_F (StepListTest, SendCellsWriteTheirOwnSendClampedToPercent)
         input.openTextEntry();
         input.getTextEntry().setText (c.typed, false);
         input.getTextEntry().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        runMessageLoop (10);
+        runPendingMessages();
         EXPECT_NEAR (c.read(), c.stored, 1.0e-4) << c.typed;
     }
     EXPECT_EQ (plate->getInput().getDisplayedText(), "13%");
@@ -767,7 +766,7 @@ TEST_F (StepListTest, NewFilterAndPitchRowsShowTheirDefaults)
     auto pitchList = makePitchList (1);
     controller().addFilterRow (-1);
     controller().addPitchRow (-1);
-    runMessageLoop (20);
+    runPendingMessages();
 
     EXPECT_EQ (cellAt<vxm::CutoffCell> (*filterList, 2, 1)->getInput().getDisplayedText(), "665.1Hz");
     EXPECT_EQ (cellAt<vxm::FilterTypeCell> (*filterList, 3, 1)->getText(), "None");
@@ -795,7 +794,7 @@ TEST_F (StepListTest, FixedWidthValueTextsFitTheirColumnAtEveryScale)
         controller().getFilterListState().setCutoff (0, 140.0);
         controller().setGain (0, 2, -24.0);
         controller().setPan (0, -1.0);
-        runMessageLoop (20);
+        runPendingMessages();
 
         struct Case
         {
@@ -824,7 +823,7 @@ TEST_F (StepListTest, TheTypeMenuTicksTheCurrentTypeAndStoresTheChosenOne)
 {
     auto list = makeFilterList (3);
     controller().getFilterListState().setFilterType (1, 2);
-    runMessageLoop (20);
+    runPendingMessages();
 
     auto* cell = cellAt<vxm::FilterTypeCell> (*list, 3, 1);
     ASSERT_NE (cell, nullptr);
@@ -841,7 +840,7 @@ TEST_F (StepListTest, TheTypeMenuTicksTheCurrentTypeAndStoresTheChosenOne)
     }
 
     cell->handleMenuResult (vxm::FilterTypeCell::highPassId);
-    runMessageLoop (20);
+    runPendingMessages();
     EXPECT_EQ (controller().getFilterType (1), 3);
     EXPECT_EQ (cellAt<vxm::FilterTypeCell> (*list, 3, 1)->getText(), "HP");
     EXPECT_EQ (controller().getFilterType (0), 0) << "other rows untouched";
@@ -866,13 +865,13 @@ TEST_F (StepListTest, TheTypeMenuOpensOnlyForTheLeftButton)
     ASSERT_NE (cell, nullptr);
 
     cell->mouseUp (mouseEventAt (*cell, { 5.0f, 5.0f }, rightButton()));
-    runMessageLoop (20);
+    runPendingMessages();
     EXPECT_EQ (countOpenMenus(), 0);
 
     cell->mouseUp (mouseEventAt (*cell, { 5.0f, 5.0f }, leftButton()));
     EXPECT_TRUE (waitFor ([] { return countOpenMenus() == 1; }));
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoop (20);
+    runPendingMessages();
     list->removeFromDesktop();
 }
 
@@ -979,7 +978,7 @@ TEST_F (StepListTest, APitchEditIsUndoneInOneStep)
 
     takeUndoSnapshot();
     controller().getUndo().undo();
-    runMessageLoop (20);
+    runPendingMessages();
     EXPECT_DOUBLE_EQ (controller().getPitch (1), 60.0);
     EXPECT_DOUBLE_EQ (controller().getPitch (0), 60.0);
 }
@@ -1077,7 +1076,7 @@ TEST_F (StepListTest, SnapshotsOfBothListsWithOneSelectedRow)
                                               effectList.get(), effects, "effects" } })
         {
             controller().selectRow (2, type, true);
-            runMessageLoop (30);
+            runPendingMessages();
             const auto image = snapshotComponent (*list, juce::String ("step_list_") + name + "_"
                                                              + juce::String (scale, 3));
 

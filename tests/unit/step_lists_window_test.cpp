@@ -52,7 +52,7 @@ protected:
         if (editor != nullptr)
             processor->editorBeingDeleted (editor.get());
         editor.reset();
-        runMessageLoop (10);
+        runPendingMessages();
     }
 
     VexmoreEditor& open (float scale)
@@ -60,7 +60,7 @@ protected:
         TearDown();
         processor->setUiScale (scale);
         editor.reset (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
-        runMessageLoop (30);
+        runPendingMessages();
         return *editor;
     }
 
@@ -85,7 +85,7 @@ TEST_F (StepListsWindowTest, EachListWithOneSelectedRowAtEachScale)
             controller().selectRow (2, c.type, true);
             auto& window = open (scale);
             window.updateListVisibility();
-            runMessageLoop (30);
+            runPendingMessages();
 
             auto* list = dynamic_cast<const vxm::StepList*> (&window.getList (c.view));
             ASSERT_NE (list, nullptr);

@@ -15,7 +15,7 @@ namespace
 // Lets every pending change message arrive.
 void deliverPendingMessages()
 {
-    vxmtest::runMessageLoop (40);
+    vxmtest::runPendingMessages();
 }
 
 struct CountingListener : juce::ChangeListener

@@ -36,7 +36,7 @@ protected:
 
     int takeBroadcasts()
     {
-        runMessageLoop();
+        runPendingMessages();
         return std::exchange (broadcasts.count, 0);
     }
 
@@ -128,7 +128,7 @@ TEST_F (ViewSelectorTest, AClickOpensTheMenuAndALeftReleaseAfterADragDoesNot)
     release (41.0f, leftButton());
     EXPECT_EQ (countOpenMenus(), 1);
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoop();
+    runPendingMessages();
 
     drag ({ 45.0f });
     EXPECT_TRUE (selector.isDragging());
@@ -139,7 +139,7 @@ TEST_F (ViewSelectorTest, AClickOpensTheMenuAndALeftReleaseAfterADragDoesNot)
     release (45.0f, rightButton());
     EXPECT_EQ (countOpenMenus(), 1) << "a right click opens the menu even after a drag";
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoop();
+    runPendingMessages();
     EXPECT_EQ (controller().getView(), 0) << "dismissing changes nothing";
 }
 
@@ -183,7 +183,7 @@ TEST_F (ViewSelectorTest, ABroadcastRepaintsWithoutChangingTheView)
     controller().setView (3);
     takeBroadcasts();
     controller().sendChangeMessage();
-    runMessageLoop();
+    runPendingMessages();
     EXPECT_EQ (controller().getView(), 3);
 
     const auto image = paintComponent (selector);
