@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace vxm
@@ -34,6 +36,19 @@ namespace
             ++inside;
 
         return inside;
+    }
+
+    /** The largest double below `frame`, a whole number of at least 1: one
+        step down in its bits is what std::nextafter (frame, 0.0) gives, and a
+        vibrato works this out for every sample, where the call costs more than
+        the rest of the bound. */
+    inline double justBelow (double frame) noexcept
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &frame, sizeof bits);
+        --bits;
+        std::memcpy (&frame, &bits, sizeof bits);
+        return frame;
     }
 
     /** One channel read at a position known to lie inside the data. */
@@ -129,7 +144,9 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
                                       && filterHoldsStill (modulation, first, run.filterLevels,
                                                            run.filterLevelsHoldStill, run.rendered);
 
-    if (filterHoldsStillHere && parkSteadyRun (run, modulation, first, left, right))
+    // Under a vibrato every sample is a run of its own: a voice with nowhere
+    // to park spares itself the call.
+    if (filterHoldsStillHere && heldFilterRuns != nullptr && parkSteadyRun (run, modulation, first, left, right))
     {
         keepReadingState (run);
         return run.rendered;
@@ -173,7 +190,7 @@ forcedinline bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuf
     // Reading upward needs the frame above, downward the frame below.
     const auto lastFrame = (double) (numFrames - 1);
     const auto dataLowest = direction > 0 ? 0.0 : 1.0;
-    const auto dataHighest = direction > 0 ? std::nextafter (lastFrame, 0.0) : lastFrame;
+    const auto dataHighest = direction > 0 ? justBelow (lastFrame) : lastFrame;
     lowest = std::max (lowest, dataLowest);
     highest = std::min (highest, dataHighest);
 
