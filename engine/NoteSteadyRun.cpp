@@ -290,7 +290,11 @@ bool NoteBase::readFilteredSteadyRun (SteadyRun& run, const ModulationRun& modul
     setFilterCoefficients (modulation.filterOffset[first], modulation.cutoff[first], modulation.resonance[first],
                            run.filterLevels[0]);
     const NotePanSides sides (pan + run.panModulation[0]);
-    const auto startP = run.p, startQ = run.q, startCounter = run.counter;
+
+    // The reading state in locals nothing else can see, so the loop keeps it
+    // in registers (a copy of the whole run would cost a one-sample run more
+    // than it saves); the run takes it back only when the filter got through.
+    auto p = run.p, q = run.q, counter = run.counter;
 
     using Lanes = VAStateVariableFilter::StereoLanes;
     using DoubleLanes = double __attribute__ ((vector_size (2 * sizeof (double))));
@@ -308,16 +312,19 @@ bool NoteBase::readFilteredSteadyRun (SteadyRun& run, const ModulationRun& modul
 
     const auto readAt = [&] (int i, Lanes& samples)
     {
-        samples = readLanes (run.p);
+        samples = readLanes (p);
 
         if (i < run.fadeEnd)
         {
-            const auto incoming = (float) juce::jlimit (0.0, 1.0, run.counter / run.fadeLength);
+            const auto incoming = (float) juce::jlimit (0.0, 1.0, counter / run.fadeLength);
             const auto outgoing = 1.0f - incoming;
-            samples = readLanes (run.q) * outgoing + samples * incoming;
+            samples = readLanes (q) * outgoing + samples * incoming;
         }
 
-        run.moveOn();
+        // As moveOn.
+        p += run.step;
+        q += run.step;
+        counter += run.increment;
     };
 
     const DoubleLanes sideGains { sides.left, sides.right };
@@ -330,13 +337,13 @@ bool NoteBase::readFilteredSteadyRun (SteadyRun& run, const ModulationRun& modul
         outRight[i] = out[1];
     };
 
-    if (filter.processStereo (run.rendered, readAt, panAndGain))
-        return true;
+    if (! filter.processStereo (run.rendered, readAt, panAndGain))
+        return false;
 
-    run.p = startP;
-    run.q = startQ;
-    run.counter = startCounter;
-    return false;
+    run.p = p;
+    run.q = q;
+    run.counter = counter;
+    return true;
 }
 
 forcedinline void NoteBase::readUnfilteredSteadyRun (SteadyRun& run, double* __restrict outLeft, double* __restrict outRight) noexcept
