@@ -80,31 +80,33 @@ struct NoteBase::SteadyRun
     double* amplitudeLevels;
     double* filterLevels;
 
-    // The reading state lives here for the run: the position, the outgoing
-    // side's position and the fade's counter.
-    double p, q, counter;
+    // The reading state lives here for the run: the position and the
+    // outgoing side's position, side by side so that one add moves both on,
+    // and the fade's counter.
+    using Positions = double __attribute__ ((vector_size (2 * sizeof (double))));
+    Positions positions; // [0] the position, [1] the outgoing side's
+    double counter;
 
     /** The pair at the reading position, crossfaded while the fade runs. */
     template <typename WithFade>
     void readPair (WithFade, float& sampleLeft, float& sampleRight) const noexcept
     {
-        sampleLeft = readInside (leftFrames, p, direction);
-        sampleRight = readInside (rightFrames, p, direction);
+        sampleLeft = readInside (leftFrames, positions[0], direction);
+        sampleRight = readInside (rightFrames, positions[0], direction);
 
         if constexpr (WithFade::value)
         {
             const auto incoming = (float) juce::jlimit (0.0, 1.0, counter / fadeLength);
             const auto outgoing = 1.0f - incoming;
 
-            sampleLeft = readInside (leftFrames, q, direction) * outgoing + sampleLeft * incoming;
-            sampleRight = readInside (rightFrames, q, direction) * outgoing + sampleRight * incoming;
+            sampleLeft = readInside (leftFrames, positions[1], direction) * outgoing + sampleLeft * incoming;
+            sampleRight = readInside (rightFrames, positions[1], direction) * outgoing + sampleRight * incoming;
         }
     }
 
     void moveOn() noexcept
     {
-        p += step;
-        q += step;
+        positions += Positions { step, step };
         counter += increment;
     }
 
@@ -238,8 +240,7 @@ forcedinline bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuf
     run.rightFrames = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : run.leftFrames;
     run.panModulation = modulation.pan + first;
     run.baseGain = sampleGain * amplitudeGain;
-    run.p = position;
-    run.q = crossfadePosition;
+    run.positions = SteadyRun::Positions { position, crossfadePosition };
     run.counter = crossfadeCounter;
 
     // Most voices play with the pan held still for the run. (Equal bits give
@@ -250,8 +251,8 @@ forcedinline bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuf
 
 forcedinline void NoteBase::keepReadingState (const SteadyRun& run) noexcept
 {
-    position = run.p;
-    crossfadePosition = run.q;
+    position = run.positions[0];
+    crossfadePosition = run.positions[1];
     crossfadeCounter = run.counter;
 }
 
@@ -294,7 +295,8 @@ bool NoteBase::readFilteredSteadyRun (SteadyRun& run, const ModulationRun& modul
     // The reading state in locals nothing else can see, so the loop keeps it
     // in registers (a copy of the whole run would cost a one-sample run more
     // than it saves); the run takes it back only when the filter got through.
-    auto p = run.p, q = run.q, counter = run.counter;
+    auto positions = run.positions;
+    auto counter = run.counter;
 
     using Lanes = VAStateVariableFilter::StereoLanes;
     using DoubleLanes = double __attribute__ ((vector_size (2 * sizeof (double))));
@@ -312,18 +314,17 @@ bool NoteBase::readFilteredSteadyRun (SteadyRun& run, const ModulationRun& modul
 
     const auto readAt = [&] (int i, Lanes& samples)
     {
-        samples = readLanes (p);
+        samples = readLanes (positions[0]);
 
         if (i < run.fadeEnd)
         {
             const auto incoming = (float) juce::jlimit (0.0, 1.0, counter / run.fadeLength);
             const auto outgoing = 1.0f - incoming;
-            samples = readLanes (q) * outgoing + samples * incoming;
+            samples = readLanes (positions[1]) * outgoing + samples * incoming;
         }
 
         // As moveOn.
-        p += run.step;
-        q += run.step;
+        positions += SteadyRun::Positions { run.step, run.step };
         counter += run.increment;
     };
 
@@ -340,8 +341,7 @@ bool NoteBase::readFilteredSteadyRun (SteadyRun& run, const ModulationRun& modul
     if (! filter.processStereo (run.rendered, readAt, panAndGain))
         return false;
 
-    run.p = p;
-    run.q = q;
+    run.positions = positions;
     run.counter = counter;
     return true;
 }
