@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace vxm
@@ -34,6 +36,19 @@ namespace
             ++inside;
 
         return inside;
+    }
+
+    /** The largest double below `frame`, a whole number of at least 1: one
+        step down in its bits is what std::nextafter (frame, 0.0) gives, and a
+        vibrato works this out for every sample, where the call costs more than
+        the rest of the bound. */
+    inline double justBelow (double frame) noexcept
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &frame, sizeof bits);
+        --bits;
+        std::memcpy (&frame, &bits, sizeof bits);
+        return frame;
     }
 
     /** One channel read at a position known to lie inside the data. */
@@ -65,31 +80,33 @@ struct NoteBase::SteadyRun
     double* amplitudeLevels;
     double* filterLevels;
 
-    // The reading state lives here for the run: the position, the outgoing
-    // side's position and the fade's counter.
-    double p, q, counter;
+    // The reading state lives here for the run: the position and the
+    // outgoing side's position, side by side so that one add moves both on,
+    // and the fade's counter.
+    using Positions = double __attribute__ ((vector_size (2 * sizeof (double))));
+    Positions positions; // [0] the position, [1] the outgoing side's
+    double counter;
 
     /** The pair at the reading position, crossfaded while the fade runs. */
     template <typename WithFade>
     void readPair (WithFade, float& sampleLeft, float& sampleRight) const noexcept
     {
-        sampleLeft = readInside (leftFrames, p, direction);
-        sampleRight = readInside (rightFrames, p, direction);
+        sampleLeft = readInside (leftFrames, positions[0], direction);
+        sampleRight = readInside (rightFrames, positions[0], direction);
 
         if constexpr (WithFade::value)
         {
             const auto incoming = (float) juce::jlimit (0.0, 1.0, counter / fadeLength);
             const auto outgoing = 1.0f - incoming;
 
-            sampleLeft = readInside (leftFrames, q, direction) * outgoing + sampleLeft * incoming;
-            sampleRight = readInside (rightFrames, q, direction) * outgoing + sampleRight * incoming;
+            sampleLeft = readInside (leftFrames, positions[1], direction) * outgoing + sampleLeft * incoming;
+            sampleRight = readInside (rightFrames, positions[1], direction) * outgoing + sampleRight * incoming;
         }
     }
 
     void moveOn() noexcept
     {
-        p += step;
-        q += step;
+        positions += Positions { step, step };
         counter += increment;
     }
 
@@ -129,7 +146,9 @@ int NoteBase::readSteadyRun (const juce::AudioBuffer<float>& buffer, int directi
                                       && filterHoldsStill (modulation, first, run.filterLevels,
                                                            run.filterLevelsHoldStill, run.rendered);
 
-    if (filterHoldsStillHere && parkSteadyRun (run, modulation, first, left, right))
+    // Under a vibrato every sample is a run of its own: a voice with nowhere
+    // to park spares itself the call.
+    if (filterHoldsStillHere && heldFilterRuns != nullptr && parkSteadyRun (run, modulation, first, left, right))
     {
         keepReadingState (run);
         return run.rendered;
@@ -173,7 +192,7 @@ forcedinline bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuf
     // Reading upward needs the frame above, downward the frame below.
     const auto lastFrame = (double) (numFrames - 1);
     const auto dataLowest = direction > 0 ? 0.0 : 1.0;
-    const auto dataHighest = direction > 0 ? std::nextafter (lastFrame, 0.0) : lastFrame;
+    const auto dataHighest = direction > 0 ? justBelow (lastFrame) : lastFrame;
     lowest = std::max (lowest, dataLowest);
     highest = std::min (highest, dataHighest);
 
@@ -221,8 +240,7 @@ forcedinline bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuf
     run.rightFrames = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : run.leftFrames;
     run.panModulation = modulation.pan + first;
     run.baseGain = sampleGain * amplitudeGain;
-    run.p = position;
-    run.q = crossfadePosition;
+    run.positions = SteadyRun::Positions { position, crossfadePosition };
     run.counter = crossfadeCounter;
 
     // Most voices play with the pan held still for the run. (Equal bits give
@@ -233,8 +251,8 @@ forcedinline bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuf
 
 forcedinline void NoteBase::keepReadingState (const SteadyRun& run) noexcept
 {
-    position = run.p;
-    crossfadePosition = run.q;
+    position = run.positions[0];
+    crossfadePosition = run.positions[1];
     crossfadeCounter = run.counter;
 }
 
@@ -273,7 +291,12 @@ bool NoteBase::readFilteredSteadyRun (SteadyRun& run, const ModulationRun& modul
     setFilterCoefficients (modulation.filterOffset[first], modulation.cutoff[first], modulation.resonance[first],
                            run.filterLevels[0]);
     const NotePanSides sides (pan + run.panModulation[0]);
-    const auto startP = run.p, startQ = run.q, startCounter = run.counter;
+
+    // The reading state in locals nothing else can see, so the loop keeps it
+    // in registers (a copy of the whole run would cost a one-sample run more
+    // than it saves); the run takes it back only when the filter got through.
+    auto positions = run.positions;
+    auto counter = run.counter;
 
     using Lanes = VAStateVariableFilter::StereoLanes;
     using DoubleLanes = double __attribute__ ((vector_size (2 * sizeof (double))));
@@ -291,16 +314,18 @@ bool NoteBase::readFilteredSteadyRun (SteadyRun& run, const ModulationRun& modul
 
     const auto readAt = [&] (int i, Lanes& samples)
     {
-        samples = readLanes (run.p);
+        samples = readLanes (positions[0]);
 
         if (i < run.fadeEnd)
         {
-            const auto incoming = (float) juce::jlimit (0.0, 1.0, run.counter / run.fadeLength);
+            const auto incoming = (float) juce::jlimit (0.0, 1.0, counter / run.fadeLength);
             const auto outgoing = 1.0f - incoming;
-            samples = readLanes (run.q) * outgoing + samples * incoming;
+            samples = readLanes (positions[1]) * outgoing + samples * incoming;
         }
 
-        run.moveOn();
+        // As moveOn.
+        positions += SteadyRun::Positions { run.step, run.step };
+        counter += run.increment;
     };
 
     const DoubleLanes sideGains { sides.left, sides.right };
@@ -313,13 +338,12 @@ bool NoteBase::readFilteredSteadyRun (SteadyRun& run, const ModulationRun& modul
         outRight[i] = out[1];
     };
 
-    if (filter.processStereo (run.rendered, readAt, panAndGain))
-        return true;
+    if (! filter.processStereo (run.rendered, readAt, panAndGain))
+        return false;
 
-    run.p = startP;
-    run.q = startQ;
-    run.counter = startCounter;
-    return false;
+    run.positions = positions;
+    run.counter = counter;
+    return true;
 }
 
 forcedinline void NoteBase::readUnfilteredSteadyRun (SteadyRun& run, double* __restrict outLeft, double* __restrict outRight) noexcept
