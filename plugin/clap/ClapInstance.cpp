@@ -938,9 +938,8 @@ bool Instance::loadState (const clap_istream& stream)
         }
     }
 
-    if (hostParams != nullptr && hostParams->rescan != nullptr)
-        hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES);
-
+    // No rescan: the host set this state itself and reads the values it
+    // needs; a host may take a rescan's new values as an edit to its project.
     return true;
 }
 

@@ -700,11 +700,12 @@ TEST (ClapState, MovesBetweenInstancesByteForByte)
     for (auto& [id, value] : changes)
         EXPECT_EQ (second.plugin.value (id), value);
 
-    // The host learns to re-read values, and hears nothing back as edits.
-    const auto rescans = second.host.paramRescans();
-    EXPECT_TRUE (std::any_of (rescans.begin(), rescans.end(), [] (auto flags) { return (flags & CLAP_PARAM_RESCAN_VALUES) != 0; }));
+    // The host set the state itself: it hears nothing back, neither as edits
+    // nor as values to read again nor as a change to save.
     second.host.pump (50ms);
     EXPECT_EQ (second.host.flushRequests.load(), 0);
+    EXPECT_EQ (second.host.paramRescans(), std::vector<uint32_t>());
+    EXPECT_EQ (second.host.markDirtyCount, 0);
 }
 
 TEST (ClapState, RefusesWhatItCannotReadAndStaysAsItWas)

@@ -150,6 +150,7 @@ TEST (ClapProject, OpeningAProjectAndLoadingItsSamplesIsNoChangeToSave)
     instance.plugin.flushValues ({}, &sent);
     EXPECT_EQ (sent.size(), 0u) << "the restore came back to the host as edits";
     EXPECT_EQ (instance.host.markDirtyCount, 0);
+    EXPECT_EQ (instance.host.paramRescans(), std::vector<uint32_t>()) << "a host may count new values as an edit";
     EXPECT_EQ (instance.host.complaints(), std::vector<std::string>());
 }
 
