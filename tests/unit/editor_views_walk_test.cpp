@@ -333,13 +333,13 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
         SCOPED_TRACE ("at " + juce::String (scale));
         const auto at = juce::String (scale);
         window->setUIScale (scale);
-        runMessageLoop (20);
+        runPendingMessages();
 
         // Each tab's name, lit and unlit, with every tab lit in turn.
         for (int lit = 0; lit <= vxm::LFOControls::numLfos; ++lit)
         {
             lfoPage.getTab (lit).triggerClick();
-            runMessageLoop (10);
+            runPendingMessages();
             const auto picture = windowPicture();
             if (lit == vxm::LFOControls::numLfos)
                 vxmtest::writeSnapshot (picture, "labels-matrix-tab-" + at);
@@ -356,11 +356,11 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
         lfoPage.getTab (0).triggerClick();
         syncParameter->setValueNotifyingHost (0.0f);
         ASSERT_TRUE (waitFor ([&] { return ! sync.getToggleState(); }));
-        runMessageLoop (10);
+        runPendingMessages();
         const auto free = windowPicture();
         syncParameter->setValueNotifyingHost (1.0f);
         ASSERT_TRUE (waitFor ([&] { return sync.getToggleState(); }));
-        runMessageLoop (10);
+        runPendingMessages();
         const auto synced = vxmtest::snapshotComponent (*window, "labels-lfo-synced-" + at);
 
         // The gap between what sync adds and the knob's drawing.
@@ -398,13 +398,13 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
         auto* model = sampleTable.getModel();
         model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
         model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-        runMessageLoop (20);
+        runPendingMessages();
         ASSERT_TRUE (sampleEditor.isVisible());
         auto& bpm = sampleEditor.getBpmCell();
         for (const auto enabled : { false, true })
         {
             controller.setBpmEnabled (0, enabled);
-            runMessageLoop (20);
+            runPendingMessages();
             ASSERT_EQ (bpm.isEnabled(), enabled);
             const auto picture = vxmtest::snapshotComponent (*window, juce::String ("labels-tempo-") + (enabled ? "on-" : "off-") + at);
             const auto ratio = vxmtest::textContrastIn (picture, inWindow (bpm.getInput(), bpm.getInput().getLocalBounds()));
@@ -414,7 +414,7 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
 
         auto& buttons = sampleEditor.getInsertButtons();
         buttons.filter.onClick (leftClickOn (buttons.filter, 1));
-        runMessageLoop (20);
+        runPendingMessages();
         auto& filter = strip.getFilterParams();
         ASSERT_TRUE (filter.isVisible());
         {
@@ -443,11 +443,11 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
         }
         buttons.none.onClick (leftClickOn (buttons.none, 1));
         sampleEditor.getCloseButton().onClick();
-        runMessageLoop (20);
+        runPendingMessages();
 
         // The filter step editor's names beside its type switch.
         controller.editFilterRow (0);
-        runMessageLoop (20);
+        runPendingMessages();
         ASSERT_TRUE (filterEditor.isVisible());
         {
             const auto picture = vxmtest::snapshotComponent (*window, "labels-filter-types-" + at);
@@ -458,7 +458,7 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
             }
         }
         controller.closeEditor();
-        runMessageLoop (20);
+        runPendingMessages();
     }
 }
 } // namespace

@@ -880,8 +880,9 @@ TEST_F (SampleEditorTest, ARowWhoseFileGivesNoAudioSaysWhyAndAStreamedWavPlays)
              });
 
     controller().addSamples ({ streamed, empty, headerOnly });
-    ASSERT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
-    runMessageLoop (20);
+    // The rows' marks arrive with the cache's last broadcast, a moment after
+    // its loading ends: wait for the marks themselves.
+    ASSERT_TRUE (waitFor ([this] { return ! cache->isLoading() && row (1).loadError && row (2).loadError; }));
     makeEditor();
     auto& label = editor->getErrorLabel();
 
