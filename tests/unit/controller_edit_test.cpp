@@ -668,11 +668,13 @@ TEST_F (ControllerEditTest, TempoIsEstimatedFromTheSampleLength)
 
 TEST_F (ControllerEditTest, TempoEstimationLeavesSamplesWithoutLengthAlone)
 {
-    // A ready sample of no frames would have an infinite tempo; halving it would never end.
+    // A sample of no frames would have an infinite tempo; halving it would
+    // never end. Such a file is refused as holding no audio, and its row
+    // gets no tempo either.
     const int empty = addLoadedSample ("empty.wav", 0, 44100.0);
     const auto data = rig.cache->getAudioData (controller.getSampleListState().getSampleId (empty));
     ASSERT_NE (data, nullptr);
-    ASSERT_TRUE (data->ready.load());
+    ASSERT_FALSE (data->ready.load());
 
     controller.detectBpm (empty);
     EXPECT_FALSE (controller.getSampleListState().getState().getChild (empty).hasProperty (IDs::bpm));
