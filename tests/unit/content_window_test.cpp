@@ -58,6 +58,12 @@ struct ContentWindowTest : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE (server.isRunning());
+
+        // The processor's start-up recovery works on a thread of its own and
+        // holds the install lock meanwhile: an install that started under it
+        // would be refused as busy, so every test starts once it is done.
+        startupRecovery->waitUntilDone();
+
         temporary.createDirectory();
         ::setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
 
@@ -121,6 +127,7 @@ struct ContentWindowTest : ::testing::Test
 
     juce::SharedResourcePointer<LayoutStore> layout;
     VexmoreAudioProcessor processor;
+    juce::SharedResourcePointer<vxm::StartupRecovery> startupRecovery;
     vxmtest::LoopbackHttpServer server;
     juce::File content = vxm::getContentFolder();
     juce::File temporary = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("tmp");
