@@ -76,6 +76,32 @@ endfunction()
 
 vexmore_juce_library(vexmore_juce)
 
+# In the sanitizer tree, JUCE's modules that no reader of outside data goes
+# through (the views, the host wrapper, the DSP, the messaging) are built with
+# AddressSanitizer only: its undefined-behaviour checks and the fuzzers'
+# coverage hooks watch nothing of ours there, and cost them a third of their
+# compile. The modules the readers use (files, zip and XML in juce_core,
+# ValueTree, the audio and image decoders) keep every check and the coverage
+# that guides the fuzzers.
+if(VEXMORE_SANITIZERS MATCHES "undefined" OR VEXMORE_FUZZ)
+    set(unwatched_flags)
+    if(VEXMORE_SANITIZERS MATCHES "undefined")
+        list(APPEND unwatched_flags undefined)
+    endif()
+    if(VEXMORE_FUZZ)
+        list(APPEND unwatched_flags fuzzer-no-link)
+    endif()
+    list(JOIN unwatched_flags "," unwatched_flags)
+
+    set(unwatched_sources ${VEXMORE_JUCE_PROCESSOR_SOURCES})
+    foreach(module juce_gui_basics juce_gui_extra juce_events juce_audio_basics juce_dsp)
+        get_target_property(module_sources juce::${module} INTERFACE_SOURCES)
+        list(FILTER module_sources INCLUDE REGEX "\\.(cpp|mm)$")
+        list(APPEND unwatched_sources ${module_sources})
+    endforeach()
+    set_source_files_properties(${unwatched_sources} PROPERTIES COMPILE_OPTIONS -fno-sanitize=${unwatched_flags})
+endif()
+
 # A host of our own (the VST3 host harness, the module benchmark) carries its
 # own copy with VST3 hosting switched on, and loads the built bundle from disk.
 if(VEXMORE_BUILD_TESTS OR VEXMORE_BUILD_BENCH)

@@ -19,9 +19,20 @@ scripts/packages.sh
 
 stages=${VEXMORE_TEST_STAGES:-release sanitizers threads fuzz}
 jobs=$(nproc 2>/dev/null || echo 2)
-# Compiles run two more jobs than there are cores, as ninja does by default:
-# a job waiting on the disk or the linker leaves no core idle. Tests run one a core.
-build_jobs=$((jobs + 2))
+# Several jobs a core, compiles and tests alike: a job waiting on the disk, the
+# linker, the display or a timer leaves no core idle, and on a machine that
+# other work shares, the run's share of the cores grows with its jobs. A
+# compile takes up to 1.5 GB (JUCE's largest units under the sanitizers), so
+# the compiles are held to what the memory allows; the tests to twelve, beyond
+# which the one display they share is the limit.
+memory_jobs=$(awk '/^MemAvailable:/ { n = int($2 / 1572864); print (n > 1 ? n : 1) }' /proc/meminfo 2>/dev/null || echo 2)
+build_jobs=$((jobs * 4 + 2))
+[ "$build_jobs" -le "$memory_jobs" ] || build_jobs=$memory_jobs
+test_jobs=$((jobs * 3))
+[ "$test_jobs" -le 12 ] || test_jobs=12
+# A ThreadSanitizer process holds several times its memory in shadow.
+thread_test_jobs=$((jobs * 2))
+[ "$thread_test_jobs" -le 8 ] || thread_test_jobs=8
 status=0
 
 # Editor tests need an X display; bring up a private one when there is none.
@@ -76,7 +87,7 @@ for name in $stages; do
         stage "Release: the modules in hosts, the optimised build's tests, the benchmarks' build"
         scripts/configure-release.sh tests
         cmake --build build-release -j "$build_jobs" --target vexmore_tests_release
-        ctest --test-dir build-release --output-on-failure -j "$jobs" --timeout 600 -L '^release$' || status=1
+        ctest --test-dir build-release --output-on-failure -j "$test_jobs" --timeout 600 -L '^release$' || status=1
         ;;
     sanitizers)
         # The same clang tree builds the fuzzers (scripts/configure-asan.sh).
@@ -84,7 +95,7 @@ for name in $stages; do
         scripts/configure-asan.sh
         cmake --build build-asan -j "$build_jobs" --target vexmore_tests_sanitizers
         ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1" \
-            ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1200 -L '^sanitizers$' || status=1
+            ctest --test-dir build-asan --output-on-failure -j "$test_jobs" --timeout 1200 -L '^sanitizers$' || status=1
         ;;
     threads)
         # Only what runs threads against each other needs this (slow) build.
@@ -95,11 +106,11 @@ for name in $stages; do
               -DVEXMORE_SANITIZERS=thread -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF
         cmake --build build-tsan -j "$build_jobs" --target vexmore_tests_threads
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-            ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L '^threads$' || status=1
+            ctest --test-dir build-tsan --output-on-failure -j "$thread_test_jobs" --timeout 900 -L '^threads$' || status=1
         ;;
     fuzz)
         stage "Fuzzing every reader of outside data, a minute each"
-        JOBS=$jobs scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}" || status=1
+        JOBS=$test_jobs scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}" || status=1
         ;;
     *)
         echo "unknown test stage: $name" >&2
