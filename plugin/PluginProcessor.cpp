@@ -442,7 +442,8 @@ bool isBlank (const char* utf8, size_t numBytes)
     document in `parsed`. Its size, its values and its counts are measured in
     `utf8` before JUCE's parser builds anything; `text` is made from those
     bytes only when they pass, unless the caller has it already. */
-juce::String parseDocument (const char* utf8, size_t numBytes, const juce::String* text, std::unique_ptr<juce::XmlElement>& parsed)
+juce::String parseDocument (const char* utf8, size_t numBytes, const juce::String* text, std::unique_ptr<juce::XmlElement>& parsed,
+                            juce::MemoryBlock* heldBytes = nullptr)
 {
     if (isBlank (utf8, numBytes))
         return "The preset file is empty or could not be read.";
@@ -451,7 +452,11 @@ juce::String parseDocument (const char* utf8, size_t numBytes, const juce::Strin
         return vxm::DocumentLimits::describe (finding, presetSubject);
 
     // The same parse as juce::parseXML, kept for its account of what was wrong.
+    // The bytes a file was read into are let go once the text is made of
+    // them, before the parse builds its tree.
     juce::XmlDocument parser (text != nullptr ? *text : juce::String::fromUTF8 (utf8, (int) numBytes));
+    if (heldBytes != nullptr)
+        heldBytes->reset();
     parsed = parser.getDocumentElement();
     if (parsed == nullptr)
         return "The preset is damaged: " + parser.getLastParseError() + ".";
@@ -482,7 +487,7 @@ juce::String parseDocumentFile (const juce::File& file, std::unique_ptr<juce::Xm
         return parseDocument (juce::String::createStringFromData (data, (int) size), parsed);
 
     const auto bom = size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0 ? size_t (3) : size_t (0);
-    return parseDocument (data + bom, size - bom, nullptr, parsed);
+    return parseDocument (data + bom, size - bom, nullptr, parsed, &bytes);
 }
 } // namespace
 
