@@ -160,19 +160,23 @@ TEST_F (SnapshotUndoTest, AnUnchangedDocumentIsNotWrittenOutAgain)
     EXPECT_EQ (textsTaken, afterUndo + 1);
 }
 
+namespace
+{
+/** The instrument, counting how often it writes the document for the history and the host's mark. */
+struct CountingProcessor : VexmoreAudioProcessor
+{
+    juce::String getStateTextWithoutParameters() override
+    {
+        ++textsTaken;
+        return VexmoreAudioProcessor::getStateTextWithoutParameters();
+    }
+
+    int textsTaken = 0;
+};
+} // namespace
+
 TEST_F (SnapshotUndoTest, TheInstrumentsUndoWritesTheDocumentOnlyAfterAChange)
 {
-    struct CountingProcessor : VexmoreAudioProcessor
-    {
-        juce::String getStateTextWithoutParameters() override
-        {
-            ++textsTaken;
-            return VexmoreAudioProcessor::getStateTextWithoutParameters();
-        }
-
-        int textsTaken = 0;
-    };
-
     CountingProcessor processor;
     auto& controller = processor.getController();
     auto& history = controller.getUndo();
@@ -221,17 +225,6 @@ TEST_F (SnapshotUndoTest, TheInstrumentsUndoWritesTheDocumentOnlyAfterAChange)
 
 TEST_F (SnapshotUndoTest, ARestoreIsWrittenOnceForTheHistoryAndTheHostsMark)
 {
-    struct CountingProcessor : VexmoreAudioProcessor
-    {
-        juce::String getStateTextWithoutParameters() override
-        {
-            ++textsTaken;
-            return VexmoreAudioProcessor::getStateTextWithoutParameters();
-        }
-
-        int textsTaken = 0;
-    };
-
     VexmoreAudioProcessor source;
     source.getController().getPitchListState().addRow (-1);
     source.setMacroName (0, juce::String::fromUTF8 ("\xf0\x9f\x98\x80 wobble"));
