@@ -91,8 +91,8 @@ juce::String Controller::removeLoadErrorMarks (const juce::String& documentText)
     // Looked for as an attribute, in the bytes: a quote inside a value is
     // written as an entity, so a file name holding the word is no match.
     const auto mark = " " + IDs::load_error.toString() + "=\"";
-    const std::string_view text (documentText.toRawUTF8(), documentText.getNumBytesAsUTF8());
-    if (text.find (std::string_view (mark.toRawUTF8(), mark.getNumBytesAsUTF8())) == std::string_view::npos)
+    const std::string_view text (documentText.toRawUTF8());
+    if (text.find (mark.toRawUTF8()) == std::string_view::npos)
         return documentText;
 
     auto document = juce::parseXML (documentText);

@@ -1,5 +1,6 @@
 #include "qlw/utility/ValueTreeText.h"
 
+#include <array>
 #include <cstring>
 
 namespace qlw
@@ -10,8 +11,16 @@ namespace
     below 128 it spells as an entity. */
 bool isPlainAscii (juce::juce_wchar c) noexcept
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-           || (c > 0 && c < 128 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr);
+    static const auto table = []
+    {
+        std::array<bool, 128> plain {};
+        for (int k = 0; k < 128; ++k)
+            plain[(size_t) k] = (k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9')
+                                || (k != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", k) != nullptr);
+        return plain;
+    }();
+
+    return c >= 0 && c < 128 && table[(size_t) c];
 }
 
 bool isScalarValue (juce::juce_wchar c) noexcept
@@ -67,7 +76,9 @@ size_t positionOf (const StreamSink& sink)
 template <typename Sink>
 void writeText (Sink& sink, const juce::String& text)
 {
-    sink.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    // Measured as bytes: JUCE's getNumBytesAsUTF8 walks the text character by character.
+    const auto* utf8 = text.toRawUTF8();
+    sink.write (utf8, std::strlen (utf8));
 }
 
 template <typename Sink>
@@ -76,25 +87,66 @@ void writeLiteral (Sink& sink, const char* text)
     sink.write (text, std::strlen (text));
 }
 
+/** The length of the well-formed UTF-8 sequence of one Unicode scalar value
+    that starts at `p` (its lead byte at or above 0x80), or 0. The text ends
+    with a zero, which is no continuation byte, so nothing past it is read. */
+int wellFormedLength (const juce::uint8* p) noexcept
+{
+    // The second byte's range rules out overlong forms (after E0 and F0),
+    // surrogates (after ED) and code points above U+10FFFF (after F4).
+    int length = 0;
+    juce::uint8 secondMin = 0x80, secondMax = 0xbf;
+    const auto lead = p[0];
+
+    if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
+    else if (lead == 0xe0)                  { length = 3; secondMin = 0xa0; }
+    else if (lead == 0xed)                  { length = 3; secondMax = 0x9f; }
+    else if (lead >= 0xe1 && lead <= 0xef)  length = 3;
+    else if (lead == 0xf0)                  { length = 4; secondMin = 0x90; }
+    else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
+    else if (lead == 0xf4)                  { length = 4; secondMax = 0x8f; }
+    else                                    return 0;
+
+    if (p[1] < secondMin || p[1] > secondMax)
+        return 0;
+
+    for (int k = 2; k < length; ++k)
+        if ((p[k] & 0xc0) != 0x80)
+            return 0;
+
+    return length;
+}
+
 /** As JUCE's writer escapes a value, but a character outside ASCII is
-    written as UTF-8, and runs of plain ASCII are copied whole. */
+    written as UTF-8: runs of plain ASCII and well-formed multibyte
+    characters are copied whole. Anything else is decoded as JUCE decodes
+    it and written as JUCE writes that code point. */
 template <typename Sink>
 void writeEscaped (Sink& sink, const juce::String& text, bool changeNewLines)
 {
-    auto t = text.getCharPointer();
-    const char* runStart = t.getAddress();
+    const auto* p = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    const auto* runStart = p;
 
     for (;;)
     {
-        const char* here = t.getAddress();
-        const auto c = t.getAndAdvance();
-
-        // A byte that stands for itself; anything else is written from its code point.
-        if (t.getAddress() == here + 1 && isPlainAscii (c))
+        if (isPlainAscii (*p))
+        {
+            ++p;
             continue;
+        }
 
-        sink.write (runStart, (size_t) (here - runStart));
-        runStart = t.getAddress();
+        if (const auto length = *p >= 0x80 ? wellFormedLength (p) : 0; length > 0)
+        {
+            p += length;
+            continue;
+        }
+
+        sink.write (reinterpret_cast<const char*> (runStart), (size_t) (p - runStart));
+
+        auto decoder = juce::CharPointer_UTF8 (reinterpret_cast<const char*> (p));
+        const auto c = decoder.getAndAdvance();
+        p = reinterpret_cast<const juce::uint8*> (decoder.getAddress());
+        runStart = p;
 
         if (isPlainAscii (c))
         {
