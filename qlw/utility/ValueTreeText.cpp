@@ -9,18 +9,20 @@ namespace
 {
 /** The ASCII characters JUCE's writer leaves as they are; every other one
     below 128 it spells as an entity. */
+constexpr auto plainAscii = []
+{
+    std::array<bool, 128> plain {};
+    constexpr const char* punctuation = " .,;:-()_+=?!$#@[]/|*%~{}'\\";
+    for (int k = 0; k < 128; ++k)
+        plain[(size_t) k] = (k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9');
+    for (auto* c = punctuation; *c != 0; ++c)
+        plain[(size_t) *c] = true;
+    return plain;
+}();
+
 bool isPlainAscii (juce::juce_wchar c) noexcept
 {
-    static const auto table = []
-    {
-        std::array<bool, 128> plain {};
-        for (int k = 0; k < 128; ++k)
-            plain[(size_t) k] = (k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9')
-                                || (k != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", k) != nullptr);
-        return plain;
-    }();
-
-    return c >= 0 && c < 128 && table[(size_t) c];
+    return c >= 0 && c < 128 && plainAscii[(size_t) c];
 }
 
 bool isScalarValue (juce::juce_wchar c) noexcept
@@ -90,7 +92,7 @@ void writeLiteral (Sink& sink, const char* text)
 /** The length of the well-formed UTF-8 sequence of one Unicode scalar value
     that starts at `p` (its lead byte at or above 0x80), or 0. The text ends
     with a zero, which is no continuation byte, so nothing past it is read. */
-int wellFormedLength (const juce::uint8* p) noexcept
+inline int wellFormedLength (const juce::uint8* p) noexcept
 {
     // The second byte's range rules out overlong forms (after E0 and F0),
     // surrogates (after ED) and code points above U+10FFFF (after F4).
@@ -129,13 +131,15 @@ void writeEscaped (Sink& sink, const juce::String& text, bool changeNewLines)
 
     for (;;)
     {
-        if (isPlainAscii (*p))
+        if (*p < 0x80)
         {
-            ++p;
-            continue;
+            if (plainAscii[*p])
+            {
+                ++p;
+                continue;
+            }
         }
-
-        if (const auto length = *p >= 0x80 ? wellFormedLength (p) : 0; length > 0)
+        else if (const auto length = wellFormedLength (p); length > 0)
         {
             p += length;
             continue;
