@@ -229,37 +229,17 @@ bool isPlayableSample (const juce::ValueTree& sampleList, const juce::String& pa
     itself. */
 bool isWellFormedUtf8 (const char* text, int numBytes)
 {
-    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
-
     for (int i = 0; i < numBytes;)
     {
-        const auto lead = bytes[i];
-        if (lead < 0x80)
+        if ((juce::uint8) text[i] < 0x80)
         {
             ++i;
             continue;
         }
 
-        // The second byte's range is what rules out overlong forms (after E0
-        // and F0), surrogates (after ED) and code points above U+10FFFF (after F4).
-        int length = 0;
-        juce::uint8 secondMin = 0x80, secondMax = 0xbf;
-
-        if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
-        else if (lead == 0xe0)                  { length = 3; secondMin = 0xa0; }
-        else if (lead == 0xed)                  { length = 3; secondMax = 0x9f; }
-        else if (lead >= 0xe1 && lead <= 0xef)  length = 3;
-        else if (lead == 0xf0)                  { length = 4; secondMin = 0x90; }
-        else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
-        else if (lead == 0xf4)                  { length = 4; secondMax = 0x8f; }
-        else                                    return false; // C0, C1, F5-FF, or a lone continuation byte
-
-        if (numBytes - i < length || bytes[i + 1] < secondMin || bytes[i + 1] > secondMax)
+        const auto length = qlw::XmlDocumentGuard::wellFormedUtf8Length (text + i, (size_t) (numBytes - i));
+        if (length == 0)
             return false;
-
-        for (int k = 2; k < length; ++k)
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
 
         i += length;
     }

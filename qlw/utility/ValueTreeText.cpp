@@ -1,5 +1,7 @@
 #include "qlw/utility/ValueTreeText.h"
 
+#include "qlw/utility/XmlDocumentGuard.h"
+
 #include <array>
 #include <cstring>
 
@@ -89,36 +91,6 @@ void writeLiteral (Sink& sink, const char* text)
     sink.write (text, std::strlen (text));
 }
 
-/** The length of the well-formed UTF-8 sequence of one Unicode scalar value
-    that starts at `p` (its lead byte at or above 0x80), or 0. The text ends
-    with a zero, which is no continuation byte, so nothing past it is read. */
-inline int wellFormedLength (const juce::uint8* p) noexcept
-{
-    // The second byte's range rules out overlong forms (after E0 and F0),
-    // surrogates (after ED) and code points above U+10FFFF (after F4).
-    int length = 0;
-    juce::uint8 secondMin = 0x80, secondMax = 0xbf;
-    const auto lead = p[0];
-
-    if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
-    else if (lead == 0xe0)                  { length = 3; secondMin = 0xa0; }
-    else if (lead == 0xed)                  { length = 3; secondMax = 0x9f; }
-    else if (lead >= 0xe1 && lead <= 0xef)  length = 3;
-    else if (lead == 0xf0)                  { length = 4; secondMin = 0x90; }
-    else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
-    else if (lead == 0xf4)                  { length = 4; secondMax = 0x8f; }
-    else                                    return 0;
-
-    if (p[1] < secondMin || p[1] > secondMax)
-        return 0;
-
-    for (int k = 2; k < length; ++k)
-        if ((p[k] & 0xc0) != 0x80)
-            return 0;
-
-    return length;
-}
-
 /** As JUCE's writer escapes a value, but a character outside ASCII is
     written as UTF-8: runs of plain ASCII and well-formed multibyte
     characters are copied whole. Anything else is decoded as JUCE decodes
@@ -126,7 +98,9 @@ inline int wellFormedLength (const juce::uint8* p) noexcept
 template <typename Sink>
 void writeEscaped (Sink& sink, const juce::String& text, bool changeNewLines)
 {
-    const auto* p = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    const auto* utf8 = text.toRawUTF8();
+    const auto* p = reinterpret_cast<const juce::uint8*> (utf8);
+    const auto* end = p + std::strlen (utf8);
     const auto* runStart = p;
 
     for (;;)
@@ -139,7 +113,8 @@ void writeEscaped (Sink& sink, const juce::String& text, bool changeNewLines)
                 continue;
             }
         }
-        else if (const auto length = wellFormedLength (p); length > 0)
+        else if (const auto length = XmlDocumentGuard::wellFormedUtf8Length (reinterpret_cast<const char*> (p), (size_t) (end - p));
+                 length > 0)
         {
             p += length;
             continue;
