@@ -408,6 +408,8 @@ const HostileDocument hostileDocuments[] = {
 /** Argument 0: the shape; argument 1: 0 as a preset file, 1 as a host state. */
 void AcceptOrRefuseHostileDocument (benchmark::State& state)
 {
+    // Its own, so that it runs when picked out alone: a restore waits for the message thread.
+    const juce::ScopedJuceInitialiser_GUI juceInit;
     const auto& hostile = hostileDocuments[state.range (0)];
     const auto text = hostile.make();
     const auto asHostState = state.range (1) != 0;
@@ -501,3 +503,4 @@ BENCHMARK (AcceptOrRefuseHostileDocument)
     ->Iterations (3);
 BENCHMARK (ReadHostileLayoutFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (UnpackOverlappingPack)->Unit (benchmark::kMillisecond)->Iterations (3);
+

@@ -450,6 +450,9 @@ private:
 
     // Parameter changes arrive from the host's thread as well: atomic.
     std::atomic<juce::uint64> documentVersion { 0 };
+    // The newest snapshot text, and the document version it was written at.
+    juce::String snapshotText;
+    juce::uint64 snapshotTextVersion = 0;
 
     juce::UndoManager undoManager;
     Undo snapshotUndo;

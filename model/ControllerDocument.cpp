@@ -6,6 +6,7 @@
 #include "plugin/VexmoreShared.h"
 
 #include <functional>
+#include <string_view>
 
 namespace vxm
 {
@@ -37,7 +38,17 @@ void Controller::restoreStateText (const juce::String& text)
 
 juce::String Controller::getSnapshotText()
 {
-    return removeLoadErrorMarks (processor->getStateTextWithoutParameters());
+    // The undo history and the host's unsaved-edit check both ask for the text
+    // after a load or an edit: a document of megabytes is written once per
+    // change of the document, and the two share that one text.
+    if (snapshotText.isEmpty() || snapshotTextVersion != getDocumentVersion())
+    {
+        snapshotText = {}; // let go of the old text before the new one is written
+        snapshotText = removeLoadErrorMarks (processor->getStateTextWithoutParameters());
+        snapshotTextVersion = getDocumentVersion();
+    }
+
+    return snapshotText;
 }
 
 void Controller::DocumentWatcher::parameterValueChanged (int index, float)
@@ -77,7 +88,11 @@ juce::String Controller::removeLoadErrorMarks (const juce::String& documentText)
     // line laid out differently from a document that never had it. A text
     // without marks is already in the writer's layout: it is kept as it is,
     // which spares the snapshot of a large document a second parse and write.
-    if (! documentText.contains (IDs::load_error.toString()))
+    // Looked for as an attribute, in the bytes: a quote inside a value is
+    // written as an entity, so a file name holding the word is no match.
+    const auto mark = " " + IDs::load_error.toString() + "=\"";
+    const std::string_view text (documentText.toRawUTF8());
+    if (text.find (mark.toRawUTF8()) == std::string_view::npos)
         return documentText;
 
     auto document = juce::parseXML (documentText);

@@ -6,6 +6,7 @@
 #include "plugin/VexmoreShared.h"
 #include "plugin/WindowManagerAtoms.h"
 #include "qlw/layout/LayoutHelper.h"
+#include "qlw/utility/ValueTreeText.h"
 #include "qlw/utility/AtomicFile.h"
 #include "qlw/utility/QlwShared.h"
 #include "qlw/utility/XmlDocumentGuard.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -227,37 +229,17 @@ bool isPlayableSample (const juce::ValueTree& sampleList, const juce::String& pa
     itself. */
 bool isWellFormedUtf8 (const char* text, int numBytes)
 {
-    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
-
     for (int i = 0; i < numBytes;)
     {
-        const auto lead = bytes[i];
-        if (lead < 0x80)
+        if ((juce::uint8) text[i] < 0x80)
         {
             ++i;
             continue;
         }
 
-        // The second byte's range is what rules out overlong forms (after E0
-        // and F0), surrogates (after ED) and code points above U+10FFFF (after F4).
-        int length = 0;
-        juce::uint8 secondMin = 0x80, secondMax = 0xbf;
-
-        if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
-        else if (lead == 0xe0)                  { length = 3; secondMin = 0xa0; }
-        else if (lead == 0xed)                  { length = 3; secondMax = 0x9f; }
-        else if (lead >= 0xe1 && lead <= 0xef)  length = 3;
-        else if (lead == 0xf0)                  { length = 4; secondMin = 0x90; }
-        else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
-        else if (lead == 0xf4)                  { length = 4; secondMax = 0x8f; }
-        else                                    return false; // C0, C1, F5-FF, or a lone continuation byte
-
-        if (numBytes - i < length || bytes[i + 1] < secondMin || bytes[i + 1] > secondMax)
+        const auto length = qlw::XmlDocumentGuard::wellFormedUtf8Length (text + i, (size_t) (numBytes - i));
+        if (length == 0)
             return false;
-
-        for (int k = 2; k < length; ++k)
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
 
         i += length;
     }
@@ -395,20 +377,31 @@ juce::String readDocument (juce::XmlElement& document, const juce::String& subje
     // voices as a length or a rate: read as missing, it takes its default.
     qlw::XmlDocumentGuard::removeNonFiniteNumbers (document, textAttributes);
 
+    // Each list's element is let go as soon as its tree is made, so that a
+    // large document is never held whole both ways at once. What is left is
+    // the parameters and the root's own settings.
     const auto read = [&document] (const juce::Identifier& type)
     {
         auto* child = document.getChildByName (type.toString());
-        return child == nullptr ? juce::ValueTree() : juce::ValueTree::fromXml (*child);
+        if (child == nullptr)
+            return juce::ValueTree();
+
+        auto tree = juce::ValueTree::fromXml (*child);
+        document.removeChildElement (child, true);
+        return tree;
     };
 
-    lists = { read (vxm::IDs::SampleList), read (vxm::IDs::Modulation), read (vxm::IDs::PitchList),
-              read (vxm::IDs::FilterList), read (vxm::IDs::EffectList), read (vxm::IDs::AmplitudeList) };
+    lists.samples = read (vxm::IDs::SampleList);
+    lists.modulation = read (vxm::IDs::Modulation);
+    lists.pitch = read (vxm::IDs::PitchList);
+    lists.filter = read (vxm::IDs::FilterList);
+    lists.effects = read (vxm::IDs::EffectList);
+    lists.amplitude = read (vxm::IDs::AmplitudeList);
 
     if (! lists.samples.isValid())
         return subject + " has no readable sample list.";
 
-    // What is left is the parameters and the root's own settings; the lists'
-    // elements are let go before their trees are installed.
+    // A repeated list element is dropped, as the first of its kind was read.
     for (auto* type : listTypes)
         while (auto* child = document.getChildByName (type->toString()))
             document.removeChildElement (child, true);
@@ -429,7 +422,8 @@ bool isBlank (const char* utf8, size_t numBytes)
     document in `parsed`. Its size, its values and its counts are measured in
     `utf8` before JUCE's parser builds anything; `text` is made from those
     bytes only when they pass, unless the caller has it already. */
-juce::String parseDocument (const char* utf8, size_t numBytes, const juce::String* text, std::unique_ptr<juce::XmlElement>& parsed)
+juce::String parseDocument (const char* utf8, size_t numBytes, const juce::String* text, std::unique_ptr<juce::XmlElement>& parsed,
+                            juce::MemoryBlock* heldBytes = nullptr)
 {
     if (isBlank (utf8, numBytes))
         return "The preset file is empty or could not be read.";
@@ -438,7 +432,11 @@ juce::String parseDocument (const char* utf8, size_t numBytes, const juce::Strin
         return vxm::DocumentLimits::describe (finding, presetSubject);
 
     // The same parse as juce::parseXML, kept for its account of what was wrong.
+    // The bytes a file was read into are let go once the text is made of
+    // them, before the parse builds its tree.
     juce::XmlDocument parser (text != nullptr ? *text : juce::String::fromUTF8 (utf8, (int) numBytes));
+    if (heldBytes != nullptr)
+        heldBytes->reset();
     parsed = parser.getDocumentElement();
     if (parsed == nullptr)
         return "The preset is damaged: " + parser.getLastParseError() + ".";
@@ -469,7 +467,7 @@ juce::String parseDocumentFile (const juce::File& file, std::unique_ptr<juce::Xm
         return parseDocument (juce::String::createStringFromData (data, (int) size), parsed);
 
     const auto bom = size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0 ? size_t (3) : size_t (0);
-    return parseDocument (data + bom, size - bom, nullptr, parsed);
+    return parseDocument (data + bom, size - bom, nullptr, parsed, &bytes);
 }
 } // namespace
 
@@ -517,21 +515,23 @@ juce::File VexmoreAudioProcessor::getFactorySampleFolder()
 std::unique_ptr<juce::XmlElement> VexmoreAudioProcessor::createStateXml (bool exportSamples)
 {
     if (! exportSamples)
-        return createDocument (nullptr);
+        return createDocument (nullptr).createXml();
 
     const BundleNames bundle (controller.getSampleListState().getState());
-    return createDocument (&bundle);
+    return createDocument (&bundle).createXml();
 }
 
-std::unique_ptr<juce::XmlElement> VexmoreAudioProcessor::createDocument (const BundleNames* bundle)
+qlw::ValueTreeText::Document VexmoreAudioProcessor::createDocument (const BundleNames* bundle)
 {
-    auto document = parameters.copyState().createXml();
+    // Copies share their texts with the trees they copy: a document of long
+    // texts costs its elements here, not its texts again.
+    auto document = parameters.copyState();
     const auto factorySamples = getFactorySampleFolder();
 
-    auto samples = controller.getSampleListState().getState().createXml();
-    for (auto* row : samples->getChildIterator())
+    auto samples = controller.getSampleListState().getState().createCopy();
+    for (auto row : samples)
     {
-        const auto path = row->getStringAttribute (vxm::IDs::filename.toString());
+        const auto path = row[vxm::IDs::filename].toString();
 
         // Only paths really inside the factory samples are portable this way. The
         // rest of the path is taken from the normalised path, as the containment
@@ -542,20 +542,19 @@ std::unique_ptr<juce::XmlElement> VexmoreAudioProcessor::createDocument (const B
         if (bundle != nullptr && ! liesInside (path, factorySamples))
             stored = presetLocationToken + "/" + bundle->nameFor (path);
 
-        row->setAttribute (vxm::IDs::filename.toString(), stored);
+        row.setProperty (vxm::IDs::filename, stored, nullptr);
     }
-    document->addChildElement (samples.release());
-
-    for (auto* tree : { &controller.getModulationState().getState(), &controller.getPitchListState().getState(),
-                        &controller.getFilterListState().getState(), &controller.getEffectListState().getState(),
-                        &controller.getAmplitudeListState().getState() })
-        document->addChildElement (tree->createXml().release());
+    document.appendChild (samples, nullptr);
 
     for (int i = 0; i < numMacros; ++i)
-        document->setAttribute (macroAttribute (i), macroNames[(size_t) i]);
+        document.setProperty (macroAttribute (i), macroNames[(size_t) i], nullptr);
 
-    document->setAttribute ("edit_plate", editPlate ? 1 : 0);
-    return document;
+    document.setProperty ("edit_plate", editPlate ? 1 : 0, nullptr);
+
+    return { document,
+             { controller.getModulationState().getState(), controller.getPitchListState().getState(),
+               controller.getFilterListState().getState(), controller.getEffectListState().getState(),
+               controller.getAmplitudeListState().getState() } };
 }
 
 bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
@@ -577,8 +576,10 @@ void VexmoreAudioProcessor::installDocument (juce::XmlElement& document, Documen
         if (auto path = row[vxm::IDs::filename].toString(); path.contains (sampleFolderToken))
             row.setProperty (vxm::IDs::filename, path.replace (sampleFolderToken, factoryPath), nullptr);
 
+    // Each list is installed as a copy of its tree; the tree is let go at
+    // once, so that a large document is not held twice over.
     controller.requestSamples (lists.samples);
-    controller.getSampleListState().replaceState (lists.samples);
+    controller.getSampleListState().replaceState (std::exchange (lists.samples, {}));
 
     const std::pair<juce::ValueTree*, qlw::ValueTreeWrapper*> optionalLists[] {
         { &lists.modulation, &controller.getModulationState() },
@@ -589,7 +590,7 @@ void VexmoreAudioProcessor::installDocument (juce::XmlElement& document, Documen
     };
     for (const auto& [tree, state] : optionalLists)
         if (tree->isValid())
-            state->replaceState (*tree);
+            state->replaceState (std::exchange (*tree, {}));
 
     for (int i = 0; i < numMacros; ++i)
         macroNames[(size_t) i] = document.getStringAttribute (macroAttribute (i), "-");
@@ -639,11 +640,11 @@ void VexmoreAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VexmoreAudioProcessor::writeHostState (juce::MemoryBlock& destData)
 {
-    auto document = createStateXml (false);
-    document->setAttribute ("preset_name", presetName);
-    document->setAttribute ("preset_category", presetCategory);
-    document->setAttribute ("state_dirty", stateDirty ? 1 : 0);
-    copyXmlToBinary (*document, destData);
+    auto document = createDocument (nullptr);
+    document.root.setProperty ("preset_name", presetName, nullptr);
+    document.root.setProperty ("preset_category", presetCategory, nullptr);
+    document.root.setProperty ("state_dirty", stateDirty ? 1 : 0, nullptr);
+    qlw::ValueTreeText::toBinaryState (document, destData);
 }
 
 void VexmoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -704,6 +705,7 @@ bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
 
     for (int i = 0; i < numMacros; ++i)
         macroNames[(size_t) i] = document->getStringAttribute (macroAttribute (i));
+    controller.noteDocumentChanged();
 
     // The host has just handed over this document: nothing in it is unsaved.
     unsavedEdits.takeAsTheHosts();
@@ -712,22 +714,8 @@ bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
 
 juce::String VexmoreAudioProcessor::getStateAsText()
 {
-    return createStateXml (false)->toString();
+    return qlw::ValueTreeText::toString (createDocument (nullptr));
 }
-
-namespace
-{
-void removeParameterElements (juce::XmlElement& document)
-{
-    for (auto* child = document.getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-        if (child->hasTagName ("PARAM"))
-            document.removeChildElement (child, true);
-        child = next;
-    }
-}
-} // namespace
 
 juce::String VexmoreAudioProcessor::getEditedDocumentText()
 {
@@ -738,9 +726,18 @@ juce::String VexmoreAudioProcessor::getEditedDocumentText()
 
 juce::String VexmoreAudioProcessor::getStateTextWithoutParameters()
 {
-    auto document = createStateXml (false);
-    removeParameterElements (*document);
-    return document->toString();
+    auto document = createDocument (nullptr);
+    auto& root = document.root;
+    for (int i = root.getNumChildren(); --i >= 0;)
+        if (root.getChild (i).hasType ("PARAM"))
+            root.removeChild (i, nullptr);
+
+    // A sample that failed to load is no edit: its mark is taken out of the
+    // copy, so the text is as if it never had one.
+    for (auto row : root.getChildWithName (vxm::IDs::SampleList))
+        row.removeProperty (vxm::IDs::load_error, nullptr);
+
+    return qlw::ValueTreeText::toString (document);
 }
 
 std::vector<float> VexmoreAudioProcessor::getParameterValues() const
@@ -898,7 +895,7 @@ void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
 
 bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
 {
-    std::unique_ptr<juce::XmlElement> document;
+    qlw::ValueTreeText::Document document;
 
     if (withSamples)
     {
@@ -935,13 +932,13 @@ bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
     }
     else
     {
-        document = createStateXml (false);
+        document = createDocument (nullptr);
     }
 
     juce::XmlElement::TextFormat format;
     format.customHeader = "<!-- Careful! Editing this file will crash your host unless you know what you're doing! -->";
     // The document goes last: a bundle's document only ever names samples already in place.
-    return qlw::AtomicFile::writeText (file, document->toString (format)).wasOk();
+    return qlw::AtomicFile::writeText (file, qlw::ValueTreeText::toString (document, format)).wasOk();
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "plugin/StartupRecovery.h"
 #include "plugin/SwitchReadBack.h"
 #include "plugin/UnsavedEditNotice.h"
+#include "qlw/utility/ValueTreeText.h"
 #include "ui/EditorHost.h"
 
 #include <array>
@@ -163,7 +164,10 @@ private:
     bool loadPresetDocument (juce::XmlElement& document, bool resetUndo);
 
     struct BundleNames;
-    std::unique_ptr<juce::XmlElement> createDocument (const BundleNames* bundle);
+    /** The whole document: its root, parameters and sample list (paths as
+        stored) in a tree of their own, which no listener hears; the other
+        lists as they are, uncopied. */
+    qlw::ValueTreeText::Document createDocument (const BundleNames* bundle);
 
     juce::String lastLoadProblem;
     float uiScale = defaultUiScale;

@@ -246,7 +246,10 @@ void VexmoreEditor::layoutComplex()
 void VexmoreEditor::loadPanelImage()
 {
     const auto skin = controller.getSkinName();
-    const auto key = skin + "@" + juce::String (uiScale) + "@" + getLocalBounds().toString();
+    // A layout file refused for its size leaves the built-in layout in its
+    // place; the musician is told why, as of a refused picture.
+    const auto& layoutProblem = layout->getLayoutHelper().getLoadProblem();
+    const auto key = skin + "@" + juce::String (uiScale) + "@" + getLocalBounds().toString() + "@" + layoutProblem;
 
     // Read once per skin, scale and size: a Controller broadcast re-runs the
     // layout, and decoding the panel there would stall every edit. The size
@@ -260,6 +263,8 @@ void VexmoreEditor::loadPanelImage()
     panelProblem.clear();
     panelProblemBounds = {};
     panelSource = qlw::SkinPicture::load (skinFolder (skin).getChildFile ("panel.png"), &panelProblem);
+    if (layoutProblem.isNotEmpty())
+        panelProblem = panelProblem.isEmpty() ? layoutProblem : panelProblem + " " + layoutProblem;
 
     if (panelSource.isValid())
     {

@@ -94,13 +94,39 @@ bool LayoutHelper::load (const juce::File& file)
     // Every editor opening reads it: its size is measured before a byte is read.
     if (const auto size = layoutFile.getSize(); size > maxFileBytes)
     {
-        loadProblem = "The layout file holds " + juce::File::descriptionOfSizeInBytes (size) + "; at most "
-                      + juce::File::descriptionOfSizeInBytes (maxFileBytes) + " can be read.";
+        refuse (size);
         return false;
     }
 
-    parse (layoutFile.loadFileAsString());
+    // At most one byte past the limit is read, so a file that grew since its
+    // size was taken is refused all the same.
+    juce::MemoryBlock bytes;
+    if (juce::FileInputStream in (layoutFile); in.openedOk())
+        in.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
+
+    return read (bytes.getData(), bytes.getSize());
+}
+
+bool LayoutHelper::read (const void* data, size_t numBytes)
+{
+    keys.clear();
+    entries.clear();
+    loadProblem.clear();
+
+    if (numBytes > (size_t) maxFileBytes)
+    {
+        refuse ((juce::int64) numBytes);
+        return false;
+    }
+
+    parse (juce::String::createStringFromData (data, (int) numBytes));
     return true;
+}
+
+void LayoutHelper::refuse (juce::int64 size)
+{
+    loadProblem = "The layout file holds " + juce::File::descriptionOfSizeInBytes (size) + "; at most "
+                  + juce::File::descriptionOfSizeInBytes (maxFileBytes) + " can be read.";
 }
 
 void LayoutHelper::parse (const juce::String& text)

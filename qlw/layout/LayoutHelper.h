@@ -64,6 +64,11 @@ public:
     // when the file is missing or refused; getLoadProblem then says why.
     bool load (const juce::File& file);
 
+    /** What load does with the file's bytes: empties the store, then refuses
+        more than maxFileBytes (false; getLoadProblem says why) or reads them
+        as layout text. */
+    bool read (const void* data, size_t numBytes);
+
     // Adds the entries of layout text to what the store holds; a later line of a key wins.
     void parse (const juce::String& text);
 
@@ -94,6 +99,7 @@ public:
 
 private:
     const Entry* find (const juce::String& key, EntryType type) const;
+    void refuse (juce::int64 size);
 
     // Keyed by juce::String::hashCode64 of the key text.
     std::map<juce::int64, Entry*> keys;

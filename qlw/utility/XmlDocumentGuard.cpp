@@ -314,4 +314,33 @@ int XmlDocumentGuard::removeNonFiniteNumbers (juce::XmlElement& root, const juce
     return removed;
 }
 
+int XmlDocumentGuard::wellFormedUtf8Length (const char* utf8, size_t numBytes) noexcept
+{
+    const auto* p = reinterpret_cast<const juce::uint8*> (utf8);
+
+    // The second byte's range rules out overlong forms (after E0 and F0),
+    // surrogates (after ED) and code points above U+10FFFF (after F4).
+    int length = 0;
+    juce::uint8 secondMin = 0x80, secondMax = 0xbf;
+    const auto lead = numBytes > 0 ? p[0] : 0;
+
+    if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
+    else if (lead == 0xe0)                  { length = 3; secondMin = 0xa0; }
+    else if (lead == 0xed)                  { length = 3; secondMax = 0x9f; }
+    else if (lead >= 0xe1 && lead <= 0xef)  length = 3;
+    else if (lead == 0xf0)                  { length = 4; secondMin = 0x90; }
+    else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
+    else if (lead == 0xf4)                  { length = 4; secondMax = 0x8f; }
+    else                                    return 0; // ASCII, C0, C1, F5-FF, or a lone continuation byte
+
+    if (numBytes < (size_t) length || p[1] < secondMin || p[1] > secondMax)
+        return 0;
+
+    for (int k = 2; k < length; ++k)
+        if ((p[k] & 0xc0) != 0x80)
+            return 0;
+
+    return length;
+}
+
 } // namespace qlw

@@ -101,6 +101,12 @@ public:
         were removed. Iterative, like the scan. */
     static int removeNonFiniteNumbers (juce::XmlElement& root, const juce::StringArray& textAttributes);
 
+    /** The length in bytes of the well-formed UTF-8 sequence of one Unicode
+        scalar value at `utf8` (its lead byte at or above 0x80), reading at
+        most `numBytes`; 0 when there is none (an overlong form, a surrogate,
+        a code point above U+10FFFF, a stray or missing continuation byte). */
+    static int wellFormedUtf8Length (const char* utf8, size_t numBytes) noexcept;
+
     /** True for text that spells a number that is not finite. */
     static bool isNonFiniteNumber (const juce::String& text);
 };

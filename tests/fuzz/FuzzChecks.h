@@ -198,20 +198,28 @@ private:
     juce::MemoryBlock baseline, current;
 };
 
-/** Parses the text into a fresh store, twice (the second parse replaces every
-    entry of the first), reads every key it names as each kind of entry and
-    places a component by it, as the editor does. */
-inline Finding checkLayout (const juce::String& text)
+/** Reads a layout file's bytes into a fresh store through the reader the
+    editor's loader uses (its size check, then the parse), twice (the second
+    read replaces every entry of the first), reads every key the text names as
+    each kind of entry and places a component by it, as the editor does. */
+inline Finding checkLayout (const void* data, size_t size)
 {
     try
     {
         qlw::LayoutHelper layout;
-        layout.parse (text);
+        const auto accepted = layout.read (data, size);
         const auto numKeys = layout.getNumKeys();
-        layout.parse (text);
 
-        if (layout.getNumKeys() != numKeys)
-            return "parsing a layout again changed its number of keys";
+        if (accepted != (size <= (size_t) qlw::LayoutHelper::maxFileBytes) || accepted == layout.getLoadProblem().isNotEmpty())
+            return "the layout reader's size check and its account of it disagree";
+
+        if (layout.read (data, size) != accepted || layout.getNumKeys() != numKeys)
+            return "reading a layout again changed its number of keys";
+
+        if (! accepted)
+            return {};
+
+        const auto text = textFromFileBytes (data, size);
 
         juce::Component editor, child;
         editor.setSize (1000, 700);

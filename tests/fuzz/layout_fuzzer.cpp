@@ -1,4 +1,4 @@
-// Skin layout files, as their text reaches the layout store.
+// Skin layout files' bytes, through the reader the editor's loader uses.
 
 #include "tests/fuzz/FuzzTarget.h"
 
@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    vxmfuzz::report (vxmfuzz::checkLayout (vxmfuzz::textFromFileBytes (data, size)));
+    vxmfuzz::report (vxmfuzz::checkLayout (data, size));
     return 0;
 }

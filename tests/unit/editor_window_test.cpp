@@ -515,6 +515,69 @@ TEST_F (EditorWindowTest, DamagedSkinPicturesFallBackToThePlainPanel)
     skin.deleteRecursively();
 }
 
+namespace
+{
+/** The reason a skin was refused sits whole in the corner above "+ add
+    samples", a pixel or more clear of it and of the preset bar, and its text
+    is drawn there and nowhere near the button. */
+void expectSkinProblemInItsCorner (VexmoreEditor& window)
+{
+    const auto& panel = window.getPanelImage();
+    const auto box = window.getPanelProblemBounds();
+    const auto button = window.getChild ("addSamples").getBounds();
+    const auto presets = window.getChild ("presets").getBounds();
+    EXPECT_FALSE (box.isEmpty());
+    EXPECT_TRUE (window.getLocalBounds().contains (box)) << box.toString();
+    EXPECT_LT (box.getBottom(), button.getY()) << box.toString() << " over " << button.toString();
+    EXPECT_LT (box.getRight(), presets.getX()) << box.toString() << " beside " << presets.toString();
+
+    juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+    const auto background = layout->getColour ("ColourBackground").withAlpha (1.0f);
+    const auto inkIn = [&panel, background] (juce::Rectangle<int> area)
+    {
+        int ink = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ink += panel.getPixelAt (x, y) != background ? 1 : 0;
+        return ink;
+    };
+    EXPECT_GT (inkIn (box), box.getHeight());
+    EXPECT_EQ (inkIn (button.expanded (1).withTop (juce::jmax (0, button.getY() - 1))), 0);
+}
+} // namespace
+
+TEST_F (EditorWindowTest, ARefusedLayoutFileSaysWhyOnThePanel)
+{
+    // One key written over and over, past what a layout file may hold: the
+    // built-in layout is used, and the panel says why.
+    const auto skin = vxm::getContentFolder().getChildFile ("Skins").getChildFile (processor.getSkinName());
+    ASSERT_TRUE (skin.createDirectory());
+    const auto file = skin.getChildFile ("layout.data");
+    ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("PanelFrame pos 1 2 3 4\n", 20000)));
+
+    for (const auto scale : vxmtest::uiScales)
+    {
+        SCOPED_TRACE (scale);
+        auto& window = open (scale);
+        juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
+        const auto& problem = layout->getLayoutHelper().getLoadProblem();
+        EXPECT_TRUE (problem.startsWith ("The layout file holds ")) << problem;
+        EXPECT_EQ (window.getPanelProblem(), problem);
+        EXPECT_EQ (window.getPanelImage().getBounds(), window.getLocalBounds());
+        vxmtest::snapshotComponent (window, "editor_window_refused_layout_" + juce::String (scale));
+        expectSkinProblemInItsCorner (window);
+        close();
+    }
+
+    // A layout file that can be read says nothing.
+    ASSERT_TRUE (file.replaceWithText ("PanelFrame pos 1 2 3 4\n"));
+    auto& window = open (0.5f);
+    EXPECT_TRUE (window.getPanelProblem().isEmpty());
+    close();
+
+    skin.deleteRecursively();
+}
+
 TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce)
 {
     // One flat colour: small on disk (a few tens of KB at 4096 x 4096), but
@@ -568,30 +631,7 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
             vxmtest::snapshotComponent (window, "editor_window_refused_skin_" + juce::String (refusal.name) + "_"
                                                     + juce::String (scale));
 
-            // The reason sits whole in the corner above "+ add samples", a
-            // pixel or more clear of it and of the preset bar.
-            const auto box = window.getPanelProblemBounds();
-            const auto button = window.getChild ("addSamples").getBounds();
-            const auto presets = window.getChild ("presets").getBounds();
-            EXPECT_FALSE (box.isEmpty());
-            EXPECT_TRUE (window.getLocalBounds().contains (box)) << box.toString();
-            EXPECT_LT (box.getBottom(), button.getY()) << box.toString() << " over " << button.toString();
-            EXPECT_LT (box.getRight(), presets.getX()) << box.toString() << " beside " << presets.toString();
-
-            // Its text is drawn there and nowhere near the button: ink inside
-            // the box, plain background all round the button.
-            juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
-            const auto background = layout->getColour ("ColourBackground").withAlpha (1.0f);
-            const auto inkIn = [&panel, background] (juce::Rectangle<int> area)
-            {
-                int ink = 0;
-                for (int y = area.getY(); y < area.getBottom(); ++y)
-                    for (int x = area.getX(); x < area.getRight(); ++x)
-                        ink += panel.getPixelAt (x, y) != background ? 1 : 0;
-                return ink;
-            };
-            EXPECT_GT (inkIn (box), box.getHeight());
-            EXPECT_EQ (inkIn (button.expanded (1).withTop (juce::jmax (0, button.getY() - 1))), 0);
+            expectSkinProblemInItsCorner (window);
             close();
         }
     }

@@ -75,7 +75,7 @@ TEST_F (FuzzRegressionTest, PresetsChangeNothingOrKeepTheMasterGain)
 TEST_F (FuzzRegressionTest, LayoutsParseAndPlaceComponents)
 {
     expectEveryInputPasses ("layout", 3, [] (const juce::MemoryBlock& bytes)
-                            { return vxmfuzz::checkLayout (vxmfuzz::textFromFileBytes (bytes.getData(), bytes.getSize())); });
+                            { return vxmfuzz::checkLayout (bytes.getData(), bytes.getSize()); });
 }
 
 TEST_F (FuzzRegressionTest, ContentPacksInstallWholeOrChangeNothing)

@@ -227,6 +227,44 @@ TEST_F (HostileDocumentsTest, TheLargestDocumentTheInstrumentWritesLoadsByEveryR
     }
 }
 
+TEST_F (HostileDocumentsTest, WhatALoadedDocumentHoldsIsWrittenSoThatItLoadsAgain)
+{
+    // Texts outside ASCII near the limits: a value of 16 kB of emoji in each
+    // of 240 rows (unknown settings are kept), and sample paths in another
+    // script, the paths spelt as entities as an earlier version wrote them. Spelt as entities they would come to more than twice
+    // the size limit, and to far more entities than a document may hold.
+    VexmoreAudioProcessor blank;
+    const auto value = juce::String::repeatedString (emoji, 4095);
+    const auto folder = "/" + juce::String::repeatedString (juce::String::fromUTF8 ("\xd0\xb6"), 1000) + "/";
+    auto document = juce::parseXML (blank.getStateAsText());
+    for (int i = 0; i < 240; ++i)
+        document->getChildByName ("PitchList")->createNewChildElement ("Row")->setAttribute ("note", "@value@");
+    for (int i = 0; i < 16; ++i)
+        document->getChildByName ("SampleList")->createNewChildElement ("Row")->setAttribute ("filename", folder + juce::String (i) + ".wav");
+    const auto text = document->toString().replace ("@value@", value);
+
+    VexmoreAudioProcessor loaded;
+    const auto state = hostStateOfText (text);
+    ASSERT_TRUE (loaded.restoreHostState (state.getData(), (int) state.getSize())) << loaded.getLastLoadProblem();
+
+    juce::MemoryBlock written;
+    loaded.getStateInformation (written);
+    auto file = scratch.file ("written.xml");
+    ASSERT_TRUE (loaded.savePreset (file, false));
+    EXPECT_LE (written.getSize(), state.getSize());
+
+    VexmoreAudioProcessor byState, byFile, byText;
+    EXPECT_TRUE (byState.restoreHostState (written.getData(), (int) written.getSize())) << byState.getLastLoadProblem();
+    EXPECT_TRUE (byFile.loadPresetFile (file)) << byFile.getLastLoadProblem();
+    EXPECT_TRUE (byText.loadPresetText (loaded.getStateAsText(), true)) << byText.getLastLoadProblem();
+
+    for (auto* reloaded : { &byState, &byFile, &byText })
+    {
+        EXPECT_EQ (reloaded->getController().getPitchListState().getState().getChild (239)["note"].toString(), value);
+        EXPECT_EQ (reloaded->getController().getSampleListState().getState().getChild (15)["filename"].toString(), folder + "15.wav");
+    }
+}
+
 TEST_F (HostileDocumentsTest, EditsStopAtTheRowLimits)
 {
     VexmoreAudioProcessor processor;

@@ -260,6 +260,17 @@ TEST (LayoutStore, AFileTooLargeToReadIsRefusedWithItsSizeAndTheStoreFallsBack)
     EXPECT_TRUE (store.loadFromFile (atTheLimit));
     EXPECT_EQ (store.getLayoutHelper().getLoadProblem(), juce::String());
     EXPECT_EQ (store.getPosition ("Panel", noPosition), juce::Rectangle<int> (1, 2, 3, 4));
+
+    // The same bytes through the reader behind the file (and the layout fuzz target).
+    LayoutHelper reader;
+    EXPECT_FALSE (reader.read (huge.toRawUTF8(), huge.getNumBytesAsUTF8()));
+    EXPECT_EQ (reader.getLoadProblem(), "The layout file holds " + juce::File::descriptionOfSizeInBytes ((juce::int64) huge.getNumBytesAsUTF8())
+                                            + "; at most 256.0 KB can be read.");
+    EXPECT_EQ (reader.getNumKeys(), 0);
+    const auto limitText = atTheLimit.loadFileAsString();
+    EXPECT_TRUE (reader.read (limitText.toRawUTF8(), limitText.getNumBytesAsUTF8()));
+    EXPECT_TRUE (reader.getLoadProblem().isEmpty());
+    EXPECT_EQ (reader.getNumKeys(), 1);
 }
 
 TEST (LayoutStore, BoundsFromKeys)

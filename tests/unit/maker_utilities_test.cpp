@@ -1,4 +1,5 @@
 #include "qlw/utility/NoteToRatio.h"
+#include "qlw/utility/ValueTreeText.h"
 #include "qlw/utility/Wildcards.h"
 
 #include <gtest/gtest.h>
@@ -82,5 +83,91 @@ TEST (Wildcards, NoPatternsMatchNothing)
 
         for (auto* name : { "kick.wav", "", "*", "anything" })
             EXPECT_FALSE (qlw::Utils::matchesAnyWildcard (none, name)) << '"' << list << "\" " << name;
+    }
+}
+
+namespace
+{
+/** A document of rows: long rows wrap, a property holds binary data, some texts need escaping. */
+juce::ValueTree documentOfRows (const juce::String& text)
+{
+    juce::ValueTree root ("vexmore");
+    root.setProperty ("gain", 0.25, nullptr);
+    root.setProperty ("name", text, nullptr);
+
+    juce::ValueTree list ("PitchList");
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::ValueTree row ("Row");
+        for (int k = 0; k < 12; ++k)
+            row.setProperty ("setting" + juce::String (k), k * 1.5 + i, nullptr);
+        row.setProperty ("text", text + " & <\"quoted\">\n\ttabbed", nullptr);
+        list.appendChild (row, nullptr);
+    }
+
+    root.appendChild (list, nullptr);
+    root.appendChild (juce::ValueTree ("Empty"), nullptr);
+    juce::MemoryBlock bytes ("\x01\x02\x03", 3);
+    root.getChild (1).setProperty ("blob", bytes, nullptr);
+    return root;
+}
+} // namespace
+
+TEST (ValueTreeText, WritesAsciiDocumentsAsJucesWriterDoes)
+{
+    // The undo history and the host's mark compare texts: a document written
+    // here must read as JUCE's writer lays it out, line wraps included.
+    const auto tree = documentOfRows ("plain words, 1/2 (ok)");
+    const auto later = juce::ValueTree ("Modulation").setProperty ("count", 2, nullptr);
+
+    juce::XmlElement::TextFormat withHeader;
+    withHeader.customHeader = "<!-- a header -->";
+    for (const auto& format : { juce::XmlElement::TextFormat(), juce::XmlElement::TextFormat().singleLine(), withHeader })
+    {
+        auto expected = tree.createXml();
+        expected->addChildElement (later.createXml().release());
+        EXPECT_EQ (qlw::ValueTreeText::toString ({ tree, { later } }, format), expected->toString (format));
+
+        juce::MemoryOutputStream stream;
+        qlw::ValueTreeText::write ({ tree, { later } }, stream, format);
+        EXPECT_EQ (stream.toUTF8(), expected->toString (format));
+    }
+
+    juce::MemoryBlock ours, juces;
+    qlw::ValueTreeText::toBinaryState ({ tree, {} }, ours);
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), juces);
+    EXPECT_EQ (ours, juces);
+}
+
+TEST (ValueTreeText, WritesTextOutsideAsciiAsUtf8AndReadsBackTheSame)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        const char* written; // as it must appear in the text
+    };
+
+    const Case cases[] {
+        { "emoji", juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x98\x80"), 1000), "\xf0\x9f\x98\x80" },
+        { "another script", juce::String::fromUTF8 ("\xd0\xb6\xd1\x83\xd0\xba"), "\xd0\xb6\xd1\x83\xd0\xba" },
+        { "a lone surrogate, as an entity brings it in", juce::String::charToString ((juce::juce_wchar) 0xd83d), "&#55357;" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto tree = documentOfRows (c.text);
+        const auto text = qlw::ValueTreeText::toString ({ tree, {} });
+        EXPECT_TRUE (text.contains (juce::String::fromUTF8 (c.written)));
+        EXPECT_FALSE (text.contains ("&#128512;"));
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()));
+
+        // Read back, it is the same document, and it is written the same again.
+        auto xml = juce::parseXML (text);
+        ASSERT_NE (xml, nullptr);
+        const auto readBack = juce::ValueTree::fromXml (*xml);
+        EXPECT_TRUE (readBack.isEquivalentTo (tree));
+        EXPECT_EQ (qlw::ValueTreeText::toString ({ readBack, {} }), text);
     }
 }

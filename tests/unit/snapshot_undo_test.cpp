@@ -160,19 +160,23 @@ TEST_F (SnapshotUndoTest, AnUnchangedDocumentIsNotWrittenOutAgain)
     EXPECT_EQ (textsTaken, afterUndo + 1);
 }
 
+namespace
+{
+/** The instrument, counting how often it writes the document for the history and the host's mark. */
+struct CountingProcessor : VexmoreAudioProcessor
+{
+    juce::String getStateTextWithoutParameters() override
+    {
+        ++textsTaken;
+        return VexmoreAudioProcessor::getStateTextWithoutParameters();
+    }
+
+    int textsTaken = 0;
+};
+} // namespace
+
 TEST_F (SnapshotUndoTest, TheInstrumentsUndoWritesTheDocumentOnlyAfterAChange)
 {
-    struct CountingProcessor : VexmoreAudioProcessor
-    {
-        juce::String getStateTextWithoutParameters() override
-        {
-            ++textsTaken;
-            return VexmoreAudioProcessor::getStateTextWithoutParameters();
-        }
-
-        int textsTaken = 0;
-    };
-
     CountingProcessor processor;
     auto& controller = processor.getController();
     auto& history = controller.getUndo();
@@ -217,6 +221,38 @@ TEST_F (SnapshotUndoTest, TheInstrumentsUndoWritesTheDocumentOnlyAfterAChange)
         if (isAnEdit)
             EXPECT_TRUE (controller.canUndo() || steps);
     }
+}
+
+TEST_F (SnapshotUndoTest, ARestoreIsWrittenOnceForTheHistoryAndTheHostsMark)
+{
+    VexmoreAudioProcessor source;
+    source.getController().getPitchListState().addRow (-1);
+    source.setMacroName (0, juce::String::fromUTF8 ("\xf0\x9f\x98\x80 wobble"));
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    // An editor is open: its history takes the restored document as its first step.
+    CountingProcessor processor;
+    auto& history = processor.getController().getUndo();
+    history.editorOpened();
+    history.stopTimer();
+
+    processor.textsTaken = 0;
+    ASSERT_TRUE (processor.restoreHostState (state.getData(), (int) state.getSize()));
+    history.timerCallback();
+    history.timerCallback();
+    EXPECT_EQ (processor.textsTaken, 1);
+    EXPECT_FALSE (processor.getController().canUndo());
+
+    // The next edit is written once more, and is a step back to the restored document.
+    processor.setMacroName (1, "Sweep");
+    history.timerCallback();
+    EXPECT_EQ (processor.textsTaken, 2);
+    ASSERT_TRUE (processor.getController().canUndo());
+    processor.getController().undo();
+    EXPECT_EQ (processor.getMacroName (1), source.getMacroName (1));
+    EXPECT_EQ (processor.getMacroName (0), source.getMacroName (0));
+    history.editorClosed();
 }
 
 TEST_F (SnapshotUndoTest, UndoWalksBackThroughEditsWhateverTheMasterGainDid)

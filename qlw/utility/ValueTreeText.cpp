@@ -1,0 +1,337 @@
+#include "qlw/utility/ValueTreeText.h"
+
+#include "qlw/utility/XmlDocumentGuard.h"
+
+#include <array>
+#include <cstring>
+
+namespace qlw
+{
+namespace
+{
+/** The ASCII characters JUCE's writer leaves as they are; every other one
+    below 128 it spells as an entity. */
+constexpr auto plainAscii = []
+{
+    std::array<bool, 128> plain {};
+    constexpr const char* punctuation = " .,;:-()_+=?!$#@[]/|*%~{}'\\";
+    for (int k = 0; k < 128; ++k)
+        plain[(size_t) k] = (k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9');
+    for (auto* c = punctuation; *c != 0; ++c)
+        plain[(size_t) *c] = true;
+    return plain;
+}();
+
+bool isPlainAscii (juce::juce_wchar c) noexcept
+{
+    return c >= 0 && c < 128 && plainAscii[(size_t) c];
+}
+
+bool isScalarValue (juce::juce_wchar c) noexcept
+{
+    return c >= 0x80 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff);
+}
+
+/** Counts what would be written: toString sizes its string from it. */
+struct CountingSink
+{
+    void write (const char*, size_t numBytes) noexcept { position += numBytes; }
+    void spaces (size_t numSpaces) noexcept { position += numSpaces; }
+    size_t position = 0;
+};
+
+/** Writes into memory already sized by a CountingSink. */
+struct BufferSink
+{
+    void write (const char* bytes, size_t numBytes) noexcept
+    {
+        std::memcpy (data + position, bytes, numBytes);
+        position += numBytes;
+    }
+    void spaces (size_t numSpaces) noexcept
+    {
+        std::memset (data + position, ' ', numSpaces);
+        position += numSpaces;
+    }
+    char* data;
+    size_t position = 0;
+};
+
+struct StreamSink
+{
+    void write (const char* bytes, size_t numBytes) { out.write (bytes, numBytes); }
+    void spaces (size_t numSpaces) { out.writeRepeatedByte (' ', numSpaces); }
+    juce::OutputStream& out;
+    size_t position = 0; // unused: the stream keeps its own
+};
+
+template <typename Sink>
+size_t positionOf (const Sink& sink)
+{
+    return sink.position;
+}
+
+template <>
+size_t positionOf (const StreamSink& sink)
+{
+    return (size_t) sink.out.getPosition();
+}
+
+template <typename Sink>
+void writeText (Sink& sink, const juce::String& text)
+{
+    // Measured as bytes: JUCE's getNumBytesAsUTF8 walks the text character by character.
+    const auto* utf8 = text.toRawUTF8();
+    sink.write (utf8, std::strlen (utf8));
+}
+
+template <typename Sink>
+void writeLiteral (Sink& sink, const char* text)
+{
+    sink.write (text, std::strlen (text));
+}
+
+/** As JUCE's writer escapes a value, but a character outside ASCII is
+    written as UTF-8: runs of plain ASCII and well-formed multibyte
+    characters are copied whole. Anything else is decoded as JUCE decodes
+    it and written as JUCE writes that code point. */
+template <typename Sink>
+void writeEscaped (Sink& sink, const juce::String& text, bool changeNewLines)
+{
+    const auto* utf8 = text.toRawUTF8();
+    const auto* p = reinterpret_cast<const juce::uint8*> (utf8);
+    const auto* end = p + std::strlen (utf8);
+    const auto* runStart = p;
+
+    for (;;)
+    {
+        if (*p < 0x80)
+        {
+            if (plainAscii[*p])
+            {
+                ++p;
+                continue;
+            }
+        }
+        else if (const auto length = XmlDocumentGuard::wellFormedUtf8Length (reinterpret_cast<const char*> (p), (size_t) (end - p));
+                 length > 0)
+        {
+            p += length;
+            continue;
+        }
+
+        sink.write (reinterpret_cast<const char*> (runStart), (size_t) (p - runStart));
+
+        auto decoder = juce::CharPointer_UTF8 (reinterpret_cast<const char*> (p));
+        const auto c = decoder.getAndAdvance();
+        p = reinterpret_cast<const juce::uint8*> (decoder.getAddress());
+        runStart = p;
+
+        if (isPlainAscii (c))
+        {
+            const char plain = (char) c;
+            sink.write (&plain, 1);
+            continue;
+        }
+
+        if (isScalarValue (c))
+        {
+            char bytes[4];
+            juce::CharPointer_UTF8 end (bytes);
+            end.write (c);
+            sink.write (bytes, (size_t) (end.getAddress() - bytes));
+            continue;
+        }
+
+        switch (c)
+        {
+            case 0:    return;
+            case '&':  writeLiteral (sink, "&amp;"); break;
+            case '"':  writeLiteral (sink, "&quot;"); break;
+            case '>':  writeLiteral (sink, "&gt;"); break;
+            case '<':  writeLiteral (sink, "&lt;"); break;
+
+            case '\n':
+            case '\r':
+                if (! changeNewLines)
+                {
+                    const char raw = (char) c;
+                    sink.write (&raw, 1);
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                writeText (sink, "&#" + juce::String ((int) c) + ";");
+                break;
+        }
+    }
+}
+
+template <typename Sink>
+void writeAttribute (Sink& sink, const juce::String& name, const juce::String& value)
+{
+    sink.write (" ", 1);
+    writeText (sink, name);
+    sink.write ("=\"", 2);
+    writeEscaped (sink, value, true);
+    sink.write ("\"", 1);
+}
+
+/** XmlElement::writeElementAsText, over the tree and its properties as
+    createXml would turn them into elements and attributes. */
+template <typename Sink>
+void writeElement (Sink& sink, const juce::ValueTree& tree, int indentation, int lineWrapLength, const char* newLine,
+                   const juce::Array<juce::ValueTree>& laterChildren = {})
+{
+    if (indentation >= 0)
+        sink.spaces ((size_t) indentation);
+
+    const auto tag = tree.getType().toString();
+    sink.write ("<", 1);
+    writeText (sink, tag);
+
+    const auto attributeIndentation = (size_t) (indentation + tag.length() + 1);
+    int lineLength = 0;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        if (lineLength > lineWrapLength && indentation >= 0)
+        {
+            writeLiteral (sink, newLine);
+            sink.spaces (attributeIndentation);
+            lineLength = 0;
+        }
+
+        const auto start = positionOf (sink);
+        const auto name = tree.getPropertyName (i);
+        const auto& value = tree.getProperty (name);
+
+        if (auto* binary = value.getBinaryData())
+            writeAttribute (sink, "base64:" + name.toString(), binary->toBase64Encoding());
+        else
+            writeAttribute (sink, name.toString(), value.toString());
+
+        lineLength += (int) (positionOf (sink) - start);
+    }
+
+    if (tree.getNumChildren() == 0 && laterChildren.isEmpty())
+    {
+        sink.write ("/>", 2);
+        return;
+    }
+
+    sink.write (">", 1);
+    const auto writeChild = [&] (const juce::ValueTree& child)
+    {
+        if (indentation >= 0)
+            writeLiteral (sink, newLine);
+
+        writeElement (sink, child, indentation + (indentation >= 0 ? 2 : 0), lineWrapLength, newLine);
+    };
+
+    for (const auto& child : tree)
+        writeChild (child);
+    for (const auto& child : laterChildren)
+        writeChild (child);
+
+    if (indentation >= 0)
+    {
+        writeLiteral (sink, newLine);
+        sink.spaces ((size_t) indentation);
+    }
+
+    sink.write ("</", 2);
+    writeText (sink, tag);
+    sink.write (">", 1);
+}
+
+/** XmlElement::writeTo: the header, the document, a last new line. */
+template <typename Sink>
+void writeDocument (Sink& sink, const ValueTreeText::Document& document, const juce::XmlElement::TextFormat& format)
+{
+    const auto endHeader = [&]
+    {
+        if (format.newLineChars == nullptr)
+            sink.write (" ", 1);
+        else
+            writeText (sink, juce::String (format.newLineChars) + format.newLineChars);
+    };
+
+    if (format.customHeader.isNotEmpty())
+    {
+        writeText (sink, format.customHeader);
+        endHeader();
+    }
+    else if (format.addDefaultHeader)
+    {
+        writeText (sink, "<?xml version=\"1.0\" encoding=\""
+                             + (format.customEncoding.isNotEmpty() ? format.customEncoding : juce::String ("UTF-8")) + "\"?>");
+        endHeader();
+    }
+
+    if (format.dtd.isNotEmpty())
+    {
+        writeText (sink, format.dtd);
+        if (format.newLineChars == nullptr)
+            sink.write (" ", 1);
+        else
+            writeLiteral (sink, format.newLineChars);
+    }
+
+    writeElement (sink, document.root, format.newLineChars == nullptr ? -1 : 0, format.lineWrapLength,
+                  format.newLineChars != nullptr ? format.newLineChars : "", document.laterChildren);
+
+    if (format.newLineChars != nullptr)
+        writeLiteral (sink, format.newLineChars);
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> ValueTreeText::Document::createXml() const
+{
+    auto xml = root.createXml();
+    for (const auto& child : laterChildren)
+        xml->addChildElement (child.createXml().release());
+    return xml;
+}
+
+juce::String ValueTreeText::toString (const Document& document, const juce::XmlElement::TextFormat& format)
+{
+    CountingSink counter;
+    writeDocument (counter, document, format);
+
+    // Written in place, so that a document of megabytes is not held twice.
+    juce::String text;
+    text.preallocateBytes (counter.position);
+    BufferSink buffer { text.getCharPointer().getAddress() };
+    writeDocument (buffer, document, format);
+    jassert (buffer.position == counter.position);
+    buffer.data[buffer.position] = 0;
+    return text;
+}
+
+void ValueTreeText::write (const Document& document, juce::OutputStream& out, const juce::XmlElement::TextFormat& format)
+{
+    StreamSink sink { out };
+    writeDocument (sink, document, format);
+}
+
+void ValueTreeText::toBinaryState (const Document& document, juce::MemoryBlock& destination)
+{
+    // The layout copyXmlToBinary gives: its magic number, the text's length
+    // in bytes, the text on one line, the zero.
+    const auto format = juce::XmlElement::TextFormat().singleLine();
+    CountingSink counter;
+    writeDocument (counter, document, format);
+
+    destination.setSize (8 + counter.position + 1, false);
+    auto* data = static_cast<char*> (destination.getData());
+    const juce::uint32 header[] { juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356),
+                                  juce::ByteOrder::swapIfBigEndian ((juce::uint32) counter.position) };
+    std::memcpy (data, header, sizeof (header));
+
+    BufferSink buffer { data + 8 };
+    writeDocument (buffer, document, format);
+    jassert (buffer.position == counter.position);
+    data[8 + counter.position] = 0;
+}
+} // namespace qlw
