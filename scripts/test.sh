@@ -19,57 +19,19 @@ scripts/packages.sh
 
 stages=${VEXMORE_TEST_STAGES:-release sanitizers threads fuzz}
 jobs=$(nproc 2>/dev/null || echo 2)
-# Several jobs a core, compiles and tests alike: a job waiting on the disk, the
-# linker, the display or a timer leaves no core idle, and on a machine that
-# other work shares, the run's share of the cores grows with its jobs. A
-# compile takes up to 1.5 GB (JUCE's largest units under the sanitizers), so
-# the compiles are held to what the memory allows; the tests to twelve, beyond
-# which the one display they share is the limit.
+# Compiles run four jobs a core: a job waiting on the disk or the linker leaves
+# no core idle, and on a machine that other work shares, the build's share of
+# the cores grows with its jobs. A compile takes up to 1.5 GB (JUCE's largest
+# units under the sanitizers), so they are held to what the memory allows.
 memory_jobs=$(awk '/^MemAvailable:/ { n = int($2 / 1572864); print (n > 1 ? n : 1) }' /proc/meminfo 2>/dev/null || echo 2)
 build_jobs=$((jobs * 4 + 2))
 [ "$build_jobs" -le "$memory_jobs" ] || build_jobs=$memory_jobs
-test_jobs=$((jobs * 3))
-[ "$test_jobs" -le 12 ] || test_jobs=12
-# A ThreadSanitizer process holds several times its memory in shadow.
-thread_test_jobs=$((jobs * 2))
-[ "$thread_test_jobs" -le 8 ] || thread_test_jobs=8
-status=0
-
-# Editor tests need an X display; bring up a private one when there is none.
-# Xvfb picks a free display number itself (-displayfd) and writes it down only
-# once it accepts connections, so no other server is used by mistake and the
-# tests never start before their display.
-xvfb_pid=""
-xvfb_dir=""
-cleanup()
-{
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
-    return 0
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-if [ -z "${DISPLAY:-}" ]; then
-    if ! command -v Xvfb >/dev/null 2>&1; then
-        echo "No DISPLAY and no Xvfb: the editor tests need one of them." >&2
-        exit 1
-    fi
-    xvfb_dir=$(mktemp -d)
-    mkfifo "$xvfb_dir/number"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
-        3>"$xvfb_dir/number" >"$xvfb_dir/log" 2>&1 &
-    xvfb_pid=$!
-    # Ends when Xvfb writes its number, or with nothing when it exits first.
-    number=$(head -n 1 "$xvfb_dir/number" || true)
-    case $number in
-        ''|*[!0-9]*)
-            echo "Xvfb did not start:" >&2
-            cat "$xvfb_dir/log" >&2
-            exit 1 ;;
-    esac
-    export DISPLAY=":$number"
-    echo "Editor tests use the private display $DISPLAY"
-fi
+# Tests run one a core where they play audio against timers and the display
+# (the release and ThreadSanitizer stages: more at once only slowed them on a
+# busy machine), two a core under AddressSanitizer, where they mostly compute.
+# Each fuzz target runs its full minute, all of them at once.
+sanitizer_test_jobs=$((jobs * 2))
+fuzz_jobs=$((jobs * 3))
 
 stage() { echo; echo "==== $1"; }
 
@@ -87,7 +49,7 @@ for name in $stages; do
         stage "Release: the modules in hosts, the optimised build's tests, the benchmarks' build"
         scripts/configure-release.sh tests
         cmake --build build-release -j "$build_jobs" --target vexmore_tests_release
-        ctest --test-dir build-release --output-on-failure -j "$test_jobs" --timeout 600 -L '^release$' || status=1
+        ctest --test-dir build-release --output-on-failure -j "$jobs" --timeout 600 -L '^release$' || status=1
         ;;
     sanitizers)
         # The same clang tree builds the fuzzers (scripts/configure-asan.sh).
@@ -95,7 +57,7 @@ for name in $stages; do
         scripts/configure-asan.sh
         cmake --build build-asan -j "$build_jobs" --target vexmore_tests_sanitizers
         ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1" \
-            ctest --test-dir build-asan --output-on-failure -j "$test_jobs" --timeout 1200 -L '^sanitizers$' || status=1
+            ctest --test-dir build-asan --output-on-failure -j "$sanitizer_test_jobs" --timeout 1200 -L '^sanitizers$' || status=1
         ;;
     threads)
         # Only what runs threads against each other needs this (slow) build.
@@ -106,11 +68,11 @@ for name in $stages; do
               -DVEXMORE_SANITIZERS=thread -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF
         cmake --build build-tsan -j "$build_jobs" --target vexmore_tests_threads
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-            ctest --test-dir build-tsan --output-on-failure -j "$thread_test_jobs" --timeout 900 -L '^threads$' || status=1
+            ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L '^threads$' || status=1
         ;;
     fuzz)
         stage "Fuzzing every reader of outside data, a minute each"
-        JOBS=$test_jobs scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}" || status=1
+        JOBS=$fuzz_jobs scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}" || status=1
         ;;
     *)
         echo "unknown test stage: $name" >&2
