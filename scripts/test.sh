@@ -33,6 +33,42 @@ build_jobs=$((jobs * 4 + 2))
 sanitizer_test_jobs=$((jobs * 2))
 fuzz_jobs=$((jobs * 3))
 
+# Editor tests need an X display; bring up a private one when there is none.
+# Xvfb picks a free display number itself (-displayfd) and writes it down only
+# once it accepts connections, so no other server is used by mistake and the
+# tests never start before their display.
+xvfb_pid=""
+xvfb_dir=""
+cleanup()
+{
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
+    return 0
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+if [ -z "${DISPLAY:-}" ]; then
+    if ! command -v Xvfb >/dev/null 2>&1; then
+        echo "No DISPLAY and no Xvfb: the editor tests need one of them." >&2
+        exit 1
+    fi
+    xvfb_dir=$(mktemp -d)
+    mkfifo "$xvfb_dir/number"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+        3>"$xvfb_dir/number" >"$xvfb_dir/log" 2>&1 &
+    xvfb_pid=$!
+    # Ends when Xvfb writes its number, or with nothing when it exits first.
+    number=$(head -n 1 "$xvfb_dir/number" || true)
+    case $number in
+        ''|*[!0-9]*)
+            echo "Xvfb did not start:" >&2
+            cat "$xvfb_dir/log" >&2
+            exit 1 ;;
+    esac
+    export DISPLAY=":$number"
+    echo "Editor tests use the private display $DISPLAY"
+fi
+
 stage() { echo; echo "==== $1"; }
 
 # The sanitizer trees link with lld: they hold many large test programs, and
