@@ -67,4 +67,27 @@ inline juce::MemoryBlock headerOf (juce::uint32 width, juce::uint32 height, int 
     return out.getMemoryBlock();
 }
 
+/** A valid 8-bit RGB picture of one colour, made row by row: each row is the
+    first pixel and then "same as the pixel to the left" (filter 1), so even a
+    large side costs one row of memory and compresses to a few bytes a row. */
+inline juce::MemoryBlock flatPngOf (int side, juce::Colour colour)
+{
+    std::vector<juce::uint8> row ((size_t) side * 3 + 1, 0);
+    row[0] = 1;
+    row[1] = colour.getRed();
+    row[2] = colour.getGreen();
+    row[3] = colour.getBlue();
+
+    juce::MemoryOutputStream pixels;
+    {
+        juce::GZIPCompressorOutputStream deflater (pixels, 9);
+        for (int y = 0; y < side; ++y)
+            deflater.write (row.data(), row.size());
+    }
+
+    return pngOf ({ { "IHDR", headerOf ((juce::uint32) side, (juce::uint32) side, 8, 2) },
+                    { "IDAT", pixels.getMemoryBlock() },
+                    { "IEND", {} } });
+}
+
 } // namespace vxmtest

@@ -471,7 +471,9 @@ TEST_F (Vst3HostTest, ItsOwnRestoresAndAutomationLeaveTheProjectUnchanged)
     ASSERT_TRUE (waitFor (marked)) << "the missing sample was never marked";
     instance->setStateInformation (project.getData(), (int) project.getSize());
 
-    // Automation the host plays is no edit either: a step every 60 ms, as a lane plays it.
+    // Automation the host plays is no edit either: a step every 60 ms, as a lane
+    // plays it. The pace is the subject: the lane spans the undo's ticks, so
+    // some tick finds it halfway.
     for (int step = 0; step < 10; ++step)
     {
         instance->getParameters()[0]->setValueNotifyingHost ((float) step / 10.0f);
@@ -480,7 +482,9 @@ TEST_F (Vst3HostTest, ItsOwnRestoresAndAutomationLeaveTheProjectUnchanged)
 
     EXPECT_TRUE (waitFor (marked)) << "the missing sample was never marked again, so its mark was never tried";
     // The undo looks for edits twice a second: what is checked is that a tick
-    // after the restores and the lane found none.
+    // after the restores and the lane found none. The host cannot see the
+    // module's ticks, so this waits out one period of them: a tick that did
+    // not come yet makes the check pass without proving it, never fail.
     runMessageLoop (600);
     EXPECT_EQ (notices.count, 0);
     instance->removeListener (&notices);
@@ -581,7 +585,7 @@ TEST_F (Vst3HostTest, OpensAtEachUISizeAndTakesAProjectWhileOpen)
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getWidth(), side);
         EXPECT_EQ (editor->getHeight(), side);
-        runMessageLoop (100);
+        runPendingMessages(); // the editor's deferred start-up
 
         juce::MemoryBlock fresh;
         instance->getStateInformation (fresh);
@@ -607,7 +611,7 @@ TEST_F (Vst3HostTest, OpensAtEachUISizeAndTakesAProjectWhileOpen)
             << savedProject->toString() << "\n" << project->toString();
 
         editor.reset();
-        runMessageLoop (20);
+        runPendingMessages();
     }
 
     setDefaultUISize (0.666f);
@@ -1020,6 +1024,8 @@ TEST_F (Vst3SequenceTest, HeadlessExportRendersWithoutTouchingADisplay)
         instance->getStateInformation (saved);
         instance->releaseResources();
         instance->prepareToPlay (vxmseq::rate, blockSize);
+        // Gives the module's message thread its turns between the host's calls,
+        // so the two meet at changing points; no event is waited for.
         juce::Thread::sleep (5);
     }
 
@@ -1037,7 +1043,10 @@ TEST_F (Vst3SequenceTest, HeadlessExportRendersWithoutTouchingADisplay)
         return peak > 0.0f;
     };
 
-    for (int attempt = 0; attempt < 200 && ! sounds(); ++attempt)
+    // The host has no loop to run here and no sign of the loading to wait on:
+    // it asks again until the key sounds (the bound only ends a broken run).
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+    while (! sounds() && juce::Time::getMillisecondCounter() < giveUp)
         juce::Thread::sleep (50);
 
     instance->releaseResources();
