@@ -618,18 +618,6 @@ TEST_F (Vst3HostTest, OpensAtEachUISizeAndTakesAProjectWhileOpen)
 }
 
 //==============================================================================
-/** Hands the prepared instance a sequence's document as its host state, as a
-    host loads a project into a running plug-in, and runs the main loop while
-    the plug-in takes in the lists and decodes the samples. */
-void loadSequence (juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequence, int waitMilliseconds = 400)
-{
-    const auto bytes = sequence.document.stateBytes();
-    const auto hostState = hostStateWith (juce::MemoryBlock (bytes.data(), bytes.size()));
-    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
-
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (waitMilliseconds);
-}
-
 struct Rendered
 {
     std::vector<float> left, right;
@@ -672,6 +660,29 @@ Rendered play (juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequ
     return out;
 }
 
+/** Hands the prepared instance a sequence's document as its host state, as a
+    host loads a project into a running plug-in, and waits until its samples
+    are in. They decode on the module's own thread, out of the host's sight,
+    into the cache that all instances of the module share: a second instance
+    given the same document and played sounds once the files are in, for this
+    one too, which plays nothing before its render. */
+void loadSequence (Vst3Host& host, juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequence, int blockSize)
+{
+    const auto bytes = sequence.document.stateBytes();
+    const auto hostState = hostStateWith (juce::MemoryBlock (bytes.data(), bytes.size()));
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    auto probe = host.create (vxmseq::rate, blockSize);
+    ASSERT_NE (probe, nullptr);
+    probe->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    EXPECT_TRUE (waitFor ([&]
+    {
+        const auto heard = play (*probe, sequence, blockSize).left;
+        return std::any_of (heard.begin(), heard.end(), [] (float sample) { return sample != 0.0f; });
+    })) << "the probe never sounded: the samples never loaded";
+    probe->releaseResources();
+}
+
 class Vst3SequenceTest : public Vst3HostTest
 {
 protected:
@@ -697,7 +708,7 @@ TEST_F (Vst3SequenceTest, EachPlayModeReadsWhereItShould)
         ASSERT_NE (instance, nullptr);
 
         const auto sequence = vxmseq::playModeSequence (file ("tones.wav"), c);
-        loadSequence (*instance, sequence);
+        loadSequence (host, *instance, sequence, blockSize);
         EXPECT_EQ (vxmseq::segmentFaults (play (*instance, sequence, blockSize).left, c), "");
     }
 }
@@ -716,24 +727,10 @@ TEST_F (Vst3SequenceTest, EachInsertChangesItsNoteAsItsKindShould)
         ASSERT_TRUE (vxmseq::writeWav (file (name.c_str()), c.frames()));
         const auto sequence = vxmseq::insertSequence (file (name.c_str()), c);
 
-        // Each case's file is new, and the module loads it on a thread of its
-        // own, which the host cannot see. A render without a single non-zero
-        // sample is a note that came before its sample: on a busy machine the
-        // case starts again on a fresh instance after a longer wait. A fault
-        // that silences the note fails every time.
-        std::string faults;
-        for (const auto wait : { 400, 3000, 10000 })
-        {
-            auto instance = host.create (vxmseq::rate, blockSize);
-            ASSERT_NE (instance, nullptr);
-            loadSequence (*instance, sequence, wait);
-
-            const auto left = play (*instance, sequence, blockSize).left;
-            faults = c.faults (left, vxmseq::insertNoteAt);
-            if (std::any_of (left.begin(), left.end(), [] (float sample) { return sample != 0.0f; }))
-                break;
-        }
-        EXPECT_EQ (faults, "");
+        auto instance = host.create (vxmseq::rate, blockSize);
+        ASSERT_NE (instance, nullptr);
+        loadSequence (host, *instance, sequence, blockSize);
+        EXPECT_EQ (c.faults (play (*instance, sequence, blockSize).left, vxmseq::insertNoteAt), "");
     }
 }
 
@@ -749,7 +746,7 @@ TEST_F (Vst3SequenceTest, HeldChordsArpeggiateInEachModesOrder)
         ASSERT_NE (instance, nullptr);
 
         const auto sequence = vxmseq::arpeggioSequence (file ("sine.wav"), c);
-        loadSequence (*instance, sequence);
+        loadSequence (host, *instance, sequence, blockSize);
         const auto out = play (*instance, sequence, blockSize);
         EXPECT_EQ (vxmseq::arpeggioFaults (vxmseq::notesOfSteps (out.left, sequence.numSamples / vxmseq::arpeggioStep), c), "");
     }
@@ -767,7 +764,7 @@ TEST_F (Vst3SequenceTest, StepsSoundOnTheKeyAndOnTheTickGrid)
         ASSERT_NE (instance, nullptr);
 
         const auto sequence = vxmseq::gridSequence (file ("click.wav"), bpm);
-        loadSequence (*instance, sequence);
+        loadSequence (host, *instance, sequence, blockSize);
         const auto out = play (*instance, sequence, blockSize);
 
         EXPECT_EQ (vxmseq::onsets (out.left), vxmseq::expectedGridOnsets (bpm));
@@ -834,7 +831,7 @@ TEST_F (Vst3SequenceTest, TheRhythmIsTheSameAtEveryHostBufferSize)
         SCOPED_TRACE (blockSize);
         auto instance = host.create (vxmseq::rate, blockSize);
         ASSERT_NE (instance, nullptr);
-        loadSequence (*instance, sequence);
+        loadSequence (host, *instance, sequence, blockSize);
 
         auto out = play (*instance, sequence, blockSize).left;
         out.resize ((size_t) sequence.numSamples);
@@ -865,7 +862,7 @@ TEST_F (Vst3SequenceTest, PitchRowsAndPanSetFrequencyAndLevel)
     ASSERT_NE (instance, nullptr);
 
     const auto sequence = vxmseq::pitchSequence (file ("sine.wav"));
-    loadSequence (*instance, sequence);
+    loadSequence (host, *instance, sequence, blockSize);
     const auto out = play (*instance, sequence, blockSize);
 
     EXPECT_NEAR (vxmseq::frequencyOf (out.right, 2000, 22000), 480.0, 0.5);
@@ -885,7 +882,7 @@ TEST_F (Vst3SequenceTest, AnLfoRoutedToPanSwingsTheBalanceAtItsRate)
     ASSERT_NE (instance, nullptr);
 
     const auto sequence = vxmseq::lfoPanSequence (file ("constant.wav"), hertz);
-    loadSequence (*instance, sequence);
+    loadSequence (host, *instance, sequence, blockSize);
     const auto out = play (*instance, sequence, blockSize);
     const auto balance = vxmseq::balanceOf (out.left, out.right);
 
@@ -912,7 +909,7 @@ TEST_F (Vst3SequenceTest, EachSendLeavesItsTailAfterTheNote)
         ASSERT_NE (instance, nullptr);
 
         const auto sequence = vxmseq::sendSequence (file ("burst.wav"), send, byParameter);
-        loadSequence (*instance, sequence);
+        loadSequence (host, *instance, sequence, blockSize);
         const auto out = play (*instance, sequence, blockSize);
         const auto tail = vxmseq::sendTailOf (out.left, out.right);
 
