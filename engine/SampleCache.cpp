@@ -145,9 +145,9 @@ int SampleCache::useTimeSlice()
             if (queue.empty())
             {
                 // Set here, under the lock, so a request arriving after this test
-                // sets it again and is read.
+                // sets it again and is read. The last load told its listeners
+                // as it ended.
                 thread.setHasWork (false);
-                sendChangeMessage();
                 return 0;
             }
 
@@ -181,6 +181,11 @@ int SampleCache::useTimeSlice()
         data.ready.store (true, std::memory_order_release);
 
         const juce::ScopedLock sl (lock);
+
+        // Posted before the job stops counting: whoever sees isLoading() turn
+        // false on the message thread finds this broadcast already queued.
+        if (queue.empty())
+            sendChangeMessage();
 
         if (const auto found = jobs.find (currentJob->id); found != jobs.end() && found->second == currentJob)
             jobs.erase (found);

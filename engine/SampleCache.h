@@ -25,7 +25,8 @@ namespace vxm
     a file exists from the moment it is requested and turns ready when the last
     frame is in; a file that cannot be read leaves its entry empty for good and
     is reported by id through takeFailedIds. The cache broadcasts (on the
-    message thread) after each failure and whenever its queue has drained.
+    message thread) after each failure and when the last queued file is in;
+    either broadcast is posted before isLoading turns false.
 
     Threads: loadFile, takeFailedIds and the queries are for the message thread;
     useTimeSlice runs on the loader thread (the cache's own thread, which keeps
@@ -63,7 +64,9 @@ public:
     bool contains (int id) const;
     /** The id's entry, or an empty pointer for an id never requested. */
     std::shared_ptr<AudioData> getAudioData (int id) const;
-    /** True while any request has neither finished nor failed and been taken. */
+    /** True while any request has neither finished nor failed and been taken.
+        Once it reads false, the broadcast of the last load is queued ahead of
+        anything the message thread posts from then on. */
     bool isLoading() const;
     /** True once any file has failed to load; never cleared. */
     bool hasLoadError() const;

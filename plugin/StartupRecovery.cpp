@@ -7,7 +7,11 @@ namespace vxm
 {
 StartupRecovery::StartupRecovery() : juce::Thread ("vexmore content recovery")
 {
-    startThread (juce::Thread::Priority::background);
+    // Low, not background: on Linux a background thread is scheduled only
+    // when a core has nothing else to run, so on a busy machine the recovery
+    // would hold the install lock, and the module's unload, for as long as
+    // the machine stays busy.
+    startThread (juce::Thread::Priority::low);
 }
 
 StartupRecovery::~StartupRecovery()

@@ -198,6 +198,16 @@ public:
         }
     }
 
+    /** Pumps until the plug-in's timer has run `ticks` more times: each runs
+        its main-thread work and the messages posted to it, so two take in a
+        change and what it posted in turn. True at once for a plug-in without
+        a timer. */
+    bool pumpTimerTicks (int ticks = 2)
+    {
+        const auto target = timerCalls.load() + ticks;
+        return pumpUntil ([&] { return timerCalls.load() >= target || timerCount() == 0; });
+    }
+
     void pumpOnce()
     {
         EXPECT_TRUE (isMainThread());
@@ -218,7 +228,10 @@ public:
                         }
                 }
                 for (auto id : due)
+                {
                     timerExt->on_timer (served, id);
+                    ++timerCalls;
+                }
             }
 
             if (options.answersCallbacks && callbackPending.exchange (false))
@@ -297,6 +310,8 @@ public:
     std::atomic<int> callbackRequests { 0 }, flushRequests { 0 }, restartRequests { 0 }, processRequests { 0 },
         markDirtyCount { 0 };
     std::atomic<int> extensionQueriesOffMainThread { 0 };
+    /** Timer calls made so far: each runs the plug-in's main-thread work. */
+    std::atomic<int> timerCalls { 0 };
 
     /** Set while the plug-in's init runs. */
     std::atomic<bool> insideInit { false };

@@ -309,7 +309,9 @@ TEST (ClapHiddenEditor, TicksAndPaintsNothingWhileTheHostHidesIt)
 
     const auto wakeUpsInOneSecond = [&]
     {
-        host.pump (300ms);  // lets the window take in what just happened
+        // A rate is counted, so time is the subject here: a lead-in the count
+        // leaves out (the window taking in what just happened), then a second.
+        host.pump (300ms);
         const auto before = host.callbackRequests.load();
         host.pump (1000ms);
         return host.callbackRequests.load() - before;

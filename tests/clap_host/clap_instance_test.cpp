@@ -314,7 +314,7 @@ TEST (ClapInstance, RunsTheMessageLoopWithoutAnEditor)
         {
             const auto before = f.host.callbackRequests.load();
             const auto wakeUpsBefore = wakeUpsOfOtherThreads();
-            f.host.pump (1200ms);
+            f.host.pump (1200ms); // a rate is counted: the time is the subject
             EXPECT_GT (f.host.callbackRequests.load(), before) << "the loop stopped after its first callback";
             EXPECT_LT (wakeUpsOfOtherThreads() - wakeUpsBefore, 40) << "wake-ups of the other threads in 1.2 s";
         }
@@ -670,7 +670,7 @@ TEST (ClapParameters, FlushSetsValuesWithoutEchoingThem)
         EXPECT_EQ (f.plugin.value (info.id), info.min_value) << info.name;
 
     EXPECT_GT (f.host.callbackRequests.load(), 0);
-    f.host.pump (50ms);
+    EXPECT_TRUE (f.host.pumpTimerTicks());
     EXPECT_EQ (f.host.flushRequests.load(), 0) << "a host change came back as an edit";
 }
 
@@ -702,7 +702,7 @@ TEST (ClapState, MovesBetweenInstancesByteForByte)
 
     // The host set the state itself: it hears nothing back, neither as edits
     // nor as values to read again nor as a change to save.
-    second.host.pump (50ms);
+    EXPECT_TRUE (second.host.pumpTimerTicks());
     EXPECT_EQ (second.host.flushRequests.load(), 0);
     EXPECT_EQ (second.host.paramRescans(), std::vector<uint32_t>());
     EXPECT_EQ (second.host.markDirtyCount, 0);
@@ -787,22 +787,13 @@ struct Rendered
     std::vector<float> left, right;
 };
 
-/** Loads the sequence's document through the state extension, activates the
-    instance (which reads the document's lists), lets its samples load, and
-    plays the notes on a running transport at the sequence's tempo. */
-Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize, bool loadWhileActive = false,
-                       Host::Options options = {})
+/** Hands the instance the sequence's document through the state extension and
+    activates it (which reads the document's lists). Either the document comes
+    before activation, or it arrives while the instance is active, as a host
+    loads a project into a running plug-in: the lists then follow through the
+    main loop. */
+void loadSequence (Fixture& f, const vxmseq::Sequence& sequence, uint32_t blockSize, bool loadWhileActive)
 {
-    Fixture f (options);
-    EXPECT_TRUE (f.initialised);
-    Rendered out;
-
-    if (! f.initialised)
-        return out;
-
-    // Either the document comes before activation, which reads it whole, or
-    // it arrives while the instance is active, as a host loads a project into
-    // a running plug-in: the lists then follow through the main loop.
     if (loadWhileActive)
         EXPECT_TRUE (f.plugin.activate (vxmseq::rate, 1, blockSize));
 
@@ -812,9 +803,12 @@ Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize, boo
 
     if (! loadWhileActive)
         EXPECT_TRUE (f.plugin.activate (vxmseq::rate, 1, blockSize));
+}
 
-    f.host.pump (400ms); // the samples decode on the plug-in's own thread
-
+/** Plays the notes on a running transport at the sequence's tempo. */
+Rendered render (Fixture& f, const vxmseq::Sequence& sequence, uint32_t blockSize)
+{
+    Rendered out;
     AudioOut audio (blockSize);
     OutputEvents sent;
 
@@ -843,6 +837,44 @@ Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize, boo
         f.plugin.plugin->stop_processing (f.plugin.plugin);
     });
 
+    return out;
+}
+
+/** Loads the sequence into a fresh instance, waits until its samples are in
+    and its lists have reached the audio thread, and plays it. */
+Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize, bool loadWhileActive = false,
+                       Host::Options options = {})
+{
+    Fixture f (options);
+    EXPECT_TRUE (f.initialised);
+
+    if (! f.initialised)
+        return {};
+
+    loadSequence (f, sequence, blockSize, loadWhileActive);
+
+    // The samples decode on the module's own thread, out of the host's sight,
+    // into the cache that all instances of the module share. A second instance
+    // given the same document and played sounds once the files are in, for
+    // this one too; the render under test is left untouched by the probing.
+    {
+        Fixture probe (options);
+        EXPECT_TRUE (probe.initialised);
+        loadSequence (probe, sequence, blockSize, loadWhileActive);
+        EXPECT_TRUE (f.host.pumpUntil ([&]
+        {
+            probe.host.pumpOnce();
+            const auto heard = render (probe, sequence, blockSize).left;
+            return std::any_of (heard.begin(), heard.end(), [] (float sample) { return sample != 0.0f; });
+        })) << "the probe never sounded: the samples never loaded";
+        probe.plugin.deactivate();
+    }
+
+    // Lists loaded while active follow through the main thread, which the
+    // host's timer drives.
+    EXPECT_TRUE (f.host.pumpTimerTicks());
+
+    auto out = render (f, sequence, blockSize);
     f.plugin.deactivate();
     return out;
 }
@@ -1056,7 +1088,7 @@ TEST (ClapSilentHost, HostValuesReachTheSavedStateAndItIsAskedOnce)
     for (bool pumpedFirst : { false, true })
     {
         if (pumpedFirst)
-            f.host.pump (100ms);
+            EXPECT_TRUE (f.host.pumpTimerTicks());
 
         const auto saved = saveState (f.plugin);
         Fixture second;

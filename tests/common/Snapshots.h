@@ -33,15 +33,22 @@ inline juce::File snapshotFolder()
     return folder;
 }
 
-/** Writes the picture as <name>.png in the snapshot folder; returns the file. */
+/** Writes the picture as <name>.png in the snapshot folder; returns the file.
+    The ThreadSanitizer build writes none: each test it runs also runs in
+    another tree, which writes the same pictures, and encoding a window's
+    picture under it takes seconds. */
 inline juce::File writeSnapshot (const juce::Image& image, const juce::String& name)
 {
     auto file = snapshotFolder().getChildFile (juce::File::createLegalFileName (name) + ".png");
+#if defined(__SANITIZE_THREAD__)
+    juce::ignoreUnused (image);
+#else
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;
     if (out.openedOk() && image.isValid())
         png.writeImageToStream (image, out);
+#endif
     return file;
 }
 

@@ -471,7 +471,9 @@ TEST_F (Vst3HostTest, ItsOwnRestoresAndAutomationLeaveTheProjectUnchanged)
     ASSERT_TRUE (waitFor (marked)) << "the missing sample was never marked";
     instance->setStateInformation (project.getData(), (int) project.getSize());
 
-    // Automation the host plays is no edit either: a step every 60 ms, as a lane plays it.
+    // Automation the host plays is no edit either: a step every 60 ms, as a lane
+    // plays it. The pace is the subject: the lane spans the undo's ticks, so
+    // some tick finds it halfway.
     for (int step = 0; step < 10; ++step)
     {
         instance->getParameters()[0]->setValueNotifyingHost ((float) step / 10.0f);
@@ -480,7 +482,9 @@ TEST_F (Vst3HostTest, ItsOwnRestoresAndAutomationLeaveTheProjectUnchanged)
 
     EXPECT_TRUE (waitFor (marked)) << "the missing sample was never marked again, so its mark was never tried";
     // The undo looks for edits twice a second: what is checked is that a tick
-    // after the restores and the lane found none.
+    // after the restores and the lane found none. The host cannot see the
+    // module's ticks, so this waits out one period of them: a tick that did
+    // not come yet makes the check pass without proving it, never fail.
     runMessageLoop (600);
     EXPECT_EQ (notices.count, 0);
     instance->removeListener (&notices);
@@ -581,7 +585,7 @@ TEST_F (Vst3HostTest, OpensAtEachUISizeAndTakesAProjectWhileOpen)
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getWidth(), side);
         EXPECT_EQ (editor->getHeight(), side);
-        runMessageLoop (100);
+        runPendingMessages(); // the editor's deferred start-up
 
         juce::MemoryBlock fresh;
         instance->getStateInformation (fresh);
@@ -607,25 +611,13 @@ TEST_F (Vst3HostTest, OpensAtEachUISizeAndTakesAProjectWhileOpen)
             << savedProject->toString() << "\n" << project->toString();
 
         editor.reset();
-        runMessageLoop (20);
+        runPendingMessages();
     }
 
     setDefaultUISize (0.666f);
 }
 
 //==============================================================================
-/** Hands the prepared instance a sequence's document as its host state, as a
-    host loads a project into a running plug-in, and runs the main loop while
-    the plug-in takes in the lists and decodes the samples. */
-void loadSequence (juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequence, int waitMilliseconds = 400)
-{
-    const auto bytes = sequence.document.stateBytes();
-    const auto hostState = hostStateWith (juce::MemoryBlock (bytes.data(), bytes.size()));
-    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
-
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (waitMilliseconds);
-}
-
 struct Rendered
 {
     std::vector<float> left, right;
@@ -668,6 +660,29 @@ Rendered play (juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequ
     return out;
 }
 
+/** Hands the prepared instance a sequence's document as its host state, as a
+    host loads a project into a running plug-in, and waits until its samples
+    are in. They decode on the module's own thread, out of the host's sight,
+    into the cache that all instances of the module share: a second instance
+    given the same document and played sounds once the files are in, for this
+    one too, which plays nothing before its render. */
+void loadSequence (Vst3Host& host, juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequence, int blockSize)
+{
+    const auto bytes = sequence.document.stateBytes();
+    const auto hostState = hostStateWith (juce::MemoryBlock (bytes.data(), bytes.size()));
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    auto probe = host.create (vxmseq::rate, blockSize);
+    ASSERT_NE (probe, nullptr);
+    probe->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    EXPECT_TRUE (waitFor ([&]
+    {
+        const auto heard = play (*probe, sequence, blockSize).left;
+        return std::any_of (heard.begin(), heard.end(), [] (float sample) { return sample != 0.0f; });
+    })) << "the probe never sounded: the samples never loaded";
+    probe->releaseResources();
+}
+
 class Vst3SequenceTest : public Vst3HostTest
 {
 protected:
@@ -693,7 +708,7 @@ TEST_F (Vst3SequenceTest, EachPlayModeReadsWhereItShould)
         ASSERT_NE (instance, nullptr);
 
         const auto sequence = vxmseq::playModeSequence (file ("tones.wav"), c);
-        loadSequence (*instance, sequence);
+        loadSequence (host, *instance, sequence, blockSize);
         EXPECT_EQ (vxmseq::segmentFaults (play (*instance, sequence, blockSize).left, c), "");
     }
 }
@@ -712,24 +727,10 @@ TEST_F (Vst3SequenceTest, EachInsertChangesItsNoteAsItsKindShould)
         ASSERT_TRUE (vxmseq::writeWav (file (name.c_str()), c.frames()));
         const auto sequence = vxmseq::insertSequence (file (name.c_str()), c);
 
-        // Each case's file is new, and the module loads it on a thread of its
-        // own, which the host cannot see. A render without a single non-zero
-        // sample is a note that came before its sample: on a busy machine the
-        // case starts again on a fresh instance after a longer wait. A fault
-        // that silences the note fails every time.
-        std::string faults;
-        for (const auto wait : { 400, 3000, 10000 })
-        {
-            auto instance = host.create (vxmseq::rate, blockSize);
-            ASSERT_NE (instance, nullptr);
-            loadSequence (*instance, sequence, wait);
-
-            const auto left = play (*instance, sequence, blockSize).left;
-            faults = c.faults (left, vxmseq::insertNoteAt);
-            if (std::any_of (left.begin(), left.end(), [] (float sample) { return sample != 0.0f; }))
-                break;
-        }
-        EXPECT_EQ (faults, "");
+        auto instance = host.create (vxmseq::rate, blockSize);
+        ASSERT_NE (instance, nullptr);
+        loadSequence (host, *instance, sequence, blockSize);
+        EXPECT_EQ (c.faults (play (*instance, sequence, blockSize).left, vxmseq::insertNoteAt), "");
     }
 }
 
@@ -745,7 +746,7 @@ TEST_F (Vst3SequenceTest, HeldChordsArpeggiateInEachModesOrder)
         ASSERT_NE (instance, nullptr);
 
         const auto sequence = vxmseq::arpeggioSequence (file ("sine.wav"), c);
-        loadSequence (*instance, sequence);
+        loadSequence (host, *instance, sequence, blockSize);
         const auto out = play (*instance, sequence, blockSize);
         EXPECT_EQ (vxmseq::arpeggioFaults (vxmseq::notesOfSteps (out.left, sequence.numSamples / vxmseq::arpeggioStep), c), "");
     }
@@ -763,7 +764,7 @@ TEST_F (Vst3SequenceTest, StepsSoundOnTheKeyAndOnTheTickGrid)
         ASSERT_NE (instance, nullptr);
 
         const auto sequence = vxmseq::gridSequence (file ("click.wav"), bpm);
-        loadSequence (*instance, sequence);
+        loadSequence (host, *instance, sequence, blockSize);
         const auto out = play (*instance, sequence, blockSize);
 
         EXPECT_EQ (vxmseq::onsets (out.left), vxmseq::expectedGridOnsets (bpm));
@@ -830,7 +831,7 @@ TEST_F (Vst3SequenceTest, TheRhythmIsTheSameAtEveryHostBufferSize)
         SCOPED_TRACE (blockSize);
         auto instance = host.create (vxmseq::rate, blockSize);
         ASSERT_NE (instance, nullptr);
-        loadSequence (*instance, sequence);
+        loadSequence (host, *instance, sequence, blockSize);
 
         auto out = play (*instance, sequence, blockSize).left;
         out.resize ((size_t) sequence.numSamples);
@@ -861,7 +862,7 @@ TEST_F (Vst3SequenceTest, PitchRowsAndPanSetFrequencyAndLevel)
     ASSERT_NE (instance, nullptr);
 
     const auto sequence = vxmseq::pitchSequence (file ("sine.wav"));
-    loadSequence (*instance, sequence);
+    loadSequence (host, *instance, sequence, blockSize);
     const auto out = play (*instance, sequence, blockSize);
 
     EXPECT_NEAR (vxmseq::frequencyOf (out.right, 2000, 22000), 480.0, 0.5);
@@ -881,7 +882,7 @@ TEST_F (Vst3SequenceTest, AnLfoRoutedToPanSwingsTheBalanceAtItsRate)
     ASSERT_NE (instance, nullptr);
 
     const auto sequence = vxmseq::lfoPanSequence (file ("constant.wav"), hertz);
-    loadSequence (*instance, sequence);
+    loadSequence (host, *instance, sequence, blockSize);
     const auto out = play (*instance, sequence, blockSize);
     const auto balance = vxmseq::balanceOf (out.left, out.right);
 
@@ -908,7 +909,7 @@ TEST_F (Vst3SequenceTest, EachSendLeavesItsTailAfterTheNote)
         ASSERT_NE (instance, nullptr);
 
         const auto sequence = vxmseq::sendSequence (file ("burst.wav"), send, byParameter);
-        loadSequence (*instance, sequence);
+        loadSequence (host, *instance, sequence, blockSize);
         const auto out = play (*instance, sequence, blockSize);
         const auto tail = vxmseq::sendTailOf (out.left, out.right);
 
@@ -1020,6 +1021,8 @@ TEST_F (Vst3SequenceTest, HeadlessExportRendersWithoutTouchingADisplay)
         instance->getStateInformation (saved);
         instance->releaseResources();
         instance->prepareToPlay (vxmseq::rate, blockSize);
+        // Gives the module's message thread its turns between the host's calls,
+        // so the two meet at changing points; no event is waited for.
         juce::Thread::sleep (5);
     }
 
@@ -1037,7 +1040,10 @@ TEST_F (Vst3SequenceTest, HeadlessExportRendersWithoutTouchingADisplay)
         return peak > 0.0f;
     };
 
-    for (int attempt = 0; attempt < 200 && ! sounds(); ++attempt)
+    // The host has no loop to run here and no sign of the loading to wait on:
+    // it asks again until the key sounds (the bound only ends a broken run).
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+    while (! sounds() && juce::Time::getMillisecondCounter() < giveUp)
         juce::Thread::sleep (50);
 
     instance->releaseResources();

@@ -237,8 +237,9 @@ TEST_F (ContentWindowTest, ANewerVersionOnTheServerPutsTheNoticeInPlaceOfTheOpen
         int offers = 0;
         w.checkForUpdate ([&] { ++offers; });
 
-        ASSERT_TRUE (vxmtest::waitFor ([&] { return server.getRequestCount (versionPath) > requestsBefore; }));
-        vxmtest::runMessageLoop (300);
+        ASSERT_TRUE (vxmtest::waitFor ([&] { return w.hasUpdateCheckEnded(); }));
+        EXPECT_GT (server.getRequestCount (versionPath), requestsBefore);
+        vxmtest::runPendingMessages();
 
         EXPECT_EQ (offers, c.offered ? 1 : 0);
         EXPECT_EQ (w.getNoticeLabel().getParentComponent() == &w, c.offered);
@@ -356,9 +357,12 @@ TEST_F (ContentWindowTest, DownloadingShowsEachStepThenTheDoneTextsAndGivesOKBac
     EXPECT_EQ (content.getChildFile ("Presets/Drums/Kit.xml").loadFileAsString(), "<vexmore/>");
     EXPECT_TRUE (noArchiveLeft());
 
-    // The download runs once per window.
+    // The download runs once per window: starting again starts nothing, so
+    // nothing new is shown and the server is asked no more.
     window->getProgress().start();
-    vxmtest::runMessageLoop (100);
+    vxmtest::runPendingMessages();
+    EXPECT_EQ (shown, expected);
+    EXPECT_TRUE (window->getProgress().hasEnded());
     EXPECT_EQ (server.getRequestCount (archivePath), 1);
 }
 

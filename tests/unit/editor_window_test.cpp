@@ -582,14 +582,7 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
 {
     // One flat colour: small on disk (a few tens of KB at 4096 x 4096), but
     // decoding it once took seconds and hundreds of MB at every opening.
-    const auto pngOfSide = [] (int side, juce::Colour colour)
-    {
-        juce::Image picture (juce::Image::RGB, side, side, false);
-        juce::Graphics (picture).fillAll (colour);
-        juce::MemoryOutputStream png;
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
-        return png.getMemoryBlock();
-    };
+    const auto pngOfSide = vxmtest::flatPngOf;
 
     const auto skin = vxm::getContentFolder().getChildFile ("Skins").getChildFile (processor.getSkinName());
     ASSERT_TRUE (skin.createDirectory());

@@ -270,9 +270,12 @@ TEST_F (SampleCacheTest, EveryFormatDecodesFortyThousandFramesInThreeSlices)
         EXPECT_TRUE (data->ready.load());
         EXPECT_FALSE (cache.isLoading());
 
-        // The next call finds the queue empty and broadcasts.
+        // The broadcast was posted before the load stopped counting: the
+        // messages queued now bring it, with no further call of the loader's.
+        vxmtest::runPendingMessages (1);
+        EXPECT_EQ (broadcasts.count, 1);
+        // The next call finds the queue empty and puts the loader to sleep.
         ASSERT_TRUE (cache.step());
-        EXPECT_TRUE (waitFor ([&] { return broadcasts.count > 0; }));
         EXPECT_FALSE (cache.hasLoadError());
         EXPECT_TRUE (cache.takeFailedIds().empty());
 
@@ -531,9 +534,11 @@ TEST_F (SampleCacheTest, OnePathIsReadOnceAndShared)
     ASSERT_TRUE (isReady (data));
     EXPECT_FALSE (cache.isLoading());
 
-    // The second request queued nothing: the next call already finds the queue empty.
+    // The second request queued nothing: the one load ends it, and the next
+    // call already finds the queue empty.
+    vxmtest::runPendingMessages (1);
+    EXPECT_EQ (broadcasts.count, 1);
     ASSERT_TRUE (cache.step());
-    EXPECT_TRUE (waitFor ([&] { return broadcasts.count > 0; }));
 
     // Asking again for a loaded path changes nothing.
     cache.loadFile (file.getFullPathName());

@@ -52,6 +52,9 @@ public:
         only when the server's version is newer. The window then shows the
         update notice in place of the open-location button. */
     void checkForUpdate (std::function<void()> onUpdateAvailable);
+    /** True once a started check has its answer, whatever it was; a newer
+        version's notice is then posted to the message thread already. */
+    bool hasUpdateCheckEnded() const { return versionCheck != nullptr && versionCheck->hasEnded(); }
 
     /** Opens the content folder's "Samples" in the desktop's file manager,
         making the folder first when it is missing (it is ours: a fresh
