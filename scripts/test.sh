@@ -32,6 +32,7 @@ build_jobs=$((jobs * 4 + 2))
 # Each fuzz target runs its full minute, all of them at once.
 sanitizer_test_jobs=$((jobs * 2))
 fuzz_jobs=$((jobs * 3))
+status=0
 
 # Editor tests need an X display; bring up a private one when there is none.
 # Xvfb picks a free display number itself (-displayfd) and writes it down only

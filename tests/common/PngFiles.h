@@ -5,6 +5,7 @@
 // are computed here, so a test changes only what it means to break.
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
 #include <string>
