@@ -54,11 +54,26 @@ inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 120
     nothing ahead of time: for what a timer does, wait for what it changes. */
 inline void runPendingMessages (int rounds = 3)
 {
+    // A program without a MessageLoopEnvironment makes its message manager on
+    // first use; a marker posted before that is dropped, and the wait for it
+    // would only end at the time-out.
+    juce::MessageManager::getInstance();
+
     for (int round = 0; round < rounds; ++round)
     {
         const auto delivered = std::make_shared<std::atomic<bool>> (false);
-        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
-        waitFor ([&delivered] { return delivered->load(); });
+
+        if (! juce::MessageManager::callAsync ([delivered] { delivered->store (true); }))
+        {
+            ADD_FAILURE() << "nothing can be posted to the message queue";
+            return;
+        }
+
+        if (! waitFor ([&delivered] { return delivered->load(); }))
+        {
+            ADD_FAILURE() << "a message posted to the queue was never delivered";
+            return;
+        }
     }
 }
 
