@@ -143,11 +143,12 @@ protected:
     Picture settledPicture (Area large) const
     {
         auto last = picture (large);
-        waitFor ([&]
+        const auto settled = waitFor ([&]
         {
             settle (100);
             return std::exchange (last, picture (large)) == last;
         });
+        EXPECT_TRUE (settled) << "the picture kept changing: something in the area animates";
         return last;
     }
 
