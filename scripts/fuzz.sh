@@ -25,6 +25,8 @@ scripts/configure-asan.sh
 targets=$(sed -n 's/^VEXMORE_FUZZ_TARGETS:INTERNAL=//p' "$build/CMakeCache.txt" | tr ';' ' ')
 [ -n "$targets" ] || { echo "no fuzz targets in $build/CMakeCache.txt" >&2; exit 1; }
 cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
+# The test command builds the targets while other tests run, and fuzzes later.
+[ "${VEXMORE_FUZZ_BUILD_ONLY:-0}" = 1 ] && exit 0
 
 export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"
 

@@ -11,6 +11,7 @@
 #   threads     - the tests that run the audio and message threads together,
 #                 under ThreadSanitizer
 #   fuzz        - every fuzz target (tests/fuzz), a minute each
+# Each stage's tests run while the next stage builds.
 # Pick stages with VEXMORE_TEST_STAGES="release threads" (default: all).
 set -eu
 cd "$(dirname "$0")/.."
@@ -22,8 +23,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # Compiles run four jobs a core: a job waiting on the disk or the linker leaves
 # no core idle, and on a machine that other work shares, the build's share of
 # the cores grows with its jobs. A compile takes up to 1.5 GB (JUCE's largest
-# units under the sanitizers), so they are held to what the memory allows.
-memory_jobs=$(awk '/^MemAvailable:/ { n = int($2 / 1572864); print (n > 1 ? n : 1) }' /proc/meminfo 2>/dev/null || echo 2)
+# units under the sanitizers), so they are held to what the memory allows once
+# 2 GB are set aside for the previous stage's tests, which run meanwhile.
+memory_jobs=$(awk '/^MemAvailable:/ { n = int(($2 - 2097152) / 1572864); print (n > 1 ? n : 1) }' /proc/meminfo 2>/dev/null || echo 2)
 build_jobs=$((jobs * 4 + 2))
 [ "$build_jobs" -le "$memory_jobs" ] || build_jobs=$memory_jobs
 # Tests run one a core where they play audio against timers and the display
@@ -42,6 +44,8 @@ xvfb_pid=""
 xvfb_dir=""
 cleanup()
 {
+    [ -n "${running_pid:-}" ] && kill "$running_pid" 2>/dev/null
+    [ -n "${logs:-}" ] && rm -rf "$logs"
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
     return 0
@@ -70,58 +74,121 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "Editor tests use the private display $DISPLAY"
 fi
 
-stage() { echo; echo "==== $1"; }
-
 # The sanitizer trees link with lld: they hold many large test programs, and
 # lld links them in a fraction of GNU ld's time. The release tree keeps the
 # system's default linker, so every run proves a plain CMake build links.
 fast_link="-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld"
 
+# Each stage is a build and a test run. Every command in a step must succeed:
+# the steps are chained, since a function called in a condition runs without
+# the shell's -e.
+build_release()
+{
+    # The install command's tree: what it built is reused, only the tree's
+    # tests and the benchmarks are added.
+    scripts/configure-release.sh tests &&
+    cmake --build build-release -j "$build_jobs" --target vexmore_tests_release
+}
+test_release()
+{
+    ctest --test-dir build-release --output-on-failure -j "$jobs" --timeout 600 -L '^release$'
+}
+build_sanitizers()
+{
+    # The same clang tree builds the fuzzers (scripts/configure-asan.sh).
+    scripts/configure-asan.sh &&
+    cmake --build build-asan -j "$build_jobs" --target vexmore_tests_sanitizers
+}
+test_sanitizers()
+{
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1" \
+        ctest --test-dir build-asan --output-on-failure -j "$sanitizer_test_jobs" --timeout 1200 -L '^sanitizers$'
+}
+build_threads()
+{
+    # Only what runs threads against each other needs this (slow) build.
+    # shellcheck disable=SC2086
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $fast_link \
+          -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+          -DVEXMORE_SANITIZERS=thread -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF &&
+    cmake --build build-tsan -j "$build_jobs" --target vexmore_tests_threads
+}
+test_threads()
+{
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L '^threads$'
+}
+build_fuzz()
+{
+    VEXMORE_FUZZ_BUILD_ONLY=1 JOBS=$build_jobs scripts/fuzz.sh
+}
+test_fuzz()
+{
+    JOBS=$fuzz_jobs scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}"
+}
+
+title()
+{
+    case $1 in
+    release)    echo "Release: the modules in hosts, the optimised build's tests, the benchmarks' build" ;;
+    sanitizers) echo "AddressSanitizer and UndefinedBehaviorSanitizer over the unit tests" ;;
+    threads)    echo "ThreadSanitizer over the tests that share threads" ;;
+    fuzz)       echo "Fuzzing every reader of outside data, a minute each" ;;
+    esac
+}
+
+# The CI budget is counted on the clock: each step's own time, then the CPU
+# time of everything so far (this script's own line, then the builds and
+# tests: user, then system).
+took()
+{
+    echo "---- $1 took $(( ($(date +%s) - $2 + 30) / 60 )) min ($(( $(date +%s) - $2 )) s)"
+    times
+}
+
+# One stage's tests run while the next stage builds: tests that wait on
+# timers, the display or a child process leave the cores to the compiler, and
+# a build keeps them busy. Only one stage's tests run at a time, each printed
+# whole when it ends.
+logs=$(mktemp -d)
+running=""
+running_pid=""
+running_since=0
+
+finish_tests()
+{
+    [ -n "$running" ] || return 0
+    wait "$running_pid" || status=1
+    echo
+    echo "==== Tests: $(title "$running")"
+    cat "$logs/$running"
+    took "tests of $running" "$running_since"
+    running=""
+    running_pid=""
+}
+
 for name in $stages; do
-    started=$(date +%s)
-    case "$name" in
-    release)
-        # The install command's tree: what it built is reused, only the tree's
-        # tests and the benchmarks are added.
-        stage "Release: the modules in hosts, the optimised build's tests, the benchmarks' build"
-        scripts/configure-release.sh tests
-        cmake --build build-release -j "$build_jobs" --target vexmore_tests_release
-        ctest --test-dir build-release --output-on-failure -j "$jobs" --timeout 600 -L '^release$' || status=1
-        ;;
-    sanitizers)
-        # The same clang tree builds the fuzzers (scripts/configure-asan.sh).
-        stage "AddressSanitizer and UndefinedBehaviorSanitizer over the unit tests"
-        scripts/configure-asan.sh
-        cmake --build build-asan -j "$build_jobs" --target vexmore_tests_sanitizers
-        ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1" \
-            ctest --test-dir build-asan --output-on-failure -j "$sanitizer_test_jobs" --timeout 1200 -L '^sanitizers$' || status=1
-        ;;
-    threads)
-        # Only what runs threads against each other needs this (slow) build.
-        stage "ThreadSanitizer over the tests that share threads"
-        # shellcheck disable=SC2086
-        cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $fast_link \
-              -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-              -DVEXMORE_SANITIZERS=thread -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF
-        cmake --build build-tsan -j "$build_jobs" --target vexmore_tests_threads
-        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-            ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L '^threads$' || status=1
-        ;;
-    fuzz)
-        stage "Fuzzing every reader of outside data, a minute each"
-        JOBS=$fuzz_jobs scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}" || status=1
-        ;;
-    *)
-        echo "unknown test stage: $name" >&2
-        status=1
-        ;;
+    case $name in
+    release|sanitizers|threads|fuzz) ;;
+    *) echo "unknown test stage: $name" >&2; status=1; continue ;;
     esac
 
-    # The CI budget is counted on the clock: each stage's own time, then the
-    # CPU time of everything so far (this script's own line, then the builds
-    # and tests: user, then system).
-    echo "---- stage $name took $(( ($(date +%s) - started + 30) / 60 )) min ($(( $(date +%s) - started )) s)"
-    times
+    echo
+    echo "==== Build: $(title "$name")"
+    started=$(date +%s)
+    if ! "build_$name"; then
+        echo "---- the $name build failed" >&2
+        finish_tests
+        exit 1
+    fi
+    took "build of $name" "$started"
+
+    finish_tests
+    running=$name
+    running_since=$(date +%s)
+    "test_$name" >"$logs/$name" 2>&1 &
+    running_pid=$!
 done
 
+finish_tests
 exit $status
