@@ -143,11 +143,11 @@ protected:
     Picture settledPicture (Area large) const
     {
         auto last = picture (large);
-        waitFor ([&]
+        EXPECT_TRUE (waitFor ([&]
         {
             settle (100);
             return std::exchange (last, picture (large)) == last;
-        });
+        })) << "the picture never stopped changing: something in it animates";
         return last;
     }
 
