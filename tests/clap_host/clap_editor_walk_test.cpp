@@ -81,8 +81,8 @@ Area scaled (Area large, int side)
 // The view selector and the lists' header and first rows.
 constexpr Area listsAndSelector { 0, 612, 1000, 140 };
 // The band the step editors open in, above the LFO page's shape icons (they
-// animate, so a picture with them in it never settles).
-constexpr Area editorBand { 0, 222, 1000, 300 };
+// animate, so a picture holding them never settles).
+constexpr Area editorBand { 0, 222, 1000, 315 };
 // The middle of the window, where the send settings popups open, left of the
 // LFO page's shape icons (they animate).
 constexpr Area middle { 350, 350, 220, 300 };
@@ -249,12 +249,11 @@ public:
     Picture settledPicture (Area large)
     {
         auto last = picture (large);
-        const auto settled = host.pumpUntil ([&]
+        EXPECT_TRUE (host.pumpUntil ([&]
         {
             settle (100);
             return std::exchange (last, picture (large)) == last;
-        });
-        EXPECT_TRUE (settled) << "the picture kept changing: something in the area animates";
+        })) << "the picture never stopped changing: something in it animates";
         return last;
     }
 

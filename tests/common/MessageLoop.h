@@ -30,10 +30,14 @@ inline void runMessageLoop (int milliseconds = 20)
 }
 
 /** Runs the message loop until the condition holds; false on time-out. The
-    time-out only keeps a broken test from hanging: a sanitizer build on a busy
-    two-core machine may take a long while for what a quiet one does at once. */
+    condition is read again after each message delivered, so the wait ends with
+    the message that made it true; with nothing queued the loop sleeps a
+    millisecond, for a condition that another thread makes true. The time-out
+    only keeps a broken test from hanging: a sanitizer build on a busy two-core
+    machine may take a long while for what a quiet one does at once. */
 inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 120000)
 {
+    auto* messageManager = juce::MessageManager::getInstance();
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
     while (! condition())
@@ -41,7 +45,8 @@ inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 120
         if (juce::Time::getMillisecondCounter() > end)
             return false;
 
-        runMessageLoop (2);
+        // No time of its own: one message delivered, or one sleep when none is queued.
+        messageManager->runDispatchLoopUntil (0);
     }
 
     return true;

@@ -7,6 +7,7 @@
 #include "model/Controller.h"
 #include "plugin/VexmoreShared.h"
 #include "tests/common/HostedParameters.h"
+#include "tests/common/MessageLoop.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -57,10 +58,7 @@ struct PlayerRig
     }
 
     /** Lets posted calls and change broadcasts arrive. */
-    static void deliverMessages (int milliseconds = 30)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
+    static void deliverMessages() { vxmtest::runPendingMessages(); }
 
     /** Appends a row that holds only the given properties, as an old or hand-made
         document may, and keeps the list's id lookup in step. */

@@ -11,6 +11,7 @@
 #include "model/ModulationState.h"
 #include "plugin/VexmoreShared.h"
 #include "tests/common/HostedParameters.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/PlayerRig.h"
 #include "tests/common/SampleFiles.h"
 
@@ -181,8 +182,8 @@ public:
     {
         fillOtherLists();
 
-        for (int i = 0; i < 500 && cache->isLoading(); ++i)
-            deliver (10);
+        if (! vxmtest::waitFor ([this] { return ! cache->isLoading(); }))
+            ADD_FAILURE() << "the sample cache never finished loading";
 
         player.prepare (preparedBlockSize, sampleRate);
     }
@@ -239,10 +240,7 @@ public:
         return out;
     }
 
-    static void deliver (int milliseconds = 20)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
+    static void deliver() { vxmtest::runPendingMessages(); }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
     ScratchFolder folder;

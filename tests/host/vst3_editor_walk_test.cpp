@@ -143,12 +143,11 @@ protected:
     Picture settledPicture (Area large) const
     {
         auto last = picture (large);
-        const auto settled = waitFor ([&]
+        EXPECT_TRUE (waitFor ([&]
         {
             settle (100);
             return std::exchange (last, picture (large)) == last;
-        });
-        EXPECT_TRUE (settled) << "the picture kept changing: something in the area animates";
+        })) << "the picture never stopped changing: something in it animates";
         return last;
     }
 

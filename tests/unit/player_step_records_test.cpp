@@ -420,8 +420,8 @@ TEST_F (StepRecords, SampleRowsShareTheCachedDataOfTheirFile)
     cache->loadFile (file.getFullPathName());
 
     const auto id = SampleCache::getSampleId (file.getFullPathName());
-    for (int i = 0; i < 200 && ! (cache->getAudioData (id) != nullptr && cache->getAudioData (id)->ready.load()); ++i)
-        PlayerRig::deliverMessages (10);
+    ASSERT_TRUE (vxmtest::waitFor ([&] { return cache->getAudioData (id) != nullptr && cache->getAudioData (id)->ready.load(); }))
+        << "the sample never loaded";
 
     auto& samples = controller().getSampleListState();
     samples.addFiles ({ file, file.getSiblingFile ("never-requested.wav") });

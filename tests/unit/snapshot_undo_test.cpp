@@ -91,7 +91,7 @@ struct SnapshotUndoTest : public ::testing::Test
 
     int broadcastsSince()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        vxmtest::runPendingMessages();
         return std::exchange (broadcasts.count, 0);
     }
 
