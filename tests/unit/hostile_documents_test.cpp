@@ -48,8 +48,8 @@ juce::String withRows (const juce::String& document, const char* list, const cha
 }
 
 /** The text with every `placeholder` replaced, in one pass: juce::String::replace
-    copies the whole text once per match, which over a few thousand values of a
-    megabyte document is most of what this file would spend. */
+    copies the whole text once per match, gigabytes of copying for a few
+    thousand values in a document of megabytes. */
 juce::String withEach (const juce::String& text, std::string_view placeholder, const juce::String& replacement)
 {
     const std::string_view from (text.toRawUTF8(), text.getNumBytesAsUTF8());
