@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -45,6 +47,29 @@ juce::String withRows (const juce::String& document, const char* list, const cha
     return xml->toString();
 }
 
+/** The text with every `placeholder` replaced, in one pass: juce::String::replace
+    copies the whole text once per match, gigabytes of copying for a few
+    thousand values in a document of megabytes. */
+juce::String withEach (const juce::String& text, std::string_view placeholder, const juce::String& replacement)
+{
+    const std::string_view from (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const std::string_view to (replacement.toRawUTF8(), replacement.getNumBytesAsUTF8());
+    std::string out;
+    out.reserve (from.size() + to.size());
+
+    for (size_t start = 0;;)
+    {
+        const auto found = from.find (placeholder, start);
+        out.append (from.substr (start, found - start));
+        if (found == std::string_view::npos)
+            break;
+        out.append (to);
+        start = found + placeholder.size();
+    }
+
+    return juce::String::fromUTF8 (out.data(), (int) out.size());
+}
+
 /** The document with the text written as it is where the root's first
     attribute value was: JUCE's writer would spell a character outside ASCII
     as an entity, a hostile file need not. */
@@ -52,7 +77,7 @@ juce::String withRawText (const juce::String& document, const char* attribute, c
 {
     auto xml = juce::parseXML (document);
     xml->setAttribute (attribute, "@text@");
-    return xml->toString().replace ("@text@", text);
+    return withEach (xml->toString(), "@text@", text);
 }
 
 /** The document with a row in the sample list whose attribute holds `text`. */
@@ -60,7 +85,7 @@ juce::String withSampleRow (const juce::String& document, const char* attribute,
 {
     auto xml = juce::parseXML (document);
     xml->getChildByName ("SampleList")->createNewChildElement ("Row")->setAttribute (attribute, "@text@");
-    return xml->toString().replace ("@text@", text);
+    return withEach (xml->toString(), "@text@", text);
 }
 
 /** The document with pitch rows of `count` settings, each holding `text` as it is written. */
@@ -73,7 +98,7 @@ juce::String withSettings (const juce::String& document, int rows, int count, co
         for (int i = 0; i < count; ++i)
             row->setAttribute ("setting" + juce::String (i), "@text@");
     }
-    return xml->toString().replace ("@text@", text);
+    return withEach (xml->toString(), "@text@", text);
 }
 
 const juce::String emoji = juce::String::fromUTF8 ("\xf0\x9f\x98\x80");
@@ -241,7 +266,7 @@ TEST_F (HostileDocumentsTest, WhatALoadedDocumentHoldsIsWrittenSoThatItLoadsAgai
         document->getChildByName ("PitchList")->createNewChildElement ("Row")->setAttribute ("note", "@value@");
     for (int i = 0; i < 16; ++i)
         document->getChildByName ("SampleList")->createNewChildElement ("Row")->setAttribute ("filename", folder + juce::String (i) + ".wav");
-    const auto text = document->toString().replace ("@value@", value);
+    const auto text = withEach (document->toString(), "@value@", value);
 
     VexmoreAudioProcessor loaded;
     const auto state = hostStateOfText (text);

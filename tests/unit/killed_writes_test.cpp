@@ -130,23 +130,25 @@ protected:
         vxmtest::runPendingMessages();
     }
 
-    /** A kick and a snare of noise, this many seconds long, loaded. */
-    juce::Array<juce::File> addKickAndSnare (int kickSeconds, int snareSeconds)
+    /** A kick and a snare of noise, this many milliseconds long, loaded. */
+    juce::Array<juce::File> addKickAndSnare (int kickMilliseconds, int snareMilliseconds)
     {
         const auto sources = root.getChildFile ("sources");
         const juce::Array<juce::File> samples { sources.getChildFile ("kick.wav"), sources.getChildFile ("snare.wav") };
-        writeNoise (samples[0], kickSeconds, 1);
-        writeNoise (samples[1], snareSeconds, 2);
+        writeNoise (samples[0], kickMilliseconds, 1);
+        writeNoise (samples[1], snareMilliseconds, 2);
         addSamples (samples);
         return samples;
     }
 
-    // Seconds of stereo noise: each copy is written in more than one chunk.
-    static void writeNoise (const juce::File& file, int seconds, juce::uint32 seed)
+    // Stereo noise. The length is no matter to the kill points (a sample of
+    // seconds is still copied in one chunk); each run of every writer copies
+    // it, and the checks read it back.
+    static void writeNoise (const juce::File& file, int milliseconds, juce::uint32 seed)
     {
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (vxmtest::writeSampleFile (file, vxmtest::SampleFormat::wav16,
-                                               vxmtest::makeNoise (2, 44100 * seconds, seed), 44100.0));
+                                               vxmtest::makeNoise (2, 44100 * milliseconds / 1000, seed), 44100.0));
     }
 
     juce::File root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("killed");
@@ -191,7 +193,7 @@ TEST_F (KilledWrites, ASavedPresetIsTheOldOrTheNewOneAndNoHalfIsListed)
 
 TEST_F (KilledWrites, AnExportedBundleAlwaysHoldsEverySampleItsDocumentNamesWhole)
 {
-    const auto samples = addKickAndSnare (5, 3);
+    const auto samples = addKickAndSnare (500, 300);
 
     const auto chosen = root.getChildFile ("out/Kit.xml");
     const auto bundle = root.getChildFile ("out/Kit.vxmpreset");
@@ -201,8 +203,8 @@ TEST_F (KilledWrites, AnExportedBundleAlwaysHoldsEverySampleItsDocumentNamesWhol
     const auto earlier = vxmtest::folderContents (bundle);
 
     // The same names with other sounds: the next export replaces each sample.
-    writeNoise (samples[0], 3, 3);
-    writeNoise (samples[1], 5, 4);
+    writeNoise (samples[0], 300, 3);
+    writeNoise (samples[1], 500, 4);
     processor.setMacroName (0, "New");
     auto probe = root.getChildFile ("probe/Kit.xml");
     probe.getParentDirectory().createDirectory();
@@ -288,7 +290,7 @@ TEST_F (KilledWrites, ADefaultsFileIsTheOldOrTheNewOne)
 
 TEST_F (KilledWrites, TheNextWriteIntoTheFolderLeavesNoPartOfAKilledOne)
 {
-    addKickAndSnare (3, 2);
+    addKickAndSnare (300, 200);
 
     const auto presets = processor.getUserPresetsFolder();
     const auto chosen = root.getChildFile ("out/Kit.xml");
