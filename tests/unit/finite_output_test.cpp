@@ -112,6 +112,7 @@ bool checkFinite (const RenderedAudio& out, const std::string& what)
     return at < 0;
 }
 
+/** Root mean square of one channel. */
 double rmsOf (const std::vector<float>& channel)
 {
     double sum = 0.0;
@@ -123,15 +124,16 @@ double rmsOf (const std::vector<float>& channel)
 }
 
 /** With the extreme setting gone, notes sound again: nothing stayed broken.
-    Heard with the sends closed, routes onto them included, and their tails
-    faded, so a send return cannot stand in for a dry path that fell silent.
-    For the fade, what decides how long the tails ring is turned down (delay
-    feedback, room size and freeze, plate decay, and the routes onto them and
-    onto the delay time), and it ends at the first stretch 40 dB under the
-    level the notes must reach, or after the four seconds a tail fed at full
-    level by routes far out needs otherwise. None of this clears anything: a NaN or an infinity
-    stuck in a voice, a filter, the delay or the limiter stays and silences the
-    output, which the notes then fail to raise. */
+    Heard with the sends closed, the routes onto them included, and their
+    tails faded, so a send return cannot stand in for a dry path that fell
+    silent. For the fade, what decides how long the tails ring is turned down
+    (delay feedback, room size and freeze, plate decay, and the routes onto
+    them and onto the delay time), and it ends at the first stretch 40 dB under
+    the level the notes must reach, or after the four seconds a tail fed at
+    full level by routes far out needs otherwise. None of this clears a state:
+    a NaN or an infinity stuck in the global filter, the delay or the limiter
+    stays and silences the output (or one side of it), which the notes then
+    fail to raise. */
 void checkSoundsAgain (RenderRig& rig, const std::string& what)
 {
     using Slot = vxm::Modulation::Slot;
@@ -173,8 +175,9 @@ void checkSoundsAgain (RenderRig& rig, const std::string& what)
         rig.parameter (id).setValueNotifyingHost (0.0f);
     }
 
-    // The delay line still holds what it heard before; the fade outlasts the
-    // (unsynced) delay time, so none of that can come back with the notes.
+    // The delay line still holds what it heard before: the fade outlasts the
+    // delay time (in milliseconds, the document's delay is not synced), so
+    // none of that comes back with the notes.
     auto& delayTime = rig.parameter ("delay_time");
     const auto delaySamples = (int) (delayTime.convertFrom0to1 (delayTime.getValue()) / 1000.0 * RenderRig::rate);
 
