@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,45 +112,96 @@ bool checkFinite (const RenderedAudio& out, const std::string& what)
     return at < 0;
 }
 
+/** Root mean square of one channel. */
+double rmsOf (const std::vector<float>& channel)
+{
+    double sum = 0.0;
+
+    for (const auto sample : channel)
+        sum += (double) sample * sample;
+
+    return channel.empty() ? 0.0 : std::sqrt (sum / (double) channel.size());
+}
+
 /** With the extreme setting gone, notes sound again: nothing stayed broken.
-    Heard with the sends closed and their tails given four seconds to fade (a
-    tail fed at full level by routes far out can still be heard after two), so
-    a send return cannot stand in for a dry path that fell silent. */
+    Heard with the sends closed, the routes onto them included, and their
+    tails faded, so a send return cannot stand in for a dry path that fell
+    silent. For the fade, what decides how long the tails ring is turned down
+    (delay feedback, room size and freeze, plate decay, and the routes onto
+    them and onto the delay time), and it ends at the first stretch 40 dB under
+    the level the notes must reach, or after the four seconds a tail fed at
+    full level by routes far out needs otherwise. None of this clears a state:
+    a NaN or an infinity stuck in the global filter, the delay or the limiter
+    stays and silences the output (or one side of it), which the notes then
+    fail to raise. */
 void checkSoundsAgain (RenderRig& rig, const std::string& what)
 {
-    auto effectRows = rig.controller.getEffectListState().getState();
-    std::vector<juce::ValueTree> keptRows;
+    using Slot = vxm::Modulation::Slot;
+    std::vector<std::pair<juce::ValueTree, juce::ValueTree>> keptRows;
 
-    for (auto row : effectRows)
+    for (auto row : rig.controller.getEffectListState().getState())
     {
-        keptRows.push_back (row.createCopy());
+        keptRows.emplace_back (row, row.createCopy());
 
         for (const auto* send : { &vxm::IDs::delay_send, &vxm::IDs::reverb_send, &vxm::IDs::plate_send })
             row.setProperty (*send, 0.0, nullptr);
     }
 
-    rig.player.changeListenerCallback (&rig.controller.getEffectListState());
-
-    std::vector<std::pair<juce::String, float>> keptSends;
-
-    for (const juce::String id : { "delay_send", "reverb_send", "plate_send" })
+    for (auto route : rig.controller.getModulationState().getState())
     {
-        keptSends.emplace_back (id, rig.parameter (id).getValue());
+        const auto* destination = vxm::Modulation::findDestination (route.getProperty (vxm::IDs::dest_id));
+
+        if (destination != nullptr
+            && std::set<int> { Slot::delaySend, Slot::delayTime, Slot::delayFeedback, Slot::reverbSend, Slot::reverbSize,
+                               Slot::reverbFreeze, Slot::plateSend }.count (destination->slot) > 0)
+        {
+            keptRows.emplace_back (route, route.createCopy());
+            route.setProperty (vxm::IDs::depth, 0.0, nullptr);
+        }
+    }
+
+    const auto rebuild = [&rig]
+    {
+        rig.player.changeListenerCallback (&rig.controller.getEffectListState());
+        rig.player.changeListenerCallback (&rig.controller.getModulationState());
+    };
+
+    rebuild();
+    std::vector<std::pair<juce::String, float>> keptParameters;
+
+    for (const juce::String id : { "delay_send", "reverb_send", "plate_send", "delay_feedback", "reverb_size", "reverb_freeze", "plate_decay" })
+    {
+        keptParameters.emplace_back (id, rig.parameter (id).getValue());
         rig.parameter (id).setValueNotifyingHost (0.0f);
     }
 
-    rig.render (4 * (int) RenderRig::rate - renderLength);
-    const auto quiet = rig.render (renderLength).rms (0, renderLength);
+    // The delay line still holds what it heard before: the fade outlasts the
+    // delay time (in milliseconds, the document's delay is not synced), so
+    // none of that comes back with the notes.
+    auto& delayTime = rig.parameter ("delay_time");
+    const auto delaySamples = (int) (delayTime.convertFrom0to1 (delayTime.getValue()) / 1000.0 * RenderRig::rate);
+
+    constexpr double soundingLevel = 1.0e-3, fadedLevel = soundingLevel / 100.0;
+    auto quiet = rig.render (renderLength);
+
+    for (int faded = renderLength; (quiet.rms (0, renderLength) >= fadedLevel || faded <= delaySamples) && faded < 4 * (int) RenderRig::rate;
+         faded += renderLength)
+        quiet = rig.render (renderLength);
+
     const auto out = rig.render (renderLength, playing (rig.position));
     checkFinite (out, what + ", afterwards");
-    EXPECT_GT (out.rms (0, out.left.size()), std::max (1.0e-3, 10.0 * quiet)) << what << ": the notes are silent afterwards";
 
-    for (int i = 0; i < effectRows.getNumChildren(); ++i)
-        effectRows.getChild (i).copyPropertiesFrom (keptRows[(size_t) i], nullptr);
+    // Each side on its own: a NaN stuck in one channel silences only that one.
+    for (const auto& [side, channel] : { std::pair { "left", &RenderedAudio::left }, std::pair { "right", &RenderedAudio::right } })
+        EXPECT_GT (rmsOf (out.*channel), std::max (soundingLevel, 10.0 * rmsOf (quiet.*channel)))
+            << what << ": the notes are silent afterwards on the " << side;
 
-    rig.player.changeListenerCallback (&rig.controller.getEffectListState());
+    for (auto& [row, copy] : keptRows)
+        row.copyPropertiesFrom (copy, nullptr);
 
-    for (const auto& [id, value] : keptSends)
+    rebuild();
+
+    for (const auto& [id, value] : keptParameters)
         rig.parameter (id).setValueNotifyingHost (value);
 }
 
