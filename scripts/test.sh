@@ -162,7 +162,9 @@ finish_tests()
     echo
     echo "==== Tests: $(title "$running")"
     cat "$logs/$running"
-    took "tests of $running" "$running_since"
+    ended=$(cat "$logs/$running.ended")
+    echo "---- tests of $running took $(( (ended - running_since + 30) / 60 )) min ($(( ended - running_since )) s)"
+    times
     running=""
     running_pid=""
 }
@@ -186,7 +188,7 @@ for name in $stages; do
     finish_tests
     running=$name
     running_since=$(date +%s)
-    "test_$name" >"$logs/$name" 2>&1 &
+    { "test_$name"; tested=$?; date +%s >"$logs/$name.ended"; exit $tested; } >"$logs/$name" 2>&1 &
     running_pid=$!
 done
 
