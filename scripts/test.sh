@@ -11,7 +11,7 @@
 #   threads     - the tests that run the audio and message threads together,
 #                 under ThreadSanitizer
 #   fuzz        - every fuzz target (tests/fuzz), a minute each
-# Each stage's tests run while the next stage builds.
+# Each stage's tests run in the background while the later stages build.
 # Pick stages with VEXMORE_TEST_STAGES="release threads" (default: all).
 set -eu
 cd "$(dirname "$0")/.."
@@ -24,8 +24,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # no core idle, and on a machine that other work shares, the build's share of
 # the cores grows with its jobs. A compile takes up to 1.5 GB (JUCE's largest
 # units under the sanitizers), so they are held to what the memory allows once
-# 2 GB are set aside for the previous stage's tests, which run meanwhile.
-memory_jobs=$(awk '/^MemAvailable:/ { n = int(($2 - 2097152) / 1572864); print (n > 1 ? n : 1) }' /proc/meminfo 2>/dev/null || echo 2)
+# 4 GB are set aside for the earlier stages' tests, which run meanwhile.
+memory_jobs=$(awk '/^MemAvailable:/ { n = int(($2 - 4194304) / 1572864); print (n > 1 ? n : 1) }' /proc/meminfo 2>/dev/null || echo 2)
 build_jobs=$((jobs * 4 + 2))
 [ "$build_jobs" -le "$memory_jobs" ] || build_jobs=$memory_jobs
 # Tests run one a core where they play audio against timers and the display
@@ -44,7 +44,7 @@ xvfb_pid=""
 xvfb_dir=""
 cleanup()
 {
-    [ -n "${running_pid:-}" ] && kill "$running_pid" 2>/dev/null
+    for tested in ${started_tests:-}; do kill "$(cat "$logs/$tested.pid")" 2>/dev/null; done
     [ -n "${logs:-}" ] && rm -rf "$logs"
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
@@ -146,27 +146,27 @@ took()
     times
 }
 
-# One stage's tests run while the next stage builds: tests that wait on
-# timers, the display or a child process leave the cores to the compiler, and
-# a build keeps them busy. Only one stage's tests run at a time, each printed
-# whole when it ends.
+# Each stage's tests start as soon as their tree is built and run in the
+# background, while the next stage builds and beside any earlier stage's tests
+# still running: many of them wait on timers, the display or a child process,
+# and the compiler or the other tests use the cores meanwhile. Each stage's
+# output is printed whole at the end, in order.
 logs=$(mktemp -d)
-running=""
-running_pid=""
-running_since=0
+started_tests=""
 
 finish_tests()
 {
-    [ -n "$running" ] || return 0
-    wait "$running_pid" || status=1
-    echo
-    echo "==== Tests: $(title "$running")"
-    cat "$logs/$running"
-    ended=$(cat "$logs/$running.ended")
-    echo "---- tests of $running took $(( (ended - running_since + 30) / 60 )) min ($(( ended - running_since )) s)"
+    for tested in $started_tests; do
+        wait "$(cat "$logs/$tested.pid")" || status=1
+        echo
+        echo "==== Tests: $(title "$tested")"
+        cat "$logs/$tested"
+        since=$(cat "$logs/$tested.started")
+        ended=$(cat "$logs/$tested.ended")
+        echo "---- tests of $tested took $(( (ended - since + 30) / 60 )) min ($(( ended - since )) s)"
+    done
+    started_tests=""
     times
-    running=""
-    running_pid=""
 }
 
 for name in $stages; do
@@ -185,11 +185,10 @@ for name in $stages; do
     fi
     took "build of $name" "$started"
 
-    finish_tests
-    running=$name
-    running_since=$(date +%s)
+    date +%s >"$logs/$name.started"
     { "test_$name"; tested=$?; date +%s >"$logs/$name.ended"; exit $tested; } >"$logs/$name" 2>&1 &
-    running_pid=$!
+    echo $! >"$logs/$name.pid"
+    started_tests="$started_tests $name"
 done
 
 finish_tests
