@@ -7,6 +7,7 @@
 // every rendered sample is checked.
 
 #include "engine/ModulationDestinations.h"
+#include "tests/common/NoteSequence.h"
 #include "tests/common/RenderRig.h"
 
 #include <gtest/gtest.h>
@@ -112,17 +113,6 @@ bool checkFinite (const RenderedAudio& out, const std::string& what)
     return at < 0;
 }
 
-/** Root mean square of one channel. */
-double rmsOf (const std::vector<float>& channel)
-{
-    double sum = 0.0;
-
-    for (const auto sample : channel)
-        sum += (double) sample * sample;
-
-    return channel.empty() ? 0.0 : std::sqrt (sum / (double) channel.size());
-}
-
 /** With the extreme setting gone, notes sound again: nothing stayed broken.
     Heard with the sends closed, the routes onto them included, and their
     tails faded, so a send return cannot stand in for a dry path that fell
@@ -193,7 +183,8 @@ void checkSoundsAgain (RenderRig& rig, const std::string& what)
 
     // Each side on its own: a NaN stuck in one channel silences only that one.
     for (const auto& [side, channel] : { std::pair { "left", &RenderedAudio::left }, std::pair { "right", &RenderedAudio::right } })
-        EXPECT_GT (rmsOf (out.*channel), std::max (soundingLevel, 10.0 * rmsOf (quiet.*channel)))
+        EXPECT_GT (vxmseq::rmsOf (out.*channel, 0, (out.*channel).size()),
+                   std::max (soundingLevel, 10.0 * vxmseq::rmsOf (quiet.*channel, 0, (quiet.*channel).size())))
             << what << ": the notes are silent afterwards on the " << side;
 
     for (auto& [row, copy] : keptRows)
