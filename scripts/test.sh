@@ -162,7 +162,7 @@ finish_tests()
         echo "==== Tests: $(title "$tested")"
         cat "$logs/$tested"
         since=$(cat "$logs/$tested.started")
-        ended=$(cat "$logs/$tested.ended")
+        ended=$(cat "$logs/$tested.ended" 2>/dev/null || date +%s)
         echo "---- tests of $tested took $(( (ended - since + 30) / 60 )) min ($(( ended - since )) s)"
     done
     started_tests=""
@@ -186,7 +186,9 @@ for name in $stages; do
     took "build of $name" "$started"
 
     date +%s >"$logs/$name.started"
-    { "test_$name"; tested=$?; date +%s >"$logs/$name.ended"; exit $tested; } >"$logs/$name" 2>&1 &
+    # Called in a condition, so a failing test run neither ends this subshell
+    # (-e) before it notes its end nor skips the later stages' output.
+    { tested=0; "test_$name" || tested=$?; date +%s >"$logs/$name.ended"; exit $tested; } >"$logs/$name" 2>&1 &
     echo $! >"$logs/$name.pid"
     started_tests="$started_tests $name"
 done
