@@ -109,7 +109,7 @@ public:
     RenderRig()
     {
         // The Player registers with the model from a posted call.
-        deliver();
+        vxmtest::runPendingMessages();
         setBool ("safety_limit", false);
     }
 
@@ -239,8 +239,6 @@ public:
 
         return out;
     }
-
-    static void deliver() { vxmtest::runPendingMessages(); }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
     ScratchFolder folder;

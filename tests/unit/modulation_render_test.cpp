@@ -212,7 +212,7 @@ TEST (ModulationRender, APerStepRouteTouchesOnlyItsStep)
 
         // Row 101 moves to the top; the next note starts the list there.
         rig.controller.getAmplitudeListState().moveRow (1, 0);
-        RenderRig::deliver();
+        vxmtest::runPendingMessages();
         rig.player.resetPlayback();
         result.after = rig.render (6 * stepSamples, MidiEvents().noteOn (rig.position, 60));
         return result;
@@ -497,7 +497,7 @@ TEST (ModulationRender, AnLfoNoRouteReadsKeepsThePhaseItWouldHaveStepped)
         // From now on a route reads it every sample: the pan follows the stepped LFO.
         rig.addRoute ({ { vxm::IDs::type, lfoSource }, { vxm::IDs::lfo_num, 1 }, { vxm::IDs::dest_id, Dest::globalPan },
                         { vxm::IDs::depth, 1.0 } });
-        RenderRig::deliver();
+        vxmtest::runPendingMessages();
         rig.render (RenderRig::blockSize);
 
         for (const auto end = sample + RenderRig::blockSize; sample < end; ++sample)
