@@ -41,6 +41,21 @@ inline juce::Colour readableTextColour (juce::Colour preferred, juce::Colour bac
                : juce::Colours::black;
 }
 
+/** `text` dimmed toward `background`, as far as it goes while it still reads
+    at `ratio` on it: the colour of what does not apply now yet must still be
+    read (a disabled menu item). `text` itself where it reads no better. Both opaque. */
+inline juce::Colour dimmedTextColour (juce::Colour text, juce::Colour background, double ratio)
+{
+    constexpr int steps = 64;
+    for (int i = steps; i > 0; --i)
+    {
+        const auto dimmed = text.interpolatedWith (background, (float) i / (float) steps);
+        if (contrastRatio (dimmed, background) >= ratio)
+            return dimmed;
+    }
+    return text;
+}
+
 /** A coloured text (a warning's red) made to read on `background`: mixed
     toward white on a dark background, toward black on a light one, just far
     enough to reach `ratio`. Where that would wash the colour out (a mix beyond

@@ -1,5 +1,7 @@
 #include "qlw/laf/QLWLaF.h"
 
+#include "qlw/graphics/Contrast.h"
+
 namespace qlw
 {
 
@@ -186,9 +188,18 @@ void QLWLaF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& a
         g.fillRect (area.reduced (1));
         g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
     }
+    else if (isActive || isTicked)
+    {
+        // A ticked item that cannot be chosen is the current setting: it reads
+        // as plainly as the others.
+        g.setColour (colour);
+    }
     else
     {
-        g.setColour (colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+        // Dimmed, yet readable on the menu wherever it opens: its background
+        // is slightly see-through, so on the darkest window beneath it.
+        const auto menu = juce::Colours::black.overlaidWith (findColour (juce::PopupMenu::backgroundColourId));
+        g.setColour (dimmedTextColour (juce::Colours::black.overlaidWith (colour), menu, dimmedMenuTextContrast));
     }
 
     const auto columns = getPopupItemColumns (area, icon != nullptr);

@@ -47,6 +47,10 @@ public:
     void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
                      const juce::Rectangle<float>& body) override;
 
+    /** The contrast a disabled menu item's text keeps on the menu: above the
+        3:1 a dimmed text needs, with room for its anti-aliased strokes. */
+    static constexpr double dimmedMenuTextContrast = 3.5;
+
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                             bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                             const juce::String& shortcutKeyText, const juce::Drawable* icon,

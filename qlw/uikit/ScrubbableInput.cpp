@@ -3,10 +3,13 @@
 #include "qlw/utility/Fonts.h"
 #include "qlw/utility/QlwShared.h"
 
+#include <cmath>
+
 namespace qlw
 {
 namespace
 {
+// In units of the box's own coordinates at the typeface's own height (14).
 constexpr int boxHeight = 15;
 constexpr int textBandHeight = 12;
 constexpr int freeEntryWidth = 60;
@@ -38,6 +41,33 @@ ScrubbableInput::ScrubbableInput (bool fixedSizeToUse, int fixedWidthToUse, bool
         setSize (fixedWidth, boxHeight);
 
     resized();
+}
+
+void ScrubbableInput::setDrawingScale (float scale)
+{
+    // The text keeps the readable minimum once drawn at `scale`; the box and
+    // its entry grow with it, so its longest value still fits.
+    const auto height = Fonts::readableHeight (Fonts::regular().getHeight() * scale) / scale;
+    if (juce::approximatelyEqual (height, font.getHeight()))
+        return;
+
+    font = Fonts::regular().withHeight (height);
+    textEntry.setFont (font);
+    textEntry.applyFontToAllText (font);
+    if (fixedSize)
+        setSize (getFixedWidth(), units (boxHeight));
+    resized();
+    repaint();
+}
+
+int ScrubbableInput::units (int atTypefaceHeight) const
+{
+    return (int) std::ceil ((float) atTypefaceHeight * font.getHeight() / Fonts::regular().getHeight());
+}
+
+int ScrubbableInput::getFixedWidth() const noexcept
+{
+    return fixedSize ? units (fixedWidth) : fixedWidth;
 }
 
 ScrubbableInput::~ScrubbableInput()
@@ -100,8 +130,8 @@ void ScrubbableInput::sizeToText()
         return;
 
     const int wanted = Utils::getTextWidthInt (getDisplayedText(), font) + 3;
-    if (getWidth() != wanted || getHeight() != boxHeight)
-        setSize (wanted, boxHeight);
+    if (getWidth() != wanted || getHeight() != units (boxHeight))
+        setSize (wanted, units (boxHeight));
 }
 
 void ScrubbableInput::paint (juce::Graphics& g)
@@ -117,7 +147,7 @@ void ScrubbableInput::paint (juce::Graphics& g)
 
     g.setFont (font);
     g.setColour (getCurrentTextColour());
-    g.drawText (text, juce::Rectangle<int> (0, 0, getWidth(), textBandHeight),
+    g.drawText (text, juce::Rectangle<int> (0, 0, getWidth(), units (textBandHeight)),
                 centred ? juce::Justification::centred : juce::Justification::centredLeft, false);
 }
 
@@ -125,7 +155,8 @@ void ScrubbableInput::resized()
 {
     // An owner that places the box gives it a width; the text decides it.
     sizeToText();
-    textEntry.setBounds (centred ? -2 : -4, centred ? -1 : 0, fixedSize ? fixedWidth : freeEntryWidth, entryHeight);
+    textEntry.setBounds (centred ? -2 : -4, centred ? -1 : 0, fixedSize ? getFixedWidth() : units (freeEntryWidth),
+                         units (entryHeight));
 }
 
 void ScrubbableInput::enablementChanged()

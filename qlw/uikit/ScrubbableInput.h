@@ -35,6 +35,10 @@ public:
     void setDragSensitivity (float pixelsPerUnit) { dragSensitivity = pixelsPerUnit; }
     void setColours (juce::Colour normal, juce::Colour highlighted, juce::Colour disabled);
 
+    /** For a box its owner draws scaled (a transform of `scale`): its text
+        grows where the scale would draw it under the readable minimum. */
+    void setDrawingScale (float scale);
+
     /** Rereads the model after it may have changed behind the box. */
     void refresh();
 
@@ -45,7 +49,8 @@ public:
 
     /** True for a box of a fixed width, which keeps it whatever its bounds' owner gives. */
     bool hasFixedSize() const noexcept { return fixedSize; }
-    int getFixedWidth() const noexcept { return fixedWidth; }
+    int getFixedWidth() const noexcept;
+    const juce::Font& getFont() const noexcept { return font; }
 
     juce::String getDisplayedText() const;
     juce::Colour getCurrentTextColour() const;
@@ -70,6 +75,8 @@ private:
     void applyTypedText();
     void closeTextEntry();
     void reloadValue();
+    /** A size given at the typeface's own height, at the text's height. */
+    int units (int atTypefaceHeight) const;
 
     juce::Font font;
     TextEntry textEntry;

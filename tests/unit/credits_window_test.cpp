@@ -164,6 +164,70 @@ TEST_F (Credits, ScrollsOnlyWhileOnScreen)
     editor.removeFromDesktop();
 }
 
+// Credits longer than the dialog: a scroll bar shows where the view is in
+// them and follows the roll; the wheel and the bar move the text, never
+// further than its first line below the top fade or its last above the
+// bottom one, and the roll goes on from there.
+TEST (CreditsScrolling, TheWheelAndTheBarMoveTheTextAndTheBarFollowsTheRoll)
+{
+    const auto credits = juce::String::createStringFromData (BinaryData::about_txt, BinaryData::about_txtSize);
+    qlw::About about;
+    about.setText (credits);
+    about.setBounds (0, 0, 400, 250);
+    auto& w = about.getWindow();
+    auto& bar = w.getScrollBar();
+    w.showFromTop();
+
+    const auto textHeight = w.getScroller().getHeight();
+    const auto shown = 250 - AboutWindow::topFadeHeight - AboutWindow::bottomFadeHeight;
+    ASSERT_GT (textHeight, shown) << "the credits fit: nothing to scroll";
+    EXPECT_TRUE (bar.isVisible());
+    EXPECT_DOUBLE_EQ (bar.getCurrentRangeStart(), 0.0);
+    EXPECT_DOUBLE_EQ (bar.getCurrentRangeSize(), (double) shown);
+    EXPECT_DOUBLE_EQ (bar.getMaximumRangeLimit(), (double) textHeight);
+    EXPECT_GE (bar.getX(), w.getScroller().getRight()) << "the bar lies in the margin, off the text";
+
+    const auto lineHeight = qlw::AboutScroller::layoutText (credits, 380.0f).getLine (0).getLineBoundsY().getLength();
+    const auto wheel = [&] (float deltaY)
+    {
+        juce::MouseWheelDetails details {};
+        details.deltaY = deltaY; // a notch of a mouse on Linux
+        w.mouseWheelMove (vxmtest::mouseEventAt (w, { 50.0f, 50.0f }, 0), details);
+        vxmtest::runPendingMessages();
+    };
+
+    const auto top = w.getPosition();
+    wheel (-50.0f / 256.0f);
+    const auto moved = top - w.getPosition();
+    EXPECT_GT (moved, 0.5f * lineHeight) << "a notch down moves the text up by about a line";
+    EXPECT_LT (moved, 2.5f * lineHeight);
+    EXPECT_NEAR (bar.getCurrentRangeStart(), (double) moved, 1.0) << "the bar follows the wheel";
+
+    for (int i = 0; i < 5; ++i)
+        wheel (50.0f / 256.0f);
+    EXPECT_FLOAT_EQ (w.getPosition(), (float) AboutWindow::topFadeHeight) << "no further up than the first line";
+    for (int i = 0; i < 100; ++i)
+        wheel (-50.0f / 256.0f);
+    EXPECT_NEAR (w.getPosition() + (float) textHeight, (float) (250 - AboutWindow::bottomFadeHeight), 1.0f)
+        << "no further down than the last line";
+
+    bar.setCurrentRangeStart (40.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (w.getPosition(), (float) (AboutWindow::topFadeHeight - 40)) << "the bar moves the text";
+
+    for (int i = 0; i < 20; ++i)
+        w.timerCallback();
+    EXPECT_NEAR (bar.getCurrentRangeStart(), 40.0 + 20 * AboutWindow::restingSpeed, 1.0) << "the roll goes on from there, the bar with it";
+}
+
+TEST (CreditsScrolling, CreditsThatFitShowNoBar)
+{
+    qlw::About about;
+    about.setText ("A few lines of credits.\nSecond line.");
+    about.setBounds (0, 0, 400, 250);
+    about.getWindow().showFromTop();
+    EXPECT_FALSE (about.getWindow().getScrollBar().isVisible());
+}
+
 TEST (CreditsSnapshot, ShowsTheCreditsInTheDialog)
 {
     auto text = juce::String::createStringFromData (BinaryData::about_txt, BinaryData::about_txtSize)

@@ -212,9 +212,10 @@ float brightestIn (const juce::Image& picture, juce::Rectangle<int> area)
 } // namespace
 
 // The credits from the options menu: readable the moment they open, lines
-// fading as they leave the top edge instead of being cut through, and Escape
+// fading as they leave the top edge and come in at the bottom instead of being
+// cut through, a scroll bar beside them that reads on the dialog, and Escape
 // closes them as a click beside them does.
-TEST_F (EditorEventsTest, TheCreditsOpenReadableFadeAtTheTopAndCloseWithEscape)
+TEST_F (EditorEventsTest, TheCreditsOpenReadableFadeAtTheEdgesAndCloseWithEscape)
 {
     for (const auto scale : vxmtest::uiScales)
     {
@@ -239,16 +240,29 @@ TEST_F (EditorEventsTest, TheCreditsOpenReadableFadeAtTheTopAndCloseWithEscape)
         const auto opened = vxmtest::snapshotComponent (*editor, "credits_opened_" + juce::String (scale));
         EXPECT_GT (brightestIn (opened, text), 0.8f) << "no credits in view when they open";
 
-        // Over two lines' travel, whatever crosses the top edge stays faded out.
-        const auto topEdge = window.withHeight (3);
-        float brightestAtTheTop = 0.0f;
+        // The bar in the margin: as strong against the dialog as a control needs.
+        auto& bar = credits.getScrollBar();
+        ASSERT_TRUE (bar.isVisible()) << "credits longer than the dialog, yet no scroll bar";
+        const auto thumb = editor->getLocalArea (&bar, bar.getLocalBounds());
+        EXPECT_GE (vxmtest::textContrastIn (opened, thumb.withWidth (thumb.getWidth() + 4)), 3.0) << "the scroll bar's thumb";
+
+        // Over two lines' travel, whatever crosses the top or the bottom edge
+        // stays faded out; the bar follows the text.
+        const auto textColumn = window.withWidth (credits.getScroller().getWidth());
+        const auto topEdge = textColumn.withHeight (3);
+        const auto bottomEdge = textColumn.withTop (textColumn.getBottom() - 3);
+        float brightestAtTheTop = 0.0f, brightestAtTheBottom = 0.0f;
+        const auto barStart = bar.getCurrentRangeStart();
         for (int tick = 0; tick < 120; ++tick)
         {
             credits.timerCallback();
             brightestAtTheTop = juce::jmax (brightestAtTheTop, brightestIn (editor->createComponentSnapshot (topEdge), { 0, 0, topEdge.getWidth(), 3 }));
+            brightestAtTheBottom = juce::jmax (brightestAtTheBottom, brightestIn (editor->createComponentSnapshot (bottomEdge), { 0, 0, bottomEdge.getWidth(), 3 }));
         }
         vxmtest::snapshotComponent (*editor, "credits_scrolled_" + juce::String (scale));
         EXPECT_LT (brightestAtTheTop, 0.45f) << "a line is cut at the top edge";
+        EXPECT_LT (brightestAtTheBottom, 0.45f) << "a line is cut at the bottom edge";
+        EXPECT_GT (bar.getCurrentRangeStart(), barStart + 30.0) << "the bar stood still while the text rolled";
 
         EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), editor.get()));
         EXPECT_FALSE (modal.isVisible()) << "Escape left the credits open";

@@ -9,6 +9,7 @@
 #include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/Snapshots.h"
+#include "qlw/laf/QLWLaF.h"
 #include "qlw/utility/QlwShared.h"
 #include "ui/PluginEditor.h"
 
@@ -31,6 +32,53 @@ juce::MouseEvent leftClickOn (juce::Component& component, int clicks)
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {},
                              juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                              &component, &component, now, {}, now, clicks, false);
+}
+
+/** The bounds of the pixels that differ between two pictures of the same
+    window, within `area`, leaving out `skipped` (a control that changes with
+    them) and the disc of `radius` round `centre`. Empty when none differ. */
+juce::Rectangle<int> changedInk (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> area,
+                                 juce::Rectangle<int> skipped, juce::Point<int> centre, int radius)
+{
+    juce::Rectangle<int> ink;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const juce::Point<int> p (x, y);
+            if (skipped.contains (p) || p.getDistanceFrom (centre) <= radius
+                || before.getPixelAt (x, y) == after.getPixelAt (x, y))
+                continue;
+            ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        }
+    return ink;
+}
+
+/** A menu (of items without icons) opened over the window as a musician sees
+    it: the window's picture with the menu on it, and each item's text column
+    in the window. No texts when the menu did not open. */
+struct OpenMenu
+{
+    juce::Image picture;
+    std::vector<juce::Rectangle<int>> texts; // one per item, separators included
+};
+
+OpenMenu openOver (juce::Component& window, juce::PopupMenu menu)
+{
+    const auto before = window.getNumChildComponents();
+    menu.showMenuAsync (juce::PopupMenu::Options().withParentComponent (&window).withTargetScreenArea (
+        window.localAreaToGlobal (juce::Rectangle<int> (window.getWidth() / 3, window.getHeight() / 3, 1, 1))));
+    OpenMenu open;
+    if (window.getNumChildComponents() <= before)
+        return open;
+
+    auto* menuWindow = window.getChildComponent (window.getNumChildComponents() - 1);
+    for (auto* item : menuWindow->getChildren())
+    {
+        const auto columns = qlw::QLWLaF::getPopupItemColumns (item->getLocalBounds(), false);
+        open.texts.push_back (window.getLocalArea (item, columns.text.reduced (0, 2)));
+    }
+    open.picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    return open;
 }
 
 class EditorViewsWalkTest : public ::testing::Test
@@ -304,10 +352,10 @@ TEST_F (EditorViewsWalkTest, TheSmallestSizeKeepsEveryTextReadable)
 }
 
 // The labels a musician needs, measured in the window's pictures at every
-// size: what must be read reaches 4.5:1 on what lies under it, what is dimmed
+// size, its menus included: what must be read reaches 4.5:1 on what lies under it, what is dimmed
 // because it does not apply still reaches 3:1, the small texts keep the
 // readable height and scale like their neighbours, and the LFO's sync words
-// stand clear of the Amount knob beside them.
+// stand clear of the Amount knob beside them and read as the speed knob's.
 TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScale)
 {
     constexpr double readable = 4.5, dimmedReadable = 3.0;
@@ -381,6 +429,31 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
                             gap = juce::jmin (gap, juce::jmax (std::abs (dx), std::abs (dy)));
             }
         EXPECT_GT (gap, wantedGap) << "pixels of the sync names on or against the Amount knob";
+
+        // "2 Bars" and "Triplet", the upper ends of the speed knob's scale:
+        // found as what sync adds above the knob, outside its round (where its
+        // scale and pointer change too) and the Sync switch (which flips).
+        {
+            auto& speed = *lfoPage.getSpeed (1).getComponent();
+            auto& syncSwitch = *lfoPage.getSync (1).getComponent();
+            const auto knobArea = inWindow (speed, speed.getLocalBounds());
+            const auto centre = knobArea.getCentre();
+            const auto switchArea = inWindow (syncSwitch, syncSwitch.getLocalBounds());
+            const auto bar = inWindow (lfoPage.getHorizontalDisplay (1), lfoPage.getHorizontalDisplay (1).getLocalBounds());
+            const auto above = juce::Rectangle<int>::leftTopRightBottom (inWindow (amount, amount.getLocalBounds()).getCentreX(),
+                                                                         bar.getBottom() + 1, knobArea.getRight() + knobArea.getWidth(),
+                                                                         centre.y);
+            const auto twoBars = changedInk (free, synced, above.withRight (centre.x), switchArea.expanded (2), centre, knobArea.getWidth() / 2);
+            const auto triplet = changedInk (free, synced, above.withLeft (centre.x), switchArea.expanded (2), centre, knobArea.getWidth() / 2);
+            ASSERT_GE (twoBars.getHeight(), capitalInk) << "\"2 Bars\" " << twoBars.toString();
+            ASSERT_GE (triplet.getHeight(), capitalInk) << "\"Triplet\" " << triplet.toString();
+
+            const auto level = juce::jmin (twoBars.getBottom(), triplet.getBottom()) - juce::jmax (twoBars.getY(), triplet.getY());
+            EXPECT_GE (2 * level, juce::jmin (twoBars.getHeight(), triplet.getHeight())) << "\"2 Bars\" " << twoBars.toString() << " level with \"Triplet\" " << triplet.toString();
+            EXPECT_TRUE (twoBars.getBottom() <= switchArea.getY() || twoBars.getY() >= switchArea.getBottom())
+                << "\"2 Bars\" " << twoBars.toString() << " level with the Sync switch " << switchArea.toString();
+            EXPECT_GE (twoBars.getRight(), knobArea.getX()) << "\"2 Bars\" " << twoBars.toString() << " off toward the Amount knob";
+        }
         syncParameter->setValueNotifyingHost (0.0f);
         ASSERT_TRUE (waitFor ([&] { return ! sync.getToggleState(); }));
 
@@ -400,7 +473,15 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
         model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
         runPendingMessages();
         ASSERT_TRUE (sampleEditor.isVisible());
+        // The value boxes are drawn scaled, their text no smaller than any label's.
         auto& bpm = sampleEditor.getBpmCell();
+        auto& tune = sampleEditor.getTuneCell();
+        for (auto* cell : { static_cast<vxm::ValueCell*> (&bpm), static_cast<vxm::ValueCell*> (&tune) })
+        {
+            auto& input = cell->getInput();
+            const auto drawnHeight = input.getFont().getHeight() * input.getTransform().getScaleFactor();
+            EXPECT_GE (drawnHeight, qlw::Fonts::minimumHeight - 0.01f) << "\"" << input.getDisplayedText() << "\"";
+        }
         for (const auto enabled : { false, true })
         {
             controller.setBpmEnabled (0, enabled);
@@ -409,8 +490,33 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
             const auto picture = vxmtest::snapshotComponent (*window, juce::String ("labels-tempo-") + (enabled ? "on-" : "off-") + at);
             const auto ratio = vxmtest::textContrastIn (picture, inWindow (bpm.getInput(), bpm.getInput().getLocalBounds()));
             EXPECT_GE (ratio, enabled ? readable : dimmedReadable) << "the tempo " << (enabled ? "in use" : "dimmed");
+            EXPECT_GE (vxmtest::textContrastIn (picture, inWindow (tune.getInput(), tune.getInput().getLocalBounds())), readable)
+                << "the tune";
         }
         controller.setBpmEnabled (0, false);
+
+        // The follow rule's menu from the sample editor: the current rule is
+        // ticked and cannot be chosen again, yet reads as plainly as the rest.
+        {
+            auto& followRule = sampleEditor.getFollowRuleDropdown();
+            ASSERT_EQ (followRule.getFollowRule(), 0);
+            const auto menu = followRule.buildFollowRuleMenu();
+            const auto open = openOver (*window, menu);
+            ASSERT_FALSE (open.texts.empty()) << "the menu did not open";
+            juce::PopupMenu::MenuItemIterator items (menu);
+            for (const auto& box : open.texts)
+            {
+                ASSERT_TRUE (items.next());
+                const auto& item = items.getItem();
+                if (item.isSeparator)
+                    continue;
+                EXPECT_GE (vxmtest::textContrastIn (open.picture, box), readable)
+                    << "\"" << item.text << "\"" << (item.isTicked ? " ticked" : "") << (item.isEnabled ? "" : " disabled");
+            }
+            vxmtest::writeSnapshot (open.picture, "labels-follow-rule-menu-" + at);
+            juce::PopupMenu::dismissAllActiveMenus();
+            runPendingMessages();
+        }
 
         auto& buttons = sampleEditor.getInsertButtons();
         buttons.filter.onClick (leftClickOn (buttons.filter, 1));
@@ -441,6 +547,33 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
             for (int i = 0; i < vxm::FilterParams::typeNames.size(); ++i)
                 EXPECT_GE (names[(size_t) i].getHeight(), capitalT.getHeight() - 1) << vxm::FilterParams::typeNames[i] << " beside \"Type\"";
         }
+        // The delay's knob names and its Ping-Pong switch with its two words.
+        buttons.delay.onClick (leftClickOn (buttons.delay, 1));
+        runPendingMessages();
+        auto& delay = strip.getDelayParams();
+        ASSERT_TRUE (delay.isVisible());
+        {
+            const auto picture = vxmtest::snapshotComponent (*window, "labels-insert-delay-" + at);
+            const auto panelTop = inWindow (delay, delay.getLocalBounds()).getY();
+            const auto above = [&] (juce::Component& control)
+            {
+                const auto area = inWindow (delay, control.getBounds());
+                return area.withY (panelTop).withBottom (area.getY());
+            };
+            const auto mixRight = inWindow (delay, delay.mixKnob.getBounds()).getRight();
+            const auto sw = inWindow (delay, delay.pingPongSwitch.getBounds());
+            const std::pair<const char*, juce::Rectangle<int>> labels[] {
+                { "Time (ms)", above (delay.timeKnob) },
+                { "Feedback", above (delay.feedbackKnob) },
+                { "Mix", above (delay.mixKnob) },
+                { "Ping-Pong", above (delay.pingPongSwitch).withLeft (mixRight).withRight (sw.getRight() + sw.getWidth()) },
+                { "Off", sw.withLeft (mixRight).withRight (sw.getX()).expanded (0, 2) },
+                { "On", sw.withX (sw.getRight() + 1).expanded (0, 2) },
+            };
+            for (const auto& [name, area] : labels)
+                EXPECT_GE (vxmtest::textContrastIn (picture, area), readable) << "\"" << name << "\" " << area.toString();
+        }
+
         buttons.none.onClick (leftClickOn (buttons.none, 1));
         sampleEditor.getCloseButton().onClick();
         runPendingMessages();
@@ -459,6 +592,41 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
         }
         controller.closeEditor();
         runPendingMessages();
+
+        // The options menu with no skins installed: "Themes" cannot be
+        // opened, so it is dimmed, still readable and plainly unlike the
+        // items that can be chosen.
+        {
+            auto& optionsMenu = dynamic_cast<VexmoreEditor::OptionsButton&> (options);
+            const auto menu = optionsMenu.getMenu();
+            const auto open = openOver (*window, menu);
+            ASSERT_FALSE (open.texts.empty()) << "the menu did not open";
+            juce::PopupMenu::MenuItemIterator items (menu);
+            double dimmed = 0.0, strongestEnabled = 0.0;
+            for (const auto& box : open.texts)
+            {
+                ASSERT_TRUE (items.next());
+                const auto& item = items.getItem();
+                if (item.isSeparator)
+                    continue;
+                const auto ratio = vxmtest::textContrastIn (open.picture, box);
+                if (item.text == "Themes")
+                {
+                    ASSERT_FALSE (item.isEnabled) << "no skins, yet \"Themes\" opens";
+                    dimmed = ratio;
+                }
+                else if (item.isEnabled)
+                {
+                    strongestEnabled = juce::jmax (strongestEnabled, ratio);
+                    EXPECT_GE (ratio, readable) << "\"" << item.text << "\"";
+                }
+            }
+            vxmtest::writeSnapshot (open.picture, "labels-options-menu-" + at);
+            EXPECT_GE (dimmed, dimmedReadable) << "\"Themes\"";
+            EXPECT_LT (dimmed, 0.6 * strongestEnabled) << "\"Themes\" looks as if it could be chosen";
+            juce::PopupMenu::dismissAllActiveMenus();
+            runPendingMessages();
+        }
     }
 }
 } // namespace

@@ -22,10 +22,12 @@ void ValueCell::setColours (juce::Colour normal, juce::Colour highlighted, juce:
 void ValueCell::resized()
 {
     // The box sits `left` and 8 units in from the cell's corner and is drawn at
-    // the UI scale, so its text keeps its proportions to the row. A box of
+    // the UI scale, so its text keeps its proportions to the row down to the
+    // readable minimum, where it stops shrinking. A box of
     // fixed width keeps that width: the cell's own width, drawn scaled once
     // more, would cut its longest texts at the small UI sizes.
     const double scale = controller->getUIScale();
+    input.setDrawingScale ((float) scale);
     auto bounds = getLocalBounds().translated ((int) (left * scale), (int) (8 * scale));
     if (input.hasFixedSize())
         bounds.setWidth (input.getFixedWidth());

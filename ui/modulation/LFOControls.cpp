@@ -30,6 +30,67 @@ constexpr int iconPhaseStep = 750;       // of 32768 per tick: a cycle in about 
 constexpr int randomIconPhaseDivisor = 3277;
 
 int scaled (double value, double s) { return qlw::LayoutHelper::toPixels (std::trunc (value * s)); }
+
+/** Where "2 Bars" and "Triplet" go, the upper ends of the speed knob's scale,
+    from their boxes in the layout (one right-aligned, one left-aligned). At
+    the small sizes the texts stop shrinking at the readable minimum while the
+    knobs keep shrinking, so "2 Bars" would run onto the Amount knob beside it.
+    It then moves by the fewest pixels (toward the speed knob before up) that
+    clear the Amount knob's round, the speed knob's own round and scale, and
+    the neighbours' boxes, and "Triplet" rises with it: the pair stays level,
+    each at its end of the speed knob's scale, rather than "2 Bars" drifting
+    up beside the Sync switch as if it were its other word. Where no move
+    clears everything, the layout's boxes. */
+std::pair<juce::Rectangle<int>, juce::Rectangle<int>> placeUpperSyncNames (
+    const juce::Font& font, juce::Rectangle<int> twoBars, juce::Rectangle<int> triplet, double m, double s,
+    juce::Rectangle<float> amountKnob, juce::Rectangle<float> speedKnob, std::initializer_list<juce::Rectangle<float>> neighbours)
+{
+    if (amountKnob.isEmpty() || speedKnob.isEmpty())
+        return { twoBars, triplet };
+
+    // Where the letters lie: figures and capitals, no descenders.
+    const auto letters = [&font] (juce::Rectangle<int> placed, float width, bool rightAligned)
+    {
+        const auto p = placed.toFloat();
+        return juce::Rectangle<float> (rightAligned ? p.getRight() - width : p.getX(), p.getCentreY() - font.getHeight() / 2.0f,
+                                       width, font.getAscent());
+    };
+    const auto twoBarsWidth = qlw::Utils::getTextWidth ("2 Bars", font);
+    const auto tripletWidth = qlw::Utils::getTextWidth ("Triplet", font);
+
+    // The knob pictures' rounds, the Amount knob's shadow included, and the
+    // speed knob's dashed scale with its stroke; each with a gap of air.
+    const auto amountReach = 0.445f * amountKnob.getWidth() + 3.0f;
+    const auto speedReach = juce::jmax (0.4f * speedKnob.getWidth(), (float) (0.955 * m * s + 0.75 * s)) + 1.5f;
+    const auto clearOf = [] (juce::Rectangle<float> ink, juce::Point<float> centre, float reach)
+    { return ink.getConstrainedPoint (centre).getDistanceFrom (centre) >= reach; };
+    const auto offNeighbours = [&] (juce::Rectangle<float> ink)
+    {
+        for (const auto& neighbour : neighbours)
+            if (! neighbour.isEmpty() && neighbour.expanded (1.5f).intersects (ink))
+                return false;
+        return true;
+    };
+
+    const auto maxShift = juce::jmax (0, juce::roundToInt (speedKnob.getCentreX()) - twoBars.getRight());
+    const auto maxRise = 2 * twoBars.getHeight();
+    for (int moved = 0; moved <= maxShift + maxRise; ++moved)
+        for (int rise = 0; rise <= juce::jmin (moved, maxRise); ++rise)
+        {
+            const auto shift = moved - rise;
+            if (shift > maxShift)
+                continue;
+            const auto placedBars = twoBars.translated (shift, -rise);
+            const auto placedTriplet = triplet.translated (0, -rise);
+            const auto barsInk = letters (placedBars, twoBarsWidth, true);
+            const auto tripletInk = letters (placedTriplet, tripletWidth, false);
+            if (clearOf (barsInk, amountKnob.getCentre(), amountReach) && clearOf (barsInk, speedKnob.getCentre(), speedReach)
+                && clearOf (tripletInk, speedKnob.getCentre(), speedReach) && offNeighbours (barsInk) && offNeighbours (tripletInk))
+                return { placedBars, placedTriplet };
+        }
+
+    return { twoBars, triplet };
+}
 } // namespace
 
 LFOControls::LFOControls (juce::AudioProcessorValueTreeState& parameterState, Controller* controllerToUse)
@@ -453,7 +514,8 @@ void LFOControls::paint (juce::Graphics& g)
                                     : c->getBounds().toFloat().translated ((float) (-origin.x / 2), (float) (-origin.y / 2));
             };
             const auto amountKnob = inPaint (set->amount != nullptr ? set->amount->getComponent() : nullptr);
-            drawSyncDecoration (g, (float) centre.x, (float) centre.y, m, s, amountKnob,
+            const auto speedKnob = inPaint (set->speed->getComponent());
+            drawSyncDecoration (g, (float) centre.x, (float) centre.y, m, s, amountKnob, speedKnob,
                                 { inPaint (set->sync->getComponent()), inPaint (set->display.get()) });
         }
         else
@@ -574,69 +636,23 @@ void LFOControls::drawShapeIcon (juce::Graphics& g, int x, int y, int size, int 
 }
 
 void LFOControls::drawSyncDecoration (juce::Graphics& g, float x, float y, double m, double s,
-                                      juce::Rectangle<float> amountKnob, std::initializer_list<juce::Rectangle<float>> neighbours)
+                                      juce::Rectangle<float> amountKnob, juce::Rectangle<float> speedKnob,
+                                      std::initializer_list<juce::Rectangle<float>> neighbours)
 {
     const auto sf = (float) s;
 
     const auto box = [s] (double bx, double by) { return juce::Rectangle<int> { scaled (bx, s), scaled (by, s), scaled (100, s), scaled (20, s) }; };
-
-    // "2 Bars" ends at its mark and reaches left toward the Amount knob. At the
-    // small sizes its text stops shrinking at the readable minimum and would
-    // run onto the knob, so it rises by the least that leaves a clear gap off
-    // the knob's round, staying off its other neighbours (the sync switch and
-    // the LFO's bar above). Where no rise does both, the one furthest from the
-    // knob among those that stay off the neighbours.
-    const auto clearOfAmount = [&] (const juce::String& text, juce::Rectangle<int> rightAligned)
-    {
-        if (amountKnob.isEmpty())
-            return rightAligned;
-
-        // The knob picture's round, its shadow's visible edge included.
-        const auto reach = 0.445f * amountKnob.getWidth() + 3.0f;
-        const auto centre = amountKnob.getCentre();
-        const auto font = g.getCurrentFont();
-        const auto width = qlw::Utils::getTextWidth (text, font);
-        // Where the letters lie: figures and capitals, no descenders.
-        const auto letters = [&] (juce::Rectangle<int> placed)
-        {
-            const auto p = placed.toFloat();
-            return juce::Rectangle<float> (p.getRight() - width, p.getCentreY() - font.getHeight() / 2.0f, width, font.getAscent());
-        };
-        const auto offNeighbours = [&] (juce::Rectangle<float> ink)
-        {
-            for (const auto& neighbour : neighbours)
-                if (! neighbour.isEmpty() && neighbour.expanded (1.5f).intersects (ink))
-                    return false;
-            return true;
-        };
-
-        auto best = rightAligned;
-        auto bestDistance = -1.0f;
-        for (int rise = 0; rise <= 2 * rightAligned.getHeight(); ++rise)
-        {
-            const auto placed = rightAligned.translated (0, -rise);
-            const auto ink = letters (placed);
-            if (! offNeighbours (ink))
-                continue;
-            const auto distance = ink.getConstrainedPoint (centre).getDistanceFrom (centre);
-            if (distance >= reach)
-                return placed;
-            if (distance > bestDistance)
-            {
-                best = placed;
-                bestDistance = distance;
-            }
-        }
-        return best;
-    };
 
     const auto dotted = layout->getRatio ("LFOSync16thDottedLabelPos", {});
     g.drawText ("1/16th", box (x - dotted.getX(), y + dotted.getY()), juce::Justification::centredRight, true);
     g.drawText ("Dotted", box (x + dotted.getWidth(), y + dotted.getHeight()), juce::Justification::centredLeft, true);
 
     const auto bars = layout->getRatio ("LFOSync2BarTripletLabelPos", {});
-    g.drawText ("2 Bars", clearOfAmount ("2 Bars", box (x - bars.getX(), y - bars.getY())), juce::Justification::centredRight, true);
-    g.drawText ("Triplet", box (x + bars.getWidth(), y - bars.getHeight()), juce::Justification::centredLeft, true);
+    const auto upper = placeUpperSyncNames (g.getCurrentFont(), box (x - bars.getX(), y - bars.getY()),
+                                            box (x + bars.getWidth(), y - bars.getHeight()), m, s, amountKnob,
+                                            speedKnob, neighbours);
+    g.drawText ("2 Bars", upper.first, juce::Justification::centredRight, true);
+    g.drawText ("Triplet", upper.second, juce::Justification::centredLeft, true);
 
     const auto cx = x * sf, cy = y * sf;
     const auto radius = (float) (m * s);

@@ -65,10 +65,10 @@ public:
     void drawShapeIcon (juce::Graphics&, int x, int y, int size, int shape, double s, int phase, int selectedShape);
     /** The division marks around the speed knob while it counts in note values;
         (x, y) in skin units, m the marker size. No name is drawn on or against
-        the Amount knob's round or the neighbours' boxes (all in the graphics'
-        coordinates). */
+        the Amount knob's round, the speed knob's round or the neighbours' boxes
+        (all in the graphics' coordinates). */
     void drawSyncDecoration (juce::Graphics&, float x, float y, double m, double s, juce::Rectangle<float> amountKnob,
-                             std::initializer_list<juce::Rectangle<float>> neighbours);
+                             juce::Rectangle<float> speedKnob, std::initializer_list<juce::Rectangle<float>> neighbours);
 
     /** The marker length in skin units at a UI scale: shorter scales get a little
         more, so the marks still reach past the smaller knob picture. */

@@ -60,8 +60,11 @@ void DelayParams::paint (juce::Graphics& g)
     const auto onWidth = (int) std::ceil (font.getStringWidthFloat ("On")) + 1;
     const auto rowY = sw.getCentreY() - (int) std::ceil (font.getHeight()) / 2;
     const auto rowHeight = (int) std::ceil (font.getHeight());
+    // The switch's two positions are what a musician reads to set it: at full
+    // strength, as the knobs' names, since at the readable minimum a dimmed
+    // word's thin strokes fade into the panel.
     g.setFont (font);
-    g.setColour (layout->getColour ("ColourWhite").withAlpha (0.6f));
+    g.setColour (layout->getColour ("ColourWhite"));
     g.drawText ("Off", juce::Rectangle<int> (sw.getX() - gap - offWidth, rowY, offWidth, rowHeight),
                 juce::Justification::centredRight, false);
     g.drawText ("On", juce::Rectangle<int> (sw.getRight() + gap, rowY, onWidth, rowHeight),

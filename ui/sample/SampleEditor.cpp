@@ -533,6 +533,7 @@ void SampleEditor::resized()
     // First row: length, play mode, speed, tempo, tune, follow rule.
     double x = 200.0 * s, y = half + 40.0 * s;
     lengthArea = { (int) x, (int) y, scaled (100), scaled (30) };
+    freeTime.setDrawingScale ((float) s);
     freeTime.setTopLeftPosition (0, 0);
     freeTime.setTransform (juce::AffineTransform::scale ((float) s).translated ((float) (x + 10.0 * s), (float) (y + 30.0 * s)));
     x += lengthArea.getWidth() + g;
