@@ -8,6 +8,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -83,6 +84,18 @@ inline Bytes withFlacBlock (Bytes flac, int type, juce::uint32 claimedLength, co
     flac[4] = (char) (flac[4] & 0x7f);
     return flac.substr (0, streamInfoEnd) + Bytes (1, (char) (last | type)) + be24 (claimedLength) + body
            + flac.substr (streamInfoEnd);
+}
+
+/** Where a FLAC file's frames start: after the metadata block marked last. */
+inline size_t flacFramesStart (const Bytes& flac)
+{
+    size_t at = 4;
+    for (auto last = false; ! last && at + 4 <= flac.size();)
+    {
+        last = (flac[at] & 0x80) != 0;
+        at += 4 + ((size_t) (juce::uint8) flac[at + 1] << 16 | (size_t) (juce::uint8) flac[at + 2] << 8 | (juce::uint8) flac[at + 3]);
+    }
+    return std::min (at, flac.size());
 }
 
 /** The picture block of a PNG of `claimedBytes`, holding only `held` of them. */
