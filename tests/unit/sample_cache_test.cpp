@@ -435,6 +435,7 @@ TEST_F (SampleCacheTest, UnreadableFilesFailAndAreReportedById)
         EXPECT_EQ (cache.takeFailedIds(), std::set<int> { id });
         EXPECT_FALSE (cache.isLoading());
         EXPECT_EQ (cache.takeFailedIds(), std::set<int> { id });
+        EXPECT_NE (cache.getFailureMessage (id), juce::String()) << "every failure says why";
 
         ASSERT_TRUE (cache.step());
         EXPECT_FALSE (isReady (cache.getAudioData (id)));
