@@ -876,9 +876,10 @@ constexpr int64 flacProbeBytes = int64 { 4 } << 20;
     decoder could not decode, and libFLAC itself hands out a frame whose
     checksum fails as silence, so a stream whose frames are all damaged would
     load as silence with no word. Frames are decoded from the start of the
-    audio until one decodes whole, with no lost sync, bad header or checksum
-    reported since the frame before it; the stream fails when none does
-    before it ends, or within `flacProbeBytes` of its audio. */
+    audio until one decodes whole, its checksum right (bytes the decoder
+    skips to find a frame, and headers it refuses, are no matter: it finds
+    the next); the stream fails when none does before it ends, or within
+    `flacProbeBytes` of its audio. */
 class FlacProbe
 {
 public:
@@ -904,7 +905,6 @@ private:
         {
             FLAC__stream_decoder_process_until_end_of_metadata (decoder);
             readLimit = bytesRead + flacProbeBytes;
-            damaged = false;
 
             // Each call decodes one frame, or searches to the next sync code;
             // the end of the stream, or of the bytes allowed, ends the search.
@@ -943,20 +943,22 @@ private:
                                                  void* client)
     {
         auto& probe = *static_cast<FlacProbe*> (client);
-        probe.decodedWhole = ! probe.damaged && frame->header.blocksize > 0;
-        probe.damaged = false;
+        probe.decodedWhole = ! probe.checksumFailed && frame->header.blocksize > 0;
+        probe.checksumFailed = false;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
 
-    static void error (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client)
+    // Told just before the frame it concerns is handed out as silence.
+    static void error (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client)
     {
-        static_cast<FlacProbe*> (client)->damaged = true;
+        if (status == FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH)
+            static_cast<FlacProbe*> (client)->checksumFailed = true;
     }
 
     juce::InputStream& input;
     int64 bytesRead = 0;
     int64 readLimit = std::numeric_limits<int64>::max();
-    bool damaged = false;
+    bool checksumFailed = false;
     bool decodedWhole = false;
 };
 

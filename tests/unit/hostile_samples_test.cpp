@@ -197,6 +197,8 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
           nullptr, audio },
         { "FLAC whose picture claims 2^24 bytes inside a block of its true size", ".flac",
           withFlacBlock (flac, 6, (juce::uint32) lyingPicture.size(), lyingPicture), nullptr, flacAudio },
+        { "FLAC with bytes between its metadata and its first frame, which the decoder skips", ".flac",
+          flac.substr (0, flacFramesStart (flac)) + Bytes (37, '\x55') + flac.substr (flacFramesStart (flac)), nullptr, flacAudio },
         // Refusals that once gave no reason, or the wrong one.
         { "WAV named .mp3", ".mp3", riff (fmt + wavChunk ("data", audio)), "Only WAV, AIFF, FLAC and Ogg Vorbis files can be read." },
         { "AIFF named .wav", ".wav", form ("AIFF", commChunk (32) + ssndChunk (aiffAudio)),
