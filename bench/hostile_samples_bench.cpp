@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -93,6 +94,24 @@ public:
         noLength[21] = (char) (noLength[21] & 0xf0);
         noLength.replace (22, 4, be32 (0));
         add ("FLAC, one minute, no length in STREAMINFO", ".flac", noLength);
+
+        // A minute's frames that no decoder reads behind a valid STREAMINFO:
+        // the decoder searches 4 MiB of them for one that decodes, at most.
+        const auto framesStart = flacFramesStart (minuteFlac);
+        const auto withFrames = [&] (const std::function<char (size_t, char)>& change)
+        {
+            auto bytes = minuteFlac;
+            for (auto i = framesStart; i < bytes.size(); ++i)
+                bytes[i] = change (i - framesStart, bytes[i]);
+            return bytes;
+        };
+        juce::Random random (3);
+        add ("FLAC, one minute of frames of random bytes", ".flac",
+             withFrames ([&] (size_t, char) { return (char) random.nextInt (256); }));
+        add ("FLAC, one minute of sync codes followed by random bytes", ".flac",
+             withFrames ([&] (size_t i, char) { return i % 32 == 0 ? '\xff' : i % 32 == 1 ? '\xf8' : (char) random.nextInt (256); }));
+        add ("FLAC, one minute with a bit flipped every 64 bytes", ".flac",
+             withFrames ([] (size_t i, char c) { return i % 64 == 63 ? (char) (c ^ (1 << (i / 64 % 8))) : c; }));
     }
 
     ~HostileFiles() { folder.deleteRecursively(); }
@@ -160,7 +179,7 @@ std::string loadAsTheCacheDoes (const juce::File& file, juce::AudioFormatManager
 
 /** The shapes HostileFiles writes; registered by number, so that the files
     are written only when a benchmark of them runs. */
-constexpr int numShapes = 15;
+constexpr int numShapes = 18;
 
 void allShapes (benchmark::internal::Benchmark* benchmark)
 {
