@@ -513,7 +513,14 @@ TEST_F (HostileSamplesTest, AHostStateNamingThemMarksEachRowWithItsReason)
 TEST_F (HostileSamplesTest, APathThatIsNotUtf8IsRefusedBeforeAnyFileHandling)
 {
     // JUCE's path parsing can loop forever on such text, and the message
-    // thread asks for the id of every row's path.
+    // thread asks for the id of every row's path. Such a row is put straight
+    // into the document here, as if it had got past the document's checks.
+    VexmoreAudioProcessor processor;
+    auto& controller = processor.getController();
+    auto& rows = controller.getSampleListState();
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    const juce::String reason ("The file's path is not UTF-8 text, so it cannot be opened.");
+
     struct Shape
     {
         const char* shape;
@@ -537,7 +544,16 @@ TEST_F (HostileSamplesTest, APathThatIsNotUtf8IsRefusedBeforeAnyFileHandling)
         const auto path = juce::String (juce::CharPointer_UTF8 (raw.c_str()));
 
         const HangGuard guard (std::string ("loading a path with ") + shape, std::chrono::seconds (30));
-        EXPECT_EQ (loadPath (path).message, juce::String ("The file's path is not UTF-8 text, so it cannot be opened."));
+        EXPECT_EQ (loadPath (path).message, reason);
+
+        rows.getState().removeAllChildren (nullptr);
+        rows.getState().appendChild (juce::ValueTree (vxm::IDs::Row, { { vxm::IDs::row_id, 1 }, { vxm::IDs::filename, path } }),
+                                     nullptr);
+        controller.requestSamples (rows.getState());
+        ASSERT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }, 30000));
+        vxmtest::runPendingMessages();
+        EXPECT_TRUE (rows.getLoadError (0));
+        EXPECT_EQ (cache->getFailureMessage (rows.getSampleId (0)), reason);
     }
 }
 
