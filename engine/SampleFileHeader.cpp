@@ -833,6 +833,10 @@ public:
         if (problem.isNotEmpty())
             return {};
 
+        // Read as any file is: some network and user-space file systems
+        // answer a read "try again" rather than wait, when asked not to.
+        ::fcntl (descriptor, F_SETFL, ::fcntl (descriptor, F_GETFL) & ~O_NONBLOCK);
+
         stream->length = std::max<int64> (0, (int64) info.st_size);
         return stream;
     }
