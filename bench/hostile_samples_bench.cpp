@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -97,21 +96,9 @@ public:
 
         // A minute's frames that no decoder reads behind a valid STREAMINFO:
         // the decoder searches 4 MiB of them for one that decodes, at most.
-        const auto framesStart = flacFramesStart (minuteFlac);
-        const auto withFrames = [&] (const std::function<char (size_t, char)>& change)
-        {
-            auto bytes = minuteFlac;
-            for (auto i = framesStart; i < bytes.size(); ++i)
-                bytes[i] = change (i - framesStart, bytes[i]);
-            return bytes;
-        };
-        juce::Random random (3);
-        add ("FLAC, one minute of frames of random bytes", ".flac",
-             withFrames ([&] (size_t, char) { return (char) random.nextInt (256); }));
-        add ("FLAC, one minute of sync codes followed by random bytes", ".flac",
-             withFrames ([&] (size_t i, char) { return i % 32 == 0 ? '\xff' : i % 32 == 1 ? '\xf8' : (char) random.nextInt (256); }));
-        add ("FLAC, one minute with a bit flipped every 64 bytes", ".flac",
-             withFrames ([] (size_t i, char c) { return i % 64 == 63 ? (char) (c ^ (1 << (i / 64 % 8))) : c; }));
+        add ("FLAC, one minute of frames of random bytes", ".flac", withFlacFramesOfRandomBytes (minuteFlac, 3));
+        add ("FLAC, one minute of sync codes followed by random bytes", ".flac", withFlacFramesOfSyncCodesAndRandomBytes (minuteFlac, 3));
+        add ("FLAC, one minute with a bit flipped every 64 bytes", ".flac", withFlacFramesBitFlipped (minuteFlac));
     }
 
     ~HostileFiles() { folder.deleteRecursively(); }

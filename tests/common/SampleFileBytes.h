@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace vxmtest::sampleBytes
@@ -96,6 +97,38 @@ inline size_t flacFramesStart (const Bytes& flac)
         at += 4 + ((size_t) (juce::uint8) flac[at + 1] << 16 | (size_t) (juce::uint8) flac[at + 2] << 8 | (juce::uint8) flac[at + 3]);
     }
     return std::min (at, flac.size());
+}
+
+/** The file with each byte of its frames as `change` gives it, from the
+    byte's place among the frames and its value. */
+inline Bytes withFlacFrames (Bytes flac, const std::function<char (size_t, char)>& change)
+{
+    const auto start = flacFramesStart (flac);
+    for (auto i = start; i < flac.size(); ++i)
+        flac[i] = change (i - start, flac[i]);
+    return flac;
+}
+
+/** Frames no decoder reads, behind the file's valid metadata, in the shapes
+    damage takes: random bytes, frame sync codes each followed by random
+    bytes, and the frames with a bit flipped every 64 bytes (in every frame,
+    so that none decodes whole). */
+inline Bytes withFlacFramesOfRandomBytes (const Bytes& flac, int seed)
+{
+    juce::Random random (seed);
+    return withFlacFrames (flac, [&random] (size_t, char) { return (char) random.nextInt (256); });
+}
+
+inline Bytes withFlacFramesOfSyncCodesAndRandomBytes (const Bytes& flac, int seed)
+{
+    juce::Random random (seed);
+    return withFlacFrames (flac, [&random] (size_t i, char)
+                           { return i % 32 == 0 ? '\xff' : i % 32 == 1 ? '\xf8' : (char) random.nextInt (256); });
+}
+
+inline Bytes withFlacFramesBitFlipped (const Bytes& flac)
+{
+    return withFlacFrames (flac, [] (size_t i, char c) { return i % 64 == 63 ? (char) (c ^ (1 << (i / 64 % 8))) : c; });
 }
 
 /** The picture block of a PNG of `claimedBytes`, holding only `held` of them. */

@@ -155,10 +155,7 @@ bool writeOddSampleFiles (const juce::File& folder)
     // frame whose checksum fails.
     namespace shapes = vxmtest::sampleBytes;
     const auto framesStart = shapes::flacFramesStart (flac);
-    auto garbageFrames = flac;
-    juce::Random random (5);
-    for (auto i = framesStart; i < garbageFrames.size(); ++i)
-        garbageFrames[i] = (char) random.nextInt (256);
+    const auto garbageFrames = shapes::withFlacFramesOfRandomBytes (flac, 5);
     auto frameDamaged = flac;
     if (framesStart + 20 < flac.size())
         frameDamaged[framesStart + 20] = (char) (flac[framesStart + 20] ^ 0x10);

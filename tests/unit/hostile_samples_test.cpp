@@ -135,19 +135,8 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         return Bytes (id, 4) + be32 ((juce::uint32) body.size()) + body;
     };
 
-    // A stereo FLAC of 48,000 frames whose frames, after its metadata, are
-    // changed byte by byte into what no decoder can read.
+    // A stereo FLAC of 48,000 frames, whose frames are made into what no decoder reads.
     const auto flacStereo = realFile (vxmtest::SampleFormat::flac16, vxmtest::makeNoise (2, 48000), 48000.0);
-    const auto framesStart = flacFramesStart (flacStereo);
-    const auto withFrames = [&] (const std::function<char (size_t, char)>& change)
-    {
-        auto bytes = flacStereo;
-        for (auto i = framesStart; i < bytes.size(); ++i)
-            bytes[i] = change (i - framesStart, bytes[i]);
-        return bytes;
-    };
-    juce::Random random (3);
-    const auto randomByte = [&random] (size_t, char) { return (char) random.nextInt (256); };
 
     struct Case
     {
@@ -246,14 +235,13 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
           "The file is damaged: a chunk at byte 38 runs past the end of the file." },
         { "RF64 whose ds64 gives a RIFF size of 0", ".wav", rf64 (0, audio.size(), fmt + wavChunk ("data", audio)), nullptr, audio },
         // Frames no decoder reads behind a valid STREAMINFO, which once loaded as silence.
-        { "FLAC whose frames are random bytes", ".flac", withFrames (randomByte), "The file's audio could not be decoded." },
-        { "FLAC whose frames are zeros", ".flac", withFrames ([] (size_t, char) { return '\0'; }),
+        { "FLAC whose frames are random bytes", ".flac", withFlacFramesOfRandomBytes (flacStereo, 3),
           "The file's audio could not be decoded." },
-        { "FLAC whose frames have a bit flipped every 64 bytes", ".flac",
-          withFrames ([] (size_t i, char c) { return i % 64 == 63 ? (char) (c ^ (1 << (i / 64 % 8))) : c; }),
+        { "FLAC whose frames are zeros", ".flac", withFlacFrames (flacStereo, [] (size_t, char) { return '\0'; }),
           "The file's audio could not be decoded." },
-        { "FLAC whose frames are sync codes followed by garbage", ".flac",
-          withFrames ([&] (size_t i, char c) { return i % 32 == 0 ? '\xff' : i % 32 == 1 ? '\xf8' : randomByte (i, c); }),
+        { "FLAC whose frames have a bit flipped every 64 bytes", ".flac", withFlacFramesBitFlipped (flacStereo),
+          "The file's audio could not be decoded." },
+        { "FLAC whose frames are sync codes followed by garbage", ".flac", withFlacFramesOfSyncCodesAndRandomBytes (flacStereo, 3),
           "The file's audio could not be decoded." },
     };
 
