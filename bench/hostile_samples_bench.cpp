@@ -93,6 +93,12 @@ public:
         noLength[21] = (char) (noLength[21] & 0xf0);
         noLength.replace (22, 4, be32 (0));
         add ("FLAC, one minute, no length in STREAMINFO", ".flac", noLength);
+
+        // A minute's frames that no decoder reads behind a valid STREAMINFO:
+        // the decoder searches 4 MiB of them for one that decodes, at most.
+        add ("FLAC, one minute of frames of random bytes", ".flac", withFlacFramesOfRandomBytes (minuteFlac, 3));
+        add ("FLAC, one minute of sync codes followed by random bytes", ".flac", withFlacFramesOfSyncCodesAndRandomBytes (minuteFlac, 3));
+        add ("FLAC, one minute with a bit flipped every 64 bytes", ".flac", withFlacFramesBitFlipped (minuteFlac));
     }
 
     ~HostileFiles() { folder.deleteRecursively(); }
@@ -160,7 +166,7 @@ std::string loadAsTheCacheDoes (const juce::File& file, juce::AudioFormatManager
 
 /** The shapes HostileFiles writes; registered by number, so that the files
     are written only when a benchmark of them runs. */
-constexpr int numShapes = 15;
+constexpr int numShapes = 18;
 
 void allShapes (benchmark::internal::Benchmark* benchmark)
 {

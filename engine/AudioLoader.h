@@ -27,8 +27,8 @@ public:
     /** Set by the loader thread when the file could not be opened or held;
         read on the message thread. */
     std::atomic<bool> failed { false };
-    /** Why the file failed, when there is more to say than that it could not
-        be read. Written by the loader thread before `failed`, read after it. */
+    /** Why the file failed. Written before `failed` (by the loader thread,
+        or by the request itself for a path that names no file), read after it. */
     juce::String failureMessage;
     // Loader thread only.
     juce::int64 total = 0;

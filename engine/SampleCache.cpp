@@ -1,10 +1,10 @@
 #include "engine/SampleCache.h"
 
 #include "engine/SampleFileHeader.h"
+#include "qlw/utility/XmlDocumentGuard.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <new>
 
@@ -31,15 +31,51 @@ void SampleCache::stopLoader()
         thread.stopThread (2000);
 }
 
+namespace
+{
+/** True when the path is well-formed UTF-8 throughout. juce::File's parsing
+    of a path can loop forever on text that is not: its search and its
+    replacement step through such bytes differently. */
+bool isUtf8Path (const juce::String& path)
+{
+    const auto* text = path.toRawUTF8();
+    const auto numBytes = path.getNumBytesAsUTF8();
+
+    for (size_t i = 0; i < numBytes;)
+    {
+        if ((juce::uint8) text[i] < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        const auto length = qlw::XmlDocumentGuard::wellFormedUtf8Length (text + i, numBytes - i);
+        if (length == 0)
+            return false;
+
+        i += (size_t) length;
+    }
+
+    return true;
+}
+
+const juce::String notUtf8Path = "The file's path is not UTF-8 text, so it cannot be opened.";
+} // namespace
+
 int SampleCache::getSampleId (const juce::String& path)
 {
+    // Such a path opens nothing; it still has an id, so its rows show why.
+    if (! isUtf8Path (path))
+        return path.hashCode();
+
     return juce::File (path).getFullPathName().hashCode();
 }
 
 void SampleCache::loadFile (const juce::String& path)
 {
-    const juce::File file (path);
-    const auto id = file.getFullPathName().hashCode();
+    const auto readable = isUtf8Path (path);
+    const auto file = readable ? juce::File (path) : juce::File();
+    const auto id = getSampleId (path);
 
     const juce::ScopedLock sl (lock);
     std::shared_ptr<AudioData> data;
@@ -62,8 +98,19 @@ void SampleCache::loadFile (const juce::String& path)
     }
 
     auto job = std::make_shared<AudioLoader> (file, id, data);
-    queue.push_back (job);
     jobs[id] = job;
+
+    // Failed here, as the loader fails a file: reported by the next broadcast.
+    if (! readable)
+    {
+        job->failureMessage = notUtf8Path;
+        job->failed.store (true);
+        loadError.store (true);
+        sendChangeMessage();
+        return;
+    }
+
+    queue.push_back (job);
 
     thread.setHasWork (true);
 
@@ -207,11 +254,6 @@ bool SampleCache::openCurrentJob()
         failCurrentJob (message);
         return false;
     };
-
-    // A pipe or a device would block this thread or never end.
-    std::error_code error;
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
-        return fail();
 
     // JUCE's readers believe their header's fields; the header is read and
     // checked once, and the reader sees only what was checked.

@@ -73,9 +73,8 @@ public:
     /** Every id that has failed so far (not only the new ones), less those
         being tried again. Failed requests stop counting as loading. */
     std::set<int> takeFailedIds();
-    /** Why the id's file failed, for the row's error; empty when the file
-        simply could not be read, or has not failed. Known once the failure
-        has been taken by takeFailedIds. */
+    /** Why the id's file failed, for the row's error; empty when it has not
+        failed. Known once the failure has been taken by takeFailedIds. */
     juce::String getFailureMessage (int id) const;
 
     /** While held, the loader starts no further slice and every request stays

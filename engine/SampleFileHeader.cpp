@@ -1,10 +1,17 @@
 #include "engine/SampleFileHeader.h"
 
+#include <FLAC/stream_decoder.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 namespace vxm
 {
@@ -152,9 +159,94 @@ juce::String nameOfWavEncoding (uint16 format)
 }
 
 //==============================================================================
-/** WAV and RF64, walked once. Chunks are read while a whole chunk header lies
-    inside both the RIFF size and the file; sizes are unsigned, RF64's 64-bit
-    ones included, and no sum of them can wrap. */
+/** A walk over the chunks of a WAV or AIFF file, one header at a time. A
+    chunk is read while its whole header lies inside both the form's size and
+    the file; sizes are unsigned, RF64's 64-bit ones included, and no sum of
+    them can wrap. A walk that stops early, at a chunk that runs past the end
+    of the file or at the most chunks walked, says why.
+
+    Some writers leave out the pad byte after an odd-sized chunk, so the next
+    one starts a byte early. That place is taken only when the padded one
+    holds no chunk id and it does: a file written to the rule is walked as
+    before. */
+class ChunkWalk
+{
+public:
+    ChunkWalk (juce::InputStream& source, uint64 firstChunk, uint64 formEnd, uint64 fileSize, bool bigEndianSizes)
+        : input (source), position (firstChunk), end (formEnd), fileEnd (fileSize), bigEndian (bigEndianSizes)
+    {
+    }
+
+    /** Reads the next chunk's header; false at the end of the form, or where
+        the walk stops early. */
+    bool next()
+    {
+        if (position + 8 > end)
+            return false;
+
+        if (chunks++ == maxChunks)
+        {
+            whyItStopped = tooManyChunks;
+            return false;
+        }
+
+        // One read holds both places.
+        uint8 bytes[9];
+        const auto lookBack = afterOddChunk ? 1 : 0;
+        if (! readAt (input, (int64) position - lookBack, bytes, 8 + lookBack))
+            return false;
+
+        const auto unpadded = lookBack == 1 && ! isChunkId (bytes + 1) && isChunkId (bytes);
+        const auto* header = unpadded ? bytes : bytes + lookBack;
+        position -= unpadded ? 1 : 0;
+
+        std::memcpy (id, header, 4);
+        type = juce::ByteOrder::littleEndianInt (header);
+        length = bigEndian ? juce::ByteOrder::bigEndianInt (header + 4) : juce::ByteOrder::littleEndianInt (header + 4);
+        body = position + 8;
+        return true;
+    }
+
+    /** Moves past the chunk, of `length` bytes (which the caller may have
+        settled otherwise than its header did); false when it runs past the
+        end of the file. */
+    bool stepPast()
+    {
+        if (length > fileEnd - body)
+        {
+            // A walk that went astray lands on bytes that name no chunk:
+            // where it landed is what can be told.
+            whyItStopped = "The file is damaged: "
+                           + (isChunkId (id) ? "its " + quotedId (id) + " chunk"
+                                             : "a chunk at byte " + juce::String (position))
+                           + " runs past the end of the file.";
+            return false;
+        }
+
+        position = body + length + (length & 1);
+        afterOddChunk = (length & 1) != 0;
+        return true;
+    }
+
+    // The chunk next() found.
+    uint32 type = 0;
+    uint64 length = 0;
+    uint64 body = 0;
+
+    juce::String whyItStopped;
+
+private:
+    juce::InputStream& input;
+    uint64 position;
+    const uint64 end, fileEnd;
+    const bool bigEndian;
+    uint8 id[4] = {};
+    int chunks = 0;
+    bool afterOddChunk = false;
+};
+
+//==============================================================================
+/** WAV and RF64, walked once. */
 std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::String& problem)
 {
     uint8 head[12];
@@ -188,40 +280,21 @@ std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::S
     }
 
     // A recorder that never finished its file leaves the RIFF size at 0 or at
-    // all ones; such a file is read to its end.
-    const auto sizeUnknown = ! isRf64 && (riffSize == 0 || riffSize == 0xffffffffu);
+    // all ones; such a file is read to its end. RF64 keeps its size in ds64,
+    // where an unfinished file leaves 0 as well.
+    const auto sizeUnknown = riffSize == 0 || (! isRf64 && riffSize == 0xffffffffu);
     const auto end = sizeUnknown || riffSize > fileEnd - 8 ? fileEnd : 8 + riffSize;
 
     std::optional<Layout> layout;
     int64 blockAlign = 0;
     std::optional<uint64> dataStart, dataSize;
-    juce::String whyTheWalkStopped;
-    auto afterOddChunk = false;
+    ChunkWalk walk (input, position, end, fileEnd, false);
 
-    for (int chunks = 0; position + 8 <= end && ! (layout.has_value() && dataStart.has_value()); ++chunks)
+    while (! (layout.has_value() && dataStart.has_value()) && walk.next())
     {
-        if (chunks == maxChunks)
-        {
-            whyTheWalkStopped = tooManyChunks;
-            break;
-        }
-
-        // Some writers leave out the pad byte after an odd-sized chunk, so the
-        // next one starts a byte early. That place is taken only when the
-        // padded one holds no chunk id and it does: a file written to the
-        // rule is walked as before. One read holds both places.
-        uint8 bytes[9];
-        const auto lookBack = afterOddChunk ? 1 : 0;
-        if (! readAt (input, (int64) position - lookBack, bytes, 8 + lookBack))
-            break;
-
-        const auto unpadded = lookBack == 1 && ! isChunkId (bytes + 1) && isChunkId (bytes);
-        const auto* header = unpadded ? bytes : bytes + lookBack;
-        position -= unpadded ? 1 : 0;
-
-        const auto type = juce::ByteOrder::littleEndianInt (header);
-        uint64 length = juce::ByteOrder::littleEndianInt (header + 4);
-        const auto body = position + 8;
+        const auto type = walk.type;
+        const auto body = walk.body;
+        auto& length = walk.length;
 
         if (type == tag ("fmt ") && ! layout.has_value())
         {
@@ -301,18 +374,12 @@ std::optional<Layout> readWav (juce::InputStream& input, int64 fileSize, juce::S
             dataSize = length;
         }
 
-        if (length > fileEnd - body)
-        {
-            whyTheWalkStopped = "The file is damaged: its " + quotedId (header) + " chunk runs past the end of the file.";
+        if (! walk.stepPast())
             break;
-        }
-
-        position = body + length + (length & 1);
-        afterOddChunk = (length & 1) != 0;
     }
 
     const auto claimedFrames = layout.has_value() && dataSize.has_value() ? *dataSize / (uint64) blockAlign : 0;
-    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize, whyTheWalkStopped);
+    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize, walk.whyItStopped);
     return problem.isEmpty() ? layout : std::nullopt;
 }
 
@@ -329,7 +396,7 @@ double extendedFloatValue (const uint8* bytes)
     return std::ldexp ((double) mantissa, exponent - 16383 - 63);
 }
 
-/** AIFF and AIFF-C, walked once, chunks padded to even lengths. */
+/** AIFF and AIFF-C, walked once. */
 std::optional<Layout> readAiff (juce::InputStream& input, int64 fileSize, juce::String& problem)
 {
     uint8 head[12];
@@ -348,24 +415,13 @@ std::optional<Layout> readAiff (juce::InputStream& input, int64 fileSize, juce::
     std::optional<Layout> layout;
     uint64 claimedFrames = 0;
     std::optional<uint64> dataStart, dataSize;
-    juce::String whyTheWalkStopped;
-    uint64 position = 12;
+    ChunkWalk walk (input, 12, end, fileEnd, true);
 
-    for (int chunks = 0; position + 8 <= end && ! (layout.has_value() && dataStart.has_value()); ++chunks)
+    while (! (layout.has_value() && dataStart.has_value()) && walk.next())
     {
-        if (chunks == maxChunks)
-        {
-            whyTheWalkStopped = tooManyChunks;
-            break;
-        }
-
-        uint8 header[8];
-        if (! readAt (input, (int64) position, header, 8))
-            break;
-
-        const auto type = juce::ByteOrder::littleEndianInt (header);
-        const uint64 length = juce::ByteOrder::bigEndianInt (header + 4);
-        const auto body = position + 8;
+        const auto type = walk.type;
+        const auto body = walk.body;
+        const auto length = walk.length;
 
         if (type == tag ("COMM") && ! layout.has_value())
         {
@@ -440,16 +496,11 @@ std::optional<Layout> readAiff (juce::InputStream& input, int64 fileSize, juce::
             dataSize = length - 8 - skip;
         }
 
-        if (length > fileEnd - body)
-        {
-            whyTheWalkStopped = "The file is damaged: its " + quotedId (header) + " chunk runs past the end of the file.";
+        if (! walk.stepPast())
             break;
-        }
-
-        position = body + length + (length & 1);
     }
 
-    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize, whyTheWalkStopped);
+    problem = completeLayout (layout, dataStart, dataSize, claimedFrames, fileSize, walk.whyItStopped);
 
     // The plain header's sizes are signed 32-bit, as JUCE's reader reads them.
     if (problem.isEmpty() && layout->frames * layout->bytesPerFrame() > std::numeric_limits<juce::int32>::max() - 64)
@@ -625,16 +676,13 @@ juce::MemoryBlock plainHeader (const Layout& layout)
     return out.getMemoryBlock();
 }
 
-/** The plain header, then the checked audio bytes of the file, nothing else. */
-class CheckedAudioStream final : public juce::InputStream
+/** A stream of a length set when it is made, read piece by piece from
+    wherever its bytes are. Positions are held inside it as a memory stream
+    holds them, so the header checks and the readers see a file's bytes the
+    same way whichever stream they are given (the fuzz target's or a file's). */
+class FixedLengthStream : public juce::InputStream
 {
 public:
-    CheckedAudioStream (std::unique_ptr<juce::InputStream> source, const Layout& layout)
-        : file (std::move (source)), header (plainHeader (layout)), dataStart (layout.dataStart),
-          length ((int64) header.getSize() + layout.frames * layout.bytesPerFrame())
-    {
-    }
-
     int64 getTotalLength() override { return length; }
     bool isExhausted() override { return position >= length; }
     int64 getPosition() override { return position; }
@@ -649,22 +697,10 @@ public:
     {
         auto* out = static_cast<char*> (destination);
         int done = 0;
-        const auto headerSize = (int64) header.getSize();
 
         while (done < maxBytes && position < length)
         {
-            const auto wanted = (int) std::min<int64> (maxBytes - done, (position < headerSize ? headerSize : length) - position);
-            int got = 0;
-
-            if (position < headerSize)
-            {
-                std::memcpy (out + done, juce::addBytesToPointer (header.getData(), position), (size_t) wanted);
-                got = wanted;
-            }
-            else if (file->setPosition (dataStart + position - headerSize))
-            {
-                got = file->read (out + done, wanted);
-            }
+            const auto got = readPiece (out + done, position, (int) std::min<int64> (maxBytes - done, length - position));
 
             if (got <= 0)
                 break;
@@ -676,12 +712,152 @@ public:
         return done;
     }
 
+protected:
+    /** Reads at most `size` bytes from `at`, which lies inside the stream, as
+        far as the piece holding it goes; 0 or less when none can be read. */
+    virtual int readPiece (char* destination, int64 at, int size) = 0;
+
+    int64 length = 0;
+
 private:
+    int64 position = 0;
+};
+
+/** The plain header, then the checked audio bytes of the file, nothing else. */
+class CheckedAudioStream final : public FixedLengthStream
+{
+public:
+    CheckedAudioStream (std::unique_ptr<juce::InputStream> source, const Layout& layout)
+        : file (std::move (source)), header (plainHeader (layout)), dataStart (layout.dataStart)
+    {
+        length = (int64) header.getSize() + layout.frames * layout.bytesPerFrame();
+    }
+
+private:
+    int readPiece (char* destination, int64 at, int size) override
+    {
+        const auto headerSize = (int64) header.getSize();
+
+        if (at >= headerSize)
+            return file->setPosition (dataStart + at - headerSize) ? file->read (destination, size) : 0;
+
+        const auto fromHeader = (int) std::min<int64> (size, headerSize - at);
+        std::memcpy (destination, juce::addBytesToPointer (header.getData(), at), (size_t) fromHeader);
+        return fromHeader;
+    }
+
     std::unique_ptr<juce::InputStream> file;
     const juce::MemoryBlock header;
     const int64 dataStart;
-    const int64 length;
-    int64 position = 0;
+};
+
+//==============================================================================
+/** Why a path of this kind is no sample file; empty for a regular file. */
+juce::String whyNotARegularFile (mode_t mode)
+{
+    if (S_ISREG (mode))
+        return {};
+
+    if (S_ISDIR (mode))
+        return "The path is a folder, not a file.";
+
+    const auto* kind = S_ISFIFO (mode) ? ": it is a named pipe."
+                       : S_ISSOCK (mode) ? ": it is a socket."
+                       : S_ISCHR (mode) || S_ISBLK (mode) ? ": it is a device."
+                                                           : ".";
+    return juce::String ("The path is not a regular file") + kind;
+}
+
+/** Why the file could not be looked at or opened, from the system's error. */
+juce::String whyNotOpened (int error)
+{
+    switch (error)
+    {
+        case ENOENT:
+        case ENOTDIR:
+            return "The file cannot be found.";
+        case ELOOP:
+            return "The file could not be opened: too many levels of symbolic links.";
+        case EACCES:
+        case EPERM:
+            return "The file could not be opened: permission denied.";
+        default:
+        {
+            const auto reason = juce::String (std::generic_category().message (error));
+            return "The file could not be opened: " + reason.substring (0, 1).toLowerCase() + reason.substring (1) + ".";
+        }
+    }
+}
+
+/** A regular file, read by position through its own descriptor, of the
+    length it had when it was opened: what grows later is not read, and what
+    is cut off reads as the end. */
+class RegularFileStream final : public FixedLengthStream
+{
+public:
+    /** The file, or nullptr with the reason in `problem`. Only a regular file
+        is opened, and it is opened without blocking: a pipe would hold this
+        thread until something wrote to it, and reading a device never ends.
+        Its kind is checked before it is opened, since opening some devices
+        does something, and the opened descriptor again, so a file swapped
+        for a pipe in between is still refused. */
+    static std::unique_ptr<juce::InputStream> open (const juce::File& file, juce::String& problem)
+    {
+        const auto path = file.getFullPathName();
+        struct stat info;
+
+        if (::stat (path.toRawUTF8(), &info) != 0)
+        {
+            problem = whyNotOpened (errno);
+            return {};
+        }
+
+        if (problem = whyNotARegularFile (info.st_mode); problem.isNotEmpty())
+            return {};
+
+        const auto descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+        if (descriptor < 0)
+        {
+            problem = whyNotOpened (errno);
+            return {};
+        }
+
+        std::unique_ptr<RegularFileStream> stream (new RegularFileStream (descriptor));
+
+        if (::fstat (descriptor, &info) != 0)
+            problem = whyNotOpened (errno);
+        else
+            problem = whyNotARegularFile (info.st_mode);
+
+        if (problem.isNotEmpty())
+            return {};
+
+        // Read as any file is: some network and user-space file systems
+        // answer a read "try again" rather than wait, when asked not to.
+        ::fcntl (descriptor, F_SETFL, ::fcntl (descriptor, F_GETFL) & ~O_NONBLOCK);
+
+        stream->length = std::max<int64> (0, (int64) info.st_size);
+        return stream;
+    }
+
+    ~RegularFileStream() override { ::close (descriptor); }
+
+private:
+    explicit RegularFileStream (int openDescriptor) : descriptor (openDescriptor) {}
+
+    int readPiece (char* destination, int64 at, int size) override
+    {
+        for (;;)
+        {
+            const auto got = ::pread (descriptor, destination, (size_t) size, (off_t) at);
+
+            if (got >= 0 || errno != EINTR)
+                return (int) got;
+        }
+    }
+
+    const int descriptor;
 };
 
 std::unique_ptr<juce::AudioFormatReader> readerFor (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> stream)
@@ -692,6 +868,104 @@ std::unique_ptr<juce::AudioFormatReader> readerFor (juce::AudioFormat& format, s
         stream.release();
     return reader;
 }
+
+//==============================================================================
+/** Bytes of a FLAC stream's audio read, at most, to find a frame that
+    decodes: twice the largest frame (65535 frames of eight 32-bit channels,
+    stored as they are). */
+constexpr int64 flacProbeBytes = int64 { 4 } << 20;
+
+/** Whether a FLAC stream's audio decodes, as told by libFLAC, the decoder
+    behind JUCE's reader. That reader hands out silence for whatever the
+    decoder could not decode, and libFLAC itself hands out a frame whose
+    checksum fails as silence, so a stream whose frames are all damaged would
+    load as silence with no word. Frames are decoded from the start of the
+    audio until one decodes whole, its checksum right (bytes the decoder
+    skips to find a frame, and headers it refuses, are no matter: it finds
+    the next); the stream fails when none does before it ends, or within
+    `flacProbeBytes` of its audio. */
+class FlacProbe
+{
+public:
+    static bool audioDecodes (juce::InputStream& input)
+    {
+        FlacProbe probe (input);
+        return probe.decodeUntilAWholeFrame();
+    }
+
+private:
+    explicit FlacProbe (juce::InputStream& source) : input (source) {}
+
+    bool decodeUntilAWholeFrame()
+    {
+        auto* decoder = FLAC__stream_decoder_new();
+
+        // Unable to tell (no memory for a decoder): JUCE's reader decides.
+        if (decoder == nullptr)
+            return true;
+
+        if (FLAC__stream_decoder_init_stream (decoder, read, nullptr, nullptr, nullptr, nullptr, write, nullptr, error, this)
+            == FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        {
+            FLAC__stream_decoder_process_until_end_of_metadata (decoder);
+            readLimit = bytesRead + flacProbeBytes;
+
+            // Each call decodes one frame, or searches to the next sync code;
+            // the end of the stream, or of the bytes allowed, ends the search.
+            while (! decodedWhole)
+            {
+                const auto state = FLAC__stream_decoder_get_state (decoder);
+
+                if ((state != FLAC__STREAM_DECODER_SEARCH_FOR_FRAME_SYNC && state != FLAC__STREAM_DECODER_READ_FRAME)
+                    || ! FLAC__stream_decoder_process_single (decoder))
+                    break;
+            }
+        }
+
+        FLAC__stream_decoder_delete (decoder);
+        return decodedWhole;
+    }
+
+    static FLAC__StreamDecoderReadStatus read (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client)
+    {
+        auto& probe = *static_cast<FlacProbe*> (client);
+
+        if (probe.bytesRead >= probe.readLimit)
+        {
+            *bytes = 0;
+            return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+        }
+
+        const auto wanted = (int) std::min<int64> ((int64) *bytes, std::min<int64> (probe.readLimit - probe.bytesRead, 1 << 16));
+        const auto got = std::max (0, probe.input.read (buffer, wanted));
+        probe.bytesRead += got;
+        *bytes = (size_t) got;
+        return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+    }
+
+    static FLAC__StreamDecoderWriteStatus write (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const[],
+                                                 void* client)
+    {
+        auto& probe = *static_cast<FlacProbe*> (client);
+        probe.decodedWhole = ! probe.checksumFailed && frame->header.blocksize > 0;
+        probe.checksumFailed = false;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
+
+    // Told just before the frame it concerns is handed out as silence.
+    static void error (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client)
+    {
+        if (status == FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH)
+            static_cast<FlacProbe*> (client)->checksumFailed = true;
+    }
+
+    juce::InputStream& input;
+    int64 bytesRead = 0;
+    int64 readLimit = std::numeric_limits<int64>::max();
+    bool checksumFailed = false;
+    bool decodedWhole = false;
+};
+
 } // namespace
 
 //==============================================================================
@@ -728,6 +1002,11 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileHeader::openReader (const juc
                                                                        juce::AudioFormatManager& formats,
                                                                        juce::String& problem)
 {
+    auto input = RegularFileStream::open (file, problem);
+
+    if (input == nullptr)
+        return {};
+
     auto* format = formats.findFormatForFileExtension (file.getFileExtension());
 
     if (format == nullptr)
@@ -736,15 +1015,7 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileHeader::openReader (const juc
         return {};
     }
 
-    auto input = std::make_unique<juce::FileInputStream> (file);
-
-    if (! input->openedOk())
-    {
-        problem = "The file cannot be opened.";
-        return {};
-    }
-
-    return openReader (std::unique_ptr<juce::InputStream> (std::move (input)), *format, problem);
+    return openReader (std::move (input), *format, problem);
 }
 
 std::unique_ptr<juce::AudioFormatReader> SampleFileHeader::openReader (std::unique_ptr<juce::InputStream> input,
@@ -846,6 +1117,23 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileHeader::openReader (std::uniq
         problem = isFlac ? "The file holds no audio that can be decoded."
                          : "The file holds no complete audio: it is cut short, or empty.";
         return {};
+    }
+
+    // Decoded from the start on the reader's own stream, which is then left
+    // where the reader's decoder had it.
+    if (isFlac)
+    {
+        auto& stream = *reader->input;
+        const auto readerPosition = stream.getPosition();
+        stream.setPosition (0);
+        const auto decodes = FlacProbe::audioDecodes (stream);
+        stream.setPosition (readerPosition);
+
+        if (! decodes)
+        {
+            problem = "The file's audio could not be decoded.";
+            return {};
+        }
     }
 
     return reader;

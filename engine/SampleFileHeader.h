@@ -38,7 +38,8 @@ public:
                                                                 juce::String& problem);
 
     /** The same for a file on disk, of the registered format its extension
-        names. */
+        names. Only a regular file is read (a folder, a pipe or a device is
+        refused with the reason), and it is never waited on. */
     static std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file,
                                                                 juce::AudioFormatManager& formats,
                                                                 juce::String& problem);

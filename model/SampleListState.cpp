@@ -1,5 +1,6 @@
 #include "model/SampleListState.h"
 
+#include "engine/SampleCache.h"
 #include "plugin/VexmoreShared.h"
 
 namespace vxm
@@ -63,8 +64,7 @@ void SampleListState::replaceFilePath (const juce::String& oldPath, const juce::
 
 int SampleListState::getSampleId (int index) const
 {
-    // The sample cache keys its entries the same way: juce::File normalises the path first.
-    return juce::File (getFilePath (index)).getFullPathName().hashCode();
+    return SampleCache::getSampleId (getFilePath (index));
 }
 
 int SampleListState::getLength (int index) const                { return (int) getRow (index).getProperty (IDs::length, 0); }

@@ -8,7 +8,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace vxmtest::sampleBytes
@@ -83,6 +85,50 @@ inline Bytes withFlacBlock (Bytes flac, int type, juce::uint32 claimedLength, co
     flac[4] = (char) (flac[4] & 0x7f);
     return flac.substr (0, streamInfoEnd) + Bytes (1, (char) (last | type)) + be24 (claimedLength) + body
            + flac.substr (streamInfoEnd);
+}
+
+/** Where a FLAC file's frames start: after the metadata block marked last. */
+inline size_t flacFramesStart (const Bytes& flac)
+{
+    size_t at = 4;
+    for (auto last = false; ! last && at + 4 <= flac.size();)
+    {
+        last = (flac[at] & 0x80) != 0;
+        at += 4 + ((size_t) (juce::uint8) flac[at + 1] << 16 | (size_t) (juce::uint8) flac[at + 2] << 8 | (juce::uint8) flac[at + 3]);
+    }
+    return std::min (at, flac.size());
+}
+
+/** The file with each byte of its frames as `change` gives it, from the
+    byte's place among the frames and its value. */
+inline Bytes withFlacFrames (Bytes flac, const std::function<char (size_t, char)>& change)
+{
+    const auto start = flacFramesStart (flac);
+    for (auto i = start; i < flac.size(); ++i)
+        flac[i] = change (i - start, flac[i]);
+    return flac;
+}
+
+/** Frames no decoder reads, behind the file's valid metadata, in the shapes
+    damage takes: random bytes, frame sync codes each followed by random
+    bytes, and the frames with a bit flipped every 64 bytes (in every frame,
+    so that none decodes whole). */
+inline Bytes withFlacFramesOfRandomBytes (const Bytes& flac, int seed)
+{
+    juce::Random random (seed);
+    return withFlacFrames (flac, [&random] (size_t, char) { return (char) random.nextInt (256); });
+}
+
+inline Bytes withFlacFramesOfSyncCodesAndRandomBytes (const Bytes& flac, int seed)
+{
+    juce::Random random (seed);
+    return withFlacFrames (flac, [&random] (size_t i, char)
+                           { return i % 32 == 0 ? '\xff' : i % 32 == 1 ? '\xf8' : (char) random.nextInt (256); });
+}
+
+inline Bytes withFlacFramesBitFlipped (const Bytes& flac)
+{
+    return withFlacFrames (flac, [] (size_t i, char c) { return i % 64 == 63 ? (char) (c ^ (1 << (i / 64 % 8))) : c; });
 }
 
 /** The picture block of a PNG of `claimedBytes`, holding only `held` of them. */

@@ -5,8 +5,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -201,6 +204,23 @@ inline bool setWavField (const juce::File& file, const char* chunkId, size_t off
 }
 
 /** A fresh folder below the temporary folder, deleted with its contents. */
+/** Should a loader ever be stuck opening a named pipe, a writer opened and
+    closed at the end of the test lets it go, so the test fails instead of hanging. */
+struct PipeUnblocker
+{
+    explicit PipeUnblocker (const juce::File& f) : file (f) {}
+
+    ~PipeUnblocker()
+    {
+        struct stat info;
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode))
+            if (const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+    }
+
+    juce::File file;
+};
+
 class ScratchFolder
 {
 public:

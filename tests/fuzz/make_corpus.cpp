@@ -5,6 +5,7 @@
 #include "tests/fuzz/FuzzChecks.h"
 
 #include "tests/common/PngFiles.h"
+#include "tests/common/SampleFileBytes.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ZipArchives.h"
 
@@ -117,9 +118,10 @@ std::string bytesOf (const juce::File& file)
 }
 
 /** The shapes that once loaded as silence or were refused for the wrong
-    reason: sizes left at all ones, a chunk without its pad byte, a ds64 table
-    giving a chunk more than the file, no frames, FLAC metadata running past
-    the end or alone, crossed block sizes, and Ogg cut inside an audio page. */
+    reason: sizes left at all ones, a chunk without its pad byte (WAV and
+    AIFF), a ds64 table giving a chunk more than the file, an RF64 size of 0,
+    no frames, FLAC metadata running past the end or alone, crossed block
+    sizes, FLAC frames that do not decode, and Ogg cut inside an audio page. */
 bool writeOddSampleFiles (const juce::File& folder)
 {
     using namespace std::string_literals;
@@ -149,6 +151,20 @@ bool writeOddSampleFiles (const juce::File& folder)
         page = ogg.find ("OggS", i == 0 ? 0 : page + 1);
     const auto cutOgg = ogg.substr (0, page == std::string::npos ? ogg.size() / 2 : page + 40);
 
+    // FLAC frames that no decoder reads behind a valid STREAMINFO, and a
+    // frame whose checksum fails.
+    namespace shapes = vxmtest::sampleBytes;
+    const auto framesStart = shapes::flacFramesStart (flac);
+    const auto garbageFrames = shapes::withFlacFramesOfRandomBytes (flac, 5);
+    auto frameDamaged = flac;
+    if (framesStart + 20 < flac.size())
+        frameDamaged[framesStart + 20] = (char) (flac[framesStart + 20] ^ 0x10);
+
+    const auto unpaddedAiff = shapes::form ("AIFF", "NAME" + shapes::be32 (3) + "abc" + shapes::commChunk (32)
+                                                        + shapes::ssndChunk (std::string (64, '\x11')));
+    const auto rf64SizeZero = shapes::rf64 (0, 64, shapes::wavChunk ("fmt ", shapes::fmtBody (1, 1, 44100, 16))
+                                                       + shapes::wavChunk ("data", std::string (64, '\x11')));
+
     const std::string extensibleNoFrames = "RIFF\x3c\0\0\0WAVEfmt \x28\0\0\0\xfe\xff\x01\0\x44\xac\0\0\x88\x58\x01\0"
                                            "\x02\0\x10\0\x16\0\x10\0\x04\0\0\0\x01\0\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71" "data\0\0\0\0"s;
 
@@ -161,6 +177,10 @@ bool writeOddSampleFiles (const juce::File& folder)
         { "flac-picture-past-the-end.flac", withBlock ("\x06\xff\xff\xff"s) },
         { "flac-smallest-block-over-largest.flac", crossedBlocks },
         { "ogg-cut-in-an-audio-page.ogg", cutOgg },
+        { "flac-frames-garbage.flac", garbageFrames },
+        { "flac-frame-damaged.flac", frameDamaged },
+        { "aiff-unpadded-odd-chunks.aiff", unpaddedAiff },
+        { "rf64-riff-size-zero.wav", rf64SizeZero },
     };
 
     bool ok = ! flac.empty() && ! ogg.empty();

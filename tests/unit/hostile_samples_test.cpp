@@ -4,16 +4,28 @@
 
 #include "engine/SampleCache.h"
 #include "engine/SampleFileHeader.h"
+#include "plugin/PluginProcessor.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFileBytes.h"
 #include "tests/common/SampleFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <functional>
+#include <iostream>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -24,13 +36,15 @@ using namespace vxmtest::sampleBytes;
 class HostileSamplesTest : public ::testing::Test
 {
 protected:
-    /** A real file of the format, 4000 frames of `noise`, as its bytes. */
-    Bytes realFile (vxmtest::SampleFormat format)
+    /** A real file of the format, 4000 frames of `noise` unless given, as its bytes. */
+    Bytes realFile (vxmtest::SampleFormat format, const juce::AudioBuffer<float>& audio, double rate = 44100.0)
     {
         const auto file = folder.file ("real" + vxmtest::extensionOf (format));
-        EXPECT_TRUE (vxmtest::writeSampleFile (file, format, noise, 44100.0));
+        EXPECT_TRUE (vxmtest::writeSampleFile (file, format, audio, rate));
         return fileBytes (file);
     }
+
+    Bytes realFile (vxmtest::SampleFormat format) { return realFile (format, noise); }
 
     struct Outcome
     {
@@ -43,13 +57,22 @@ protected:
     {
         const auto file = folder.file ("hostile" + juce::String (++count) + extension);
         EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
-        const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+        return loadPath (file.getFullPathName());
+    }
 
+    /** Loads whatever the path names as a row does. A loader stuck on the
+        path fails the wait, then is let go. */
+    static Outcome loadPath (const juce::String& path)
+    {
+        const auto id = vxm::SampleCache::getSampleId (path);
         vxm::SampleCache cache;
-        cache.loadFile (file.getFullPathName());
+        const vxmtest::PipeUnblocker unblocker (juce::File::createFileWithoutCheckingPath (path));
+
+        cache.loadFile (path);
         bool failed = false;
         const auto data = cache.getAudioData (id);
-        EXPECT_TRUE (vxmtest::waitFor ([&] { return data->ready.load() || (failed = cache.takeFailedIds().count (id) > 0); }));
+        if (! vxmtest::waitFor ([&] { return data->ready.load() || (failed = cache.takeFailedIds().count (id) > 0); }, 30000))
+            return { "(still loading after 30 s)" };
 
         if (failed)
             return { cache.getFailureMessage (id).isNotEmpty() ? cache.getFailureMessage (id) : "(no reason given)" };
@@ -106,26 +129,36 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         flacManyBlocks += "\x01" + be24 (0);
     flacManyBlocks += "\x81" + be24 (0) + flac.substr (streamInfoEnd);
 
+    // AIFF chunks of odd sizes written without their pad byte.
+    const auto unpaddedAiffChunk = [] (const char* id, const Bytes& body)
+    {
+        return Bytes (id, 4) + be32 ((juce::uint32) body.size()) + body;
+    };
+
+    // A stereo FLAC of 48,000 frames, whose frames are made into what no decoder reads.
+    const auto flacStereo = realFile (vxmtest::SampleFormat::flac16, vxmtest::makeNoise (2, 48000), 48000.0);
+
     struct Case
     {
         const char* shape;
         const char* extension;
         Bytes bytes;
-        const char* reason; // a part of the refusal, or nullptr when the file loads
+        const char* reason; // the refusal, or nullptr when the file loads
         Bytes heard = {};   // when it loads: the 16-bit mono frames it plays
     };
 
     const Case cases[] = {
         // Chunk walks that once differed from the reader's.
         { "fmt header starting one byte before a RIFF size of 5", ".wav",
-          riff (faultingFmt() + wavChunk ("data", audio), 5), "no format header" },
+          riff (faultingFmt() + wavChunk ("data", audio), 5), "The file has no format header." },
         { "RF64 whose ds64 RIFF size is -16, faulting fmt", ".wav",
-          rf64 ((juce::uint64) -16, audio.size(), faultingFmt() + wavChunk ("data", audio)), "sample rate" },
+          rf64 ((juce::uint64) -16, audio.size(), faultingFmt() + wavChunk ("data", audio)),
+          "The file's sample rate is out of range." },
         { "RF64 whose ds64 RIFF size is INT64_MAX", ".wav",
           rf64 ((juce::uint64) std::numeric_limits<juce::int64>::max(), audio.size(), fmt + wavChunk ("data", audio, 0xffffffffu)),
           nullptr, audio },
         { "RF64 without its ds64 chunk", ".wav", "RF64" + le32 (0xffffffffu) + "WAVE" + fmt + wavChunk ("data", audio),
-          "damaged" },
+          "The file's format header is damaged." },
         // Sizes past the end of the file: the audio there is, no more.
         { "RF64 whose ds64 data size is INT64_MAX", ".wav",
           rf64 (100, (juce::uint64) std::numeric_limits<juce::int64>::max(), fmt + wavChunk ("data", audio, 0xffffffffu)),
@@ -134,8 +167,8 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         { "WAV streamed with its sizes left at all ones, and a byte of a frame after the last", ".wav",
           riff (fmt + "data" + le32 (0xffffffffu) + long16 + Bytes (1, '\x7f'), 0xffffffffu), nullptr, long16 },
         { "AIFF whose COMM claims more frames than SSND holds", ".aiff",
-          form ("AIFF", commChunk (1u << 28) + ssndChunk (aiffAudio)), "claims more" },
-        { "FLAC of 4000 frames whose STREAMINFO claims 2^28", ".flac", flacClaiming, "claims more" },
+          form ("AIFF", commChunk (1u << 28) + ssndChunk (aiffAudio)), "The file claims more audio than it holds." },
+        { "FLAC of 4000 frames whose STREAMINFO claims 2^28", ".flac", flacClaiming, "The file claims more audio than it holds." },
         // Legal files that once loaded wrongly or not at all.
         { "WAV with data before fmt", ".wav", riff (wavChunk ("data", audio) + fmt), nullptr, audio },
         { "WAV with RIFF size 0, as a recorder that never finished leaves it", ".wav",
@@ -153,35 +186,63 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
           nullptr, audio },
         { "FLAC whose picture claims 2^24 bytes inside a block of its true size", ".flac",
           withFlacBlock (flac, 6, (juce::uint32) lyingPicture.size(), lyingPicture), nullptr, flacAudio },
+        { "FLAC with bytes between its metadata and its first frame, which the decoder skips", ".flac",
+          flac.substr (0, flacFramesStart (flac)) + Bytes (37, '\x55') + flac.substr (flacFramesStart (flac)), nullptr, flacAudio },
         // Refusals that once gave no reason, or the wrong one.
-        { "WAV named .mp3", ".mp3", riff (fmt + wavChunk ("data", audio)), "Only WAV, AIFF, FLAC and Ogg Vorbis" },
-        { "AIFF named .wav", ".wav", form ("AIFF", commChunk (32) + ssndChunk (aiffAudio)), "not a WAV" },
-        { "mu-law WAV", ".wav", riff (wavChunk ("fmt ", fmtBody (7, 1, 8000, 8)) + wavChunk ("data", Bytes (32, '\x7f'))), "mu-law" },
+        { "WAV named .mp3", ".mp3", riff (fmt + wavChunk ("data", audio)), "Only WAV, AIFF, FLAC and Ogg Vorbis files can be read." },
+        { "AIFF named .wav", ".wav", form ("AIFF", commChunk (32) + ssndChunk (aiffAudio)),
+          "The file is damaged, or not a WAV file." },
+        { "mu-law WAV", ".wav", riff (wavChunk ("fmt ", fmtBody (7, 1, 8000, 8)) + wavChunk ("data", Bytes (32, '\x7f'))),
+          "The file's audio is encoded as mu-law, which cannot be read." },
         { "64-bit float WAV", ".wav", riff (wavChunk ("fmt ", fmtBody (3, 1, 44100, 64)) + wavChunk ("data", Bytes (64, '\0'))),
-          "64-bit" },
-        { "IMA4 AIFF-C", ".aif", form ("AIFC", commChunk (32, "ima4") + ssndChunk (audio)), "\"ima4\"" },
+          "The file holds 64-bit floating-point audio, which cannot be read; 32-bit can." },
+        { "IMA4 AIFF-C", ".aif", form ("AIFC", commChunk (32, "ima4") + ssndChunk (audio)),
+          "The file's audio is encoded as \"ima4\", which cannot be read." },
         { "WAV with no data chunk", ".wav", riff (fmt), "The file holds no audio." },
         { "WAV with 10,000 chunks before its audio", ".wav", riff (fmt + manyChunks + wavChunk ("data", audio)),
-          "over 10000 chunks before its audio" },
-        { "FLAC with 10,000 metadata blocks", ".flac", flacManyBlocks, "over 10000 metadata blocks" },
+          "The file has over 10000 chunks before its audio, more than can be read." },
+        { "FLAC with 10,000 metadata blocks", ".flac", flacManyBlocks,
+          "The file has over 10000 metadata blocks, more than can be read." },
         { "RF64 whose ds64 table gives its JUNK chunk 2^40 bytes, before the data", ".wav", junkPastTheEnd,
-          "damaged: its \"JUNK\" chunk runs past the end of the file" },
-        { "truncated Ogg Vorbis", ".ogg", ogg.substr (0, 40), "damaged" },
-        { "FLAC cut after its magic", ".flac", flac.substr (0, 6), "damaged" },
+          "The file is damaged: its \"JUNK\" chunk runs past the end of the file." },
+        { "truncated Ogg Vorbis", ".ogg", ogg.substr (0, 40), "The file is damaged, or not the Ogg-Vorbis file its name says." },
+        { "FLAC cut after its magic", ".flac", flac.substr (0, 6), "The file's format header is damaged." },
         // Files that once loaded as no frames, or as silence.
         { "WAVE_FORMAT_EXTENSIBLE of 0 frames", ".wav", riff (extensibleFmt() + wavChunk ("data", {})),
-          "no audio: its audio chunk is empty" },
-        { "AIFF of 0 frames", ".aiff", form ("AIFF", commChunk (0) + ssndChunk ({})), "no audio: its audio chunk is empty" },
+          "The file holds no audio: its audio chunk is empty." },
+        { "AIFF of 0 frames", ".aiff", form ("AIFF", commChunk (0) + ssndChunk ({})),
+          "The file holds no audio: its audio chunk is empty." },
         { "Ogg Vorbis cut in the middle of its first audio page", ".ogg",
-          ogg.substr (0, (oggPage (ogg, 2) + oggPage (ogg, 3)) / 2), "no complete audio: it is cut short" },
-        { "FLAC of only its STREAMINFO", ".flac", flacHeaderOnly, "no audio: it ends after its header" },
+          ogg.substr (0, (oggPage (ogg, 2) + oggPage (ogg, 3)) / 2), "The file holds no complete audio: it is cut short, or empty." },
+        { "FLAC of only its STREAMINFO", ".flac", flacHeaderOnly, "The file holds no audio: it ends after its header." },
         { "FLAC whose padding claims 16 MB past the end", ".flac", withFlacBlock (flac, 1, 0xffffffu, Bytes (64, '\0')),
-          "damaged: its padding block runs past the end of the file" },
+          "The file is damaged: its padding block runs past the end of the file." },
         { "FLAC whose picture block claims 2^24 bytes", ".flac",
           withFlacBlock (flac, 6, 0xffffffu, lyingPicture),
-          "damaged: its picture block runs past the end of the file" },
+          "The file is damaged: its picture block runs past the end of the file." },
         { "FLAC whose smallest block is larger than its largest", ".flac", flacBlocksCrossed,
-          "smallest block (" },
+          "The file's format header is damaged: its smallest block (4097 frames) is larger than its largest (4096)." },
+        // Walks that once named chunks that are not there.
+        { "AIFF whose odd-sized chunks carry no pad byte", ".aiff",
+          form ("AIFF", unpaddedAiffChunk ("NAME", "abc") + unpaddedAiffChunk ("ANNO", "hello") + commChunk (32)
+                            + ssndChunk (aiffAudio)),
+          nullptr, audio },
+        { "WAV whose walk lands on bytes that name no chunk", ".wav",
+          riff (fmt + "\x01\x02\x03\x04" + le32 (0x10000) + audio),
+          "The file is damaged: a chunk at byte 36 runs past the end of the file." },
+        { "AIFF whose walk lands on bytes that name no chunk", ".aiff",
+          form ("AIFF", commChunk (32) + Bytes (4, '\0') + be32 (0x7fffffff)),
+          "The file is damaged: a chunk at byte 38 runs past the end of the file." },
+        { "RF64 whose ds64 gives a RIFF size of 0", ".wav", rf64 (0, audio.size(), fmt + wavChunk ("data", audio)), nullptr, audio },
+        // Frames no decoder reads behind a valid STREAMINFO, which once loaded as silence.
+        { "FLAC whose frames are random bytes", ".flac", withFlacFramesOfRandomBytes (flacStereo, 3),
+          "The file's audio could not be decoded." },
+        { "FLAC whose frames are zeros", ".flac", withFlacFrames (flacStereo, [] (size_t, char) { return '\0'; }),
+          "The file's audio could not be decoded." },
+        { "FLAC whose frames have a bit flipped every 64 bytes", ".flac", withFlacFramesBitFlipped (flacStereo),
+          "The file's audio could not be decoded." },
+        { "FLAC whose frames are sync codes followed by garbage", ".flac", withFlacFramesOfSyncCodesAndRandomBytes (flacStereo, 3),
+          "The file's audio could not be decoded." },
     };
 
     for (const auto& c : cases)
@@ -211,8 +272,7 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         }
         else
         {
-            EXPECT_TRUE (outcome.message.contains (c.reason))
-                << outcome.message << " (loaded " << outcome.audio.getNumSamples() << " frames)";
+            EXPECT_EQ (outcome.message, juce::String (c.reason)) << "(loaded " << outcome.audio.getNumSamples() << " frames)";
         }
     }
 }
@@ -261,6 +321,227 @@ TEST_F (HostileSamplesTest, OpeningAFileReadsItsFormatAndNotItsMarkersOrComments
         ASSERT_NE (reader, nullptr) << problem;
         EXPECT_EQ (reader->lengthInSamples, 32);
         EXPECT_LT (*bytesRead, 256);
+    }
+}
+
+TEST_F (HostileSamplesTest, AFlacThatDecodesFromSomeFrameOnLoadsWhole)
+{
+    // A damaged frame among good ones is no reason to refuse the file: the
+    // decoder finds its way to the next, as a musician's player would.
+    const auto stereo = vxmtest::makeNoise (2, 48000);
+    const auto flac = realFile (vxmtest::SampleFormat::flac16, stereo, 48000.0);
+    const auto framesStart = flacFramesStart (flac);
+    ASSERT_LT (framesStart + 200, flac.size());
+
+    const std::pair<const char*, size_t> damagedAt[] = {
+        { "the first frame", framesStart + 100 },
+        { "a frame in the middle", framesStart + (flac.size() - framesStart) / 2 },
+    };
+
+    for (const auto& [where, at] : damagedAt)
+    {
+        SCOPED_TRACE (where);
+        auto bytes = flac;
+        bytes[at] = (char) (bytes[at] ^ 0x10);
+        const auto outcome = load (bytes, ".flac");
+        EXPECT_EQ (outcome.message, juce::String());
+        EXPECT_EQ (outcome.audio.getNumSamples(), 48000);
+        EXPECT_GT (outcome.audio.getMagnitude (0, 40000, 8000), 0.1f) << "the frames after the damage are heard";
+    }
+}
+
+//==============================================================================
+/** Fails the test, ending its process, should the scope not end in time: a
+    call that never returns is a failure, not a wait. */
+class HangGuard
+{
+public:
+    HangGuard (std::string whatIsGuarded, std::chrono::seconds limit)
+        : what (std::move (whatIsGuarded)),
+          watcher ([this, limit]
+                   {
+                       std::unique_lock<std::mutex> guard (mutex);
+                       if (! ended.wait_for (guard, limit, [this] { return done; }))
+                       {
+                           std::cerr << what << " did not return within " << limit.count() << " s\n";
+                           std::_Exit (1);
+                       }
+                   })
+    {
+    }
+
+    ~HangGuard()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            done = true;
+        }
+        ended.notify_all();
+        watcher.join();
+    }
+
+private:
+    const std::string what;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watcher;
+};
+
+/** Places on disk a row can name that hold no sample, each made in the folder. */
+struct NotASample
+{
+    const char* shape;
+    std::function<juce::String (const juce::File& folder)> make;
+    const char* reason;
+};
+
+const NotASample notSamples[] = {
+    { "named pipe", [] (const juce::File& folder)
+      {
+          const auto pipe = folder.getChildFile ("pipe.wav");
+          EXPECT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+          return pipe.getFullPathName();
+      },
+      "The path is not a regular file: it is a named pipe." },
+    { "/dev/zero", [] (const juce::File&) { return juce::String ("/dev/zero"); },
+      "The path is not a regular file: it is a device." },
+    { "/dev/urandom", [] (const juce::File&) { return juce::String ("/dev/urandom"); },
+      "The path is not a regular file: it is a device." },
+    { "socket", [] (const juce::File& folder)
+      {
+          const auto path = folder.getChildFile ("socket.wav").getFullPathName();
+          sockaddr_un address {};
+          address.sun_family = AF_UNIX;
+          std::strncpy (address.sun_path, path.toRawUTF8(), sizeof (address.sun_path) - 1);
+          const auto socket = ::socket (AF_UNIX, SOCK_STREAM, 0);
+          EXPECT_EQ (::bind (socket, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
+          ::close (socket);
+          return path;
+      },
+      "The path is not a regular file: it is a socket." },
+    { "folder", [] (const juce::File& folder)
+      {
+          const auto inner = folder.getChildFile ("folder.wav");
+          EXPECT_TRUE (inner.createDirectory());
+          return inner.getFullPathName();
+      },
+      "The path is a folder, not a file." },
+    { "symbolic link to a named pipe", [] (const juce::File& folder)
+      {
+          const auto pipe = folder.getChildFile ("linked pipe");
+          EXPECT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+          const auto link = folder.getChildFile ("to the pipe.wav");
+          EXPECT_EQ (::symlink (pipe.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+          return link.getFullPathName();
+      },
+      "The path is not a regular file: it is a named pipe." },
+    { "symbolic link loop", [] (const juce::File& folder)
+      {
+          const auto one = folder.getChildFile ("one.wav").getFullPathName();
+          const auto two = folder.getChildFile ("two.wav").getFullPathName();
+          EXPECT_EQ (::symlink (two.toRawUTF8(), one.toRawUTF8()), 0);
+          EXPECT_EQ (::symlink (one.toRawUTF8(), two.toRawUTF8()), 0);
+          return one;
+      },
+      "The file could not be opened: too many levels of symbolic links." },
+    { "missing file", [] (const juce::File& folder) { return folder.getChildFile ("gone.wav").getFullPathName(); },
+      "The file cannot be found." },
+};
+
+TEST_F (HostileSamplesTest, PathsThatNameNoSampleFileAreRefusedWithTheirReasonUnread)
+{
+    // Read, each would hold the loader for good (a pipe, a device that never
+    // ends) or fail with nothing to say.
+    for (const auto& c : notSamples)
+    {
+        SCOPED_TRACE (c.shape);
+        const vxmtest::ScratchFolder scratch;
+        EXPECT_EQ (loadPath (c.make (scratch.getFolder())).message, juce::String (c.reason));
+    }
+}
+
+TEST_F (HostileSamplesTest, AHostStateNamingThemMarksEachRowWithItsReason)
+{
+    const vxmtest::ScratchFolder scratch;
+    juce::Array<juce::File> files;
+    std::vector<vxmtest::PipeUnblocker> unblockers;
+
+    for (const auto& c : notSamples)
+    {
+        files.add (juce::File (c.make (scratch.getFolder())));
+        unblockers.emplace_back (files.getLast());
+    }
+
+    VexmoreAudioProcessor writer;
+    writer.getController().getSampleListState().addFiles (files);
+    juce::MemoryBlock state;
+    writer.getStateInformation (state);
+
+    VexmoreAudioProcessor processor;
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    const auto settled = vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }, 30000);
+    if (! settled)
+        unblockers.clear(); // lets a stuck loader go before the cache is destroyed
+    ASSERT_TRUE (settled) << "a path held the loader";
+    vxmtest::runPendingMessages();
+
+    const auto& rows = processor.getController().getSampleListState();
+    ASSERT_EQ (rows.getNumRows(), (int) std::size (notSamples));
+
+    for (int i = 0; i < rows.getNumRows(); ++i)
+    {
+        SCOPED_TRACE (notSamples[i].shape);
+        EXPECT_TRUE (rows.getLoadError (i));
+        EXPECT_EQ (cache->getFailureMessage (rows.getSampleId (i)), juce::String (notSamples[i].reason));
+    }
+}
+
+TEST_F (HostileSamplesTest, APathThatIsNotUtf8IsRefusedBeforeAnyFileHandling)
+{
+    // JUCE's path parsing can loop forever on such text, and the message
+    // thread asks for the id of every row's path. Such a row is put straight
+    // into the document here, as if it had got past the document's checks.
+    VexmoreAudioProcessor processor;
+    auto& controller = processor.getController();
+    auto& rows = controller.getSampleListState();
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    const juce::String reason ("The file's path is not UTF-8 text, so it cannot be opened.");
+
+    struct Shape
+    {
+        const char* shape;
+        std::string before, inside; // the bytes before the path, and in a folder's name
+    };
+
+    const Shape shapes[] = {
+        { "UTF-16 byte-order mark before the path", "\xff\xfe", "" },
+        { "lone FE", "", "\xfe" },
+        { "lone FF", "", "\xff" },
+        { "C3 alone", "", "\xc3" },
+        { "F4 90, above U+10FFFF", "", "\xf4\x90\x80\x80" },
+        { "overlong slash", "", "\xc0\xaf" },
+        { "encoded surrogate", "", "\xed\xa0\x80" },
+    };
+
+    for (const auto& [shape, before, inside] : shapes)
+    {
+        SCOPED_TRACE (shape);
+        const auto raw = before + folder.getFolder().getFullPathName().toStdString() + "/x" + inside + "//x.wav";
+        const auto path = juce::String (juce::CharPointer_UTF8 (raw.c_str()));
+
+        const HangGuard guard (std::string ("loading a path with ") + shape, std::chrono::seconds (30));
+        EXPECT_EQ (loadPath (path).message, reason);
+
+        rows.getState().removeAllChildren (nullptr);
+        rows.getState().appendChild (juce::ValueTree (vxm::IDs::Row, { { vxm::IDs::row_id, 1 }, { vxm::IDs::filename, path } }),
+                                     nullptr);
+        controller.requestSamples (rows.getState());
+        ASSERT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }, 30000));
+        vxmtest::runPendingMessages();
+        EXPECT_TRUE (rows.getLoadError (0));
+        EXPECT_EQ (cache->getFailureMessage (rows.getSampleId (0)), reason);
     }
 }
 

@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -105,23 +103,6 @@ private:
     bool held = true;
     int permits = 0;
     int calls = 0;
-};
-
-/** Should a loader ever be stuck opening a named pipe, a writer opened and
-    closed at the end of the test lets it go, so the test fails instead of hanging. */
-struct PipeUnblocker
-{
-    explicit PipeUnblocker (const juce::File& f) : file (f) {}
-
-    ~PipeUnblocker()
-    {
-        struct stat info;
-        if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode))
-            if (const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
-                ::close (fd);
-    }
-
-    juce::File file;
 };
 
 /** Rewrites the sample rate in an Ogg Vorbis file's identification header and
@@ -439,7 +420,7 @@ TEST_F (SampleCacheTest, UnreadableFilesFailAndAreReportedById)
 
         BroadcastCounter broadcasts;
         SteppedCache cache;
-        const PipeUnblocker unblocker (file);
+        const vxmtest::PipeUnblocker unblocker (file);
         cache.addChangeListener (&broadcasts);
         cache.loadFile (file.getFullPathName());
         ASSERT_TRUE (cache.step());
@@ -454,6 +435,7 @@ TEST_F (SampleCacheTest, UnreadableFilesFailAndAreReportedById)
         EXPECT_EQ (cache.takeFailedIds(), std::set<int> { id });
         EXPECT_FALSE (cache.isLoading());
         EXPECT_EQ (cache.takeFailedIds(), std::set<int> { id });
+        EXPECT_NE (cache.getFailureMessage (id), juce::String()) << "every failure says why";
 
         ASSERT_TRUE (cache.step());
         EXPECT_FALSE (isReady (cache.getAudioData (id)));
