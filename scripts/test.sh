@@ -19,15 +19,27 @@ set -eu
 cd "$(dirname "$0")/.."
 
 stages=${VEXMORE_TEST_STAGES:-release sanitizers threads fuzz}
-jobs=$(nproc 2>/dev/null || echo 2)
-# Compiles run four jobs a core: a job waiting on the disk or the linker leaves
-# no core idle, and on a machine that other work shares, the build's share of
-# the cores grows with its jobs. A compile takes up to 1.5 GB (JUCE's largest
-# units under the sanitizers), so they are held to what the memory allows once
-# 4 GB are set aside for the earlier stages' tests, which run meanwhile.
-memory_jobs=$(awk '/^MemAvailable:/ { n = int(($2 - 4194304) / 1572864); print (n > 1 ? n : 1) }' /proc/meminfo 2>/dev/null || echo 2)
-build_jobs=$((jobs * 4 + 2))
-[ "$build_jobs" -le "$memory_jobs" ] || build_jobs=$memory_jobs
+# Each step runs as "scripts/test.sh --step <jobs> <build jobs> <step>
+# <arguments>" in a session of its own (run_step), with the counts of the run.
+step_only=""
+if [ "${1:-}" = --step ]; then
+    [ $# -ge 4 ] || { echo "usage: scripts/test.sh --step <jobs> <build jobs> <step> [arguments]" >&2; exit 2; }
+    jobs=$2
+    build_jobs=$3
+    shift 3
+    step_only=$1
+else
+    jobs=$(nproc 2>/dev/null || echo 2)
+    # Compiles run four jobs a core: a job waiting on the disk or the linker
+    # leaves no core idle, and on a machine that other work shares, the build's
+    # share of the cores grows with its jobs. A compile takes up to 1.5 GB
+    # (JUCE's largest units under the sanitizers), so they are held to what the
+    # memory allows once 4 GB are set aside for the earlier stages' tests, which
+    # run meanwhile.
+    memory_jobs=$(awk '/^MemAvailable:/ { n = int(($2 - 4194304) / 1572864); print (n > 1 ? n : 1) }' /proc/meminfo 2>/dev/null || echo 2)
+    build_jobs=$((jobs * 4 + 2))
+    [ "$build_jobs" -le "$memory_jobs" ] || build_jobs=$memory_jobs
+fi
 # Tests run one a core where they play audio against timers and the display
 # (the release and ThreadSanitizer stages: more at once only slowed them on a
 # busy machine), two a core under AddressSanitizer, where they mostly compute.
@@ -108,11 +120,7 @@ if [ -n "${VEXMORE_TEST_STAND_INS:-}" ]; then
     . "$VEXMORE_TEST_STAND_INS"
 fi
 
-# Each step runs as "scripts/test.sh --step <build jobs> <step> <arguments>"
-# in a session of its own (run_step), with the build jobs counted once.
-if [ "${1:-}" = --step ]; then
-    build_jobs=$2
-    shift 2
+if [ -n "$step_only" ]; then
     "$@"
     exit
 fi
@@ -128,7 +136,7 @@ install_packages
 # and the step keeps that process id.
 run_step()
 {
-    setsid sh scripts/test.sh --step "$build_jobs" "$@" &
+    setsid sh scripts/test.sh --step "$jobs" "$build_jobs" "$@" &
     step=$!
 }
 
@@ -142,13 +150,13 @@ stop_steps()
         kill -TERM "-$step" 2>/dev/null || kill -TERM "$step" 2>/dev/null || true
     done
     waited=0
-    while [ "$waited" -lt 30 ]; do
+    while [ "$waited" -lt 12 ]; do
         alive=""
         for step in "$@"; do
             if kill -0 "-$step" 2>/dev/null; then alive=1; fi
         done
         [ -n "$alive" ] || return 0
-        sleep 0.1
+        sleep 0.25
         waited=$((waited + 1))
     done
     for step in "$@"; do kill -KILL "-$step" 2>/dev/null || true; done

@@ -60,9 +60,21 @@ EOF
 # alive <pid>: the process runs (a zombie has ended; no init reaps it at once).
 alive()
 {
-    [ -r "/proc/$1/stat" ] || return 1
-    state=$(sed 's/.*) \([A-Za-z]\).*/\1/' "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=""
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    state=${stat##*) }
+    state=${state%% *}
     [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# started <case>: how many stand-ins have started their processes.
+started()
+{
+    count=0
+    if [ -f "$work/$1/running" ]; then
+        while read -r _; do count=$((count + 1)); done <"$work/$1/running"
+    fi
+    echo "$count"
 }
 
 # start <case>: the command with its stand-ins, in a process group of its own
@@ -108,11 +120,11 @@ for interrupt in "INT group 130" "TERM script 130" "HUP group 129"; do
     start "$case"
     # Interrupted once a stage's tests and the next stage's build both run.
     waited=0
-    while [ "$(cat "$work/$case/running" 2>/dev/null | wc -l)" -lt 2 ] && [ "$waited" -lt 600 ]; do
-        sleep 0.1
+    while [ "$(started "$case")" -lt 2 ] && [ "$waited" -lt 300 ]; do
+        sleep 0.2
         waited=$((waited + 1))
     done
-    if [ "$waited" -ge 600 ]; then
+    if [ "$waited" -ge 300 ]; then
         finish
         fail "the stand-ins did not start"
         continue
