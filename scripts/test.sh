@@ -141,9 +141,11 @@ run_step()
 }
 
 # stop_steps <step>...: stops each step with everything it started, also what
-# outlived its parent: the step's whole process group. Its programs get three
-# seconds to end on their own (a test removes its scratch folder), then are
-# killed. A step still starting (not yet in its group) is stopped itself.
+# outlived its parent: the step's whole session. The step's process group is
+# asked to stop (ninja and ctest pass it on to their jobs) and given three
+# seconds (a test removes its scratch folder); then whatever is left in the
+# session is killed, also in process groups of its own (ninja runs each compile
+# in one). A step still starting (not yet in its session) is stopped itself.
 stop_steps()
 {
     for step in "$@"; do
@@ -155,11 +157,25 @@ stop_steps()
         for step in "$@"; do
             if kill -0 "-$step" 2>/dev/null; then alive=1; fi
         done
-        [ -n "$alive" ] || return 0
+        [ -n "$alive" ] || break
         sleep 0.25
         waited=$((waited + 1))
     done
-    for step in "$@"; do kill -KILL "-$step" 2>/dev/null || true; done
+    for left in $(in_sessions "$@"); do kill -KILL "$left" 2>/dev/null || true; done
+}
+
+# in_sessions <session>...: the processes still running in these sessions.
+in_sessions()
+{
+    sessions=" $* "
+    for stat in /proc/[0-9]*/stat; do
+        { read -r line <"$stat"; } 2>/dev/null || continue
+        # After the command's name: state, parent, group, session.
+        # shellcheck disable=SC2086
+        set -- ${line##*) }
+        case $1 in Z|X) continue ;; esac
+        case $sessions in *" $4 "*) echo "${line%% *}" ;; esac
+    done
 }
 
 # Editor tests need an X display; bring up a private one when there is none.

@@ -2,9 +2,10 @@
 # The test command, interrupted, stops every build and test it started and all
 # they started in turn: nothing keeps testing in a tree the next run rebuilds.
 # Its builds and tests are stand-ins here (VEXMORE_TEST_STAND_INS) that start
-# processes as a test run does: children, grandchildren, one that outlives its
-# parent, one that ignores TERM and INT as a hung test may. A run that ends
-# keeps its statuses and output.
+# processes as a build and a test run do: children, grandchildren, one that
+# outlives its parent, one that ignores TERM and INT as a hung test may, and
+# one in a process group of its own, as ninja runs each compile. A run that
+# ends keeps its statuses and output.
 #
 # test_command_interrupt_test.sh <scripts/test.sh>
 set -eu
@@ -36,6 +37,8 @@ spawn()
     echo $! >>"$STAND_IN_DIR/pids"
     ( sleep 120 & echo $! >>"$STAND_IN_DIR/pids" )
     sh -c 'trap "" INT TERM; while :; do sleep 1; done' &
+    echo $! >>"$STAND_IN_DIR/pids"
+    perl -e 'setpgrp (0, 0); $SIG{TERM} = $SIG{INT} = "IGNORE"; sleep 120' &
     echo $! >>"$STAND_IN_DIR/pids"
     echo "$1" >>"$STAND_IN_DIR/running"
 }
