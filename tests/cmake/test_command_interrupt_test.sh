@@ -92,14 +92,22 @@ start()
     script=$!
 }
 
-# finish <case>: waits for the command (a minute at most) and leaves its exit status in $status.
+# finish <case>: waits for the command (a minute at most) and leaves its exit
+# status in $status. The watchdog takes its timer with it when it is stopped,
+# and holds nothing of this test's output open (ctest waits for that to close).
 finish()
 {
-    ( sleep 60; kill -KILL "-$script" 2>/dev/null ) &
+    (
+        sleep 60 &
+        timer=$!
+        trap 'kill "$timer" 2>/dev/null; exit 0' TERM
+        wait "$timer" && kill -KILL "-$script" 2>/dev/null
+    ) >/dev/null 2>&1 &
     watchdog=$!
     status=0
     wait "$script" || status=$?
     kill "$watchdog" 2>/dev/null || true
+    wait "$watchdog" 2>/dev/null || true
     script=""
 }
 
