@@ -129,11 +129,12 @@ install_packages
 
 # run_step <step> <arguments>: starts one of the steps above in the background,
 # in a session and process group of its own, whose id is the process id it
-# leaves in $step (stopped on an interrupt until the caller clears it). Without one, a step's programs would share this script's
-# group, and a test run in the background would ignore Ctrl-C and outlive the
-# script, still testing in a tree the next run rebuilds. The process started
-# in the background leads no group, so setsid makes the new session in place
-# and the step keeps that process id.
+# leaves in $step (which an interrupt stops until the caller clears it).
+# Without one, a step's programs would share this script's group, and a test
+# run in the background would ignore Ctrl-C and outlive the script, still
+# testing in a tree the next run rebuilds. The process started in the
+# background leads no group, so setsid makes the new session in place and the
+# step keeps that process id.
 run_step()
 {
     setsid sh scripts/test.sh --step "$jobs" "$build_jobs" "$@" &
@@ -148,6 +149,7 @@ run_step()
 # in one). A step still starting (not yet in its session) is stopped itself.
 stop_steps()
 {
+    [ $# -gt 0 ] || return 0
     for step in "$@"; do
         kill -TERM "-$step" 2>/dev/null || kill -TERM "$step" 2>/dev/null || true
     done
