@@ -110,7 +110,7 @@ stage_tests()
     tested=0
     "test_$1" || tested=$?
     date +%s >"$2/$1.ended"
-    return $tested
+    return "$tested"
 }
 
 # A file of shell functions named by VEXMORE_TEST_STAND_INS replaces any of
