@@ -513,8 +513,8 @@ inline void NoteBase::readOneSample (const juce::AudioBuffer<float>& buffer, int
     const auto* leftFrames = buffer.getReadPointer (0);
     const auto* rightFrames = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : leftFrames;
 
-    auto sampleLeft = readInterpolated (leftFrames, numFrames, position, direction);
-    auto sampleRight = readInterpolated (rightFrames, numFrames, position, direction);
+    auto sampleLeft = readInterpolated (leftFrames, numFrames, position);
+    auto sampleRight = readInterpolated (rightFrames, numFrames, position);
 
     // In source frames, so the fade lasts loop length × loop fade output samples at any pitch.
     const auto fadeLength = increment * loopLength * loopFade;
@@ -524,10 +524,8 @@ inline void NoteBase::readOneSample (const juce::AudioBuffer<float>& buffer, int
         const auto incoming = (float) juce::jlimit (0.0, 1.0, crossfadeCounter / fadeLength);
         const auto outgoing = 1.0f - incoming;
 
-        sampleLeft = readInterpolated (leftFrames, numFrames, crossfadePosition, direction) * outgoing
-                   + sampleLeft * incoming;
-        sampleRight = readInterpolated (rightFrames, numFrames, crossfadePosition, direction) * outgoing
-                    + sampleRight * incoming;
+        sampleLeft = readInterpolated (leftFrames, numFrames, crossfadePosition) * outgoing + sampleLeft * incoming;
+        sampleRight = readInterpolated (rightFrames, numFrames, crossfadePosition) * outgoing + sampleRight * incoming;
     }
 
     double outLeft = 0.0, outRight = 0.0;

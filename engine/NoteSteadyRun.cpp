@@ -51,12 +51,12 @@ namespace
         return frame;
     }
 
-    /** One channel read at a position known to lie inside the data. */
-    inline float readInside (const float* frames, double position, int direction) noexcept
+    /** One channel read at a position known to lie inside the data, below its last frame. */
+    inline float readInside (const float* frames, double position) noexcept
     {
         const auto i0 = (int) position;
         const auto fraction = (float) (position - i0);
-        return frames[i0] * (1.0f - fraction) + frames[i0 + direction] * fraction;
+        return frames[i0] * (1.0f - fraction) + frames[i0 + 1] * fraction;
     }
 } // namespace
 
@@ -65,7 +65,6 @@ struct NoteBase::SteadyRun
 {
     // Left unset until beginSteadyRun fills them: a run may be a single sample,
     // and setting everything twice would cost more than the sample does.
-    int direction;
     int rendered; // samples in the run
     int fadeEnd;  // the crossfade covers samples 0 to fadeEnd - 1
     double increment, step, fadeLength;
@@ -91,16 +90,16 @@ struct NoteBase::SteadyRun
     template <typename WithFade>
     void readPair (WithFade, float& sampleLeft, float& sampleRight) const noexcept
     {
-        sampleLeft = readInside (leftFrames, positions[0], direction);
-        sampleRight = readInside (rightFrames, positions[0], direction);
+        sampleLeft = readInside (leftFrames, positions[0]);
+        sampleRight = readInside (rightFrames, positions[0]);
 
         if constexpr (WithFade::value)
         {
             const auto incoming = (float) juce::jlimit (0.0, 1.0, counter / fadeLength);
             const auto outgoing = 1.0f - incoming;
 
-            sampleLeft = readInside (leftFrames, positions[1], direction) * outgoing + sampleLeft * incoming;
-            sampleRight = readInside (rightFrames, positions[1], direction) * outgoing + sampleRight * incoming;
+            sampleLeft = readInside (leftFrames, positions[1]) * outgoing + sampleLeft * incoming;
+            sampleRight = readInside (rightFrames, positions[1]) * outgoing + sampleRight * incoming;
         }
     }
 
@@ -189,10 +188,10 @@ forcedinline bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuf
     if (numFrames < 2 || buffer.getNumChannels() < 1 || ! (increment >= 0.0))
         return false;
 
-    // Reading upward needs the frame above, downward the frame below.
+    // Reading either way needs the frame above the position.
     const auto lastFrame = (double) (numFrames - 1);
-    const auto dataLowest = direction > 0 ? 0.0 : 1.0;
-    const auto dataHighest = direction > 0 ? justBelow (lastFrame) : lastFrame;
+    const auto dataLowest = 0.0;
+    const auto dataHighest = justBelow (lastFrame);
     lowest = std::max (lowest, dataLowest);
     highest = std::min (highest, dataHighest);
 
@@ -229,7 +228,6 @@ forcedinline bool NoteBase::beginSteadyRun (SteadyRun& run, const juce::AudioBuf
     filterEnvelope().advanceInStage (rendered, filterFixed, filtered ? run.filterLevels : nullptr);
     pitchEnvelope().advanceInStage (rendered, pitchFixed, nullptr);
 
-    run.direction = direction;
     run.rendered = rendered;
     run.fadeEnd = fadeEnd;
     run.increment = increment;
@@ -308,7 +306,7 @@ bool NoteBase::readFilteredSteadyRun (SteadyRun& run, const ModulationRun& modul
         const auto i0 = (int) at;
         const auto fraction = (float) (at - i0);
         const Lanes below { run.leftFrames[i0], run.rightFrames[i0], 0.0f, 0.0f };
-        const Lanes beside { run.leftFrames[i0 + run.direction], run.rightFrames[i0 + run.direction], 0.0f, 0.0f };
+        const Lanes beside { run.leftFrames[i0 + 1], run.rightFrames[i0 + 1], 0.0f, 0.0f };
         return below * (1.0f - fraction) + beside * fraction;
     };
 

@@ -357,9 +357,10 @@ private:
                     bool routingPresent) noexcept;
 
     /** Where the voice reads: its position, direction and play window within
-        the region [start, end), and the loop start. */
+        the region [start, end), and the loop start. The sample's frames play at
+        `sourceRate`. */
     void placeReadWindow (NoteBase& voice, const SampleStep& step, juce::int64 start, juce::int64 end,
-                          juce::int64 offset, int loopLength, juce::int64 triggerPosition) noexcept;
+                          juce::int64 offset, int loopLength, juce::int64 triggerPosition, double sourceRate) noexcept;
 
     /** The step's length in ticks (or its Free countdown); returns it in samples. */
     double startStepTiming (const SampleStep& step, double freeTimeModulation) noexcept;

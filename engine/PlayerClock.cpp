@@ -343,10 +343,11 @@ void Player::setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 tr
     // The loop length is this note's (set below) but places the loop start here already.
     const int loopLength = (int) limitFinite (100.0, 3000.0, S.loopLength + mod (samplePosition, Modulation::Slot::loopLength));
 
-    placeReadWindow (voice, S, start, end, offset, loopLength, triggerPosition);
+    const auto sourceRate = dataReady && data->sampleRate > 0 ? (double) data->sampleRate : 44100.0;
+    placeReadWindow (voice, S, start, end, offset, loopLength, triggerPosition, sourceRate);
 
     voice.playMode = S.playMode;
-    voice.sourceRate = dataReady && data->sampleRate > 0 ? (double) data->sampleRate : 44100.0;
+    voice.sourceRate = sourceRate;
     voice.pitch = S.tune + P.pitch;
 
     // A row whose sample is not ready plays silence (and still ends with its
@@ -367,8 +368,10 @@ void Player::setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 tr
     stepPlateSend = E.plateSend;
 
     // Envelope length: the step, or the region when that ends first (but the
-    // looping modes last the whole step).
-    const auto regionLength = (double) ((int) end - (int) start);
+    // looping modes last the whole step). The region in output samples: its
+    // frames last longer at a host rate above the file's.
+    const auto regionLengthFrames = (double) ((int) end - (int) start);
+    const auto regionLength = sourceRate == sampleRate ? regionLengthFrames : regionLengthFrames * (sampleRate / sourceRate);
     const auto envelopeSamples = S.usesLoopRange() ? stepSamples : juce::jmin (regionLength, stepSamples);
     const int envelopeLength = (int) limitFinite (0.0, (double) std::numeric_limits<int>::max(), envelopeSamples);
 
@@ -398,7 +401,7 @@ void Player::setupNote (NoteBase& voice, const CurrentRows& rows, juce::int64 tr
 }
 
 void Player::placeReadWindow (NoteBase& voice, const SampleStep& S, juce::int64 start, juce::int64 end,
-                              juce::int64 offset, int loopLength, juce::int64 triggerPosition) noexcept
+                              juce::int64 offset, int loopLength, juce::int64 triggerPosition, double sourceRate) noexcept
 {
     const auto limitToRegion = [end] (double value) { return limitFinite (0.0, (double) end, value); };
 
@@ -414,17 +417,21 @@ void Player::placeReadWindow (NoteBase& voice, const SampleStep& S, juce::int64 
 
             if (! S.bpmEnable)
             {
-                // Where the host's time puts the note inside the region; two
-                // frames short of the end, so a region too short for that
-                // starts at its beginning.
+                // Where the host's time puts the note inside the region, its
+                // samples counted in the file's frames; two frames short of the
+                // end, so a region too short for that starts at its beginning.
                 const auto span = (juce::int64) ((double) end - s - 2.0);
 
                 if (span > 0)
-                    position = s + 1.0 + (double) (triggerPosition % span);
+                    position = s + 1.0
+                               + (sourceRate == sampleRate
+                                      ? (double) (triggerPosition % span)
+                                      : std::fmod (std::round ((double) triggerPosition * (sourceRate / sampleRate)), (double) span));
             }
             else if (S.bpm > 0.0 && std::isfinite (S.bpm))
             {
-                const auto samplesPerBeat = (juce::int64) (60.0 * sampleRate / S.bpm);
+                // The region's beats at the sample's own tempo, counted in its frames.
+                const auto samplesPerBeat = (juce::int64) (60.0 * sourceRate / S.bpm);
                 const auto beats = samplesPerBeat > 0 ? ((double) end - s) / (double) samplesPerBeat : 0.0;
 
                 if (beats > 0.0 && std::isfinite (ppqPosition))

@@ -39,7 +39,9 @@ void StretchNote::start() noexcept
         loopStart = (juce::int64) position;
 
     grainPosition = (double) loopStart;
-    grainLength = (int) (windowLength / limitFlux (flux));
+    // As long as the grain's frames last at the sample's rate: at a host rate
+    // of twice the file's, speed 1 would otherwise run through it twice as fast.
+    grainLength = (int) (windowLength / limitFlux (flux) * (getSampleRate() / sourceRate));
     grainCounter = 0;
     clearDone();
 }

@@ -12,10 +12,12 @@ namespace vxm
 
     Grains: a grain reads the loop window (the loop length from the grain start)
     at the pitch rate, looping it whenever the reading passes its end. Every
-    grain period (window length / flux output samples) the grain start jumps by
-    speed × window length / flux source frames, so it travels through the play
-    window at `speed` frames per output sample whatever the pitch. With a loop
-    fade above 0 both the loop wraps and the grain jumps are crossfaded.
+    grain period (the time window length / flux source frames last at the
+    sample's own rate, in output samples) the grain start jumps by speed ×
+    window length / flux source frames, so it travels through the play window
+    at `speed` times the sample's own pace, whatever the pitch and the host's
+    rate. With a loop fade above 0 both the loop wraps and the grain jumps are
+    crossfaded.
 
     Upward modes read upward from the grain start. The reverse mode reads
     downward: its grain start is the top of its loop window, begins at the start

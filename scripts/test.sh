@@ -13,21 +13,33 @@
 #   fuzz        - every fuzz target (tests/fuzz), a minute each
 # Each stage's tests run in the background while the later stages build.
 # Pick stages with VEXMORE_TEST_STAGES="release threads" (default: all).
+# Interrupted (Ctrl-C, TERM, a closed terminal), it stops every build and test
+# it started, with whatever they started in turn.
 set -eu
 cd "$(dirname "$0")/.."
 
-scripts/packages.sh
-
 stages=${VEXMORE_TEST_STAGES:-release sanitizers threads fuzz}
-jobs=$(nproc 2>/dev/null || echo 2)
-# Compiles run four jobs a core: a job waiting on the disk or the linker leaves
-# no core idle, and on a machine that other work shares, the build's share of
-# the cores grows with its jobs. A compile takes up to 1.5 GB (JUCE's largest
-# units under the sanitizers), so they are held to what the memory allows once
-# 4 GB are set aside for the earlier stages' tests, which run meanwhile.
-memory_jobs=$(awk '/^MemAvailable:/ { n = int(($2 - 4194304) / 1572864); print (n > 1 ? n : 1) }' /proc/meminfo 2>/dev/null || echo 2)
-build_jobs=$((jobs * 4 + 2))
-[ "$build_jobs" -le "$memory_jobs" ] || build_jobs=$memory_jobs
+# Each step runs as "scripts/test.sh --step <jobs> <build jobs> <step>
+# <arguments>" in a session of its own (run_step), with the counts of the run.
+step_only=""
+if [ "${1:-}" = --step ]; then
+    [ $# -ge 4 ] || { echo "usage: scripts/test.sh --step <jobs> <build jobs> <step> [arguments]" >&2; exit 2; }
+    jobs=$2
+    build_jobs=$3
+    shift 3
+    step_only=$1
+else
+    jobs=$(nproc 2>/dev/null || echo 2)
+    # Compiles run four jobs a core: a job waiting on the disk or the linker
+    # leaves no core idle, and on a machine that other work shares, the build's
+    # share of the cores grows with its jobs. A compile takes up to 1.5 GB
+    # (JUCE's largest units under the sanitizers), so they are held to what the
+    # memory allows once 4 GB are set aside for the earlier stages' tests, which
+    # run meanwhile.
+    memory_jobs=$(awk '/^MemAvailable:/ { n = int(($2 - 4194304) / 1572864); print (n > 1 ? n : 1) }' /proc/meminfo 2>/dev/null || echo 2)
+    build_jobs=$((jobs * 4 + 2))
+    [ "$build_jobs" -le "$memory_jobs" ] || build_jobs=$memory_jobs
+fi
 # Tests run one a core where they play audio against timers and the display
 # (the release and ThreadSanitizer stages: more at once only slowed them on a
 # busy machine), two a core under AddressSanitizer, where they mostly compute.
@@ -35,44 +47,6 @@ build_jobs=$((jobs * 4 + 2))
 sanitizer_test_jobs=$((jobs * 2))
 fuzz_jobs=$((jobs * 3))
 status=0
-
-# Editor tests need an X display; bring up a private one when there is none.
-# Xvfb picks a free display number itself (-displayfd) and writes it down only
-# once it accepts connections, so no other server is used by mistake and the
-# tests never start before their display.
-xvfb_pid=""
-xvfb_dir=""
-cleanup()
-{
-    for tested in ${started_tests:-}; do kill "$(cat "$logs/$tested.pid")" 2>/dev/null; done
-    [ -n "${logs:-}" ] && rm -rf "$logs"
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
-    return 0
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-if [ -z "${DISPLAY:-}" ]; then
-    if ! command -v Xvfb >/dev/null 2>&1; then
-        echo "No DISPLAY and no Xvfb: the editor tests need one of them." >&2
-        exit 1
-    fi
-    xvfb_dir=$(mktemp -d)
-    mkfifo "$xvfb_dir/number"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
-        3>"$xvfb_dir/number" >"$xvfb_dir/log" 2>&1 &
-    xvfb_pid=$!
-    # Ends when Xvfb writes its number, or with nothing when it exits first.
-    number=$(head -n 1 "$xvfb_dir/number" || true)
-    case $number in
-        ''|*[!0-9]*)
-            echo "Xvfb did not start:" >&2
-            cat "$xvfb_dir/log" >&2
-            exit 1 ;;
-    esac
-    export DISPLAY=":$number"
-    echo "Editor tests use the private display $DISPLAY"
-fi
 
 # The sanitizer trees link with lld: they hold many large test programs, and
 # lld links them in a fraction of GNU ld's time. The release tree keeps the
@@ -82,6 +56,10 @@ fast_link="-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fu
 # Each stage is a build and a test run. Every command in a step must succeed:
 # the steps are chained, since a function called in a condition runs without
 # the shell's -e.
+install_packages()
+{
+    scripts/packages.sh
+}
 build_release()
 {
     # The install command's tree: what it built is reused, only the tree's
@@ -126,6 +104,125 @@ test_fuzz()
 {
     JOBS=$fuzz_jobs scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}"
 }
+# stage_tests <stage> <log folder>: the stage's tests, noting when they end.
+stage_tests()
+{
+    tested=0
+    "test_$1" || tested=$?
+    date +%s >"$2/$1.ended"
+    return "$tested"
+}
+
+# A file of shell functions named by VEXMORE_TEST_STAND_INS replaces any of
+# the steps above (the test of this command's interruption runs stand-ins).
+if [ -n "${VEXMORE_TEST_STAND_INS:-}" ]; then
+    # shellcheck disable=SC1090
+    . "$VEXMORE_TEST_STAND_INS"
+fi
+
+if [ -n "$step_only" ]; then
+    "$@"
+    exit
+fi
+
+install_packages
+
+# run_step <step> <arguments>: starts one of the steps above in the background,
+# in a session and process group of its own, whose id is the process id it
+# leaves in $step (which an interrupt stops until the caller clears it).
+# Without one, a step's programs would share this script's group, and a test
+# run in the background would ignore Ctrl-C and outlive the script, still
+# testing in a tree the next run rebuilds. The process started in the
+# background leads no group, so setsid makes the new session in place and the
+# step keeps that process id.
+run_step()
+{
+    setsid sh scripts/test.sh --step "$jobs" "$build_jobs" "$@" &
+    step=$!
+}
+
+# stop_steps <step>...: stops each step with everything it started, also what
+# outlived its parent: the step's whole session. The step's process group is
+# asked to stop (ninja and ctest pass it on to their jobs) and given three
+# seconds (a test removes its scratch folder); then whatever is left in the
+# session is killed, also in process groups of its own (ninja runs each compile
+# in one). A step still starting (not yet in its session) is stopped itself.
+stop_steps()
+{
+    [ $# -gt 0 ] || return 0
+    for step in "$@"; do
+        kill -TERM "-$step" 2>/dev/null || kill -TERM "$step" 2>/dev/null || true
+    done
+    waited=0
+    while [ "$waited" -lt 12 ]; do
+        alive=""
+        for step in "$@"; do
+            if kill -0 "-$step" 2>/dev/null; then alive=1; fi
+        done
+        [ -n "$alive" ] || break
+        sleep 0.25
+        waited=$((waited + 1))
+    done
+    for left in $(in_sessions "$@"); do kill -KILL "$left" 2>/dev/null || true; done
+}
+
+# in_sessions <session>...: the processes still running in these sessions.
+in_sessions()
+{
+    sessions=" $* "
+    for stat in /proc/[0-9]*/stat; do
+        { read -r line <"$stat"; } 2>/dev/null || continue
+        # After the command's name: state, parent, group, session.
+        # shellcheck disable=SC2086
+        set -- ${line##*) }
+        case $1 in Z|X) continue ;; esac
+        case $sessions in *" $4 "*) echo "${line%% *}" ;; esac
+    done
+}
+
+# Editor tests need an X display; bring up a private one when there is none.
+# Xvfb picks a free display number itself (-displayfd) and writes it down only
+# once it accepts connections, so no other server is used by mistake and the
+# tests never start before their display.
+xvfb_pid=""
+xvfb_dir=""
+cleanup()
+{
+    # A second Ctrl-C must not cut the stopping short.
+    trap '' INT TERM HUP
+    steps=${step:-}
+    for tested in ${started_tests:-}; do steps="$steps $(cat "$logs/$tested.pid" 2>/dev/null || true)"; done
+    # shellcheck disable=SC2086
+    stop_steps $steps
+    [ -n "${logs:-}" ] && rm -rf "$logs"
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
+    return 0
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+trap 'exit 129' HUP
+if [ -z "${DISPLAY:-}" ]; then
+    if ! command -v Xvfb >/dev/null 2>&1; then
+        echo "No DISPLAY and no Xvfb: the editor tests need one of them." >&2
+        exit 1
+    fi
+    xvfb_dir=$(mktemp -d)
+    mkfifo "$xvfb_dir/number"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+        3>"$xvfb_dir/number" >"$xvfb_dir/log" 2>&1 &
+    xvfb_pid=$!
+    # Ends when Xvfb writes its number, or with nothing when it exits first.
+    number=$(head -n 1 "$xvfb_dir/number" || true)
+    case $number in
+        ''|*[!0-9]*)
+            echo "Xvfb did not start:" >&2
+            cat "$xvfb_dir/log" >&2
+            exit 1 ;;
+    esac
+    export DISPLAY=":$number"
+    echo "Editor tests use the private display $DISPLAY"
+fi
 
 title()
 {
@@ -178,7 +275,12 @@ for name in $stages; do
     echo
     echo "==== Build: $(title "$name")"
     started=$(date +%s)
-    if ! "build_$name"; then
+    # Waited for in the background, so that an interrupt stops it at once.
+    run_step "build_$name"
+    built=0
+    wait "$step" || built=$?
+    step=""
+    if [ "$built" -ne 0 ]; then
         echo "---- the $name build failed" >&2
         finish_tests
         exit 1
@@ -186,11 +288,10 @@ for name in $stages; do
     took "build of $name" "$started"
 
     date +%s >"$logs/$name.started"
-    # Called in a condition, so a failing test run neither ends this subshell
-    # (-e) before it notes its end nor skips the later stages' output.
-    { tested=0; "test_$name" || tested=$?; date +%s >"$logs/$name.ended"; exit $tested; } >"$logs/$name" 2>&1 &
-    echo $! >"$logs/$name.pid"
+    run_step stage_tests "$name" "$logs" >"$logs/$name" 2>&1
+    echo "$step" >"$logs/$name.pid"
     started_tests="$started_tests $name"
+    step=""
 done
 
 finish_tests

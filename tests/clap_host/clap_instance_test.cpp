@@ -2,9 +2,8 @@
 // extensions, activation, processing, the message loop, parameters and state.
 
 #include "tests/clap_host/ClapHost.h"
-#include "tests/common/NoteSequence.h"
-#include "tests/common/PlaybackCases.h"
 #include "tests/common/ParameterTable.h"
+#include "tests/common/SequenceTests.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -765,27 +764,8 @@ TEST (ClapState, SaveFailsWhenTheHostStreamDoes)
 //==============================================================================
 namespace
 {
-/** A folder for the sequence's sample files, removed with its contents. */
-struct SampleFolder
-{
-    SampleFolder()
-    {
-        path = std::filesystem::temp_directory_path()
-               / ("vexmore-clap-sequence-" + std::to_string (std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories (path);
-    }
-
-    ~SampleFolder() { std::filesystem::remove_all (path); }
-
-    std::string file (const char* name) const { return (path / name).string(); }
-
-    std::filesystem::path path;
-};
-
-struct Rendered
-{
-    std::vector<float> left, right;
-};
+using vxmseq::Rendered;
+using vxmseq::SampleFolder;
 
 /** Hands the instance the sequence's document through the state extension and
     activates it (which reads the document's lists). Either the document comes
@@ -795,14 +775,14 @@ struct Rendered
 void loadSequence (Fixture& f, const vxmseq::Sequence& sequence, uint32_t blockSize, bool loadWhileActive)
 {
     if (loadWhileActive)
-        EXPECT_TRUE (f.plugin.activate (vxmseq::rate, 1, blockSize));
+        EXPECT_TRUE (f.plugin.activate (sequence.hostRate, 1, blockSize));
 
     auto* state = f.plugin.extension<clap_plugin_state> (CLAP_EXT_STATE);
     MemoryIn in (sequence.document.stateBytes(), 100);
     EXPECT_TRUE (state->load (f.plugin.plugin, &in.stream));
 
     if (! loadWhileActive)
-        EXPECT_TRUE (f.plugin.activate (vxmseq::rate, 1, blockSize));
+        EXPECT_TRUE (f.plugin.activate (sequence.hostRate, 1, blockSize));
 }
 
 /** Plays the notes on a running transport at the sequence's tempo. */
@@ -818,7 +798,7 @@ Rendered render (Fixture& f, const vxmseq::Sequence& sequence, uint32_t blockSiz
 
         for (int64_t position = 0; position < sequence.numSamples; position += blockSize)
         {
-            const auto beats = (double) position / vxmseq::rate * sequence.bpm / 60.0;
+            const auto beats = (double) position / sequence.hostRate * sequence.bpm / 60.0;
             const auto transportState = transport (sequence.bpm, beats, true);
 
             InputEvents events;
@@ -880,132 +860,24 @@ Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize, boo
 }
 } // namespace
 
-// The play modes, insert effects and arpeggios of PlaybackCases.h, each on a
-// fresh instance; the in-process render test plays the same tables.
-TEST (ClapRender, EachPlayModeReadsWhereItShould)
+/** The sequence tests both harnesses share, each on fresh instances of the module. */
+class ClapRender : public ::testing::TestWithParam<vxmseq::SequenceTest>, public vxmseq::SequenceHost
 {
-    SampleFolder folder;
-    ASSERT_TRUE (vxmseq::writeWav (folder.file ("tones.wav"), vxmseq::threeToneFrames()));
-
-    for (const auto& c : vxmseq::playModeCases())
+protected:
+    Rendered play (const vxmseq::Sequence& sequence, int blockSize, vxmseq::Loading loading) override
     {
-        SCOPED_TRACE (c.what);
-        const auto out = playSequence (vxmseq::playModeSequence (folder.file ("tones.wav"), c), 256);
-        EXPECT_EQ (vxmseq::segmentFaults (out.left, c), "");
+        return playSequence (sequence, (uint32_t) blockSize, loading == vxmseq::Loading::whileActive);
     }
-}
 
-TEST (ClapRender, EachInsertChangesItsNoteAsItsKindShould)
-{
     SampleFolder folder;
+};
 
-    int index = 0;
-
-    for (const auto& c : vxmseq::insertCases())
-    {
-        SCOPED_TRACE (c.what);
-        // A file of its own per case: a sample cache may outlive an instance.
-        const auto name = "insert" + std::to_string (index++) + ".wav";
-        ASSERT_TRUE (vxmseq::writeWav (folder.file (name.c_str()), c.frames()));
-        const auto out = playSequence (vxmseq::insertSequence (folder.file (name.c_str()), c), 256);
-        EXPECT_EQ (c.faults (out.left, vxmseq::insertNoteAt), "");
-    }
-}
-
-TEST (ClapRender, HeldChordsArpeggiateInEachModesOrder)
+TEST_P (ClapRender, Plays)
 {
-    SampleFolder folder;
-    ASSERT_TRUE (vxmseq::writeWav (folder.file ("sine.wav"), vxmseq::arpeggioSineFrames()));
-
-    for (const auto& c : vxmseq::arpeggioCases())
-    {
-        SCOPED_TRACE (c.what);
-        const auto sequence = vxmseq::arpeggioSequence (folder.file ("sine.wav"), c);
-        const auto out = playSequence (sequence, 256);
-        EXPECT_EQ (vxmseq::arpeggioFaults (vxmseq::notesOfSteps (out.left, sequence.numSamples / vxmseq::arpeggioStep), c), "");
-    }
+    GetParam().run (*this, folder);
 }
 
-TEST (ClapRender, StepsSoundOnTheKeyAndOnTheTickGrid)
-{
-    SampleFolder folder;
-    ASSERT_TRUE (vxmseq::writeWav (folder.file ("click.wav"), vxmseq::clickFrames()));
-
-    for (const auto& [bpm, loadWhileActive] : { std::pair { 120.0, false }, std::pair { 133.0, false }, std::pair { 120.0, true } })
-    {
-        SCOPED_TRACE (std::to_string (bpm) + (loadWhileActive ? ", loaded while active" : ""));
-        const auto out = playSequence (vxmseq::gridSequence (folder.file ("click.wav"), bpm), 256, loadWhileActive);
-        ASSERT_EQ (out.left.size(), 48128u);
-
-        EXPECT_EQ (vxmseq::onsets (out.left), vxmseq::expectedGridOnsets (bpm));
-        EXPECT_EQ (vxmseq::onsets (out.right), vxmseq::expectedGridOnsets (bpm));
-        EXPECT_NEAR (out.left[1000], 0.5f, 1.0e-6f);
-    }
-}
-
-TEST (ClapRender, PitchRowsAndPanSetFrequencyAndLevel)
-{
-    SampleFolder folder;
-    ASSERT_TRUE (vxmseq::writeWav (folder.file ("sine.wav"), vxmseq::sineFrames()));
-
-    const auto out = playSequence (vxmseq::pitchSequence (folder.file ("sine.wav")), 512);
-    ASSERT_EQ (out.left.size(), 48128u);
-
-    EXPECT_NEAR (vxmseq::frequencyOf (out.right, 2000, 22000), 480.0, 0.5);
-    EXPECT_NEAR (vxmseq::frequencyOf (out.right, 26000, 46000), 960.0, 1.0);
-    EXPECT_NEAR (vxmseq::peakOf (out.right, 2000, 22000), 0.5f, 0.005f);
-    EXPECT_NEAR (vxmseq::peakOf (out.left, 2000, 22000), 0.25f, 0.005f);
-    EXPECT_NEAR (vxmseq::peakOf (out.left, 26000, 46000), 0.25f, 0.005f);
-}
-
-TEST (ClapRender, AnLfoRoutedToPanSwingsTheBalanceAtItsRate)
-{
-    constexpr double hertz = 4.0;
-    SampleFolder folder;
-    ASSERT_TRUE (vxmseq::writeWav (folder.file ("constant.wav"), vxmseq::constantFrames (100000)));
-
-    const auto out = playSequence (vxmseq::lfoPanSequence (folder.file ("constant.wav"), hertz), 256);
-    ASSERT_EQ (out.left.size(), 48128u);
-    const auto balance = vxmseq::balanceOf (out.left, out.right);
-
-    EXPECT_LT (vxmseq::distanceFromLfoBalance (balance, hertz, 48000), 1.0e-3);
-    EXPECT_NEAR (vxmseq::frequencyOf (balance, 0, 48000), hertz, 0.01);
-}
-
-// Each send, up on the step's effect row or by its parameter, leaves its
-// effect's tail after the dry note; with every send at 0 nothing follows it.
-TEST (ClapRender, EachSendLeavesItsTailAfterTheNote)
-{
-    SampleFolder folder;
-    ASSERT_TRUE (vxmseq::writeWav (folder.file ("burst.wav"), vxmseq::burstFrames()));
-
-    using vxmseq::Send;
-
-    for (const auto& [send, byParameter] : { std::pair { Send::none, false }, std::pair { Send::delay, false },
-                                             std::pair { Send::delay, true }, std::pair { Send::reverb, false },
-                                             std::pair { Send::reverb, true }, std::pair { Send::plate, false },
-                                             std::pair { Send::plate, true } })
-    {
-        SCOPED_TRACE (std::string (vxmseq::nameOf (send)) + (byParameter ? " by its parameter" : " on the effect row"));
-        const auto out = playSequence (vxmseq::sendSequence (folder.file ("burst.wav"), send, byParameter), 512);
-        ASSERT_EQ (out.left.size(), 48128u);
-        const auto tail = vxmseq::sendTailOf (out.left, out.right);
-
-        if (send == Send::none)
-            EXPECT_EQ (tail.peak, 0.0f);
-        else
-            EXPECT_GT (tail.rms, 1.0e-3);
-
-        if (send == Send::none || send == Send::delay)
-            EXPECT_NEAR (vxmseq::peakOf (out.left, vxmseq::sendNoteStart, vxmseq::sendNoteEnd), 0.5f, 0.01f) << "the dry note";
-
-        if (send == Send::delay)
-        {
-            EXPECT_EQ (tail.gap, 0.0f) << "the echo waits for the delay time";
-            EXPECT_NEAR (tail.echo, 0.5f, 0.01f) << "the first echo repeats the note";
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P (Sequences, ClapRender, ::testing::ValuesIn (vxmseq::sequenceTests()), vxmseq::nameOfSequenceTest);
 
 int main (int argc, char** argv)
 {

@@ -3,8 +3,8 @@
 // A note sequence that both plug-in harnesses play through a built module and
 // measure the same way: sample files and a document written here in plain C++
 // (the CLAP harness knows nothing of JUCE), MIDI at known sample offsets, a
-// transport at a known tempo, and the rendered sound checked for onsets,
-// pitch and level.
+// transport at a known tempo and sample rate, and the rendered sound checked
+// for onsets, pitch and level.
 
 #include <cmath>
 #include <cstdint>
@@ -15,7 +15,15 @@
 
 namespace vxmseq
 {
+/** The rate the sample files are written at, and the host's unless a sequence names another. */
 constexpr double rate = 48000.0;
+
+/** The samples at `hostRate` that last as long as `samples` at 48 kHz: where
+    a sequence played at another rate puts its notes and measures. */
+inline int64_t samplesAt (double hostRate, int64_t samples)
+{
+    return std::llround ((double) samples * hostRate / rate);
+}
 
 //==============================================================================
 // Files and the document
@@ -135,6 +143,7 @@ struct Sequence
 {
     Document document;
     double bpm = 120.0;
+    double hostRate = rate; // what the notes and the render count samples at
     std::vector<Note> notes;
     int numSamples = 0;
 };
@@ -157,61 +166,66 @@ inline std::vector<float> sineFrames (double hertz = 480.0)
 }
 
 /** Samples per 1/64 note at a straight tempo. */
-inline double tickAt (double bpm) { return 60.0 * rate / (16.0 * bpm); }
+inline double tickAt (double bpm, double hostRate = rate) { return 60.0 * hostRate / (16.0 * bpm); }
 
 /** A click row of 1/16 (4 ticks), a key pressed at sample 1000 and held to
-    40000: the first step sounds at the key's own sample, the next ones on the
-    host's tick grid, every 4 ticks, counted from the first tick at least
-    int(0.666 × tick) samples after the key. */
-inline Sequence gridSequence (const std::string& clickPath, double bpm)
+    40000 (at 48 kHz; as long in time at another rate): the first step sounds
+    at the key's own sample, the next ones on the host's tick grid, every 4
+    ticks, counted from the first tick at least int(0.666 × tick) samples
+    after the key. */
+inline Sequence gridSequence (const std::string& clickPath, double bpm, double hostRate = rate)
 {
     Sequence s;
     s.bpm = bpm;
+    s.hostRate = hostRate;
     s.document.sampleRows = { { { "filename", clickPath }, { "length", "4" } } };
     s.document.amplitudeRows = { {} };
     s.document.pitchRows = { {} };
     s.document.filterRows = { {} };
     s.document.effectRows = { {} };
-    s.notes = { { 1000, true, 60 }, { 40000, false, 60 } };
-    s.numSamples = 48000;
+    s.notes = { { samplesAt (hostRate, 1000), true, 60 }, { samplesAt (hostRate, 40000), false, 60 } };
+    s.numSamples = (int) samplesAt (hostRate, 48000);
     return s;
 }
 
-inline std::vector<int> expectedGridOnsets (double bpm)
+inline std::vector<int> expectedGridOnsets (double bpm, double hostRate = rate)
 {
-    const auto tick = tickAt (bpm);
+    const auto tick = tickAt (bpm, hostRate);
     const auto wait = (int) (0.666 * tick);
-    std::vector<int> onsets { 1000 };
+    const auto key = (int) samplesAt (hostRate, 1000);
+    const auto release = (int) samplesAt (hostRate, 40000);
+    std::vector<int> onsets { key };
     int counted = 0;
 
     for (int k = 1;; ++k)
     {
         const auto at = (int) std::ceil (k * tick - 1.0e-9);
 
-        if (at >= 40000)
+        if (at >= release)
             break;
 
         // A tick too soon after the key does not count.
-        if (at - 1000 >= wait && ++counted % 4 == 0)
+        if (at - key >= wait && ++counted % 4 == 0)
             onsets.push_back (at);
     }
 
     return onsets;
 }
 
-/** A 480 Hz sine row of 1/4 (24000 samples at 120 BPM) over two pitch rows,
+/** A 480 Hz sine row of 1/4 (half a second at 120 BPM) over two pitch rows,
     60 and 72, panned half right: the first step plays 480 Hz, the second
     960 Hz, the left channel at half the right's level. */
-inline Sequence pitchSequence (const std::string& sinePath)
+inline Sequence pitchSequence (const std::string& sinePath, double hostRate = rate)
 {
     Sequence s;
+    s.hostRate = hostRate;
     s.document.sampleRows = { { { "filename", sinePath }, { "length", "16" } } };
     s.document.amplitudeRows = { { { "pan", "0.5" } } };
     s.document.pitchRows = { { { "pitch", "60" } }, { { "pitch", "72" } } };
     s.document.filterRows = { {} };
     s.document.effectRows = { {} };
     s.notes = { { 0, true, 60 } };
-    s.numSamples = 48000;
+    s.numSamples = (int) samplesAt (hostRate, 48000);
     return s;
 }
 
@@ -224,9 +238,10 @@ inline std::vector<float> constantFrames (size_t count, float value = 0.5f)
     `hertz` routed to "Global pan" at depth 1: the pan follows the LFO, so the
     stereo balance (right minus left) is 0.5 × sin(2π × hertz × t) from the
     song start at sample 0. */
-inline Sequence lfoPanSequence (const std::string& constantPath, double hertz)
+inline Sequence lfoPanSequence (const std::string& constantPath, double hertz, double hostRate = rate)
 {
     Sequence s;
+    s.hostRate = hostRate;
     s.document.sampleRows = { { { "filename", constantPath }, { "length", "64" } } };
     s.document.amplitudeRows = { { { "fixed_length", "0" } } };
     s.document.pitchRows = { {} };
@@ -236,7 +251,7 @@ inline Sequence lfoPanSequence (const std::string& constantPath, double hertz)
     s.document.parameters = { { "auto_vexmore", "0" }, { "lfo1_shape", "0" }, { "lfo1_speed", std::to_string (hertz) },
                               { "lfo1_amount", "100" } };
     s.notes = { { 0, true, 60 } };
-    s.numSamples = 48000;
+    s.numSamples = (int) samplesAt (hostRate, 48000);
     return s;
 }
 
@@ -262,19 +277,31 @@ inline const char* nameOf (Send send)
     return "none";
 }
 
-/** Where the dry note of a send sequence has ended, and its echo's delay. */
-constexpr int sendNoteStart = 1000;
+/** The burst a send sequence plays: 50 ms of the file's frames. */
 constexpr int sendBurstFrames = 2400;
-constexpr int sendNoteEnd = sendNoteStart + sendBurstFrames;
-constexpr int sendEchoDelay = 12000; // 250 ms
+
+/** Where the dry note of a send sequence starts and ends, and its echo's
+    delay (250 ms), in samples at the host's rate. */
+struct SendSpans
+{
+    explicit SendSpans (double hostRate = rate)
+        : noteStart (samplesAt (hostRate, 1000)),
+          noteEnd (noteStart + samplesAt (hostRate, sendBurstFrames)),
+          echoDelay (samplesAt (hostRate, 12000))
+    {
+    }
+
+    int64_t noteStart, noteEnd, echoDelay;
+};
 
 /** One 50 ms burst of a 480 Hz tone, played once (Auto-Vexmore off): the dry
-    note is silent from sendNoteEnd on. One send is up, at 100 %, either on
-    the step's effect row or by its plug-in parameter; the delay echoes after
+    note is silent from its end on. One send is up, at 100 %, either on the
+    step's effect row or by its plug-in parameter; the delay echoes after
     250 ms at feedback 0.5. */
-inline Sequence sendSequence (const std::string& burstPath, Send send, bool byParameter)
+inline Sequence sendSequence (const std::string& burstPath, Send send, bool byParameter, double hostRate = rate)
 {
     Sequence s;
+    s.hostRate = hostRate;
     s.document.sampleRows = { { { "filename", burstPath }, { "length", "16" } } };
     s.document.amplitudeRows = { {} };
     s.document.pitchRows = { {} };
@@ -292,8 +319,8 @@ inline Sequence sendSequence (const std::string& burstPath, Send send, bool byPa
             s.document.effectRows = { { { id, "100" } } };
     }
 
-    s.notes = { { sendNoteStart, true, 60 } };
-    s.numSamples = 48000;
+    s.notes = { { SendSpans (hostRate).noteStart, true, 60 } };
+    s.numSamples = (int) samplesAt (hostRate, 48000);
     return s;
 }
 
@@ -327,7 +354,7 @@ inline std::vector<int> onsets (const std::vector<float>& samples, float thresho
 }
 
 /** Frequency over [from, to) from the rising zero crossings, interpolated. */
-inline double frequencyOf (const std::vector<float>& samples, size_t from, size_t to)
+inline double frequencyOf (const std::vector<float>& samples, size_t from, size_t to, double sampleRate = rate)
 {
     double first = -1.0, last = -1.0;
     int crossings = 0;
@@ -346,7 +373,7 @@ inline double frequencyOf (const std::vector<float>& samples, size_t from, size_
         }
     }
 
-    return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
+    return crossings > 1 ? (crossings - 1) * sampleRate / (last - first) : 0.0;
 }
 
 inline float peakOf (const std::vector<float>& samples, size_t from, size_t to)
@@ -382,12 +409,12 @@ inline std::vector<float> balanceOf (const std::vector<float>& left, const std::
 }
 
 /** The largest distance of the balance from 0.5 × sin(2π × hertz × t) over [0, to). */
-inline double distanceFromLfoBalance (const std::vector<float>& balance, double hertz, size_t to)
+inline double distanceFromLfoBalance (const std::vector<float>& balance, double hertz, size_t to, double sampleRate = rate)
 {
     double worst = 0.0;
 
     for (size_t i = 0; i < to && i < balance.size(); ++i)
-        worst = std::fmax (worst, std::fabs (balance[i] - 0.5 * std::sin (2.0 * 3.14159265358979323846 * hertz * (double) i / rate)));
+        worst = std::fmax (worst, std::fabs (balance[i] - 0.5 * std::sin (2.0 * 3.14159265358979323846 * hertz * (double) i / sampleRate)));
 
     return worst;
 }
@@ -401,12 +428,13 @@ struct SendTail
     float echo = 0.0f;   // peak where the first echo of the note sounds
 };
 
-inline SendTail sendTailOf (const std::vector<float>& left, const std::vector<float>& right)
+inline SendTail sendTailOf (const std::vector<float>& left, const std::vector<float>& right, double hostRate = rate)
 {
-    const auto tailFrom = (size_t) sendNoteEnd + 100;
+    const SendSpans spans (hostRate);
+    const auto tailFrom = (size_t) spans.noteEnd + 100;
     const auto end = left.size();
-    const auto echoFrom = (size_t) (sendNoteStart + sendEchoDelay + 100);
-    const auto echoTo = (size_t) (sendNoteEnd + sendEchoDelay - 100);
+    const auto echoFrom = (size_t) (spans.noteStart + spans.echoDelay + 100);
+    const auto echoTo = (size_t) (spans.noteEnd + spans.echoDelay - 100);
 
     SendTail t;
     t.rms = std::sqrt ((std::pow (rmsOf (left, tailFrom, end), 2.0) + std::pow (rmsOf (right, tailFrom, end), 2.0)) / 2.0);

@@ -167,8 +167,9 @@ inline std::vector<PlayModeCase> playModeCases()
 
 /** One key held over the whole render, Auto-Vexmore off, so one note plays the
     case's row: full level from its first sample, silent within a millisecond
-    of its release. */
-inline Sequence playModeSequence (const std::string& path, const PlayModeCase& c)
+    of its release. At another host rate the 48 kHz file sounds as long and at
+    the same pitch: the key and every segment come as long after the start. */
+inline Sequence playModeSequence (const std::string& path, const PlayModeCase& c, double hostRate = rate)
 {
     Sequence s;
     Properties row { { "filename", path }, { "length", "32" }, { "loop_length", "3000" }, { "stretch_div", "12" } };
@@ -180,22 +181,23 @@ inline Sequence playModeSequence (const std::string& path, const PlayModeCase& c
     s.document.filterRows = { {} };
     s.document.effectRows = { {} };
     s.document.parameters = { { "auto_vexmore", "0" } };
-    s.notes = { { c.noteAt, true, 60 } };
-    s.numSamples = c.noteAt + c.heard.back().to + 256;
+    s.hostRate = hostRate;
+    s.notes = { { samplesAt (hostRate, c.noteAt), true, 60 } };
+    s.numSamples = (int) samplesAt (hostRate, c.noteAt + c.heard.back().to + 256);
     return s;
 }
 
 /** Empty when every segment sounds as the case says; else what did not. Each
-    segment is measured without its first and last 300 samples. */
-inline std::string segmentFaults (const std::vector<float>& samples, const PlayModeCase& c)
+    segment is measured without its first and last 300 samples (at 48 kHz). */
+inline std::string segmentFaults (const std::vector<float>& samples, const PlayModeCase& c, double hostRate = rate)
 {
     constexpr int margin = 300;
     std::string faults;
 
     for (const auto& segment : c.heard)
     {
-        const auto from = (size_t) (c.noteAt + segment.from + margin);
-        const auto to = (size_t) (c.noteAt + segment.to - margin);
+        const auto from = (size_t) samplesAt (hostRate, c.noteAt + segment.from + margin);
+        const auto to = (size_t) samplesAt (hostRate, c.noteAt + segment.to - margin);
         const auto peak = peakOf (samples, from, to);
 
         if (segment.hertz == 0.0)
@@ -206,7 +208,7 @@ inline std::string segmentFaults (const std::vector<float>& samples, const PlayM
             continue;
         }
 
-        const auto hertz = frequencyOf (samples, from, to);
+        const auto hertz = frequencyOf (samples, from, to, hostRate);
 
         if (std::fabs (hertz - segment.hertz) > 0.002 * segment.hertz || peak < 0.45f || peak > 0.55f)
             faults += describe ("[%.0f, %.0f): %.0f Hz at 0.5 expected, heard %.2f Hz", segment.from, segment.to,

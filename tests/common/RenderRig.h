@@ -103,6 +103,7 @@ struct MidiEvents
 class RenderRig
 {
 public:
+    /** The host's rate unless a test sets `hostRate`, and the rate of the sample files written here. */
     static constexpr double rate = 48000.0;
     static constexpr int blockSize = 256;
 
@@ -178,14 +179,14 @@ public:
     }
 
     /** Waits for the cache, then prepares the Player (which reads every list and the matrix). */
-    void prepare (double sampleRate = rate)
+    void prepare()
     {
         fillOtherLists();
 
         if (! vxmtest::waitFor ([this] { return ! cache->isLoading(); }))
             ADD_FAILURE() << "the sample cache never finished loading";
 
-        player.prepare (preparedBlockSize, sampleRate);
+        player.prepare (preparedBlockSize, hostRate);
     }
 
     //==============================================================================
@@ -224,7 +225,7 @@ public:
                 midi.addEvent (it->second, (int) (it->first - position));
 
             player.setBpm (bpm);
-            player.setPpqPosition (ppq + (double) position / rate * bpm / 60.0);
+            player.setPpqPosition (ppq + (double) position / hostRate * bpm / 60.0);
             player.process (buffer, midi, position, playing);
 
             for (int i = 0; i < n; ++i)
@@ -249,6 +250,7 @@ public:
     HostedParameters parameters { player.getParameters().createParameterLayout() };
 
     double bpm = 120.0;
+    double hostRate = rate; // what prepare announces and the host's time counts in
     double ppq = 0.0; // host position at sample 0, in quarter notes
     int preparedBlockSize = blockSize; // what prepare announces
     int hostBlockSize = blockSize;     // what render hands over, which hosts may make longer

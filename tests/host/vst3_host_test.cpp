@@ -2,8 +2,8 @@
 
 #include "tests/common/MessageLoop.h"
 #include "tests/common/NoteSequence.h"
-#include "tests/common/PlaybackCases.h"
 #include "tests/common/ParameterTable.h"
+#include "tests/common/SequenceTests.h"
 #include "tests/host/Vst3Host.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -618,10 +618,7 @@ TEST_F (Vst3HostTest, OpensAtEachUISizeAndTakesAProjectWhileOpen)
 }
 
 //==============================================================================
-struct Rendered
-{
-    std::vector<float> left, right;
-};
+using vxmseq::Rendered;
 
 /** Plays the sequence's notes on a running transport at its tempo. */
 Rendered play (juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequence, int blockSize)
@@ -637,7 +634,7 @@ Rendered play (juce::AudioPluginInstance& instance, const vxmseq::Sequence& sequ
     for (juce::int64 position = 0; position < sequence.numSamples; position += blockSize)
     {
         playHead.info.setTimeInSamples (position);
-        playHead.info.setPpqPosition ((double) position / vxmseq::rate * sequence.bpm / 60.0);
+        playHead.info.setPpqPosition ((double) position / sequence.hostRate * sequence.bpm / 60.0);
 
         juce::MidiBuffer midi;
 
@@ -672,7 +669,7 @@ void loadSequence (Vst3Host& host, juce::AudioPluginInstance& instance, const vx
     const auto hostState = hostStateWith (juce::MemoryBlock (bytes.data(), bytes.size()));
     instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
 
-    auto probe = host.create (vxmseq::rate, blockSize);
+    auto probe = host.create (sequence.hostRate, blockSize);
     ASSERT_NE (probe, nullptr);
     probe->setStateInformation (hostState.getData(), (int) hostState.getSize());
     EXPECT_TRUE (waitFor ([&]
@@ -694,84 +691,43 @@ protected:
     std::string file (const char* name) const { return folder.getChildFile (name).getFullPathName().toStdString(); }
 };
 
-// The play modes, insert effects and arpeggios of PlaybackCases.h, each on a
-// fresh instance; the in-process render test plays the same tables.
-TEST_F (Vst3SequenceTest, EachPlayModeReadsWhereItShould)
+/** The sequence tests both harnesses share, each on fresh instances of the
+    module. A document loaded before activation reaches a released instance,
+    which the host prepares again once it is in. */
+class Vst3SharedSequenceTest : public Vst3HostTest,
+                               public ::testing::WithParamInterface<vxmseq::SequenceTest>,
+                               public vxmseq::SequenceHost
 {
-    constexpr int blockSize = 256;
-    ASSERT_TRUE (vxmseq::writeWav (file ("tones.wav"), vxmseq::threeToneFrames()));
-
-    for (const auto& c : vxmseq::playModeCases())
+protected:
+    Rendered play (const vxmseq::Sequence& sequence, int blockSize, vxmseq::Loading loading) override
     {
-        SCOPED_TRACE (c.what);
-        auto instance = host.create (vxmseq::rate, blockSize);
-        ASSERT_NE (instance, nullptr);
+        auto instance = host.create (sequence.hostRate, blockSize);
+        EXPECT_NE (instance, nullptr);
 
-        const auto sequence = vxmseq::playModeSequence (file ("tones.wav"), c);
+        if (instance == nullptr)
+            return {};
+
+        if (loading == vxmseq::Loading::beforeActivation)
+            instance->releaseResources();
+
         loadSequence (host, *instance, sequence, blockSize);
-        EXPECT_EQ (vxmseq::segmentFaults (play (*instance, sequence, blockSize).left, c), "");
+
+        if (loading == vxmseq::Loading::beforeActivation)
+            instance->prepareToPlay (sequence.hostRate, blockSize);
+
+        return ::play (*instance, sequence, blockSize);
     }
+
+    vxmseq::SampleFolder folder;
+};
+
+TEST_P (Vst3SharedSequenceTest, Plays)
+{
+    GetParam().run (*this, folder);
 }
 
-TEST_F (Vst3SequenceTest, EachInsertChangesItsNoteAsItsKindShould)
-{
-    constexpr int blockSize = 256;
-
-    int index = 0;
-
-    for (const auto& c : vxmseq::insertCases())
-    {
-        SCOPED_TRACE (c.what);
-        // A file of its own per case: a sample cache may outlive an instance.
-        const auto name = "insert" + std::to_string (index++) + ".wav";
-        ASSERT_TRUE (vxmseq::writeWav (file (name.c_str()), c.frames()));
-        const auto sequence = vxmseq::insertSequence (file (name.c_str()), c);
-
-        auto instance = host.create (vxmseq::rate, blockSize);
-        ASSERT_NE (instance, nullptr);
-        loadSequence (host, *instance, sequence, blockSize);
-        EXPECT_EQ (c.faults (play (*instance, sequence, blockSize).left, vxmseq::insertNoteAt), "");
-    }
-}
-
-TEST_F (Vst3SequenceTest, HeldChordsArpeggiateInEachModesOrder)
-{
-    constexpr int blockSize = 256;
-    ASSERT_TRUE (vxmseq::writeWav (file ("sine.wav"), vxmseq::arpeggioSineFrames()));
-
-    for (const auto& c : vxmseq::arpeggioCases())
-    {
-        SCOPED_TRACE (c.what);
-        auto instance = host.create (vxmseq::rate, blockSize);
-        ASSERT_NE (instance, nullptr);
-
-        const auto sequence = vxmseq::arpeggioSequence (file ("sine.wav"), c);
-        loadSequence (host, *instance, sequence, blockSize);
-        const auto out = play (*instance, sequence, blockSize);
-        EXPECT_EQ (vxmseq::arpeggioFaults (vxmseq::notesOfSteps (out.left, sequence.numSamples / vxmseq::arpeggioStep), c), "");
-    }
-}
-
-TEST_F (Vst3SequenceTest, StepsSoundOnTheKeyAndOnTheTickGrid)
-{
-    constexpr int blockSize = 256;
-    ASSERT_TRUE (vxmseq::writeWav (file ("click.wav"), vxmseq::clickFrames()));
-
-    for (const double bpm : { 120.0, 133.0 })
-    {
-        SCOPED_TRACE (bpm);
-        auto instance = host.create (vxmseq::rate, blockSize);
-        ASSERT_NE (instance, nullptr);
-
-        const auto sequence = vxmseq::gridSequence (file ("click.wav"), bpm);
-        loadSequence (host, *instance, sequence, blockSize);
-        const auto out = play (*instance, sequence, blockSize);
-
-        EXPECT_EQ (vxmseq::onsets (out.left), vxmseq::expectedGridOnsets (bpm));
-        EXPECT_EQ (vxmseq::onsets (out.right), vxmseq::expectedGridOnsets (bpm));
-        EXPECT_NEAR (out.left[1000], 0.5f, 1.0e-6f);
-    }
-}
+INSTANTIATE_TEST_SUITE_P (Sequences, Vst3SharedSequenceTest, ::testing::ValuesIn (vxmseq::sequenceTests()),
+                          vxmseq::nameOfSequenceTest);
 
 // A project keeps its rhythm and its note lengths whatever buffer size the
 // audio interface uses (VST3 hosts never pass more than they prepared for).
@@ -850,82 +806,6 @@ TEST_F (Vst3SequenceTest, TheRhythmIsTheSameAtEveryHostBufferSize)
             first = out;
         else
             EXPECT_TRUE (out == first) << "the audio differs from that of 64-frame blocks";
-    }
-}
-
-TEST_F (Vst3SequenceTest, PitchRowsAndPanSetFrequencyAndLevel)
-{
-    constexpr int blockSize = 512;
-    ASSERT_TRUE (vxmseq::writeWav (file ("sine.wav"), vxmseq::sineFrames()));
-
-    auto instance = host.create (vxmseq::rate, blockSize);
-    ASSERT_NE (instance, nullptr);
-
-    const auto sequence = vxmseq::pitchSequence (file ("sine.wav"));
-    loadSequence (host, *instance, sequence, blockSize);
-    const auto out = play (*instance, sequence, blockSize);
-
-    EXPECT_NEAR (vxmseq::frequencyOf (out.right, 2000, 22000), 480.0, 0.5);
-    EXPECT_NEAR (vxmseq::frequencyOf (out.right, 26000, 46000), 960.0, 1.0);
-    EXPECT_NEAR (vxmseq::peakOf (out.right, 2000, 22000), 0.5f, 0.005f);
-    EXPECT_NEAR (vxmseq::peakOf (out.left, 2000, 22000), 0.25f, 0.005f);
-    EXPECT_NEAR (vxmseq::peakOf (out.left, 26000, 46000), 0.25f, 0.005f);
-}
-
-TEST_F (Vst3SequenceTest, AnLfoRoutedToPanSwingsTheBalanceAtItsRate)
-{
-    constexpr int blockSize = 256;
-    constexpr double hertz = 4.0;
-    ASSERT_TRUE (vxmseq::writeWav (file ("constant.wav"), vxmseq::constantFrames (100000)));
-
-    auto instance = host.create (vxmseq::rate, blockSize);
-    ASSERT_NE (instance, nullptr);
-
-    const auto sequence = vxmseq::lfoPanSequence (file ("constant.wav"), hertz);
-    loadSequence (host, *instance, sequence, blockSize);
-    const auto out = play (*instance, sequence, blockSize);
-    const auto balance = vxmseq::balanceOf (out.left, out.right);
-
-    EXPECT_LT (vxmseq::distanceFromLfoBalance (balance, hertz, 48000), 1.0e-3);
-    EXPECT_NEAR (vxmseq::frequencyOf (balance, 0, 48000), hertz, 0.01);
-}
-
-// Each send, up on the step's effect row or by its parameter, leaves its
-// effect's tail after the dry note; with every send at 0 nothing follows it.
-TEST_F (Vst3SequenceTest, EachSendLeavesItsTailAfterTheNote)
-{
-    constexpr int blockSize = 256;
-    ASSERT_TRUE (vxmseq::writeWav (file ("burst.wav"), vxmseq::burstFrames()));
-
-    using vxmseq::Send;
-
-    for (const auto& [send, byParameter] : { std::pair { Send::none, false }, std::pair { Send::delay, false },
-                                             std::pair { Send::delay, true }, std::pair { Send::reverb, false },
-                                             std::pair { Send::reverb, true }, std::pair { Send::plate, false },
-                                             std::pair { Send::plate, true } })
-    {
-        SCOPED_TRACE (std::string (vxmseq::nameOf (send)) + (byParameter ? " by its parameter" : " on the effect row"));
-        auto instance = host.create (vxmseq::rate, blockSize);
-        ASSERT_NE (instance, nullptr);
-
-        const auto sequence = vxmseq::sendSequence (file ("burst.wav"), send, byParameter);
-        loadSequence (host, *instance, sequence, blockSize);
-        const auto out = play (*instance, sequence, blockSize);
-        const auto tail = vxmseq::sendTailOf (out.left, out.right);
-
-        if (send == Send::none)
-            EXPECT_EQ (tail.peak, 0.0f);
-        else
-            EXPECT_GT (tail.rms, 1.0e-3);
-
-        if (send == Send::none || send == Send::delay)
-            EXPECT_NEAR (vxmseq::peakOf (out.left, vxmseq::sendNoteStart, vxmseq::sendNoteEnd), 0.5f, 0.01f) << "the dry note";
-
-        if (send == Send::delay)
-        {
-            EXPECT_EQ (tail.gap, 0.0f) << "the echo waits for the delay time";
-            EXPECT_NEAR (tail.echo, 0.5f, 0.01f) << "the first echo repeats the note";
-        }
     }
 }
 

@@ -232,36 +232,41 @@ TEST (PhaserInsert, StoredPoleCountsAreKeptToTheStages)
 }
 
 // Two stages without feedback cancel the input where each stage turns the phase by
-// a quarter, at w = 2 atan(d), d being the sweep point as a fraction of Nyquist.
+// a quarter, at w = 2 atan(d), d being the sweep point as a fraction of Nyquist,
+// at the host's rate.
 TEST (PhaserInsert, PositionAndModulationPlaceTheNotch)
 {
     const auto minScale = 60.0f, maxScale = 110.0f;
     const auto minHz = std::exp (3.0 + 0.05 * minScale), maxHz = std::exp (3.0 + 0.05 * maxScale);
 
-    struct Case { float position; float modulation; float sweepPoint; };
+    struct Case { float position; float modulation; float sweepPoint; double rate = rate48k; };
 
     // The sweep point p + modulation is limited to -1 ... 1.
-    for (const auto [position, modulation, sweepPoint] : { Case { -1.0f, 0.0f, -1.0f }, Case { 0.0f, 0.0f, 0.0f },
-                                                           Case { 0.5f, -0.25f, 0.25f }, Case { 0.0f, 5.0f, 1.0f },
-                                                           Case { 0.5f, -3.0f, -1.0f } })
+    for (const auto [position, modulation, sweepPoint, rate] : { Case { -1.0f, 0.0f, -1.0f }, Case { 0.0f, 0.0f, 0.0f },
+                                                                 Case { 0.5f, -0.25f, 0.25f }, Case { 0.0f, 5.0f, 1.0f },
+                                                                 Case { 0.5f, -3.0f, -1.0f }, Case { 0.0f, 0.0f, 0.0f, 44100.0 },
+                                                                 Case { 0.5f, -0.25f, 0.25f, 96000.0 },
+                                                                 Case { 0.0f, 5.0f, 1.0f, 96000.0 } })
     {
-        SCOPED_TRACE ("position " + std::to_string (position) + ", modulation " + std::to_string (modulation));
-        const auto dMin = minHz / (rate48k / 2.0), dMax = maxHz / (rate48k / 2.0);
+        SCOPED_TRACE ("position " + std::to_string (position) + ", modulation " + std::to_string (modulation) + " at "
+                      + std::to_string (rate));
+        const auto dMin = minHz / (rate / 2.0), dMax = maxHz / (rate / 2.0);
         const auto d = (sweepPoint + 1.0) / 2.0 * (dMax - dMin) + dMin;
-        const auto notchHz = 2.0 * std::atan (d) * rate48k / juce::MathConstants<double>::twoPi;
+        const auto notchHz = 2.0 * std::atan (d) * rate / juce::MathConstants<double>::twoPi;
 
-        auto peakAt = [&, position = position, modulation = modulation] (double hz)
+        auto peakAt = [&, position = position, modulation = modulation, rate = rate] (double hz)
         {
-            vxm::PhaserInsert insert (2, 1.0f, 0.0f, minScale, maxScale, position, rate48k);
+            vxm::PhaserInsert insert (2, 1.0f, 0.0f, minScale, maxScale, position, rate);
             auto peak = 0.0f;
+            const auto second = (int) rate;
 
-            for (int i = 0; i < 48000; ++i)
+            for (int i = 0; i < second; ++i)
             {
-                auto l = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate48k);
+                auto l = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate);
                 auto r = l;
                 insert.process (l, r, modulation);
 
-                if (i > 36000)
+                if (i > second * 3 / 4)
                     peak = juce::jmax (peak, std::abs (l));
             }
 

@@ -66,16 +66,23 @@ std::vector<float> balanceOf (const RenderedAudio& out)
 
 //==============================================================================
 // An LFO on pan swings the stereo balance as a sine at the LFO's own speed,
-// from the song start on.
+// from the song start on, at whatever rate the host runs.
 TEST (ModulationRender, AnLfoOnPanMovesTheBalanceAtItsRate)
 {
-    for (const double hertz : { 2.0, 5.0, 11.5 })
+    struct Case
     {
-        SCOPED_TRACE (hertz);
+        double hertz, hostRate;
+    };
 
-        const auto renderWith = [hertz] (bool routed)
+    for (const auto [hertz, hostRate] : { Case { 2.0, rate }, Case { 5.0, rate }, Case { 11.5, rate }, Case { 5.0, 44100.0 },
+                                          Case { 11.5, 96000.0 } })
+    {
+        SCOPED_TRACE (std::to_string (hertz) + " Hz at " + std::to_string (hostRate));
+
+        const auto renderWith = [hertz = hertz, hostRate = hostRate] (bool routed)
         {
             RenderRig rig;
+            rig.hostRate = hostRate;
             rig.setBool ("auto_vexmore", false);
             rig.setValue ("lfo1_shape", 0.0f); // Sine
             rig.setValue ("lfo1_speed", (float) hertz);
@@ -95,9 +102,9 @@ TEST (ModulationRender, AnLfoOnPanMovesTheBalanceAtItsRate)
 
         // The balance is half the pan, and the pan is the LFO: a sine from 0 at the song start.
         for (size_t i = 0; i < balance.size(); ++i)
-            ASSERT_NEAR (balance[i], 0.5 * std::sin (2.0 * pi * hertz * (double) i / rate), 1.0e-3) << "at " << i;
+            ASSERT_NEAR (balance[i], 0.5 * std::sin (2.0 * pi * hertz * (double) i / hostRate), 1.0e-3) << "at " << i;
 
-        EXPECT_NEAR (frequencyOf (balance, rate), hertz, hertz * 1.0e-3);
+        EXPECT_NEAR (frequencyOf (balance, hostRate), hertz, hertz * 1.0e-3);
         EXPECT_NEAR (*std::max_element (balance.begin(), balance.end()), 0.5f, 1.0e-3f);
         EXPECT_NEAR (*std::min_element (balance.begin(), balance.end()), -0.5f, 1.0e-3f);
 

@@ -133,12 +133,13 @@ TEST (PlateReverb, DelayLineReadsBackWhatWasWritten)
 // The output starts where the shortest tap into the tank first sees the input:
 // one sample of predelay line even at predelay 0, the predelay itself, then the
 // first tap (266 and 353 reference samples on the left and right, scaled by rate
-// and size).
+// and size): as long after the impulse in time at every rate.
 struct OnsetCase
 {
     float size;
     float predelaySeconds;
     int left, right; // first audible sample
+    double rate = 44100.0;
 };
 
 class PlateReverbOnset : public ::testing::TestWithParam<OnsetCase> {};
@@ -146,7 +147,7 @@ class PlateReverbOnset : public ::testing::TestWithParam<OnsetCase> {};
 TEST_P (PlateReverbOnset, StartsAfterPredelayAndFirstTap)
 {
     const auto c = GetParam();
-    const auto plate = makePlate (44100.0, c.size, 0.5f, c.predelaySeconds);
+    const auto plate = makePlate (c.rate, c.size, 0.5f, c.predelaySeconds);
     const auto out = renderImpulse (*plate, 8192);
 
     EXPECT_EQ (firstAudibleSample (out, 0), c.left);
@@ -160,7 +161,14 @@ INSTANTIATE_TEST_SUITE_P (Cases, PlateReverbOnset,
                                              OnsetCase { 0.0f, 0.3f, 4411, 4411 },    // predelay stops at 0.1 s
                                              OnsetCase { 2.0f, 0.0f, 395, 524 },
                                              OnsetCase { 2.0f, 0.05f, 395 + 2205, 524 + 2205 },
-                                             OnsetCase { 1.0f, 0.0f, 198, 262 }));
+                                             OnsetCase { 1.0f, 0.0f, 198, 262 },
+                                             // 266 and 353 × 48000 / 29761: 429.02 and 569.34
+                                             OnsetCase { 2.0f, 0.0f, 430, 570, 48000.0 },
+                                             OnsetCase { 2.0f, 0.05f, 430 + 2400, 570 + 2400, 48000.0 },
+                                             // × 96000 / 29761: 858.04 and 1138.67
+                                             OnsetCase { 0.0f, 0.01f, 961, 961, 96000.0 },
+                                             OnsetCase { 2.0f, 0.0f, 859, 1139, 96000.0 },
+                                             OnsetCase { 1.0f, 0.05f, 430 + 4800, 570 + 4800, 96000.0 }));
 
 // An impulse leaves a tail that stays finite and dies away for any decay below 1.
 struct TailCase
@@ -202,6 +210,30 @@ INSTANTIATE_TEST_SUITE_P (Cases, PlateReverbTail,
                                              TailCase { 0.5f, 1.0f, 20000.0f, 8, 1.0e-6f },
                                              TailCase { 0.7f, 2.0f, 6000.0f, 12, 1.0e-4f },
                                              TailCase { 0.95f, 2.0f, 20000.0f, 20, 0.1f }));
+
+// The tank's lines scale with the rate, so a decay setting gives the same
+// reverb time everywhere: over the tail's second and third seconds the level
+// falls by as many decibels at 44.1, 48 and 96 kHz.
+TEST (PlateReverb, TheTailDiesAtThePaceOfItsDecayAtEveryRate)
+{
+    const auto fallOverASecond = [] (double rate)
+    {
+        auto plate = std::make_unique<PlateReverb>();
+        plate->prepare (rate);
+        plate->setParameters (2.0f, 0.7f, 0.0f, 12000.0f, 6000.0f);
+        const auto second = (int) rate;
+        const auto out = renderImpulse (*plate, 3 * second);
+        const auto earlier = out.getRMSLevel (0, second, second) + out.getRMSLevel (1, second, second);
+        const auto later = out.getRMSLevel (0, 2 * second, second) + out.getRMSLevel (1, 2 * second, second);
+        return juce::Decibels::gainToDecibels (later / earlier);
+    };
+
+    const auto at44k = fallOverASecond (44100.0);
+    EXPECT_LT (at44k, -6.0) << "the tail dies away";
+
+    for (const auto rate : { 48000.0, 96000.0 })
+        EXPECT_NEAR (fallOverASecond (rate), at44k, 0.5) << rate;
+}
 
 TEST (PlateReverb, DecayAtItsTopRingsOnWithoutGrowing)
 {

@@ -22,6 +22,7 @@ RenderedAudio playInProcess (const vxmseq::Sequence& sequence)
 {
     RenderRig rig;
     rig.bpm = sequence.bpm;
+    rig.hostRate = sequence.hostRate;
 
     for (const auto& [id, value] : sequence.document.parameters)
         rig.setValue (id, std::stof (value));
@@ -88,17 +89,21 @@ protected:
 //==============================================================================
 // Forward, reverse, looped and ping-pong, standard and stretched, at the
 // host's time for the legato modes: which tone sounds when tells where each
-// mode reads; the stretched modes keep the tones' pitch at every speed.
+// mode reads; the stretched modes keep the tones' pitch at every speed. A
+// host at another rate hears the 48 kHz file as long and at the same pitch.
 TEST_F (PlaybackRender, EachPlayModeReadsWhereItShould)
 {
     const auto path = write ("tones.wav", vxmseq::threeToneFrames());
 
-    for (const auto& c : vxmseq::playModeCases())
+    for (const auto hostRate : { 48000.0, 44100.0, 96000.0 })
     {
-        SCOPED_TRACE (c.what);
-        const auto out = playInProcess (vxmseq::playModeSequence (path, c));
-        EXPECT_EQ (vxmseq::segmentFaults (out.left, c), "");
-        EXPECT_EQ (out.left, out.right) << "a centred mono sample sounds alike on both sides";
+        for (const auto& c : vxmseq::playModeCases())
+        {
+            SCOPED_TRACE (std::string (c.what) + vxmseq::describe (" at %g Hz", hostRate));
+            const auto out = playInProcess (vxmseq::playModeSequence (path, c, hostRate));
+            EXPECT_EQ (vxmseq::segmentFaults (out.left, c, hostRate), "");
+            EXPECT_EQ (out.left, out.right) << "a centred mono sample sounds alike on both sides";
+        }
     }
 }
 

@@ -65,7 +65,8 @@ TEST (PlayerRender, ANoteOnSoundsAtItsOwnSample)
 
 // With Auto-Vexmore a held key fires a step every `length` ticks of the grid
 // (tick = 60 × rate / (16 × BPM), × 2/3 triplet, × 1.5 dotted), on the host's
-// grid rather than counted from the key; a Free step lasts its own time.
+// grid rather than counted from the key; a Free step lasts its own time, at
+// whatever rate the host runs.
 TEST (PlayerRender, HeldStepsLandOnTheTickGrid)
 {
     struct Case
@@ -74,6 +75,7 @@ TEST (PlayerRender, HeldStepsLandOnTheTickGrid)
         int timing; // 0 straight, 1 triplet, 2 dotted
         int length; // ticks; 0 Free
         double freeTimeMs; // below 0: the row has none
+        double hostRate = rate;
     };
 
     const Case cases[] {
@@ -87,15 +89,23 @@ TEST (PlayerRender, HeldStepsLandOnTheTickGrid)
         { 120.0, 0, 0, 20.0 },  // Free, 20 ms: 960 samples
         { 133.0, 0, 0, 0.0 },   // Free, shortest: 5 ms whatever the tempo
         { 120.0, 0, 0, 3000.0 }, // Free, longest: 2500 ms
-        { 120.0, 0, 0, -1.0 }    // Free without a time: the editor's 50 ms
+        { 120.0, 0, 0, -1.0 },   // Free without a time: the editor's 50 ms
+        { 120.0, 0, 4, 0.0, 44100.0 }, // a tick of 1378.125 samples
+        { 97.3, 2, 2, 0.0, 44100.0 },
+        { 120.0, 0, 0, 20.0, 44100.0 }, // 882 samples
+        { 120.0, 0, 4, 0.0, 96000.0 },
+        { 133.0, 1, 12, 0.0, 96000.0 },
+        { 120.0, 0, 0, 20.0, 96000.0 }, // 1920 samples
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("bpm " + std::to_string (c.bpm) + " timing " + std::to_string (c.timing) + " length "
-                      + std::to_string (c.length) + " free " + std::to_string (c.freeTimeMs));
+                      + std::to_string (c.length) + " free " + std::to_string (c.freeTimeMs) + " at "
+                      + std::to_string (c.hostRate));
         RenderRig rig;
         rig.bpm = c.bpm;
+        rig.hostRate = c.hostRate;
         rig.setValue ("timing", (float) c.timing);
         const auto clickFile = rig.writeSample ("click", 2000, click);
 
@@ -107,8 +117,8 @@ TEST (PlayerRender, HeldStepsLandOnTheTickGrid)
         rig.prepare();
 
         const auto freeTime = c.freeTimeMs < 0.0 ? 50.0 : c.freeTimeMs;
-        const auto tick = 60.0 * rate / (16.0 * c.bpm) * (c.timing == 1 ? 2.0 / 3.0 : c.timing == 2 ? 1.5 : 1.0);
-        const auto freeSamples = (int) (juce::jlimit (5.0, 2500.0, freeTime) * 0.001 * rate);
+        const auto tick = 60.0 * c.hostRate / (16.0 * c.bpm) * (c.timing == 1 ? 2.0 / 3.0 : c.timing == 2 ? 1.5 : 1.0);
+        const auto freeSamples = (int) (juce::jlimit (5.0, 2500.0, freeTime) * 0.001 * c.hostRate);
         const int numSamples = c.length == 0 ? 6 * freeSamples + 100 : (int) (6.5 * c.length * tick);
 
         const auto out = rig.render (numSamples, Events().noteOn (0, 60));
@@ -213,11 +223,13 @@ TEST (PlayerRender, NoStepAfterPrepareUntilANoteOn)
     EXPECT_EQ (rig.render (3000, Events().noteOn (from + 10, 60)).onsets().front(), 10);
 }
 
+// A 48 kHz file, at whatever rate the host runs.
 TEST (PlayerRender, APitchRowOfPlusTwelveDoublesTheFrequency)
 {
-    const auto measure = [] (double pitch, double tune, int note)
+    const auto measure = [] (double pitch, double tune, int note, double hostRate = rate)
     {
         RenderRig rig;
+        rig.hostRate = hostRate;
         rig.setBool ("auto_vexmore", false);
         rig.addSampleRow (rig.writeSample ("sine", 48000,
                                            [] (int i) { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 480.0 * i / rate); }),
@@ -226,7 +238,7 @@ TEST (PlayerRender, APitchRowOfPlusTwelveDoublesTheFrequency)
         rig.prepare();
 
         const auto out = rig.render (12000, Events().noteOn (0, note));
-        return frequencyOf (std::vector<float> (out.left.begin() + 100, out.left.begin() + 10000));
+        return frequencyOf (std::vector<float> (out.left.begin() + 100, out.left.begin() + 10000), hostRate);
     };
 
     EXPECT_NEAR (measure (60.0, 0.0, 60), 480.0, 0.5);
@@ -236,6 +248,14 @@ TEST (PlayerRender, APitchRowOfPlusTwelveDoublesTheFrequency)
     EXPECT_NEAR (measure (60.0, 12.0, 60), 960.0, 1.0);
     EXPECT_NEAR (measure (60.0, 0.0, 72), 960.0, 1.0);
     EXPECT_NEAR (measure (66.0, 0.0, 66), 960.0, 1.0);
+
+    for (const auto hostRate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (hostRate);
+        EXPECT_NEAR (measure (60.0, 0.0, 60, hostRate), 480.0, 0.5);
+        EXPECT_NEAR (measure (72.0, 0.0, 60, hostRate), 960.0, 1.0);
+        EXPECT_NEAR (measure (60.0, -12.0, 60, hostRate), 240.0, 0.5);
+    }
 }
 
 TEST (PlayerRender, PanAndGainsSetTheLevels)
@@ -337,31 +357,47 @@ TEST (PlayerRender, EnvelopesRiseAndFallWhereTheirTimesSay)
 
 // The fixed-length example: T = 1000, a 0.1, h 0, d 0.2, s 0.5, r 0.1 rises for
 // 100 samples, decays for 200 to 0.5, holds 600 and falls to 0 over the last 100.
+// A file at another rate than the host's plays its region as long as its
+// frames last, and the envelope with it: 1000 frames at 48 kHz are 2000
+// samples at 96 kHz, 2000 frames at 88.2 kHz are 1000 samples at 44.1 kHz.
 TEST (PlayerRender, FixedLengthEnvelopeOverARegionOfAThousandFrames)
 {
-    RenderRig rig;
-    rig.setBool ("auto_vexmore", false);
-    rig.addSampleRow (rig.writeSample ("dc", 1000, [] (int) { return 0.5f; }), { { vxm::IDs::length, 32 } });
-    rig.addRow (rig.controller.getAmplitudeListState(),
-                { { vxm::IDs::amp_attack, 0.1 }, { vxm::IDs::amp_hold, 0.0 }, { vxm::IDs::amp_decay, 0.2 },
-                  { vxm::IDs::amp_sustain, 0.5 }, { vxm::IDs::amp_release, 0.1 } });
-    rig.prepare();
+    struct Case
+    {
+        double hostRate, fileRate;
+        int frames;
+    };
 
-    const auto out = rig.render (2000, Events().noteOn (0, 60));
-    const auto level = [&out] (int at) { return out.left[(size_t) at] / 0.5f; };
+    for (const auto c : { Case { rate, rate, 1000 }, Case { 96000.0, rate, 1000 }, Case { 44100.0, 88200.0, 2000 } })
+    {
+        SCOPED_TRACE (std::to_string (c.frames) + " frames at " + std::to_string (c.fileRate) + " played at "
+                      + std::to_string (c.hostRate));
+        RenderRig rig;
+        rig.hostRate = c.hostRate;
+        rig.setBool ("auto_vexmore", false);
+        rig.addSampleRow (rig.writeSample ("dc", c.frames, [] (int) { return 0.5f; }, c.fileRate), { { vxm::IDs::length, 32 } });
+        rig.addRow (rig.controller.getAmplitudeListState(),
+                    { { vxm::IDs::amp_attack, 0.1 }, { vxm::IDs::amp_hold, 0.0 }, { vxm::IDs::amp_decay, 0.2 },
+                      { vxm::IDs::amp_sustain, 0.5 }, { vxm::IDs::amp_release, 0.1 } });
+        rig.prepare();
 
-    EXPECT_NEAR (level (50), 0.5, 0.011);
-    EXPECT_NEAR (level (100), 1.0, 0.011);
-    EXPECT_NEAR (level (200), 0.75, 0.004);
-    EXPECT_NEAR (level (300), 0.5, 0.004);
-    EXPECT_NEAR (level (850), 0.5, 0.001);
-    EXPECT_NEAR (level (950), 0.25, 0.006);
-    EXPECT_NEAR (level (999), 0.0, 0.006);
+        const auto scale = (int) std::lround (c.frames * c.hostRate / c.fileRate / 1000.0);
+        const auto out = rig.render (2000 * scale, Events().noteOn (0, 60));
+        const auto level = [&out, scale] (int at) { return out.left[(size_t) (at * scale)] / 0.5f; };
 
-    for (int i = 1000; i < 2000; ++i)
-        ASSERT_EQ (out.left[(size_t) i], 0.0f) << i;
+        EXPECT_NEAR (level (50), 0.5, 0.011);
+        EXPECT_NEAR (level (100), 1.0, 0.011);
+        EXPECT_NEAR (level (200), 0.75, 0.004);
+        EXPECT_NEAR (level (300), 0.5, 0.004);
+        EXPECT_NEAR (level (850), 0.5, 0.001);
+        EXPECT_NEAR (level (950), 0.25, 0.006);
+        EXPECT_NEAR (level (999), 0.0, 0.006);
 
-    EXPECT_EQ (rig.player.getNumFreeStandardVoices(), vxm::Player::voicesPerPool) << "the finished voice is back";
+        for (int i = 1000 * scale; i < 2000 * scale; ++i)
+            ASSERT_EQ (out.left[(size_t) i], 0.0f) << i;
+
+        EXPECT_EQ (rig.player.getNumFreeStandardVoices(), vxm::Player::voicesPerPool) << "the finished voice is back";
+    }
 }
 
 // Note setup's example: region 0 to 44100, mode 0, a 1/4 step at 120 BPM and
@@ -386,7 +422,9 @@ TEST (PlayerRender, NoteSetupExampleLastsTheStep)
     EXPECT_EQ (rig.player.getNumFreeStandardVoices(), vxm::Player::voicesPerPool);
 }
 
-// Where note setup starts each play mode, read from a ramp whose value names the frame.
+// Where note setup starts each play mode, read from a ramp whose value names
+// the frame. The legato modes count the host's time in the 48 kHz file's
+// frames, and its beats at the file's rate, whatever rate the host runs at.
 TEST (PlayerRender, StartPositionsOfTheWorkedExamples)
 {
     struct Case
@@ -396,6 +434,7 @@ TEST (PlayerRender, StartPositionsOfTheWorkedExamples)
         juce::int64 noteAt;
         double hostQuarterNotesAtZero;
         double expectedFrame;
+        double hostRate = rate;
     };
 
     const Case cases[] {
@@ -409,12 +448,23 @@ TEST (PlayerRender, StartPositionsOfTheWorkedExamples)
           { { vxm::IDs::play_mode, 5 }, { vxm::IDs::sample_start, 0 }, { vxm::IDs::sample_end, 96000 },
             { vxm::IDs::bpm_enable, true }, { vxm::IDs::bpm, 120.0 } }, 0, 5.0, 24000.0 },
         { "forward from its start", { { vxm::IDs::play_mode, 0 }, { vxm::IDs::sample_start, 700 } }, 0, 0.0, 700.0 },
+        { "legato without tempo at 96 kHz: 1 + (10500 mod 1000)",
+          { { vxm::IDs::play_mode, 4 }, { vxm::IDs::sample_start, 0 }, { vxm::IDs::sample_end, 1002 } }, 21000, 0.0, 501.0, 96000.0 },
+        { "legato without tempo at 44.1 kHz: 1 + (12600 mod 1000)",
+          { { vxm::IDs::play_mode, 4 }, { vxm::IDs::sample_start, 0 }, { vxm::IDs::sample_end, 1002 } }, 11576, 0.0, 601.0, 44100.0 },
+        { "legato at 120 BPM and 96 kHz, host at quarter note 5 of a four-beat region",
+          { { vxm::IDs::play_mode, 5 }, { vxm::IDs::sample_start, 0 }, { vxm::IDs::sample_end, 96000 },
+            { vxm::IDs::bpm_enable, true }, { vxm::IDs::bpm, 120.0 } }, 0, 5.0, 24000.0, 96000.0 },
+        { "legato at 120 BPM and 44.1 kHz, host at quarter note 5 of a four-beat region",
+          { { vxm::IDs::play_mode, 5 }, { vxm::IDs::sample_start, 0 }, { vxm::IDs::sample_end, 96000 },
+            { vxm::IDs::bpm_enable, true }, { vxm::IDs::bpm, 120.0 } }, 0, 5.0, 24000.0, 44100.0 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         RenderRig rig;
+        rig.hostRate = c.hostRate;
         rig.setBool ("auto_vexmore", false);
         rig.ppq = c.hostQuarterNotesAtZero;
 
@@ -718,19 +768,23 @@ float sineAt (double hertz, int frame)
 
 // With "delay_sync" on, "delay_time" picks one of 96 divisions: 1 is one
 // sixteenth note, the middle of the range a triplet, 10000 the 96th, 32
-// dotted sixteenths. At 120 BPM a sixteenth is 6000 samples.
+// dotted sixteenths. At 120 BPM a sixteenth is 6000 samples at 48 kHz, 5512.5
+// at 44.1 kHz (cut to whole samples) and 12000 at 96 kHz.
 TEST (PlayerRender, SyncedDelayTimesAreTempoDivisions)
 {
     struct Case
     {
         float delayTime;
         int echoAfter;
+        double hostRate = rate;
     };
 
-    for (const auto c : { Case { 1.0f, 6000 }, Case { 5000.0f, 16 * 6000 * 2 / 3 }, Case { 10000.0f, 32 * 9000 } })
+    for (const auto c : { Case { 1.0f, 6000 }, Case { 5000.0f, 16 * 6000 * 2 / 3 }, Case { 10000.0f, 32 * 9000 },
+                          Case { 1.0f, 5512, 44100.0 }, Case { 5000.0f, 16 * 12000 * 2 / 3, 96000.0 } })
     {
-        SCOPED_TRACE (c.delayTime);
+        SCOPED_TRACE (std::to_string (c.delayTime) + " at " + std::to_string (c.hostRate));
         RenderRig rig;
+        rig.hostRate = c.hostRate;
         rig.setBool ("auto_vexmore", false);
         rig.setBool ("delay_sync", true);
         rig.setValue ("delay_time", c.delayTime);
@@ -905,13 +959,14 @@ TEST (PlayerRender, TheFilterOffsetMovesTheVoiceCutoffByItsRange)
 // The LFOs start their cycle again where the host's time passes 0 while it
 // plays, and at a key when their reset is on. LFO 1, a 3 Hz sine, swings the
 // pan of a held 0.5 constant: the balance (right minus left) is
-// 0.5 × sin(2π × 3 Hz × time since the restart).
+// 0.5 × sin(2π × 3 Hz × time since the restart), at whatever rate the host runs.
 TEST (PlayerRender, LfosRestartAtTheSongStartAndAtAKey)
 {
     constexpr double hertz = 3.0;
 
-    const auto makeRig = [] (RenderRig& rig, bool resetAtKeys)
+    const auto makeRig = [] (RenderRig& rig, bool resetAtKeys, double hostRate)
     {
+        rig.hostRate = hostRate;
         rig.setBool ("auto_vexmore", false);
         rig.setValue ("lfo1_shape", 0.0f);
         rig.setValue ("lfo1_speed", (float) hertz);
@@ -925,44 +980,49 @@ TEST (PlayerRender, LfosRestartAtTheSongStartAndAtAKey)
     };
 
     // The largest distance of the balance over [from, to) from the sine restarted at `restart`.
-    const auto distance = [] (const Rendered& out, int restart, int from, int to)
+    const auto distance = [] (const Rendered& out, int restart, int from, int to, double hostRate)
     {
         double worst = 0.0;
 
         for (int i = from; i < to; ++i)
             worst = std::max (worst, std::abs ((out.right[(size_t) i] - out.left[(size_t) i])
-                                               - 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * hertz * (i - restart) / rate)));
+                                               - 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * hertz * (i - restart) / hostRate)));
 
         return worst;
     };
 
+    for (const auto hostRate : { rate, 44100.0, 96000.0 })
     {
-        SCOPED_TRACE ("song start");
-        for (const bool playing : { true, false })
-        {
-            RenderRig rig;
-            makeRig (rig, false);
-            rig.position = -9000; // the key comes 9000 samples before the song's start
-            const auto out = rig.render (33000, Events().noteOn (-9000, 60), playing);
+        SCOPED_TRACE (hostRate);
 
-            // An LFO works out its output as it advances: the new cycle is heard from the next sample.
-            if (playing)
-                EXPECT_LT (distance (out, 9000, 9001, 33000), 2.0e-3);
-            else
-                EXPECT_GT (distance (out, 9000, 9001, 33000), 0.2) << "a stopped host does not restart them";
+        {
+            SCOPED_TRACE ("song start");
+            for (const bool playing : { true, false })
+            {
+                RenderRig rig;
+                makeRig (rig, false, hostRate);
+                rig.position = -9000; // the key comes 9000 samples before the song's start
+                const auto out = rig.render (33000, Events().noteOn (-9000, 60), playing);
+
+                // An LFO works out its output as it advances: the new cycle is heard from the next sample.
+                if (playing)
+                    EXPECT_LT (distance (out, 9000, 9001, 33000, hostRate), 2.0e-3);
+                else
+                    EXPECT_GT (distance (out, 9000, 9001, 33000, hostRate), 0.2) << "a stopped host does not restart them";
+            }
         }
-    }
 
-    {
-        SCOPED_TRACE ("key");
-        for (const bool resetAtKeys : { true, false })
         {
-            RenderRig rig;
-            makeRig (rig, resetAtKeys);
-            const auto out = rig.render (30000, Events().noteOn (0, 60).noteOn (7000, 60));
+            SCOPED_TRACE ("key");
+            for (const bool resetAtKeys : { true, false })
+            {
+                RenderRig rig;
+                makeRig (rig, resetAtKeys, hostRate);
+                const auto out = rig.render (30000, Events().noteOn (0, 60).noteOn (7000, 60));
 
-            EXPECT_LT (distance (out, 0, 100, 7000), 2.0e-3);
-            EXPECT_LT (distance (out, resetAtKeys ? 7000 : 0, 7200, 30000), 2.0e-3);
+                EXPECT_LT (distance (out, 0, 100, 7000, hostRate), 2.0e-3);
+                EXPECT_LT (distance (out, resetAtKeys ? 7000 : 0, 7200, 30000, hostRate), 2.0e-3);
+            }
         }
     }
 }

@@ -283,6 +283,41 @@ TEST (TableLFO, SyncRatesAt120Bpm)
     }
 }
 
+// A speed in hertz, free or from the tempo, is the same speed at every host rate.
+TEST (TableLFO, SpeedsHoldAtEveryHostRate)
+{
+    struct Case
+    {
+        double hz;
+        int division; // 0: free
+        bool triplet;
+    };
+
+    const Case cases[] = {
+        { 0.5, 0, false }, { 3.0, 0, false }, { 20.0, 0, false }, { 95.25, 0, false },
+        { 8.0, 1, false },  // a sixteenth at 120 BPM
+        { 3.0, 4, true },   // a beat's triplet
+    };
+
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const auto& c : cases)
+        {
+            LFO lfo;
+            lfo.setSampleRate (sampleRate);
+
+            if (c.division == 0)
+                lfo.setFrequency (c.hz);
+            else
+                lfo.setSyncRate (120.0, c.division, false, c.triplet);
+
+            const auto samples = (int) (10.2 * sampleRate / c.hz);
+            EXPECT_NEAR (measureFrequency (lfo, sampleRate, samples), c.hz, c.hz * 1.0e-3)
+                << c.hz << " Hz" << (c.division > 0 ? " synced" : "") << " at " << sampleRate;
+        }
+    }
+}
+
 TEST (TableLFO, StandsStillAtZeroSpeedAndRestartsOnPrepare)
 {
     LFO lfo;

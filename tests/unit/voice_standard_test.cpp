@@ -52,6 +52,30 @@ TEST (StandardVoice, ClickOnsetForwardsAndReversed)
     }
 }
 
+// Reading down at an increment that falls between frames (a file at another
+// rate than the host's, a pitch other than the written one), each sample is
+// the sample data where the voice stands: between the frame below and the one
+// above, as reading up hears it.
+TEST (StandardVoice, ReadingDownBetweenFramesHearsTheDataWhereTheVoiceStands)
+{
+    const auto data = rampData (2000);
+
+    for (const auto sourceRate : { 36000.0, 24000.0, 44100.0 })
+    {
+        SCOPED_TRACE (sourceRate);
+        vxm::StandardNote voice;
+        setUpVoice (voice, data, 1);
+        voice.sourceRate = sourceRate;
+        voice.start();
+
+        const auto increment = sourceRate / hostRate;
+        const auto left = leftOf (render (voice, 1500));
+
+        for (int n = 0; n < 1500; ++n)
+            ASSERT_NEAR (left[(size_t) n], rampValue (1998.0 - increment * n), 1.0e-6) << "sample " << n;
+    }
+}
+
 TEST (StandardVoice, PitchScalesTheFrequency)
 {
     // A 440 Hz sine; every way of raising the pitch by an octave doubles it.

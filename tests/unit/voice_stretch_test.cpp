@@ -75,6 +75,7 @@ TEST (StretchVoice, GrainLengthsAndJumps)
         int frames;
         int grainLength;
         std::vector<Checkpoint> checkpoints;
+        int sourceRate = 48000; // the host's is 48 kHz
     };
 
     const Case cases[] {
@@ -119,13 +120,21 @@ TEST (StretchVoice, GrainLengthsAndJumps)
         { "reverse at half speed",
           { 7, 1000, 2002, 10.0, 0.5, 300 }, 3000, 100,
           { { 1, 1950, true }, { 20, 1000, true }, { 21, 1300, false } } },
+        // A grain lasts as long as its frames do at the file's rate, so speed 1
+        // keeps the file's own pace whatever the host's rate.
+        { "a 24 kHz file: grains of twice as many samples, the same jumps",
+          { 6, 0, 44101, 50.0, 1.0, 1000 }, 44101, 1764,
+          { { 1, 882, true }, { 50, 44100, true }, { 51, 43100, false } }, 24000 },
+        { "a 96 kHz file: grains of half as many samples, the same jumps",
+          { 6, 0, 44101, 50.0, 1.0, 1000 }, 44101, 441,
+          { { 1, 882, true }, { 50, 44100, true }, { 51, 43100, false } }, 96000 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         vxm::StretchNote voice;
-        setUpStretchVoice (voice, constantData (c.frames, 0.25f), c.settings);
+        setUpStretchVoice (voice, makeData (c.frames, [] (int, int) { return 0.25f; }, 2, c.sourceRate), c.settings);
         voice.start();
 
         const auto rendersPerJump = std::max (1, c.grainLength);
@@ -154,8 +163,9 @@ TEST (StretchVoice, GrainLengthsAndJumps)
 
             EXPECT_EQ (voice.loopStart, checkpoint.grainStart) << "jump " << checkpoint.jump;
             // The grain's first sample was read at its start; the reading has
-            // moved on by one frame since, unless it has stopped.
-            const auto moved = checkpoint.playing ? (c.settings.playMode == 7 ? -1.0 : 1.0) : 0.0;
+            // moved on by one sample's worth of frames since, unless it has stopped.
+            const auto increment = c.sourceRate / hostRate;
+            const auto moved = checkpoint.playing ? (c.settings.playMode == 7 ? -increment : increment) : 0.0;
             EXPECT_EQ (voice.position, (double) checkpoint.grainStart + moved) << "jump " << checkpoint.jump;
             EXPECT_EQ (voice.isPlaying(), checkpoint.playing) << "jump " << checkpoint.jump;
 

@@ -1,0 +1,171 @@
+#!/bin/sh
+# The test command, interrupted, stops every build and test it started and all
+# they started in turn: nothing keeps testing in a tree the next run rebuilds.
+# Its builds and tests are stand-ins here (VEXMORE_TEST_STAND_INS) that start
+# processes as a build and a test run do: children, grandchildren, one that
+# outlives its parent, one that ignores TERM and INT as a hung test may, and
+# one in a process group of its own, as ninja runs each compile. A run that
+# ends keeps its statuses and output.
+#
+# test_command_interrupt_test.sh <scripts/test.sh>
+set -eu
+command=$1
+work=$(mktemp -d)
+script=""
+
+# Whatever a failed case leaves is killed, also when ctest stops this test.
+leftovers()
+{
+    trap '' INT TERM HUP
+    [ -z "$script" ] || kill -KILL "-$script" 2>/dev/null || true
+    for pid in $(cat "$work"/*/pids 2>/dev/null); do kill -KILL "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap leftovers EXIT
+trap 'exit 143' INT TERM HUP
+
+cat >"$work/stand-ins.sh" <<'EOF'
+install_packages() { :; }
+
+# spawn <step>: the processes a build or a test run starts, their ids noted.
+spawn()
+{
+    echo $$ >>"$STAND_IN_DIR/pids"
+    sleep 120 &
+    echo $! >>"$STAND_IN_DIR/pids"
+    sh -c 'sleep 120 & echo $! >>"$STAND_IN_DIR/pids"; wait' &
+    echo $! >>"$STAND_IN_DIR/pids"
+    ( sleep 120 & echo $! >>"$STAND_IN_DIR/pids" )
+    sh -c 'trap "" INT TERM; while :; do sleep 1; done' &
+    echo $! >>"$STAND_IN_DIR/pids"
+    perl -e 'setpgrp (0, 0); $SIG{TERM} = $SIG{INT} = "IGNORE"; sleep 120' &
+    echo $! >>"$STAND_IN_DIR/pids"
+    echo "$1" >>"$STAND_IN_DIR/running"
+}
+
+build_release() { echo "release built"; }
+test_release()
+{
+    echo "release tested"
+    case $STAND_IN_CASE in ends) return 0 ;; esac
+    spawn test_release
+    wait
+}
+build_sanitizers()
+{
+    case $STAND_IN_CASE in ends) echo "sanitizers built"; return 0 ;; esac
+    spawn build_sanitizers
+    wait
+}
+test_sanitizers() { echo "sanitizers failed"; return 3; }
+EOF
+
+# alive <pid>: the process runs (a zombie has ended; no init reaps it at once).
+alive()
+{
+    stat=""
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    state=${stat##*) }
+    state=${state%% *}
+    [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# started <case>: how many stand-ins have started their processes.
+started()
+{
+    count=0
+    if [ -f "$work/$1/running" ]; then
+        while read -r _; do count=$((count + 1)); done <"$work/$1/running"
+    fi
+    echo "$count"
+}
+
+# start <case>: the command with its stand-ins, in a process group of its own
+# as a terminal's foreground job is, with its id in $script. Started in the
+# background, it would ignore INT, as a shell's background jobs do.
+start()
+{
+    mkdir "$work/$1"
+    STAND_IN_DIR="$work/$1" STAND_IN_CASE=$1 VEXMORE_TEST_STAND_INS="$work/stand-ins.sh" \
+    VEXMORE_TEST_STAGES="release sanitizers" DISPLAY=:0 \
+        setsid env --default-signal=INT,QUIT sh "$command" >"$work/$1/output" 2>&1 &
+    script=$!
+}
+
+# finish <case>: waits for the command (a minute at most) and leaves its exit
+# status in $status. The watchdog takes its timer with it when it is stopped,
+# and holds nothing of this test's output open (ctest waits for that to close).
+finish()
+{
+    (
+        sleep 60 &
+        timer=$!
+        trap 'kill "$timer" 2>/dev/null; exit 0' TERM
+        wait "$timer" && kill -KILL "-$script" 2>/dev/null
+    ) >/dev/null 2>&1 &
+    watchdog=$!
+    status=0
+    wait "$script" || status=$?
+    kill "$watchdog" 2>/dev/null || true
+    wait "$watchdog" 2>/dev/null || true
+    script=""
+}
+
+failures=0
+failed=""
+fail()
+{
+    echo "FAILED ($case): $*"
+    if [ "$failed" != "$case" ]; then sed 's/^/    | /' "$work/$case/output"; fi
+    failed=$case
+    failures=$((failures + 1))
+}
+
+# Each interrupt: its signal, sent to the command's process group (as Ctrl-C
+# and a closed terminal are) or to the script alone (as kill and timeout do),
+# and the exit status it gives.
+for interrupt in "INT group 130" "TERM script 130" "HUP group 129"; do
+    # shellcheck disable=SC2086
+    set -- $interrupt
+    case="$1-$2"
+    start "$case"
+    # Interrupted once a stage's tests and the next stage's build both run.
+    waited=0
+    while [ "$(started "$case")" -lt 2 ] && [ "$waited" -lt 300 ]; do
+        sleep 0.2
+        waited=$((waited + 1))
+    done
+    if [ "$waited" -ge 300 ]; then
+        finish
+        fail "the stand-ins did not start"
+        continue
+    fi
+    if [ "$2" = group ]; then kill "-$1" "-$script"; else kill "-$1" "$script"; fi
+    finish
+    [ "$status" = "$3" ] || fail "exit status $status, not $3"
+    # Its cleanup has sent the last signal when it exits; a killed process
+    # takes a moment to end.
+    sleep 0.5
+    survivors=""
+    for pid in $(cat "$work/$case/pids"); do
+        if alive "$pid"; then survivors="$survivors $pid"; fi
+    done
+    [ -z "$survivors" ] || fail "still running after the command exited:$survivors"
+done
+
+# A run that ends: each stage's output in order, and a failed stage fails the run.
+case=ends
+start "$case"
+finish
+[ "$status" = 1 ] || fail "exit status $status, not 1"
+if ! awk '/^==== Build: Release/ { b1 = NR } /^release built$/ { r1 = NR }
+          /^==== Build: AddressSanitizer/ { b2 = NR } /^sanitizers built$/ { r2 = NR }
+          /^==== Tests: Release/ { t1 = NR } /^release tested$/ { o1 = NR }
+          /^==== Tests: AddressSanitizer/ { t2 = NR } /^sanitizers failed$/ { o2 = NR }
+          END { exit !(b1 < r1 && r1 < b2 && b2 < r2 && r2 < t1 && t1 < o1 && o1 < t2 && t2 < o2) }' \
+        "$work/$case/output"; then
+    fail "the stages' output is not whole and in order"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "The test command stops all it started on INT, TERM and HUP, and reports a run that ends"
