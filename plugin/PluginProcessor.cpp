@@ -2,22 +2,18 @@
 
 #include "plugin/HostWindowWatcher.h"
 
-#include "model/DocumentLimits.h"
 #include "plugin/VexmoreShared.h"
 #include "plugin/WindowManagerAtoms.h"
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/utility/ValueTreeText.h"
 #include "qlw/utility/AtomicFile.h"
 #include "qlw/utility/QlwShared.h"
-#include "qlw/utility/XmlDocumentGuard.h"
 #include "ui/PluginEditor.h"
 
 #include <BinaryData.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <set>
 #include <utility>
 
 namespace
@@ -28,8 +24,6 @@ juce::File skinLayoutFile (const juce::String& skin)
 {
     return vxm::getContentFolder().getChildFile ("Skins").getChildFile (skin).getChildFile ("layout.data");
 }
-
-const juce::Identifier documentType { "vexmore" };
 
 float nearestUiScale (float scale)
 {
@@ -59,7 +53,7 @@ bool isSkinFolderName (const juce::String& name)
 //==============================================================================
 VexmoreAudioProcessor::VexmoreAudioProcessor()
     : lastPresetFolder (getUserPresetsFolder()),
-      parameters (*this, nullptr, documentType, player.getParameters().createParameterLayout())
+      parameters (*this, nullptr, vxm::DocumentReader::documentType, player.getParameters().createParameterLayout())
 {
     if (auto sizeFile = getDefaultSizeFile(); sizeFile.existsAsFile())
     {
@@ -222,253 +216,6 @@ bool isPlayableSample (const juce::ValueTree& sampleList, const juce::String& pa
     return data != nullptr && data->ready.load (std::memory_order_acquire) && isRegularFile (path);
 }
 
-/** True when the bytes are well-formed UTF-8 as Unicode defines it: no
-    overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut
-    short. JUCE's own check lets overlong forms through, which its decoder
-    then reads as other characters, so such a state would not save back to
-    itself. */
-bool isWellFormedUtf8 (const char* text, int numBytes)
-{
-    for (int i = 0; i < numBytes;)
-    {
-        if ((juce::uint8) text[i] < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        const auto length = qlw::XmlDocumentGuard::wellFormedUtf8Length (text + i, (size_t) (numBytes - i));
-        if (length == 0)
-            return false;
-
-        i += length;
-    }
-
-    return true;
-}
-
-/** True when the text behind the header copyXmlToBinary writes is UTF-8
-    throughout. JUCE copies a host state's bytes into a string as they are,
-    and its XML parser can then step past the end of the text; nothing we
-    write holds such bytes, so such a state is refused before it is parsed. */
-bool hostStateTextIsUtf8 (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return true; // too short to hold a document: getXmlFromBinary refuses it
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    return isWellFormedUtf8 (static_cast<const char*> (data) + 8, juce::jlimit (0, sizeInBytes - 8, length));
-}
-
-/** True when an element, or any below it, names one attribute twice. That is
-    no well-formed XML, yet JUCE's parser keeps both: the document would play
-    the first and save the last, so such a document is refused whole. */
-bool repeatsAnAttribute (const juce::XmlElement& root)
-{
-    // Attribute names are pooled: one name is one address, so the addresses
-    // of an element's names are compared rather than their text.
-    std::vector<const juce::XmlElement*> pending { &root };
-    std::vector<const void*> names;
-
-    while (! pending.empty())
-    {
-        const auto* element = pending.back();
-        pending.pop_back();
-
-        names.clear();
-        for (int i = 0; i < element->getNumAttributes(); ++i)
-            names.push_back (element->getAttributeName (i).getCharPointer().getAddress());
-
-        std::sort (names.begin(), names.end());
-        if (std::adjacent_find (names.begin(), names.end()) != names.end())
-            return true;
-
-        for (auto* child : element->getChildIterator())
-            pending.push_back (child);
-    }
-
-    return false;
-}
-
-const juce::Identifier* const listTypes[] { &vxm::IDs::SampleList, &vxm::IDs::Modulation, &vxm::IDs::PitchList,
-                                            &vxm::IDs::FilterList, &vxm::IDs::EffectList, &vxm::IDs::AmplitudeList };
-
-bool isListElement (const juce::XmlElement& element)
-{
-    return std::any_of (std::begin (listTypes), std::end (listTypes),
-                        [&element] (auto* type) { return element.hasTagName (type->toString()); });
-}
-
-/** The attributes of a document that hold free text: a name or a path may
-    well read "Infinity". Every other attribute is a number or a flag. */
-using Finding = qlw::XmlDocumentGuard::Finding;
-
-const juce::StringArray textAttributes { vxm::IDs::filename.toString(), "id", "macro1_name", "macro2_name",
-                                         "macro3_name", "macro4_name", "preset_name", "preset_category" };
-
-/** Why a text attribute of a document is longer than anything can use;
-    empty when none is. Paths go to the file system, names to the editor. */
-juce::String problemWithTexts (const juce::XmlElement& document, const juce::String& subject)
-{
-    using Limits = vxm::DocumentLimits;
-    const auto tooLong = [&subject] (const juce::String& what, int length, int limit, const char* unit)
-    {
-        return subject + " holds a " + what + " of " + juce::String (length) + " " + unit + "; at most "
-               + juce::String (limit) + " can be loaded.";
-    };
-
-    const std::pair<const char*, const char*> names[] { { "macro1_name", "macro name" }, { "macro2_name", "macro name" },
-                                                        { "macro3_name", "macro name" }, { "macro4_name", "macro name" },
-                                                        { "preset_name", "preset name" }, { "preset_category", "category" } };
-    for (const auto& [attribute, what] : names)
-        if (const auto length = document.getStringAttribute (attribute).length(); length > Limits::nameCharacters)
-            return tooLong (what, length, Limits::nameCharacters, "characters");
-
-    if (auto* samples = document.getChildByName (vxm::IDs::SampleList.toString()))
-        for (auto* row : samples->getChildIterator())
-            if (const auto bytes = (int) row->getStringAttribute (vxm::IDs::filename.toString()).getNumBytesAsUTF8();
-                bytes > Limits::pathBytes)
-                return tooLong ("sample path", bytes, Limits::pathBytes, "bytes");
-
-    return {};
-}
-} // namespace
-
-/** The child trees of a document, read before anything is installed. */
-struct VexmoreAudioProcessor::DocumentLists
-{
-    juce::ValueTree samples, modulation, pitch, filter, effects, amplitude;
-};
-
-namespace
-{
-/** Reads a document once: why it cannot be loaded, or an empty string with
-    its lists in `lists`. A list holds at most its kind's rows, so that
-    neither loading it nor the undo history's snapshots nor the audio thread's
-    routing can stall. A repeated attribute is looked for before non-finite
-    values are taken out: taking out one copy would leave the other, and the
-    document would seem whole. */
-juce::String readDocument (juce::XmlElement& document, const juce::String& subject, VexmoreAudioProcessor::DocumentLists& lists)
-{
-    if (! document.hasTagName (documentType.toString()))
-        return "The file holds XML, but no vexmore preset.";
-
-    if (repeatsAnAttribute (document))
-        return subject + " is damaged: an element names an attribute twice.";
-
-    if (auto problem = problemWithTexts (document, subject); problem.isNotEmpty())
-        return problem;
-
-    if (document.getChildByName (vxm::IDs::SampleList.toString()) == nullptr)
-        return subject + " has no readable sample list.";
-
-    // Documents that came as text were counted before parsing; one built in
-    // memory is counted here.
-    for (auto* type : listTypes)
-    {
-        const auto limit = vxm::DocumentLimits::rowsOfList (type->toString());
-        for (auto* list : document.getChildWithTagNameIterator (type->toString()))
-            if (const auto rows = list->getNumChildElements(); rows > limit)
-                return vxm::DocumentLimits::describe (Finding::over (Finding::tooManyChildren, rows, limit, type->toString(), 2),
-                                                      subject);
-    }
-
-    // A value such as "nan" would reach the host as a parameter value and the
-    // voices as a length or a rate: read as missing, it takes its default.
-    qlw::XmlDocumentGuard::removeNonFiniteNumbers (document, textAttributes);
-
-    // Each list's element is let go as soon as its tree is made, so that a
-    // large document is never held whole both ways at once. What is left is
-    // the parameters and the root's own settings.
-    const auto read = [&document] (const juce::Identifier& type)
-    {
-        auto* child = document.getChildByName (type.toString());
-        if (child == nullptr)
-            return juce::ValueTree();
-
-        auto tree = juce::ValueTree::fromXml (*child);
-        document.removeChildElement (child, true);
-        return tree;
-    };
-
-    lists.samples = read (vxm::IDs::SampleList);
-    lists.modulation = read (vxm::IDs::Modulation);
-    lists.pitch = read (vxm::IDs::PitchList);
-    lists.filter = read (vxm::IDs::FilterList);
-    lists.effects = read (vxm::IDs::EffectList);
-    lists.amplitude = read (vxm::IDs::AmplitudeList);
-
-    if (! lists.samples.isValid())
-        return subject + " has no readable sample list.";
-
-    // A repeated list element is dropped, as the first of its kind was read.
-    for (auto* type : listTypes)
-        while (auto* child = document.getChildByName (type->toString()))
-            document.removeChildElement (child, true);
-
-    return {};
-}
-
-const juce::String presetSubject { "The preset" };
-const juce::String hostStateSubject { "The saved state" };
-
-/** True when the bytes hold nothing but white space. */
-bool isBlank (const char* utf8, size_t numBytes)
-{
-    return std::all_of (utf8, utf8 + numBytes, [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
-}
-
-/** Why text from outside is no document to load, or empty with the parsed
-    document in `parsed`. Its size, its values and its counts are measured in
-    `utf8` before JUCE's parser builds anything; `text` is made from those
-    bytes only when they pass, unless the caller has it already. */
-juce::String parseDocument (const char* utf8, size_t numBytes, const juce::String* text, std::unique_ptr<juce::XmlElement>& parsed,
-                            juce::MemoryBlock* heldBytes = nullptr)
-{
-    if (isBlank (utf8, numBytes))
-        return "The preset file is empty or could not be read.";
-
-    if (const auto finding = qlw::XmlDocumentGuard::scan (utf8, numBytes, vxm::DocumentLimits::forScan()); ! finding.isFine())
-        return vxm::DocumentLimits::describe (finding, presetSubject);
-
-    // The same parse as juce::parseXML, kept for its account of what was wrong.
-    // The bytes a file was read into are let go once the text is made of
-    // them, before the parse builds its tree.
-    juce::XmlDocument parser (text != nullptr ? *text : juce::String::fromUTF8 (utf8, (int) numBytes));
-    if (heldBytes != nullptr)
-        heldBytes->reset();
-    parsed = parser.getDocumentElement();
-    if (parsed == nullptr)
-        return "The preset is damaged: " + parser.getLastParseError() + ".";
-
-    if (! parsed->hasTagName (documentType.toString()))
-        return "The file holds XML, but no vexmore preset.";
-
-    return {};
-}
-
-juce::String parseDocument (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed)
-{
-    return parseDocument (text.toRawUTF8(), text.getNumBytesAsUTF8(), &text, parsed);
-}
-
-/** A preset file's document, its bytes measured before any string is made of them. */
-juce::String parseDocumentFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& parsed)
-{
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return "The preset file is empty or could not be read.";
-
-    const auto* data = static_cast<const char*> (bytes.getData());
-    const auto size = bytes.getSize();
-
-    // UTF-16, which no preset of ours is, is read as JUCE reads it.
-    if (size >= 2 && ((juce::uint8) data[0] == 0xff || (juce::uint8) data[0] == 0xfe))
-        return parseDocument (juce::String::createStringFromData (data, (int) size), parsed);
-
-    const auto bom = size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0 ? size_t (3) : size_t (0);
-    return parseDocument (data + bom, size - bom, nullptr, parsed, &bytes);
-}
 } // namespace
 
 /** The names the samples of an exported preset get inside its bundle: each
@@ -559,15 +306,16 @@ qlw::ValueTreeText::Document VexmoreAudioProcessor::createDocument (const Bundle
 
 bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
 {
-    DocumentLists lists;
-    if (lastLoadProblem = readDocument (document, presetSubject, lists); lastLoadProblem.isNotEmpty())
+    vxm::DocumentReader::Lists lists;
+    if (lastLoadProblem = vxm::DocumentReader::readLists (document, vxm::DocumentReader::presetSubject, lists);
+        lastLoadProblem.isNotEmpty())
         return false;
 
     installDocument (document, lists);
     return true;
 }
 
-void VexmoreAudioProcessor::installDocument (juce::XmlElement& document, DocumentLists& lists)
+void VexmoreAudioProcessor::installDocument (juce::XmlElement& document, vxm::DocumentReader::Lists& lists)
 {
     // Everything was read and checked first, so a document we cannot use
     // leaves the instrument exactly as it was.
@@ -659,30 +407,13 @@ bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
 
 bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
 {
-    if (! hostStateTextIsUtf8 (data, sizeInBytes))
-    {
-        lastLoadProblem = "The host's saved state is not UTF-8 text.";
+    std::unique_ptr<juce::XmlElement> document;
+    if (lastLoadProblem = vxm::DocumentReader::parseHostState (data, sizeInBytes, document); lastLoadProblem.isNotEmpty())
         return false;
-    }
 
-    // Measured where the host keeps it, before any copy or tree is made of it.
-    size_t textBytes = 0;
-    const auto* text = qlw::XmlDocumentGuard::textOfBinaryState (data, sizeInBytes, textBytes);
-    if (const auto finding = qlw::XmlDocumentGuard::scan (text, textBytes, vxm::DocumentLimits::forScan()); ! finding.isFine())
-    {
-        lastLoadProblem = vxm::DocumentLimits::describe (finding, hostStateSubject);
-        return false;
-    }
-
-    auto document = getXmlFromBinary (data, sizeInBytes);
-    if (document == nullptr)
-    {
-        lastLoadProblem = "The host's saved state is not a readable document.";
-        return false;
-    }
-
-    DocumentLists lists;
-    if (lastLoadProblem = readDocument (*document, hostStateSubject, lists); lastLoadProblem.isNotEmpty())
+    vxm::DocumentReader::Lists lists;
+    if (lastLoadProblem = vxm::DocumentReader::readLists (*document, vxm::DocumentReader::hostStateSubject, lists);
+        lastLoadProblem.isNotEmpty())
         return false;
 
     installDocument (*document, lists);
@@ -765,7 +496,7 @@ void VexmoreAudioProcessor::setParameterAsMusician (int index, float normalisedV
 bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool resetUndo)
 {
     std::unique_ptr<juce::XmlElement> document;
-    if (lastLoadProblem = parseDocument (text, document); lastLoadProblem.isNotEmpty())
+    if (lastLoadProblem = vxm::DocumentReader::parseText (text, document); lastLoadProblem.isNotEmpty())
         return false;
 
     return loadPresetDocument (*document, resetUndo);
@@ -773,8 +504,9 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
 
 bool VexmoreAudioProcessor::loadPresetDocument (juce::XmlElement& document, bool resetUndo)
 {
-    DocumentLists lists;
-    if (lastLoadProblem = readDocument (document, presetSubject, lists); lastLoadProblem.isNotEmpty())
+    vxm::DocumentReader::Lists lists;
+    if (lastLoadProblem = vxm::DocumentReader::readLists (document, vxm::DocumentReader::presetSubject, lists);
+        lastLoadProblem.isNotEmpty())
         return false;
 
     player.resetPlayback();
@@ -791,7 +523,7 @@ bool VexmoreAudioProcessor::loadPresetDocument (juce::XmlElement& document, bool
         juce::Array<juce::XmlElement*> others;
         for (auto* child : document.getChildIterator())
         {
-            if (child->getStringAttribute ("id") != "gain" || isListElement (*child))
+            if (child->getStringAttribute ("id") != "gain" || vxm::DocumentReader::isListElement (*child))
                 continue;
 
             if (kept == nullptr && child->hasTagName ("PARAM"))
@@ -822,22 +554,8 @@ bool VexmoreAudioProcessor::loadPresetDocument (juce::XmlElement& document, bool
 
 bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-    {
-        lastLoadProblem = "The preset file could not be found.";
-        return false;
-    }
-
-    // Measured before a byte is read: the scan would refuse the text anyway.
-    if (const auto size = file.getSize(); size > (juce::int64) vxm::DocumentLimits::bytes)
-    {
-        lastLoadProblem = vxm::DocumentLimits::describe (
-            Finding::over (Finding::tooManyBytes, size, (juce::int64) vxm::DocumentLimits::bytes), presetSubject);
-        return false;
-    }
-
     std::unique_ptr<juce::XmlElement> document;
-    if (lastLoadProblem = parseDocumentFile (file, document); lastLoadProblem.isNotEmpty())
+    if (lastLoadProblem = vxm::DocumentReader::parseFile (file, document); lastLoadProblem.isNotEmpty())
         return false;
 
     // The placeholder is resolved in the parsed document, so folder names with
@@ -873,7 +591,7 @@ bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
 void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
 {
     std::unique_ptr<juce::XmlElement> document;
-    if (parseDocument (text, document).isNotEmpty())
+    if (vxm::DocumentReader::parseText (text, document).isNotEmpty())
         return;
 
     // The loader resets a parameter the text leaves out; the undo history

@@ -3,6 +3,7 @@
 #include "engine/Player.h"
 #include "model/ContentFolder.h"
 #include "model/Controller.h"
+#include "plugin/DocumentReader.h"
 #include "plugin/EmbeddedKeyboardFocus.h"
 #include "plugin/StartupRecovery.h"
 #include "plugin/SwitchReadBack.h"
@@ -67,9 +68,6 @@ public:
     /** Installs a document. Returns false, changing nothing, for a document this
         instrument cannot read (another root, or no sample list). */
     bool loadStateXml (juce::XmlElement& document);
-
-    /** A document's lists, read and checked once before anything is installed. */
-    struct DocumentLists;
 
     /** The document as text, as the undo history keeps it. */
     juce::String getStateAsText() override;
@@ -158,7 +156,7 @@ private:
     bool loadHostState (const void* data, int sizeInBytes);
 
     /** Installs the checked lists and the rest of their document. */
-    void installDocument (juce::XmlElement& document, DocumentLists& lists);
+    void installDocument (juce::XmlElement& document, vxm::DocumentReader::Lists& lists);
 
     /** `loadPresetText` for a document already parsed and scanned. */
     bool loadPresetDocument (juce::XmlElement& document, bool resetUndo);

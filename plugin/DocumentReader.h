@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace vxm
+{
+/** Reads a document from outside (a host state, a preset file, preset text,
+    an undo step) into what the processor installs, or says why it cannot.
+
+    What makes a document valid lives in three places, each read once:
+     - how large it may be, in bytes, values, entities, settings and rows:
+       model/DocumentLimits, with the sentences that quote them;
+     - the scan of its bytes against those limits before JUCE's parser sees
+       them, so that no text can hold the thread that reads it:
+       qlw/utility/XmlDocumentGuard;
+     - what the parsed document must hold (our root, a sample list, each
+       attribute once, texts the file system and the editor can take) and
+       the lists made of it: here.
+
+    Every reason is a sentence for the musician. Message thread. */
+class DocumentReader
+{
+public:
+    /** The root element of every document of ours. */
+    static const juce::Identifier documentType;
+
+    /** The name a reason gives the document by the route it came. */
+    static const juce::String presetSubject, hostStateSubject;
+
+    /** A document's lists, read and checked once before anything is installed. */
+    struct Lists
+    {
+        juce::ValueTree samples, modulation, pitch, filter, effects, amplitude;
+    };
+
+    /** Preset text, as the presets bar and the undo history hand it over.
+        Why it is no document to load, or empty with the document in `parsed`. */
+    static juce::String parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed);
+
+    /** A preset file, measured before a byte of it is read. */
+    static juce::String parseFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& parsed);
+
+    /** A host state in JUCE's binary form (copyXmlToBinary), measured where
+        the host keeps it before any copy or tree is made of it. */
+    static juce::String parseHostState (const void* data, int sizeInBytes, std::unique_ptr<juce::XmlElement>& parsed);
+
+    /** Reads a parsed document's lists into `lists`, taking them out of it:
+        why they cannot be loaded, or an empty string. A list holds at most its
+        kind's rows, so that neither loading it nor the undo history's
+        snapshots nor the audio thread's routing can stall. What is left of the
+        document is its parameters and the root's own settings. */
+    static juce::String readLists (juce::XmlElement& document, const juce::String& subject, Lists& lists);
+
+    /** True for an element that holds one of the document's lists. */
+    static bool isListElement (const juce::XmlElement& element);
+};
+} // namespace vxm
