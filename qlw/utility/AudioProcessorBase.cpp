@@ -1,6 +1,7 @@
 #include "qlw/utility/AudioProcessorBase.h"
 
 #include "qlw/utility/QlwShared.h"
+#include "qlw/utility/XmlDocumentGuard.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -9,6 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qlw::Legacy
 {
@@ -40,6 +45,54 @@ juce::int64 nanosecondsOf (const timespec& time)
     return (juce::int64) time.tv_sec * 1000000000 + time.tv_nsec;
 }
 
+/** A file name as a folder gives it, its bytes held elsewhere, and whether
+    they are well-formed UTF-8, which JUCE decodes as Unicode does. */
+struct PresetFileName
+{
+    PresetFileName (std::string_view name) : bytes (name)
+    {
+        for (size_t i = 0; i < bytes.size() && wellFormed;)
+        {
+            const auto length = (juce::uint8) bytes[i] < 0x80 ? 1 : XmlDocumentGuard::wellFormedUtf8Length (bytes.data() + i, bytes.size() - i);
+            wellFormed = length > 0;
+            i += (size_t) length;
+        }
+    }
+
+    /** juce::File order: paths of one folder differ only in their names, which
+        JUCE compares character by character as it decodes them. For
+        well-formed names that is the order of their bytes. */
+    bool operator< (const PresetFileName& other) const
+    {
+        if (wellFormed && other.wellFormed)
+            return bytes < other.bytes;
+        return juce::CharPointer_UTF8 (bytes.data()).compare (juce::CharPointer_UTF8 (other.bytes.data())) < 0;
+    }
+
+    /** The name without its extension, as juce::File gives it: up to the last
+        dot, unless that dot starts the name. The bytes are copied as they are:
+        JUCE's own copy of a name decodes it to size the copy, and a name whose
+        bytes decode short of their length would overrun it. */
+    juce::String withoutExtension() const
+    {
+        const auto firstBytes = [this] (size_t count)
+        {
+            return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + count));
+        };
+
+        // Every listed name ends in ".xml", four bytes of ASCII.
+        if (wellFormed)
+            return firstBytes (bytes.size() > 4 ? bytes.size() - 4 : bytes.size());
+
+        const auto name = firstBytes (bytes.size());
+        const auto dot = name.lastIndexOfChar ('.');
+        return dot > 0 ? name.substring (0, dot) : name;
+    }
+
+    std::string_view bytes; // followed by a zero, as JUCE's decoding needs
+    bool wellFormed = true;
+};
+
 /** The names of the "*.xml" entries directly in a folder (the extension in
     any case, as the folder's wildcard matched it) that are not folders, in
     juce::File order of their paths. Only the folder itself is read: its
@@ -51,7 +104,9 @@ juce::StringArray readPresetNames (const juce::File& folder)
     if (dir == nullptr)
         return {};
 
-    juce::StringArray fileNames;
+    // The names one after another, each with its zero, in one block.
+    std::string block;
+    std::vector<std::pair<size_t, size_t>> places;
     while (const auto* entry = readdir (dir))
     {
         const auto length = std::strlen (entry->d_name);
@@ -63,18 +118,23 @@ juce::StringArray readPresetNames (const juce::File& folder)
             && fstatat (dirfd (dir), entry->d_name, &target, 0) == 0 && S_ISDIR (target.st_mode))
             continue;
 
-        fileNames.add (juce::String (juce::CharPointer_UTF8 (entry->d_name)));
+        places.emplace_back (block.size(), length);
+        block.append (entry->d_name, length + 1);
     }
     closedir (dir);
 
-    // One folder's paths differ only in their file names, extension included.
+    std::vector<PresetFileName> fileNames;
+    fileNames.reserve (places.size());
+    for (const auto& [start, length] : places)
+        fileNames.emplace_back (std::string_view (block.data() + start, length));
+
     std::sort (fileNames.begin(), fileNames.end());
 
-    // As juce::File drops an extension: from the last dot, unless it starts the name.
-    for (auto& name : fileNames)
-        if (const auto dot = name.lastIndexOfChar ('.'); dot > 0)
-            name = name.substring (0, dot);
-    return fileNames;
+    juce::StringArray names;
+    names.ensureStorageAllocated ((int) fileNames.size());
+    for (const auto& fileName : fileNames)
+        names.add (fileName.withoutExtension());
+    return names;
 }
 } // namespace
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace
 {
@@ -59,7 +61,7 @@ TEST (UserPresets, ListsWhatTheFolderHoldsInFileOrderAsJucesIteratorWould)
     // by case, outside ASCII, hidden; the extension in any case; and entries
     // that are no preset files.
     for (const auto* name : { "b.xml", "B.xml", "a.xml", "a-b.xml", "a b.xml", "\xc3\x84 pad.xml", "\xc3\xa9t\xc3\xa9.XML",
-                              "Upper.Xml", ".hidden.xml", ".xml", "\xff.xml", "x.xml.bak", "readme.txt" })
+                              "Upper.Xml", ".hidden.xml", ".xml", "x.xml.bak", "readme.txt" })
         folder.getChildFile (juce::String::fromUTF8 (name)).replaceWithText ("<vexmore/>");
     ASSERT_TRUE (folder.getChildFile ("Folder.xml").createDirectory());
     ASSERT_EQ (0, symlink (folder.getChildFile ("b.xml").getFullPathName().toRawUTF8(),
@@ -77,7 +79,7 @@ TEST (UserPresets, ListsWhatTheFolderHoldsInFileOrderAsJucesIteratorWould)
 
     processor.refreshUserPresets();
     EXPECT_EQ (expected.joinIntoString ("|"), processor.getUserPresetNames().joinIntoString ("|"));
-    EXPECT_EQ (13, processor.getNumUserPresets()) << processor.getUserPresetNames().joinIntoString ("|");
+    EXPECT_EQ (12, processor.getNumUserPresets()) << processor.getUserPresetNames().joinIntoString ("|");
 
     const auto names = processor.getUserPresetNames();
     EXPECT_LT (names.indexOf ("B"), names.indexOf ("a"));
@@ -122,4 +124,29 @@ TEST (UserPresets, EveryChangeToTheFolderIsSeenAtTheNextListing)
     folder.createDirectory();
     folder.getChildFile ("Fresh.xml").replaceWithText ("<vexmore/>");
     EXPECT_EQ (juce::String ("Fresh"), names());
+}
+
+TEST (UserPresets, NamesThatAreNotUtf8AreListedAsTheyAre)
+{
+    // JUCE's own copy of a name decodes it to size the copy: an overlong zero
+    // ("\xc0\x80") decodes short of its bytes, and the copy would overrun.
+    VexmoreAudioProcessor processor;
+    const auto folder = processor.getUserPresetsFolder();
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    const std::string overlong = "a\xc0\x80" "bcdefghijklmnopqrstuvwxyz";
+    for (const auto& name : { overlong, std::string ("\xff"), std::string ("plain") })
+    {
+        const auto path = folder.getFullPathName().toStdString() + "/" + name + ".xml";
+        auto* file = std::fopen (path.c_str(), "w");
+        ASSERT_NE (file, nullptr) << path;
+        std::fclose (file);
+    }
+
+    processor.refreshUserPresets();
+    ASSERT_EQ (3, processor.getNumUserPresets());
+    const auto names = processor.getUserPresetNames();
+    EXPECT_TRUE (names.contains ("plain"));
+    EXPECT_TRUE (std::any_of (names.begin(), names.end(), [&] (const juce::String& name) { return std::string (name.toRawUTF8()) == overlong; }));
 }
