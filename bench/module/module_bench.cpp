@@ -167,6 +167,10 @@ void putUserPresetsInPlace (int count)
     for (int i = 0; i < count; ++i)
         folder.getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 5) + ".xml")
             .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vexmore/>\n");
+
+    // Written out and left alone a while, not changing as the instance starts.
+    ::sync();
+    juce::Thread::sleep (3500);
 }
 
 //==============================================================================
