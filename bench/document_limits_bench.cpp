@@ -271,6 +271,18 @@ void SaveDocumentAtTheLimits (benchmark::State& state)
         benchmark::DoNotOptimize (processor.getStateAsText());
 }
 
+/** The same document as a host saves it, in JUCE's binary form. */
+void SaveHostStateAtTheLimits (benchmark::State& state)
+{
+    auto& processor = document().processor;
+    juce::MemoryBlock hostState;
+    for (auto _ : state)
+    {
+        processor.getStateInformation (hostState);
+        benchmark::DoNotOptimize (hostState.getData());
+    }
+}
+
 void UndoSnapshotAtTheLimits (benchmark::State& state)
 {
     auto& controller = document().processor.getController();
@@ -493,6 +505,7 @@ void UnpackOverlappingPack (benchmark::State& state)
 BENCHMARK (ProcessBlockAtTheLimits)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (2000);
 BENCHMARK (LoadDocumentAtTheLimits)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (SaveDocumentAtTheLimits)->Unit (benchmark::kMillisecond);
+BENCHMARK (SaveHostStateAtTheLimits)->Unit (benchmark::kMillisecond);
 BENCHMARK (UndoSnapshotAtTheLimits)->Unit (benchmark::kMillisecond);
 BENCHMARK (UndoTickWithoutAnEditAtTheLimits)->Unit (benchmark::kMicrosecond);
 

@@ -17,7 +17,10 @@
 //    on the screen (read back from the X server), the first editor in the
 //    process, at each window size, with the factory content in place (and once
 //    without it, when the editor prompts for it); this host has opened and
-//    closed a window of its own before, as a host showing a plug-in has;
+//    closed a window of its own before, as a host showing a plug-in has; and
+//    the message thread's CPU over the same span;
+//  - a user presets folder of 20,000 files against an empty one: the CPU of
+//    creating the instance (which lists the folder) and of its first editor frame;
 //  - full load: 62 voices (31 standard, 31 stretched), each through a filter
 //    and an insert, the three sends, the global ladder filter and the limiter,
 //    rendered through the module in 256-sample blocks: CPU of the rendering
@@ -153,6 +156,21 @@ void putFactoryContentInPlace()
 {
     // With the factory content in place the editor asks for nothing.
     writeHomeFile (".local/QuorlaneWorks/vexmore/Samples/Silence.wav", "RIFF");
+}
+
+/** A user presets folder of `count` small presets, as years of saving leave it. */
+void putUserPresetsInPlace (int count)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile ("quorlane/vexmore/User presets");
+    folder.createDirectory();
+    for (int i = 0; i < count; ++i)
+        folder.getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 5) + ".xml")
+            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vexmore/>\n");
+
+    // Written out and left alone a while, not changing as the instance starts.
+    ::sync();
+    juce::Thread::sleep (3500);
 }
 
 //==============================================================================
@@ -401,7 +419,9 @@ void measureFirstFrame (Host& host, const juce::String& name)
     if (! host.describe())
         std::exit (1);
 
+    const auto createCpu = threadCpuSeconds();
     auto instance = host.create();
+    report ((name + "_create_cpu").toRawUTF8(), (threadCpuSeconds() - createCpu) * 1000.0);
     Host::prepare (*instance);
 
     // A host showing a plug-in's window has its own windows open already (its
@@ -423,6 +443,8 @@ void measureFirstFrame (Host& host, const juce::String& name)
     // edges); an empty window or the desktop behind it a few at most.
     constexpr size_t drawnColours = 24;
     const auto start = wallMs();
+    // The message thread's CPU, without this host's own reading of the screen.
+    auto cpuStart = threadCpuSeconds();
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     if (editor == nullptr)
         std::exit (1);
@@ -430,6 +452,7 @@ void measureFirstFrame (Host& host, const juce::String& name)
     editor->addToDesktop (0);
     editor->setVisible (true);
     const auto side = juce::jmin (editor->getWidth(), editor->getHeight());
+    auto cpu = threadCpuSeconds() - cpuStart;
 
     while (screen.coloursIn (0, 0, side) < drawnColours)
     {
@@ -438,10 +461,13 @@ void measureFirstFrame (Host& host, const juce::String& name)
             std::fprintf (stderr, "the editor showed no frame within 20 s\n");
             std::exit (1);
         }
+        cpuStart = threadCpuSeconds();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        cpu += threadCpuSeconds() - cpuStart;
     }
 
     report (name.toRawUTF8(), wallMs() - start);
+    report ((name + "_cpu").toRawUTF8(), cpu * 1000.0);
     editor.reset();
     runLoop (50);
 }
@@ -645,7 +671,7 @@ int runCase (const juce::String& name, const juce::File& bundle, double seconds)
         idle.measure (manyInstances, true);
     else if (name == "memory")
         idle.measureMemory();
-    else if (name.startsWith ("frame_"))
+    else if (name.startsWith ("frame_") || name.startsWith ("presets_"))
         measureFirstFrame (host, name);
     else if (name == "full_load")
         measureFullLoad (host, juce::jmax (3, (int) seconds));
@@ -751,9 +777,17 @@ void printTable (std::map<juce::String, std::vector<double>>& figures, int runs)
         { "idle_editor_20_threads", "  of which the module's own threads", "% core", "" },
         { "memory_per_instance", "memory per further instance (RSS, 20)", "MB", "<= 4" },
         { "frame_0.5", "first editor frame, scale 0.5", "ms", "<= 200" },
+        { "frame_0.5_cpu", "  its message-thread CPU", "ms", "<= 200" },
         { "frame_0.666", "first editor frame, scale 0.666", "ms", "<= 200" },
+        { "frame_0.666_cpu", "  its message-thread CPU", "ms", "<= 200" },
         { "frame_1.0", "first editor frame, scale 1.0", "ms", "<= 200" },
+        { "frame_1.0_cpu", "  its message-thread CPU", "ms", "<= 200" },
         { "frame_prompt_0.666", "first editor frame, 0.666, content prompt", "ms", "<= 200" },
+        { "frame_prompt_0.666_cpu", "  its message-thread CPU", "ms", "<= 200" },
+        { "presets_0_create_cpu", "create, empty user presets folder, CPU", "ms", "" },
+        { "presets_0_cpu", "  first editor frame, message-thread CPU", "ms", "<= 200" },
+        { "presets_20000_create_cpu", "create, 20,000 user presets, CPU", "ms", "empty + 50" },
+        { "presets_20000_cpu", "  first editor frame, message-thread CPU", "ms", "<= 200" },
         { "full_load_ms", "full load, CPU per second of audio", "ms", "" },
         { "full_load_realtime", "full load, times real time", "x", ">= 20" },
         { "full_load_memory_growth", "full load, RSS growth while rendering", "MB/s", "0" },
@@ -804,7 +838,8 @@ int main (int argc, char** argv)
         {
             std::fprintf (stderr, "usage: %s [--runs=5] [--seconds=3] [--only=<case prefix>] [--bundle=<vexmore.vst3>]\n"
                                   "cases: startup idle_1 idle_4 idle_20 idle_editor_1 idle_editor_20 memory frame_0.5\n"
-                                  "       frame_0.666 frame_1.0 frame_prompt_0.666 full_load\n", argv[0]);
+                                  "       frame_0.666 frame_1.0 frame_prompt_0.666 presets_0 presets_20000 full_load\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -831,6 +866,14 @@ int main (int argc, char** argv)
             cases.push_back ({ name, [scale = scale] { setWindowScale (scale); putFactoryContentInPlace(); } });
 
         cases.push_back ({ "frame_prompt_0.666", [] { setWindowScale (0.666f); } });
+
+        for (const auto& [name, count] : { std::pair { "presets_0", 0 }, std::pair { "presets_20000", 20000 } })
+            cases.push_back ({ name, [count = count]
+                               {
+                                   setWindowScale (0.666f);
+                                   putFactoryContentInPlace();
+                                   putUserPresetsInPlace (count);
+                               } });
     }
     else
     {

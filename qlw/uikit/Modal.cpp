@@ -192,6 +192,19 @@ void Modal::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha (0.3f));
     g.fillAll();
 
+    // Made at the first paint of each body size: a window that never shows
+    // its dialog, or shows it at one size, blurs no shadow for the others.
+    if (! shadow.isValid() && bodyWidth > 0 && bodyHeight > 0)
+    {
+        shadow = juce::Image (juce::Image::ARGB, bodyWidth + 60, bodyHeight + 60, true);
+        {
+            juce::Graphics shape (shadow);
+            shape.setColour (juce::Colours::black);
+            shape.fillRoundedRectangle (juce::Rectangle<int> (30, 30, bodyWidth, bodyHeight).toFloat(), 3.0f);
+        }
+        stackBlur (shadow, 9);
+    }
+
     if (shadow.isValid())
     {
         g.setOpacity (0.6f);
@@ -222,16 +235,8 @@ void Modal::resized()
         cancelButton.setTopLeftPosition (x + right, buttonTop);
     }
 
-    if (bodyWidth > 0 && bodyHeight > 0)
-    {
-        shadow = juce::Image (juce::Image::ARGB, bodyWidth + 60, bodyHeight + 60, true);
-        {
-            juce::Graphics g (shadow);
-            g.setColour (juce::Colours::black);
-            g.fillRoundedRectangle (juce::Rectangle<int> (30, 30, bodyWidth, bodyHeight).toFloat(), 3.0f);
-        }
-        stackBlur (shadow, 9);
-    }
+    if (shadow.getWidth() != bodyWidth + 60 || shadow.getHeight() != bodyHeight + 60)
+        shadow = {};
 }
 
 void Modal::mouseUp (const juce::MouseEvent& e)

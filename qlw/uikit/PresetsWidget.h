@@ -9,8 +9,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -201,9 +203,71 @@ public:
     }
 
     //==============================================================================
+    /** How the list menu numbers its items. Category c's presets count up from
+        1000 · (c + 1) while no category before it holds more than 1000; one
+        that does takes as many blocks of 1000 as it needs and moves the later
+        categories on. The user presets count up from 1000000, or from after
+        the last category's block when the factory presets reach past it. So
+        no two items share an id, whatever the counts. */
+    struct MenuIds
+    {
+        std::vector<int> categoryFirstIds;
+        std::vector<int> categorySizes;
+        int userFirstId = firstUserId;
+        int userCount = 0;
+
+        int idOf (Entry entry) const
+        {
+            if (entry == Entry { -1, -1 })
+                return initId;
+            if (entry.first == -1)
+                return userFirstId + entry.second;
+            return categoryFirstIds[(size_t) entry.first] + entry.second;
+        }
+
+        /** The preset an id names, if it names one. */
+        std::optional<Entry> entryOf (int id) const
+        {
+            if (id == initId)
+                return Entry { -1, -1 };
+            if (id >= userFirstId && id - userFirstId < userCount)
+                return Entry { -1, id - userFirstId };
+
+            const auto after = std::upper_bound (categoryFirstIds.begin(), categoryFirstIds.end(), id);
+            if (after == categoryFirstIds.begin())
+                return std::nullopt;
+
+            const auto c = (int) (after - categoryFirstIds.begin()) - 1;
+            if (const auto j = id - categoryFirstIds[(size_t) c]; j < categorySizes[(size_t) c])
+                return Entry { c, j };
+            return std::nullopt;
+        }
+    };
+
+    /** The numbering of the catalogue and user presets as they are now. */
+    MenuIds getMenuIds() const
+    {
+        MenuIds ids;
+        auto next = firstFactoryId;
+        const auto categories = catalogue->getFactoryCategories().size();
+
+        for (int c = 0; c < categories; ++c)
+        {
+            const auto size = catalogue->getFactoryPresetNames (c).size();
+            ids.categoryFirstIds.push_back (next);
+            ids.categorySizes.push_back (size);
+            next += firstFactoryId * juce::jmax (1, (size + firstFactoryId - 1) / firstFactoryId);
+        }
+
+        ids.userFirstId = juce::jmax (firstUserId, next);
+        ids.userCount = processor->getNumUserPresets();
+        return ids;
+    }
+
     /** The list button's menu: "Default", a submenu per category, "User presets". */
     juce::PopupMenu createPresetMenu() const
     {
+        const auto ids = getMenuIds();
         juce::PopupMenu menu;
         menu.addItem (initId, "Default");
 
@@ -213,16 +277,16 @@ public:
             juce::PopupMenu category;
             const auto names = catalogue->getFactoryPresetNames (c);
             for (int j = 0; j < names.size(); ++j)
-                category.addItem (firstFactoryId * (c + 1) + j, names[j]);
-            menu.addSubMenu (categories[c], category);
+                category.addItem (ids.idOf ({ c, j }), names[j]);
+            menu.addSubMenu (categories[c], std::move (category));
         }
 
-        if (const auto users = processor->getNumUserPresets(); users > 0)
+        if (ids.userCount > 0)
         {
             juce::PopupMenu user;
-            for (int j = 0; j < users; ++j)
-                user.addItem (firstUserId + j, processor->getUserPresetName (j));
-            menu.addSubMenu ("User presets", user);
+            for (int j = 0; j < ids.userCount; ++j)
+                user.addItem (ids.idOf ({ -1, j }), processor->getUserPresetName (j));
+            menu.addSubMenu ("User presets", std::move (user));
         }
 
         return menu;
@@ -232,12 +296,8 @@ public:
         ids that name nothing load nothing. */
     void handlePresetMenuResult (int id)
     {
-        if (id == initId)
-            choose ({ -1, -1 });
-        else if (id >= firstFactoryId && id < firstUserId)
-            choose ({ (id - firstFactoryId) / firstFactoryId, (id - firstFactoryId) % firstFactoryId });
-        else if (id >= firstUserId)
-            choose ({ -1, id - firstUserId });
+        if (const auto entry = getMenuIds().entryOf (id))
+            choose (*entry);
 
         clearHover (listButton);
     }

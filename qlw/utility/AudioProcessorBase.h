@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 namespace qlw::Legacy
 {
 /** The maker's processor base: one stereo output, the loaded preset's name and
@@ -14,7 +16,8 @@ public:
     /** The product's user presets folder, created when it is missing. */
     juce::File getUserPresetsFolder() const;
 
-    /** Re-reads the names of the "*.xml" files directly inside the user presets folder. */
+    /** Re-reads the names of the "*.xml" files directly inside the user presets
+        folder, unless the folder is as it was when they were last read. */
     void refreshUserPresets();
     const juce::StringArray& getUserPresetNames() const noexcept { return userPresetNames; }
     int getNumUserPresets() const noexcept { return userPresetNames.size(); }
@@ -45,6 +48,21 @@ protected:
     std::atomic<int> currentUserPreset { 0 };
 
 private:
+    /** What the system says of a folder that moves whenever an entry is
+        added, removed or renamed in it. */
+    struct FolderStamp
+    {
+        juce::String path;
+        juce::uint64 device = 0, inode = 0;
+        juce::int64 modifiedNs = 0, changedNs = 0;
+
+        bool operator== (const FolderStamp&) const;
+    };
+
+    // The user presets folder as it was when userPresetNames was read; none
+    // while a change to it could still go unseen.
+    std::optional<FolderStamp> listedFolder;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBase)
 };
 } // namespace qlw::Legacy

@@ -2,7 +2,10 @@
 
 #include "qlw/utility/XmlDocumentGuard.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace qlw
@@ -32,28 +35,24 @@ bool isScalarValue (juce::juce_wchar c) noexcept
     return c >= 0x80 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff);
 }
 
-/** Counts what would be written: toString sizes its string from it. */
-struct CountingSink
+/** Writes into a block that grows as the text does (doubling, so each byte
+    is moved a bounded number of times), from `position` on. */
+struct BlockSink
 {
-    void write (const char*, size_t numBytes) noexcept { position += numBytes; }
-    void spaces (size_t numSpaces) noexcept { position += numSpaces; }
-    size_t position = 0;
-};
+    void write (const char* bytes, size_t numBytes) { std::memcpy (reserve (numBytes), bytes, numBytes); }
+    void spaces (size_t numSpaces) { std::memset (reserve (numSpaces), ' ', numSpaces); }
 
-/** Writes into memory already sized by a CountingSink. */
-struct BufferSink
-{
-    void write (const char* bytes, size_t numBytes) noexcept
+    char* reserve (size_t numBytes)
     {
-        std::memcpy (data + position, bytes, numBytes);
+        if (position + numBytes > block.getSize())
+            block.setSize (std::max ({ (size_t) 16384, 2 * block.getSize(), position + numBytes }), false);
+
+        auto* start = static_cast<char*> (block.getData()) + position;
         position += numBytes;
+        return start;
     }
-    void spaces (size_t numSpaces) noexcept
-    {
-        std::memset (data + position, ' ', numSpaces);
-        position += numSpaces;
-    }
-    char* data;
+
+    juce::MemoryBlock& block;
     size_t position = 0;
 };
 
@@ -62,16 +61,13 @@ struct StreamSink
     void write (const char* bytes, size_t numBytes) { out.write (bytes, numBytes); }
     void spaces (size_t numSpaces) { out.writeRepeatedByte (' ', numSpaces); }
     juce::OutputStream& out;
-    size_t position = 0; // unused: the stream keeps its own
 };
 
-template <typename Sink>
-size_t positionOf (const Sink& sink)
+size_t positionOf (const BlockSink& sink)
 {
     return sink.position;
 }
 
-template <>
 size_t positionOf (const StreamSink& sink)
 {
     return (size_t) sink.out.getPosition();
@@ -167,14 +163,86 @@ void writeEscaped (Sink& sink, const juce::String& text, bool changeNewLines)
     }
 }
 
+/** Drops the zeros that end a fractional part, keeping one digit after the point. */
+char* dropTrailingZeros (char* begin, char* end)
+{
+    const auto* point = std::find (begin, end, '.');
+    while (end - point > 2 && end[-1] == '0')
+        --end;
+    return end;
+}
+
+/** The text juce::var gives a finite double (JUCE's serialiseDouble): fixed
+    notation to some 16 significant digits, or scientific outside 1e-5 to
+    1e6, then trailing zeros dropped, and in an exponent its "+" and leading
+    zeros. The same bytes, made without the stream and the strings JUCE
+    makes for each number. */
+size_t formatDouble (double value, char* text, size_t room)
+{
+    const auto magnitude = std::abs (value);
+
+    if (magnitude >= 1.0e6 || magnitude <= 1.0e-5)
+    {
+        auto* end = std::to_chars (text, text + room, value, std::chars_format::scientific, 15).ptr;
+        auto* exponent = std::find (text, end, 'e');
+        const auto negative = exponent[1] == '-';
+        auto* digits = exponent + 2;
+        while (digits != end && *digits == '0')
+            ++digits;
+
+        auto* out = dropTrailingZeros (text, exponent);
+        if (digits != end)
+        {
+            *out++ = 'e';
+            if (negative)
+                *out++ = '-';
+            out = std::copy (digits, end, out);
+        }
+        return (size_t) (out - text);
+    }
+
+    if ((double) (int) value == value)
+        return (size_t) (std::to_chars (text, text + room, value, std::chars_format::fixed, 1).ptr - text);
+
+    const auto places = [magnitude]
+    {
+        if (magnitude < 1.0)
+        {
+            if (magnitude >= 1.0e-3)
+                return magnitude >= 1.0e-1 ? 16 : magnitude >= 1.0e-2 ? 17 : 18;
+            return magnitude >= 1.0e-4 ? 19 : 20;
+        }
+
+        if (magnitude < 1.0e3)
+            return magnitude < 1.0e1 ? 15 : magnitude < 1.0e2 ? 14 : 13;
+        return magnitude < 1.0e4 ? 12 : magnitude < 1.0e5 ? 11 : 10;
+    }();
+
+    auto* end = std::to_chars (text, text + room, value, std::chars_format::fixed, places).ptr;
+    return (size_t) (dropTrailingZeros (text, end) - text);
+}
+
+/** A property's value as var::toString gives it, escaped. Numbers, most of a
+    document, are written straight from their value: their text is plain ASCII. */
 template <typename Sink>
-void writeAttribute (Sink& sink, const juce::String& name, const juce::String& value)
+void writeValue (Sink& sink, const juce::var& value)
+{
+    char number[64];
+
+    if (value.isDouble() && std::isfinite ((double) value))
+        sink.write (number, formatDouble ((double) value, number, sizeof (number)));
+    else if (value.isInt() || value.isInt64())
+        sink.write (number, (size_t) (std::to_chars (number, number + sizeof (number), (juce::int64) value).ptr - number));
+    else
+        writeEscaped (sink, value.toString(), true);
+}
+
+template <typename Sink>
+void writeAttributeName (Sink& sink, const juce::String& name)
 {
     sink.write (" ", 1);
     writeText (sink, name);
     sink.write ("=\"", 2);
-    writeEscaped (sink, value, true);
-    sink.write ("\"", 1);
 }
 
 /** XmlElement::writeElementAsText, over the tree and its properties as
@@ -207,10 +275,17 @@ void writeElement (Sink& sink, const juce::ValueTree& tree, int indentation, int
         const auto& value = tree.getProperty (name);
 
         if (auto* binary = value.getBinaryData())
-            writeAttribute (sink, "base64:" + name.toString(), binary->toBase64Encoding());
+        {
+            writeAttributeName (sink, "base64:" + name.toString());
+            writeEscaped (sink, binary->toBase64Encoding(), true);
+        }
         else
-            writeAttribute (sink, name.toString(), value.toString());
+        {
+            writeAttributeName (sink, name.toString());
+            writeValue (sink, value);
+        }
 
+        sink.write ("\"", 1);
         lineLength += (int) (positionOf (sink) - start);
     }
 
@@ -296,16 +371,17 @@ std::unique_ptr<juce::XmlElement> ValueTreeText::Document::createXml() const
 
 juce::String ValueTreeText::toString (const Document& document, const juce::XmlElement::TextFormat& format)
 {
-    CountingSink counter;
-    writeDocument (counter, document, format);
+    juce::MemoryBlock block;
+    BlockSink sink { block };
+    writeDocument (sink, document, format);
 
-    // Written in place, so that a document of megabytes is not held twice.
+    // The text that is kept (the undo history holds several) is made at its
+    // final size; the block it was written in goes.
     juce::String text;
-    text.preallocateBytes (counter.position);
-    BufferSink buffer { text.getCharPointer().getAddress() };
-    writeDocument (buffer, document, format);
-    jassert (buffer.position == counter.position);
-    buffer.data[buffer.position] = 0;
+    text.preallocateBytes (sink.position);
+    auto* data = text.getCharPointer().getAddress();
+    std::memcpy (data, block.getData(), sink.position);
+    data[sink.position] = 0;
     return text;
 }
 
@@ -319,19 +395,15 @@ void ValueTreeText::toBinaryState (const Document& document, juce::MemoryBlock& 
 {
     // The layout copyXmlToBinary gives: its magic number, the text's length
     // in bytes, the text on one line, the zero.
-    const auto format = juce::XmlElement::TextFormat().singleLine();
-    CountingSink counter;
-    writeDocument (counter, document, format);
+    constexpr size_t headerBytes = 8;
+    BlockSink sink { destination, headerBytes };
+    writeDocument (sink, document, juce::XmlElement::TextFormat().singleLine());
+    const auto length = sink.position - headerBytes;
+    sink.write ("", 1);
+    destination.setSize (sink.position, false);
 
-    destination.setSize (8 + counter.position + 1, false);
-    auto* data = static_cast<char*> (destination.getData());
     const juce::uint32 header[] { juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356),
-                                  juce::ByteOrder::swapIfBigEndian ((juce::uint32) counter.position) };
-    std::memcpy (data, header, sizeof (header));
-
-    BufferSink buffer { data + 8 };
-    writeDocument (buffer, document, format);
-    jassert (buffer.position == counter.position);
-    data[8 + counter.position] = 0;
+                                  juce::ByteOrder::swapIfBigEndian ((juce::uint32) length) };
+    std::memcpy (destination.getData(), header, sizeof (header));
 }
 } // namespace qlw

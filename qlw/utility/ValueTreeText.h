@@ -16,8 +16,9 @@ namespace qlw
     Code points that are no Unicode scalar value (a surrogate that came in as
     an entity) keep the entity, so the text stays well-formed UTF-8.
 
-    No element tree is built on the way, and toString writes straight into
-    the string it returns, counted first: the text is the only copy made. */
+    No element tree is built on the way: the document is walked once, each
+    value converted once, into a block that grows as it goes, and the string
+    returned is made from it at its final size. */
 struct ValueTreeText
 {
     /** A root and, written after its own children as if they were its last

@@ -1,5 +1,8 @@
 #include "qlw/utility/ValueTreeWrapper.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace qlw
 {
 
@@ -33,6 +36,36 @@ void ValueTreeWrapper::replaceState (const juce::ValueTree& source)
     if (source != state)
         state.copyPropertiesAndChildrenFrom (source, undoManager);
 
+    sendChangeMessage();
+}
+
+void ValueTreeWrapper::replaceState (juce::ValueTree&& source)
+{
+    const auto heldElsewhere = [&source]
+    {
+        if (source.getReferenceCount() > 1)
+            return true;
+
+        // Each row counts its parent's reference and the handle looking at it.
+        return std::any_of (source.begin(), source.end(), [] (const juce::ValueTree& row) { return row.getReferenceCount() > 2; });
+    };
+
+    if (! source.isValid() || ! state.isValid() || source == state || heldElsewhere())
+    {
+        replaceState (static_cast<const juce::ValueTree&> (source));
+        return;
+    }
+
+    std::vector<juce::ValueTree> rows (source.begin(), source.end());
+    source.removeAllChildren (nullptr);
+
+    // As copyPropertiesAndChildrenFrom does it: the properties, then the rows.
+    state.copyPropertiesFrom (source, undoManager);
+    state.removeAllChildren (undoManager);
+    for (const auto& row : rows)
+        state.appendChild (row, undoManager);
+
+    source = {};
     sendChangeMessage();
 }
 

@@ -33,6 +33,11 @@ public:
     // handles to it and their listeners keep working.
     void replaceState (const juce::ValueTree& source);
 
+    // The same for a tree handed over: when neither it nor any of its rows is
+    // held anywhere else, its rows are moved over rather than copied, so a
+    // list of thousands of rows read from a document is made once.
+    void replaceState (juce::ValueTree&& source);
+
     // Wraps another tree from now on, then broadcasts.
     void setState (juce::ValueTree tree);
 

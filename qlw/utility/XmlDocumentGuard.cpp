@@ -272,14 +272,23 @@ bool XmlDocumentGuard::isNonFiniteNumber (const juce::String& text)
         return true;
 
     // Digits only: a value too large for a double reads as infinity, which
-    // needs an exponent or some 309 digits.
+    // needs an exponent or some 309 digits. None of these characters is white
+    // space, so only another one is asked whether it ends the number.
     int length = 0;
     bool exponent = false;
-    for (auto c = t; ! c.isEmpty() && ! c.isWhitespace(); ++c, ++length)
+    for (auto c = t; ! c.isEmpty(); ++c, ++length)
     {
-        if (! juce::CharacterFunctions::isDigit (*c) && *c != '.' && *c != 'e' && *c != 'E' && *c != '+' && *c != '-')
-            return false;
-        exponent = exponent || *c == 'e' || *c == 'E';
+        const auto character = *c;
+        if ((character >= '0' && character <= '9') || character == '.' || character == '+' || character == '-')
+            continue;
+        if (character == 'e' || character == 'E')
+        {
+            exponent = true;
+            continue;
+        }
+        if (juce::CharacterFunctions::isWhitespace (character))
+            break;
+        return false;
     }
 
     return length > 0 && (exponent || length > 300) && ! std::isfinite (text.getDoubleValue());

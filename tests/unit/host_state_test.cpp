@@ -514,6 +514,21 @@ TEST_F (HostStateTest, DocumentsNestedTooDeepAreRefusedBeforeTheyAreParsed)
     EXPECT_FALSE (Guard::isSafeToParse ("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"<b>\">]><a><b/></a>", 2));
 }
 
+TEST (XmlDocumentGuard, TellsNonFiniteNumbersFromEverythingElse)
+{
+    const auto nines = juce::String::repeatedString ("9", 400);
+    const std::pair<juce::String, bool> cases[] {
+        { "nan", true }, { "NaN", true }, { " -inf", true }, { "+Infinity", true }, { "1e999", true },
+        { "-1E400", true }, { "\t1e999\n", true }, { "1e999 and words", true }, { nines, true },
+        { "1e999x", false }, { "1e5", false }, { "0.5", false }, { "-0.0", false }, { "", false }, { "  ", false },
+        { "12abc", false }, { nines.substring (0, 300), false }, { "filename.wav", false },
+        { juce::String::fromUTF8 ("1e999\xc2\xa0"), false }, // a no-break space is part of the word
+    };
+
+    for (const auto& [text, nonFinite] : cases)
+        EXPECT_EQ (qlw::XmlDocumentGuard::isNonFiniteNumber (text), nonFinite) << '"' << text << '"';
+}
+
 TEST_F (HostStateTest, NonFiniteValuesLoadAsTheFieldsDefaults)
 {
     VexmoreAudioProcessor source;

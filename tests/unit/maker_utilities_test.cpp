@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 TEST (NoteToRatio, TwelveNotesPerOctaveAroundNote60)
 {
@@ -137,6 +139,43 @@ TEST (ValueTreeText, WritesAsciiDocumentsAsJucesWriterDoes)
     qlw::ValueTreeText::toBinaryState ({ tree, {} }, ours);
     juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), juces);
     EXPECT_EQ (ours, juces);
+}
+
+TEST (ValueTreeText, WritesEveryKindOfNumberAsJucesWriterDoes)
+{
+    // Stored presets and the host's unsaved-edit check compare these texts
+    // byte for byte: each number must read exactly as JUCE spells it.
+    std::vector<juce::var> values {
+        0.0, -0.0, 1.0, -3.0, 0.5, 0.1, 1.0 / 3.0, 2.0 / 3.0, 100.5, 999999.0, 999999.5, 1.0e6, 1.0e6 + 0.5,
+        1.0e-5, 1.00001e-5, 9.99999e-6, 1.0e-4, 1.0e-3, 0.0999999, 123456.789, 1.0e15, 1.5e-7, 2.5e100, -4.0e-300,
+        1.7976931348623157e308, 4.9e-324, 2147483647.0, -2147483648.0, 44100.0, 0.6660000085830688,
+        1.0 + std::ldexp (1.0, -16), 3.0 + std::ldexp (1.0, -20), // ties at the last place written
+        (double) 0.1f, (double) -20000.3f, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(),
+        0, -1, 2147483647, (juce::int64) -9007199254740993LL, true, false, juce::String ("7.50"),
+    };
+
+    juce::Random random (60);
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto magnitude = std::pow (10.0, random.nextInt ({ -8, 9 }));
+        values.push_back ((random.nextDouble() - 0.5) * magnitude);
+        values.push_back ((double) (random.nextFloat() * 20000.0f - 10000.0f));
+        values.push_back (std::ldexp ((double) random.nextInt64(), -random.nextInt (80)));
+    }
+
+    juce::ValueTree root ("vexmore");
+    for (size_t i = 0; i < values.size(); ++i)
+        root.appendChild (juce::ValueTree ("Row").setProperty ("value", values[i], nullptr), nullptr);
+
+    for (const auto& format : { juce::XmlElement::TextFormat(), juce::XmlElement::TextFormat().singleLine() })
+    {
+        const auto ours = juce::StringArray::fromLines (qlw::ValueTreeText::toString ({ root, {} }, format));
+        const auto juces = juce::StringArray::fromLines (root.createXml()->toString (format));
+        ASSERT_EQ (ours.size(), juces.size());
+        for (int i = 0; i < ours.size(); ++i)
+            EXPECT_EQ (ours[i], juces[i]);
+    }
 }
 
 TEST (ValueTreeText, WritesTextOutsideAsciiAsUtf8AndReadsBackTheSame)

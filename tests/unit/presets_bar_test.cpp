@@ -151,6 +151,92 @@ TEST_F (PresetsBarTest, ChoosingFromTheMenuDoesNotStoreThePosition)
     EXPECT_EQ (0, bar->getPosition());
 }
 
+TEST_F (PresetsBarTest, NoTwoMenuItemsShareAnIdWhateverTheCounts)
+{
+    // A category of 1,001 presets (its thousandth and first would take the
+    // next category's ids in blocks of 1000), then so many categories that the
+    // factory presets reach the user presets' first id. Row ids tell which
+    // preset loaded: 1000 + its place in the catalogue.
+    const auto many = folder.getFile().getChildFile ("many").getChildFile ("Presets");
+    int place = 0;
+    const auto addCategory = [&] (const juce::String& name, int count)
+    {
+        for (int j = 0; j < count; ++j)
+            writePreset (many.getChildFile (name).getChildFile ("p" + juce::String (j).paddedLeft ('0', 4) + ".xml"),
+                         1000 + place++);
+    };
+    addCategory ("Big", 1001);
+    addCategory ("Small", 2);
+    for (int c = 0; c < 997; ++c)
+        addCategory ("c" + juce::String (c).paddedLeft ('0', 3), 1);
+    const auto yours = processor->getUserPresetsFolder().getChildFile ("Yours.xml");
+    writePreset (yours, 901);
+    const juce::ScopeGuard removeYours { [&] { yours.deleteFile(); processor->refreshUserPresets(); } };
+    processor->refreshUserPresets();
+    catalogue.scanFactoryPresets (many.getParentDirectory());
+    auto bar = makeBar();
+    ASSERT_EQ (2002, bar->getPresetCount());
+
+    // Every item's id names the very preset the item shows.
+    const auto ids = bar->getMenuIds();
+    const auto categories = catalogue.getFactoryCategories();
+    std::set<int> seen;
+    juce::String submenu;
+    const auto menu = bar->createPresetMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.subMenu != nullptr)
+        {
+            submenu = item.text;
+            continue;
+        }
+
+        EXPECT_TRUE (seen.insert (item.itemID).second) << "id " << item.itemID << " twice";
+        const auto entry = ids.entryOf (item.itemID);
+        ASSERT_TRUE (entry.has_value()) << item.itemID;
+        if (entry->first >= 0)
+        {
+            EXPECT_EQ (categories[entry->first], submenu);
+            EXPECT_EQ (catalogue.getFactoryPresetNames (entry->first)[entry->second], item.text);
+        }
+        else if (entry->second >= 0)
+        {
+            EXPECT_EQ (processor->getUserPresetName (entry->second), item.text);
+        }
+    }
+    EXPECT_EQ (2003u, seen.size());
+    EXPECT_EQ (1000000, ids.idOf ({ 998, 0 }));
+    EXPECT_EQ (1001000, ids.idOf ({ -1, 0 }));
+
+    const struct
+    {
+        Entry entry;
+        int rowId;
+        const char* shown;
+    } chosen[] {
+        { { 0, 999 }, 1999, "Big :: p0999" },
+        { { 0, 1000 }, 2000, "Big :: p1000" },
+        { { 1, 0 }, 2001, "Small :: p0000" },
+        { { 998, 0 }, 2999, "c996 :: p0000" },
+        { { -1, 0 }, 900, "User :: Mine" },
+        { { -1, 1 }, 901, "User :: Yours" },
+    };
+    for (const auto& c : chosen)
+    {
+        bar->handlePresetMenuResult (ids.idOf (c.entry));
+        EXPECT_EQ (c.rowId, loadedRowId()) << c.shown;
+        EXPECT_EQ (juce::String (c.shown), bar->getPresetText());
+    }
+
+    // Ids no item has select nothing.
+    for (const auto unused : { 0, 999, 2001, 2999, ids.userFirstId + 2 })
+    {
+        bar->handlePresetMenuResult (unused);
+        EXPECT_EQ (901, loadedRowId()) << unused;
+    }
+}
+
 TEST_F (PresetsBarTest, DiceNamesWithoutLoadingAndArrowsStepFromTheOldPosition)
 {
     auto bar = makeBar();

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 namespace
 {
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
@@ -42,4 +48,105 @@ TEST (UserPresets, ListsTheXmlFilesOfTheUserFolderAndReadsThemByIndex)
 
     processor.refreshUserPresets();
     EXPECT_EQ (processor.getNumUserPresets(), 1);
+}
+
+TEST (UserPresets, ListsWhatTheFolderHoldsInFileOrderAsJucesIteratorWould)
+{
+    VexmoreAudioProcessor processor;
+    const auto folder = processor.getUserPresetsFolder();
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    // Names that only sort right with their extension ("a b" < "a-b" < "a"),
+    // by case, outside ASCII, hidden; the extension in any case; and entries
+    // that are no preset files.
+    for (const auto* name : { "b.xml", "B.xml", "a.xml", "a-b.xml", "a b.xml", "\xc3\x84 pad.xml", "\xc3\xa9t\xc3\xa9.XML",
+                              "Upper.Xml", ".hidden.xml", ".xml", "x.xml.bak", "readme.txt" })
+        folder.getChildFile (juce::String::fromUTF8 (name)).replaceWithText ("<vexmore/>");
+    ASSERT_TRUE (folder.getChildFile ("Folder.xml").createDirectory());
+    ASSERT_EQ (0, symlink (folder.getChildFile ("b.xml").getFullPathName().toRawUTF8(),
+                           folder.getChildFile ("alias.xml").getFullPathName().toRawUTF8()));
+    ASSERT_EQ (0, symlink (folder.getChildFile ("Folder.xml").getFullPathName().toRawUTF8(),
+                           folder.getChildFile ("folder link.xml").getFullPathName().toRawUTF8()));
+    ASSERT_EQ (0, symlink ("/nowhere/gone.xml", folder.getChildFile ("gone.xml").getFullPathName().toRawUTF8()));
+
+    juce::StringArray expected;
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.xml");
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
+    for (const auto& file : files)
+        expected.add (file.getFileNameWithoutExtension());
+
+    processor.refreshUserPresets();
+    EXPECT_EQ (expected.joinIntoString ("|"), processor.getUserPresetNames().joinIntoString ("|"));
+    EXPECT_EQ (12, processor.getNumUserPresets()) << processor.getUserPresetNames().joinIntoString ("|");
+
+    const auto names = processor.getUserPresetNames();
+    EXPECT_LT (names.indexOf ("B"), names.indexOf ("a"));
+    EXPECT_LT (names.indexOf ("a b"), names.indexOf ("a-b"));
+    EXPECT_LT (names.indexOf ("a-b"), names.indexOf ("a"));
+    for (const auto* left : { "Folder", "folder link", "x.xml", "readme" })
+        EXPECT_FALSE (names.contains (left)) << left;
+}
+
+TEST (UserPresets, EveryChangeToTheFolderIsSeenAtTheNextListing)
+{
+    VexmoreAudioProcessor processor;
+    const auto folder = processor.getUserPresetsFolder();
+    folder.deleteRecursively();
+    folder.createDirectory();
+    const auto names = [&processor]
+    {
+        processor.refreshUserPresets();
+        return processor.getUserPresetNames().joinIntoString ("|");
+    };
+
+    // Changes that follow each other within a tick of the file system's clock.
+    EXPECT_EQ (juce::String (""), names());
+    folder.getChildFile ("One.xml").replaceWithText ("<vexmore/>");
+    EXPECT_EQ (juce::String ("One"), names());
+    folder.getChildFile ("One.xml").moveFileTo (folder.getChildFile ("Two.xml"));
+    EXPECT_EQ (juce::String ("Two"), names());
+    folder.getChildFile ("Two.xml").deleteFile();
+    EXPECT_EQ (juce::String (""), names());
+
+    // A folder left alone is not read again while it stays as it is, and is
+    // as soon as a preset is saved into it.
+    folder.getChildFile ("Old.xml").replaceWithText ("<vexmore/>");
+    juce::Thread::sleep (3500);
+    EXPECT_EQ (juce::String ("Old"), names());
+    EXPECT_EQ (juce::String ("Old"), names());
+    folder.getChildFile ("New.xml").replaceWithText ("<vexmore/>");
+    EXPECT_EQ (juce::String ("New|Old"), names());
+
+    // Another folder in its place.
+    folder.deleteRecursively();
+    folder.createDirectory();
+    folder.getChildFile ("Fresh.xml").replaceWithText ("<vexmore/>");
+    EXPECT_EQ (juce::String ("Fresh"), names());
+}
+
+TEST (UserPresets, NamesThatAreNotUtf8AreListedAsTheyAre)
+{
+    // JUCE's own copy of a name decodes it to size the copy: an overlong zero
+    // ("\xc0\x80") decodes short of its bytes, and the copy would overrun.
+    VexmoreAudioProcessor processor;
+    const auto folder = processor.getUserPresetsFolder();
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    const std::string overlong = "a\xc0\x80" "bcdefghijklmnopqrstuvwxyz";
+    for (const auto& name : { overlong, std::string ("\xff"), std::string ("plain") })
+    {
+        const auto path = folder.getFullPathName().toStdString() + "/" + name + ".xml";
+        auto* file = std::fopen (path.c_str(), "w");
+        ASSERT_NE (file, nullptr) << path;
+        std::fclose (file);
+    }
+
+    processor.refreshUserPresets();
+    ASSERT_EQ (3, processor.getNumUserPresets());
+    const auto names = processor.getUserPresetNames();
+    EXPECT_TRUE (names.contains ("plain"));
+    EXPECT_TRUE (std::any_of (names.begin(), names.end(), [&] (const juce::String& name) { return std::string (name.toRawUTF8()) == overlong; }));
 }

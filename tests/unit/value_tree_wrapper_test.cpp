@@ -205,6 +205,41 @@ TEST_F (WrapperTest, ReplaceStateCopiesContentThroughTheUndoManager)
     EXPECT_EQ ((float) tree.getChild (2)[gain], 3.0f);
 }
 
+TEST_F (WrapperTest, AHandedOverTreeGivesItsRowsButNeverTakesRowsSomeoneHolds)
+{
+    const auto expected = makeList ({ 12.0f, -3.0f }).setProperty (stepChoice, 101, nullptr);
+
+    // Held by no one else: the same content as a copy would give, and one broadcast.
+    auto fresh = expected.createCopy();
+    wrapper.replaceState (std::move (fresh));
+    deliverPendingMessages();
+    EXPECT_TRUE (tree.isEquivalentTo (expected));
+    EXPECT_EQ (listener.calls, 1);
+
+    // A tree someone else holds keeps its rows.
+    auto shared = makeList ({ 1.0f, 2.0f, 3.0f });
+    const auto otherHolder = shared;
+    wrapper.replaceState (std::move (shared));
+    EXPECT_TRUE (tree.isEquivalentTo (otherHolder));
+    EXPECT_EQ (otherHolder.getNumChildren(), 3);
+
+    // So does a tree one of whose rows someone holds.
+    auto withHeldRow = makeList ({ 7.0f, 8.0f });
+    const auto heldRow = withHeldRow.getChild (1);
+    wrapper.replaceState (std::move (withHeldRow));
+    EXPECT_EQ (tree.getNumChildren(), 2);
+    EXPECT_TRUE (heldRow.getParent().isValid());
+    EXPECT_FALSE (heldRow.getParent() == tree);
+
+    // Through the undo manager as ever.
+    undo.beginNewTransaction();
+    wrapper.replaceState (makeList ({ 5.0f }));
+    ASSERT_TRUE (undo.canUndo());
+    undo.undo();
+    EXPECT_EQ (tree.getNumChildren(), 2);
+    EXPECT_EQ ((float) tree.getChild (1)[gain], 8.0f);
+}
+
 TEST_F (WrapperTest, ReplaceStateRefusesWhatWouldLoseTheRows)
 {
     const auto before = tree.toXmlString();
