@@ -17,6 +17,8 @@ SampleCache::SampleCache()
 
 SampleCache::~SampleCache()
 {
+    sweeper.stopTimer();
+    sweeper.cancelPendingUpdate();
     stopLoader();
     reader.reset();
 }
@@ -44,6 +46,10 @@ void SampleCache::loadFile (const juce::String& path)
     const juce::ScopedLock sl (lock);
     std::shared_ptr<AudioData> data;
 
+    // Not released before a sweep has passed over it: by the sweep after
+    // that, the rows that asked for it have been read into step records.
+    unsettled.insert (id);
+
     if (const auto found = audioData.find (id); found != audioData.end())
     {
         if (! hasFailed (id))
@@ -69,6 +75,103 @@ void SampleCache::loadFile (const juce::String& path)
 
     if (! thread.isThreadRunning())
         thread.startThread();
+}
+
+void SampleCache::addHolder (Holder& holder)
+{
+    const juce::ScopedLock sl (holdersLock);
+    holders.push_back (&holder);
+}
+
+void SampleCache::removeHolder (Holder& holder)
+{
+    const juce::ScopedLock sl (holdersLock);
+    holders.erase (std::remove (holders.begin(), holders.end(), &holder), holders.end());
+}
+
+void SampleCache::releaseUnheldSoon()
+{
+    if (! sweeper.isTimerRunning() || sweeper.getTimerInterval() != Sweeper::settlingInterval)
+        sweeper.startTimer (Sweeper::settlingInterval);
+}
+
+void SampleCache::sweep()
+{
+    bool holdersSettling = false;
+
+    {
+        const juce::ScopedLock sl (holdersLock);
+
+        for (auto* holder : holders)
+            holdersSettling = holder->releaseSupersededSamples() || holdersSettling;
+    }
+
+    bool requestsToSettle = false;
+    bool stillWaiting = false;
+    std::vector<std::shared_ptr<AudioData>> released;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        requestsToSettle = ! unsettled.empty();
+        takeUnheld (released);
+        unsettled.clear();
+
+        if (roomWanted)
+        {
+            // Two sweeps at least: the first lets the requests made before
+            // the wait settle; the second comes after the rows that made them
+            // were read and after the lists they replace were let go.
+            ++sweepsWhileRoomWanted;
+
+            if ((sweepsWhileRoomWanted >= 2 && ! holdersSettling) || sweepsWhileRoomWanted >= maxSweepsWhileRoomWanted)
+            {
+                roomWanted = false;
+                sweepsWhileRoomWanted = 0;
+                thread.setHasWork (true);
+            }
+        }
+
+        stillWaiting = roomWanted;
+    }
+
+    // Freed here, on the message thread, with the lock let go.
+    released.clear();
+
+    if (stillWaiting || requestsToSettle)
+        sweeper.startTimer (Sweeper::settlingInterval);
+    else if (holdersSettling)
+        sweeper.startTimer (Sweeper::waitingInterval);
+    else
+        sweeper.stopTimer();
+}
+
+void SampleCache::takeUnheld (std::vector<std::shared_ptr<AudioData>>& released)
+{
+    for (auto it = audioData.begin(); it != audioData.end();)
+    {
+        const auto id = it->first;
+        auto& data = it->second;
+
+        // Only the cache's own reference is left: nothing else can copy it
+        // meanwhile, since the only other way to it is getAudioData, under this lock.
+        if (data.use_count() == 1 && unsettled.count (id) == 0 && jobs.count (id) == 0 && ! hasFailed (id))
+        {
+            bytesHeld -= (juce::int64) data->buffer.getNumSamples() * 2 * (juce::int64) sizeof (float);
+            released.push_back (std::move (data));
+            it = audioData.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+juce::int64 SampleCache::getBytesHeld() const
+{
+    const juce::ScopedLock sl (lock);
+    return bytesHeld;
 }
 
 bool SampleCache::contains (int id) const
@@ -137,7 +240,27 @@ bool SampleCache::hasFailed (int id) const
 
 int SampleCache::useTimeSlice()
 {
-    if (currentJob == nullptr)
+    if (currentJobWaits)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+
+            // Still waiting for the message thread to make room: sleep until
+            // the sweep that ends the wait wakes the thread (a request may
+            // wake it earlier).
+            if (roomWanted)
+            {
+                thread.setHasWork (false);
+                return 0;
+            }
+        }
+
+        currentJobWaits = false;
+
+        if (! openCurrentJob())
+            return 0;
+    }
+    else if (currentJob == nullptr)
     {
         {
             const juce::ScopedLock sl (lock);
@@ -230,10 +353,20 @@ bool SampleCache::openCurrentJob()
 
     const auto bytes = total * 2 * (juce::int64) sizeof (float);
 
-    if (bytesHeld + bytes > memoryLimit)
-        return fail ("Not loaded: samples would take over " + juce::File::descriptionOfSizeInBytes (memoryLimit)
-                     + " of memory.");
+    if (! reserveBytes (bytes))
+    {
+        if (waitForRoom())
+        {
+            reader.reset();
+            return false;
+        }
 
+        currentJobHasWaited = false;
+        return fail ("Not loaded: samples would take over " + juce::File::descriptionOfSizeInBytes (memoryLimit.load())
+                     + " of memory.");
+    }
+
+    currentJobHasWaited = false;
     auto& data = *currentJob->data;
 
     try
@@ -242,15 +375,50 @@ bool SampleCache::openCurrentJob()
     }
     catch (const std::bad_alloc&)
     {
+        const juce::ScopedLock sl (lock);
+        bytesHeld -= bytes;
         return fail ("Not loaded: there is not enough memory for it.");
     }
-
-    bytesHeld += bytes;
 
     data.id = currentJob->id;
     data.sampleRate = (int) rate;
     currentJob->total = total;
     currentJob->position = 0;
+    return true;
+}
+
+bool SampleCache::reserveBytes (juce::int64 bytes)
+{
+    // Declared before the lock: the audio is freed after the lock is let go.
+    std::vector<std::shared_ptr<AudioData>> released;
+    const juce::ScopedLock sl (lock);
+    const auto limit = memoryLimit.load();
+
+    if (bytesHeld + bytes > limit)
+        takeUnheld (released);
+
+    if (bytesHeld + bytes > limit)
+        return false;
+
+    bytesHeld += bytes;
+    return true;
+}
+
+bool SampleCache::waitForRoom()
+{
+    // With no message loop nothing would end the wait.
+    if (currentJobHasWaited || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        roomWanted = true;
+        thread.setHasWork (false);
+    }
+
+    currentJobWaits = true;
+    currentJobHasWaited = true;
+    sweeper.triggerAsyncUpdate();
     return true;
 }
 
