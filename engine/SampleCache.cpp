@@ -91,6 +91,10 @@ void SampleCache::removeHolder (Holder& holder)
 
 void SampleCache::releaseUnheldSoon()
 {
+    // Without a message loop no timer would ever sweep.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
     if (! sweeper.isTimerRunning() || sweeper.getTimerInterval() != Sweeper::settlingInterval)
         sweeper.startTimer (Sweeper::settlingInterval);
 }

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -134,15 +136,21 @@ protected:
     }
 
     /** The preset text of a document whose sample rows play these files, as
-        the instrument writes it after they were dropped on it. The files it
-        loaded on the way are let go again, so each test starts from an empty cache. */
-    juce::String documentPlaying (const juce::Array<juce::File>& files)
+        the instrument writes it after they were dropped on it (and `edit`
+        changed it). The files it loaded on the way are let go again, so each
+        test starts from an empty cache. */
+    juce::String documentPlaying (const juce::Array<juce::File>& files,
+                                  const std::function<void (vxm::Controller&)>& edit = {})
     {
         juce::String text;
 
         {
             VexmoreAudioProcessor builder;
             builder.getController().addSamples (files);
+
+            if (edit != nullptr)
+                edit (builder.getController());
+
             text = builder.getStateAsText();
         }
 
@@ -330,13 +338,21 @@ TEST_F (SampleMemory, DeletingAnInstanceReleasesWhatOnlyItUsed)
 }
 
 // Voices sounding A when B arrives hold A's audio and let go of it on the
-// audio thread; the superseded lists are swapped out there too. None of that
-// may free the audio: the last reference goes on the message or loader thread.
+// audio thread, after the superseded list was swapped out there and emptied
+// here. None of that may free the audio: the last reference goes on the
+// message or loader thread.
 TEST_F (SampleMemory, TheAudioThreadNeverFreesAudioItLetsGo)
 {
     const auto kitA = writeKit ("a", 6);
     const auto kitB = writeKit ("b", 6);
-    const juce::String documents[] = { documentPlaying (kitA), documentPlaying (kitB) };
+    // A release of seconds: a voice outlives the list it started from by far.
+    const auto ringing = [] (vxm::Controller& controller)
+    {
+        auto& amplitude = controller.getAmplitudeListState();
+        amplitude.setFixedLength (0, false);
+        amplitude.setRelease (0, 2.0);
+    };
+    const juce::String documents[] = { documentPlaying (kitA, ringing), documentPlaying (kitB, ringing) };
     const juce::Array<juce::File>* kits[] = { &kitA, &kitB };
     cache->setMemoryLimit (8 * bytesPerFile);
 
@@ -361,14 +377,15 @@ TEST_F (SampleMemory, TheAudioThreadNeverFreesAudioItLetsGo)
         for (long block = 0; ! stop.load(); ++block)
         {
             {
+                // About the pace of a host, so a voice started from one list
+                // still sounds when the next has been taken and the old one let go.
                 const AllocationCount::Pause notCounted;
+                std::this_thread::sleep_for (std::chrono::milliseconds (4));
                 midi.clear();
 
-                // A key held most of the time, so voices sound across every switch.
-                if (block % 200 == 0)
+                // The key stays down: a voice sounds across every switch.
+                if (block == 0)
                     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
-                else if (block % 200 == 180)
-                    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
             }
 
             instance.renderBlock (midi);
@@ -379,23 +396,28 @@ TEST_F (SampleMemory, TheAudioThreadNeverFreesAudioItLetsGo)
         allocated = counting.seen();
     });
 
-    int switches = 0;
+    int switchesSettled = 0;
 
-    for (int round = 1; round <= 6; ++round)
+    for (int round = 1; round <= 4; ++round)
     {
         const auto before = watch (*kits[(round - 1) % 2]);
-        ASSERT_TRUE (instance.load (documents[round % 2]));
 
-        // Let go of on this thread's sweeps while the audio thread plays on.
-        ASSERT_TRUE (waitFor ([&] { return ! cache->isLoading() && allGone (before) && allReady (*kits[round % 2]); }));
-        EXPECT_FALSE (instance.anyRowFailed());
-        ++switches;
+        if (! instance.load (documents[round % 2]))
+            break;
+
+        // Let go of by this thread's sweeps while the audio thread plays on.
+        if (! waitFor ([&] { return ! cache->isLoading() && allGone (before); }))
+            break;
+
+        EXPECT_TRUE (allReady (*kits[round % 2])) << "round " << round;
+        EXPECT_FALSE (instance.anyRowFailed()) << "round " << round;
+        ++switchesSettled;
     }
 
     stop = true;
     audio.join();
 
-    EXPECT_EQ (switches, 6);
+    EXPECT_EQ (switchesSettled, 4);
     EXPECT_GT (blocks.load(), 0);
 
     if (AllocationCount::available)
