@@ -53,22 +53,24 @@ public:
 
     /** Calls `visit` with the copy the audio thread has moved away from, so
         the message thread can let go of what it holds. Returns false, without
-        calling, while a finished rebuild waits: the audio thread still reads
-        the other copy then, and this one is the rebuild. Nothing is visited
-        before the first rebuild has been taken. */
+        calling, while a finished rebuild waits behind a copy the audio thread
+        still reads: that older copy cannot be let go yet, and the other one is
+        the rebuild. Nothing is visited before the first rebuild has been taken. */
     template <typename Visit>
     bool visitSuperseded (Visit&& visit)
     {
         // Only the message thread sets the pending bit, so with it clear the
         // audio thread cannot switch to the spare while it is visited.
         const int observed = liveAndPending.load();
+        const int live = observed & liveMask;
+
+        if (live == liveNone)
+            return true;
 
         if ((observed & pendingBit) != 0)
             return false;
 
-        if ((observed & liveMask) != liveNone)
-            visit ((observed & liveMask) == liveA ? copyB : copyA);
-
+        visit (live == liveA ? copyB : copyA);
         return true;
     }
 

@@ -39,7 +39,8 @@ public:
     void publish() noexcept { slots.publish(); }
 
     /** Empties the slot the audio thread has moved away from. False while a
-        finished rebuild still waits to be taken (nothing is emptied then). */
+        finished rebuild waits behind a slot the audio thread still reads
+        (nothing is emptied then). */
     bool clearSuperseded()
     {
         return slots.visitSuperseded ([] (Slot& slot) { slot.records.clear(); });

@@ -95,6 +95,8 @@ void SampleCache::releaseUnheldSoon()
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
 
+    waitingSweeps = 0;
+
     if (! sweeper.isTimerRunning() || sweeper.getTimerInterval() != Sweeper::settlingInterval)
         sweeper.startTimer (Sweeper::settlingInterval);
 }
@@ -139,12 +141,17 @@ void SampleCache::sweep()
         stillWaiting = roomWanted;
     }
 
+    // A voice may sound on for long, and a host that stopped processing never
+    // takes a rebuilt list: looking again stops after a while, until the next
+    // change of a list, deletion or wait for room starts the sweeps again.
+    waitingSweeps = released.empty() ? waitingSweeps + 1 : 0;
+
     // Freed here, on the message thread, with the lock let go.
     released.clear();
 
     if (stillWaiting || requestsToSettle)
         sweeper.startTimer (Sweeper::settlingInterval);
-    else if (holdersSettling)
+    else if (holdersSettling && waitingSweeps < maxWaitingSweeps)
         sweeper.startTimer (Sweeper::waitingInterval);
     else
         sweeper.stopTimer();
@@ -282,6 +289,8 @@ int SampleCache::useTimeSlice()
             queue.pop_back();
         }
 
+        currentJobHasWaited = false;
+
         if (! openCurrentJob())
             return 0;
     }
@@ -365,12 +374,10 @@ bool SampleCache::openCurrentJob()
             return false;
         }
 
-        currentJobHasWaited = false;
         return fail ("Not loaded: samples would take over " + juce::File::descriptionOfSizeInBytes (memoryLimit.load())
                      + " of memory.");
     }
 
-    currentJobHasWaited = false;
     auto& data = *currentJob->data;
 
     try
@@ -379,8 +386,11 @@ bool SampleCache::openCurrentJob()
     }
     catch (const std::bad_alloc&)
     {
-        const juce::ScopedLock sl (lock);
-        bytesHeld -= bytes;
+        {
+            const juce::ScopedLock sl (lock);
+            bytesHeld -= bytes;
+        }
+
         return fail ("Not loaded: there is not enough memory for it.");
     }
 

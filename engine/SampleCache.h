@@ -27,8 +27,8 @@ namespace vxm
     of its own, so the last one is always dropped here, by a sweep on the
     message thread or by the loader making room, never on the audio thread.
     Audio nothing else holds is released and read again from disk when next
-    requested. A request stays unreleased until the message thread has swept
-    once after it, so the rows that asked for it have been read by then.
+    requested. A request is not released by the first sweep after it: by the
+    next, the rows that asked for it have been read into step records.
 
     Requests are served newest first, 16384 frames per time slice. The entry of
     a file exists from the moment it is requested and turns ready when the last
@@ -107,9 +107,10 @@ public:
         Call while the loader is idle. */
     void setMemoryLimit (juce::int64 bytes) noexcept { memoryLimit.store (bytes); }
 
-    /** True from the first request of the id on, also while loading and after a failure. */
+    /** True from a request of the id on, also while loading and after a
+        failure, until its audio is released. */
     bool contains (int id) const;
-    /** The id's entry, or an empty pointer for an id never requested. */
+    /** The id's entry, or an empty pointer for an id not requested since its audio was released. */
     std::shared_ptr<AudioData> getAudioData (int id) const;
     /** True while any request has neither finished nor failed and been taken.
         Once it reads false, the broadcast of the last load is queued ahead of
@@ -161,7 +162,8 @@ private:
     std::shared_ptr<AudioLoader> currentJob;            // loader thread only
     std::map<int, std::shared_ptr<AudioLoader>> jobs;
     std::vector<std::shared_ptr<AudioLoader>> queue;    // the back is the newest request
-    // Guards audioData, jobs, queue and failedIds. Never held while a file is opened or read.
+    // Guards audioData, jobs, queue, failedIds and the accounting below. Never
+    // held while a file is opened or read, nor while released audio is freed.
     juce::CriticalSection lock;
     juce::AudioFormatManager formatManager;
     std::unique_ptr<juce::AudioFormatReader> reader;    // loader thread only
@@ -251,6 +253,11 @@ private:
     /** Sweeps a file waits for at most: the audio thread may never take a
         rebuilt list (a host that stopped processing), or a voice sound on. */
     static constexpr int maxSweepsWhileRoomWanted = 20;
+
+    /** Sweeps in a row that released nothing while holders still settle, and
+        how many of those end the sweeping. Message thread only. */
+    int waitingSweeps = 0;
+    static constexpr int maxWaitingSweeps = 60;
 
     juce::CriticalSection holdersLock;
     std::vector<Holder*> holders;                       // under holdersLock
