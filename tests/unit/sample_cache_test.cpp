@@ -819,11 +819,10 @@ TEST_F (SampleCacheTest, TheMemoryCapRefusesOnlyForAudioStillHeld)
     const auto settled = [] (vxm::SampleCache& cache, int id)
     { return waitFor ([&] { return isReady (cache.getAudioData (id)) || cache.takeFailedIds().count (id) > 0; }); };
 
+    // The first two loaded into a cache with room for two, and held.
+    const auto loadTwo = [&] (vxm::SampleCache& cache, std::shared_ptr<vxm::AudioData> (&held)[2])
     {
-        SCOPED_TRACE ("the first two held throughout");
-        vxm::SampleCache cache;
         cache.setMemoryLimit (20000);
-        std::shared_ptr<vxm::AudioData> held[2];
 
         for (int i = 0; i < 2; ++i)
         {
@@ -831,6 +830,14 @@ TEST_F (SampleCacheTest, TheMemoryCapRefusesOnlyForAudioStillHeld)
             ASSERT_TRUE (settled (cache, ids[i]));
             held[i] = cache.getAudioData (ids[i]);
         }
+    };
+
+    {
+        SCOPED_TRACE ("the first two held throughout");
+        vxm::SampleCache cache;
+        std::shared_ptr<vxm::AudioData> held[2];
+        loadTwo (cache, held);
+        ASSERT_FALSE (HasFatalFailure());
 
         cache.loadFile (files[2].getFullPathName());
         ASSERT_TRUE (settled (cache, ids[2]));
@@ -855,15 +862,9 @@ TEST_F (SampleCacheTest, TheMemoryCapRefusesOnlyForAudioStillHeld)
         // the first two are still held, and they are let go while it waits.
         SCOPED_TRACE ("the first two let go while the third waits");
         vxm::SampleCache cache;
-        cache.setMemoryLimit (20000);
         std::shared_ptr<vxm::AudioData> held[2];
-
-        for (int i = 0; i < 2; ++i)
-        {
-            cache.loadFile (files[i].getFullPathName());
-            ASSERT_TRUE (settled (cache, ids[i]));
-            held[i] = cache.getAudioData (ids[i]);
-        }
+        loadTwo (cache, held);
+        ASSERT_FALSE (HasFatalFailure());
 
         cache.holdLoader (true);
         cache.loadFile (files[2].getFullPathName());

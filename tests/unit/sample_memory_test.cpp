@@ -209,6 +209,25 @@ protected:
         return cache->getBytesHeld() == bytes;
     }
 
+    /** Two presets of six files each, under a cap with room for eight files:
+        either fits alone, both together do not. */
+    struct TwoPresets
+    {
+        juce::Array<juce::File> kitA, kitB;
+        juce::String documentA, documentB;
+    };
+
+    TwoPresets twoPresetsAtTheCap (const std::function<void (vxm::Controller&)>& edit = {})
+    {
+        TwoPresets presets;
+        presets.kitA = writeKit ("a", 6);
+        presets.kitB = writeKit ("b", 6);
+        presets.documentA = documentPlaying (presets.kitA, edit);
+        presets.documentB = documentPlaying (presets.kitB, edit);
+        cache->setMemoryLimit (8 * bytesPerFile);
+        return presets;
+    }
+
     juce::SharedResourcePointer<vxm::SampleCache> cache;
     vxmtest::ScratchFolder folder;
 };
@@ -216,13 +235,7 @@ protected:
 //==============================================================================
 TEST_F (SampleMemory, ALaterDocumentGetsTheRoomTheEarlierOneLetGo)
 {
-    const auto kitA = writeKit ("a", 6);
-    const auto kitB = writeKit ("b", 6);
-    const auto documentA = documentPlaying (kitA);
-    const auto documentB = documentPlaying (kitB);
-
-    // A alone fits, A and B together do not.
-    cache->setMemoryLimit (8 * bytesPerFile);
+    const auto [kitA, kitB, documentA, documentB] = twoPresetsAtTheCap();
 
     Instance instance;
     ASSERT_TRUE (instance.load (documentA));
@@ -246,11 +259,7 @@ TEST_F (SampleMemory, ALaterDocumentGetsTheRoomTheEarlierOneLetGo)
 // A's files again, and they are read from disk anew and heard as before.
 TEST_F (SampleMemory, UndoingBackToADocumentReadsItsFilesAgainAndPlaysThem)
 {
-    const auto kitA = writeKit ("a", 6);
-    const auto kitB = writeKit ("b", 6);
-    const auto documentA = documentPlaying (kitA);
-    const auto documentB = documentPlaying (kitB);
-    cache->setMemoryLimit (8 * bytesPerFile);
+    const auto [kitA, kitB, documentA, documentB] = twoPresetsAtTheCap();
 
     Instance instance;
     auto& controller = instance.processor.getController();
@@ -343,18 +352,15 @@ TEST_F (SampleMemory, DeletingAnInstanceReleasesWhatOnlyItUsed)
 // message or loader thread.
 TEST_F (SampleMemory, TheAudioThreadNeverFreesAudioItLetsGo)
 {
-    const auto kitA = writeKit ("a", 6);
-    const auto kitB = writeKit ("b", 6);
     // A release of seconds: a voice outlives the list it started from by far.
-    const auto ringing = [] (vxm::Controller& controller)
+    const auto presets = twoPresetsAtTheCap ([] (vxm::Controller& controller)
     {
         auto& amplitude = controller.getAmplitudeListState();
         amplitude.setFixedLength (0, false);
         amplitude.setRelease (0, 2.0);
-    };
-    const juce::String documents[] = { documentPlaying (kitA, ringing), documentPlaying (kitB, ringing) };
-    const juce::Array<juce::File>* kits[] = { &kitA, &kitB };
-    cache->setMemoryLimit (8 * bytesPerFile);
+    });
+    const juce::String documents[] = { presets.documentA, presets.documentB };
+    const juce::Array<juce::File>* kits[] = { &presets.kitA, &presets.kitB };
 
     Instance instance;
     ASSERT_TRUE (instance.load (documents[0]));
