@@ -93,11 +93,13 @@ void Player::noteListedSamples (const std::vector<SampleStep>& steps)
     std::sort (ids.begin(), ids.end());
     ids.erase (std::unique (ids.begin(), ids.end()), ids.end());
 
-    // An edit that keeps every file (a knob on a row) lets nothing go.
+    // An edit that keeps every file (a knob on a row) lets nothing go. The
+    // files of a document replaced before its list was built here were never
+    // listed: the requests that brought them call for a sweep too.
     const bool someGone = ! std::includes (ids.begin(), ids.end(), listedSampleIds.begin(), listedSampleIds.end());
     listedSampleIds = std::move (ids);
 
-    if (someGone)
+    if (someGone || sampleCache->hasUnsettledRequests())
         sampleCache->releaseUnheldSoon();
 }
 

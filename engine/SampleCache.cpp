@@ -17,9 +17,10 @@ SampleCache::SampleCache()
 
 SampleCache::~SampleCache()
 {
+    // The loader first: it may still ask for a sweep.
+    stopLoader();
     sweeper.stopTimer();
     sweeper.cancelPendingUpdate();
-    stopLoader();
     reader.reset();
 }
 
@@ -177,6 +178,12 @@ void SampleCache::takeUnheld (std::vector<std::shared_ptr<AudioData>>& released)
             ++it;
         }
     }
+}
+
+bool SampleCache::hasUnsettledRequests() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! unsettled.empty();
 }
 
 juce::int64 SampleCache::getBytesHeld() const

@@ -95,6 +95,9 @@ public:
         sweeps follow shortly, until the holders have settled. */
     void releaseUnheldSoon();
 
+    /** Whether files were requested since the last sweep. */
+    bool hasUnsettledRequests() const;
+
     /** Message thread: the holders let go of superseded audio, then the
         audio that nothing else holds and that was requested before the last
         sweep is released. The timer's sweep; tests call it to settle at once. */

@@ -255,6 +255,23 @@ TEST_F (SampleMemory, ALaterDocumentGetsTheRoomTheEarlierOneLetGo)
     EXPECT_GT (instance.play(), 0.05);
 }
 
+// Browsing fast: B replaces A before A's rows were ever read into step
+// records. A's files were asked for all the same, and go again.
+TEST_F (SampleMemory, ADocumentReplacedBeforeItWasReadLeavesNothingBehind)
+{
+    const auto [kitA, kitB, documentA, documentB] = twoPresetsAtTheCap();
+    cache->setMemoryLimit (vxm::SampleCache::maxBytesHeld);
+
+    Instance instance;
+    ASSERT_TRUE (instance.load (documentA));
+    ASSERT_TRUE (instance.load (documentB));
+    const auto audioOfA = watch (kitA);
+
+    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+    EXPECT_TRUE (allGone (audioOfA));
+    EXPECT_TRUE (allReady (kitB));
+}
+
 // The undo history keeps documents, not their audio: going back to A asks for
 // A's files again, and they are read from disk anew and heard as before.
 TEST_F (SampleMemory, UndoingBackToADocumentReadsItsFilesAgainAndPlaysThem)
