@@ -115,12 +115,16 @@ void SampleCache::sweep()
 
     bool requestsToSettle = false;
     bool stillWaiting = false;
+    bool stillLoading = false;
     std::vector<std::shared_ptr<AudioData>> released;
 
     {
         const juce::ScopedLock sl (lock);
 
+        // A file still being read is held by its job; once read, a sweep must
+        // come to let it go if no row took it.
         requestsToSettle = ! unsettled.empty();
+        stillLoading = std::any_of (jobs.begin(), jobs.end(), [] (const auto& job) { return ! job.second->failed.load(); });
         takeUnheld (released);
         unsettled.clear();
 
@@ -150,7 +154,7 @@ void SampleCache::sweep()
     // Freed here, on the message thread, with the lock let go.
     released.clear();
 
-    if (stillWaiting || requestsToSettle)
+    if (stillWaiting || requestsToSettle || stillLoading)
         sweeper.startTimer (Sweeper::settlingInterval);
     else if (holdersSettling && waitingSweeps < maxWaitingSweeps)
         sweeper.startTimer (Sweeper::waitingInterval);

@@ -226,7 +226,7 @@ private:
         explicit Sweeper (SampleCache& cacheToSweep) : cache (cacheToSweep) {}
         ~Sweeper() override { cancelPendingUpdate(); }
 
-        /** Between sweeps while a file waits or requests are still to be read
+        /** Between sweeps while a file waits, loads or is still to be read
             into rows, and while holders only wait for voices to end. */
         static constexpr int settlingInterval = 100, waitingInterval = 1000;
 
