@@ -11,6 +11,7 @@
 // measured through the built module by vexmore_module_bench.
 
 #include "bench/BenchCosts.h"
+#include "bench/ResidentMemory.h"
 #include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -19,11 +20,8 @@
 
 #include <sys/resource.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -105,13 +103,6 @@ void BM_IdleProcessor (benchmark::State& state)
     runMessagesFor (0.5); // the posted start-up work
     measureIdle (state);
 }
-long long residentBytes()
-{
-    long long pages = 0, resident = 0;
-    std::ifstream ("/proc/self/statm") >> pages >> resident;
-    return resident * (long long) sysconf (_SC_PAGESIZE);
-}
-
 void BM_InstanceMemory (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juceInit;
@@ -124,7 +115,7 @@ void BM_InstanceMemory (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto before = residentBytes();
+        const auto before = vxmbench::residentBytes();
         std::vector<std::unique_ptr<VexmoreAudioProcessor>> more;
 
         for (int i = 0; i < instances; ++i)
@@ -134,7 +125,7 @@ void BM_InstanceMemory (benchmark::State& state)
         }
 
         runMessagesFor (0.3);
-        state.counters["MB_per_instance"] = (double) (residentBytes() - before) / instances / 1.0e6;
+        state.counters["MB_per_instance"] = (double) (vxmbench::residentBytes() - before) / instances / 1.0e6;
     }
 }
 } // namespace

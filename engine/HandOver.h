@@ -21,9 +21,10 @@ namespace vxm
     takes the second; a rebuild that finishes mid-block is taken at the next
     block start, never inside a block.
 
-    A copy's contents live until that copy is refilled two rebuilds later, so
-    whatever they reference stays alive at least that long, and is released on
-    the message thread. */
+    A copy's contents live until that copy is refilled two rebuilds later, or
+    until the message thread empties it once the audio thread has moved away
+    from it (visitSuperseded); whatever they reference is released on the
+    message thread. */
 template <typename Contents>
 class HandOver
 {
@@ -49,6 +50,29 @@ public:
 
     /** Offers the copy filled since beginRebuild to the audio thread. */
     void publish() noexcept { liveAndPending.fetch_or (pendingBit); }
+
+    /** Calls `visit` with the copy the audio thread has moved away from, so
+        the message thread can let go of what it holds. Returns false, without
+        calling, while a finished rebuild waits behind a copy the audio thread
+        still reads: that older copy cannot be let go yet, and the other one is
+        the rebuild. Nothing is visited before the first rebuild has been taken. */
+    template <typename Visit>
+    bool visitSuperseded (Visit&& visit)
+    {
+        // Only the message thread sets the pending bit, so with it clear the
+        // audio thread cannot switch to the spare while it is visited.
+        const int observed = liveAndPending.load();
+        const int live = observed & liveMask;
+
+        if (live == liveNone)
+            return true;
+
+        if ((observed & pendingBit) != 0)
+            return false;
+
+        visit (live == liveA ? copyB : copyA);
+        return true;
+    }
 
     /** Both copies, for sizing their memory before the first rebuild. */
     template <typename Visit>

@@ -38,6 +38,14 @@ public:
     /** Offers the slot filled since beginRebuild to the audio thread. */
     void publish() noexcept { slots.publish(); }
 
+    /** Empties the slot the audio thread has moved away from. False while a
+        finished rebuild waits behind a slot the audio thread still reads
+        (nothing is emptied then). */
+    bool clearSuperseded()
+    {
+        return slots.visitSuperseded ([] (Slot& slot) { slot.records.clear(); });
+    }
+
     //==============================================================================
     // Audio thread
 

@@ -49,6 +49,7 @@ Player::Player (Controller* controllerToUse)
     sendReverbParameters.wetLevel = 1.0f;
 
     routing.setSources ({ &parameters, &velocity, &modWheel, &pitchBend });
+    sampleCache->addHolder (*this);
 
     // Registering makes each wrapper broadcast once, which builds every list for
     // the first time. Posted, so it runs once the processor is fully built, and
@@ -69,6 +70,11 @@ Player::~Player()
     filterState.removeChangeListener (this);
     modulationState.removeChangeListener (this);
     pitchState.removeChangeListener (this);
+
+    // The records and voices go with this Player; the audio only they held is
+    // released by a sweep that follows, on the message thread.
+    sampleCache->removeHolder (*this);
+    sampleCache->releaseUnheldSoon();
 }
 
 void Player::registerWithModel()
@@ -96,10 +102,12 @@ void Player::prepare (int blockSize, double newSampleRate)
     stretchFree.clear();
     stretchFree.reserve (voicesPerPool);
 
+    // A voice cut off here would otherwise keep its sample until it is reused.
     for (auto& voice : standardPool)
     {
         voice->setSampleRate (newSampleRate);
         voice->prepareInserts (newSampleRate);
+        voice->setAudioData (nullptr);
         standardFree.push_back (voice.get());
     }
 
@@ -107,6 +115,7 @@ void Player::prepare (int blockSize, double newSampleRate)
     {
         voice->setSampleRate (newSampleRate);
         voice->prepareInserts (newSampleRate);
+        voice->setAudioData (nullptr);
         stretchFree.push_back (voice.get());
     }
 

@@ -52,7 +52,8 @@ class ModulationState;
     listsReady, the limiter's flag, resetRequest, the step lists' hand-over (see
     ListBuffers) and the note-position snapshot.
 */
-class Player : public juce::ChangeListener
+class Player : public juce::ChangeListener,
+               private SampleCache::Holder
 {
 public:
     enum List
@@ -174,6 +175,15 @@ private:
 
     template <typename Record, typename Reader>
     void rebuildList (ListBuffers<Record>& buffers, ListStateBase& list, const Reader& reader);
+
+    /** Keeps the ids the sample list names now, and asks the cache to sweep
+        when an id the list named before is gone from it. */
+    void noteListedSamples (const std::vector<SampleStep>& steps);
+
+    /** The superseded copy of the sample list is emptied once the audio
+        thread has left it; true while a rebuilt list waits to be taken or a
+        voice still sounds a sample the list no longer names. */
+    bool releaseSupersededSamples() override;
 
     /** Gives every voice its own insert of each kind the steps name that the
         voices do not hold yet; before the steps are published, so the audio
@@ -474,6 +484,9 @@ private:
     ModulationRouting routing;
 
     juce::SharedResourcePointer<SampleCache> sampleCache;
+    /** The sample ids of the latest sample list, sorted: the audio the
+        document needs. Message thread. */
+    std::vector<juce::int64> listedSampleIds;
     Controller* controller = nullptr;
 
     RoomReverb sendReverb;

@@ -1,6 +1,7 @@
 // Mirroring the document's lists into the step records the audio thread
 // reads, and making the voices' inserts a list asks for before it is handed
-// over. Message thread: the lists' broadcasts and the Player's prepare.
+// over, and letting go of the sample data a superseded list held. Message
+// thread: the lists' broadcasts, the Player's prepare and the cache's sweeps.
 
 #include "engine/Player.h"
 
@@ -12,6 +13,7 @@
 #include "model/PitchListState.h"
 #include "model/SampleListState.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace vxm
@@ -75,6 +77,48 @@ void Player::rebuildList (ListBuffers<Record>& buffers, ListStateBase& list, con
         makeInsertsFor (slot.records);
 
     buffers.publish();
+
+    if constexpr (std::is_same_v<Record, SampleStep>)
+        noteListedSamples (slot.records);
+}
+
+void Player::noteListedSamples (const std::vector<SampleStep>& steps)
+{
+    std::vector<juce::int64> ids;
+    ids.reserve (steps.size());
+
+    for (const auto& step : steps)
+        ids.push_back (step.sampleId);
+
+    std::sort (ids.begin(), ids.end());
+    ids.erase (std::unique (ids.begin(), ids.end()), ids.end());
+
+    // An edit that keeps every file (a knob on a row) lets nothing go. The
+    // files of a document replaced before its list was built here were never
+    // listed: the requests that brought them call for a sweep too.
+    const bool someGone = ! std::includes (ids.begin(), ids.end(), listedSampleIds.begin(), listedSampleIds.end());
+    listedSampleIds = std::move (ids);
+
+    if (someGone || sampleCache->hasUnsettledRequests())
+        sampleCache->releaseUnheldSoon();
+}
+
+bool Player::releaseSupersededSamples()
+{
+    const bool listTaken = sampleSteps.clearSuperseded();
+
+    const auto listed = [this] (juce::int64 id)
+    { return id == 0 || std::binary_search (listedSampleIds.begin(), listedSampleIds.end(), id); };
+
+    bool voicesHoldUnlisted = false;
+
+    for (const auto& voice : standardPool)
+        voicesHoldUnlisted = voicesHoldUnlisted || ! listed (voice->getSampleId());
+
+    for (const auto& voice : stretchPool)
+        voicesHoldUnlisted = voicesHoldUnlisted || ! listed (voice->getSampleId());
+
+    return ! listTaken || voicesHoldUnlisted;
 }
 
 void Player::makeInsertsFor (const std::vector<SampleStep>& steps)

@@ -17,7 +17,10 @@ SampleCache::SampleCache()
 
 SampleCache::~SampleCache()
 {
+    // The loader first: it may still ask for a sweep.
     stopLoader();
+    sweeper.stopTimer();
+    sweeper.cancelPendingUpdate();
     reader.reset();
 }
 
@@ -80,6 +83,10 @@ void SampleCache::loadFile (const juce::String& path)
     const juce::ScopedLock sl (lock);
     std::shared_ptr<AudioData> data;
 
+    // Not released before a sweep has passed over it: by the sweep after
+    // that, the rows that asked for it have been read into step records.
+    unsettled.insert (id);
+
     if (const auto found = audioData.find (id); found != audioData.end())
     {
         if (! hasFailed (id))
@@ -116,6 +123,124 @@ void SampleCache::loadFile (const juce::String& path)
 
     if (! thread.isThreadRunning())
         thread.startThread();
+}
+
+void SampleCache::addHolder (Holder& holder)
+{
+    const juce::ScopedLock sl (holdersLock);
+    holders.push_back (&holder);
+}
+
+void SampleCache::removeHolder (Holder& holder)
+{
+    const juce::ScopedLock sl (holdersLock);
+    holders.erase (std::remove (holders.begin(), holders.end(), &holder), holders.end());
+}
+
+void SampleCache::releaseUnheldSoon()
+{
+    // Without a message loop no timer would ever sweep.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
+    waitingSweeps = 0;
+
+    if (! sweeper.isTimerRunning() || sweeper.getTimerInterval() != Sweeper::settlingInterval)
+        sweeper.startTimer (Sweeper::settlingInterval);
+}
+
+void SampleCache::sweep()
+{
+    bool holdersSettling = false;
+
+    {
+        const juce::ScopedLock sl (holdersLock);
+
+        for (auto* holder : holders)
+            holdersSettling = holder->releaseSupersededSamples() || holdersSettling;
+    }
+
+    bool requestsToSettle = false;
+    bool stillWaiting = false;
+    bool stillLoading = false;
+    std::vector<std::shared_ptr<AudioData>> released;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        // A file still being read is held by its job; once read, a sweep must
+        // come to let it go if no row took it.
+        requestsToSettle = ! unsettled.empty();
+        stillLoading = std::any_of (jobs.begin(), jobs.end(), [] (const auto& job) { return ! job.second->failed.load(); });
+        takeUnheld (released);
+        unsettled.clear();
+
+        if (roomWanted)
+        {
+            // Two sweeps at least: the first lets the requests made before
+            // the wait settle; the second comes after the rows that made them
+            // were read and after the lists they replace were let go.
+            ++sweepsWhileRoomWanted;
+
+            if ((sweepsWhileRoomWanted >= 2 && ! holdersSettling) || sweepsWhileRoomWanted >= maxSweepsWhileRoomWanted)
+            {
+                roomWanted = false;
+                sweepsWhileRoomWanted = 0;
+                thread.setHasWork (true);
+            }
+        }
+
+        stillWaiting = roomWanted;
+    }
+
+    // A voice may sound on for long, and a host that stopped processing never
+    // takes a rebuilt list: looking again stops after a while, until the next
+    // change of a list, deletion or wait for room starts the sweeps again.
+    waitingSweeps = released.empty() ? waitingSweeps + 1 : 0;
+
+    // Freed here, on the message thread, with the lock let go.
+    released.clear();
+
+    if (stillWaiting || requestsToSettle || stillLoading)
+        sweeper.startTimer (Sweeper::settlingInterval);
+    else if (holdersSettling && waitingSweeps < maxWaitingSweeps)
+        sweeper.startTimer (Sweeper::waitingInterval);
+    else
+        sweeper.stopTimer();
+}
+
+void SampleCache::takeUnheld (std::vector<std::shared_ptr<AudioData>>& released)
+{
+    for (auto it = audioData.begin(); it != audioData.end();)
+    {
+        const auto id = it->first;
+        auto& data = it->second;
+
+        // Only the cache's own reference is left: nothing else can copy it
+        // meanwhile, since the only other way to it is getAudioData, under this lock.
+        if (data.use_count() == 1 && unsettled.count (id) == 0 && jobs.count (id) == 0 && ! hasFailed (id))
+        {
+            bytesHeld -= (juce::int64) data->buffer.getNumSamples() * 2 * (juce::int64) sizeof (float);
+            released.push_back (std::move (data));
+            it = audioData.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+bool SampleCache::hasUnsettledRequests() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! unsettled.empty();
+}
+
+juce::int64 SampleCache::getBytesHeld() const
+{
+    const juce::ScopedLock sl (lock);
+    return bytesHeld;
 }
 
 bool SampleCache::contains (int id) const
@@ -184,7 +309,27 @@ bool SampleCache::hasFailed (int id) const
 
 int SampleCache::useTimeSlice()
 {
-    if (currentJob == nullptr)
+    if (currentJobWaits)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+
+            // Still waiting for the message thread to make room: sleep until
+            // the sweep that ends the wait wakes the thread (a request may
+            // wake it earlier).
+            if (roomWanted)
+            {
+                thread.setHasWork (false);
+                return 0;
+            }
+        }
+
+        currentJobWaits = false;
+
+        if (! openCurrentJob())
+            return 0;
+    }
+    else if (currentJob == nullptr)
     {
         {
             const juce::ScopedLock sl (lock);
@@ -201,6 +346,8 @@ int SampleCache::useTimeSlice()
             currentJob = queue.back();
             queue.pop_back();
         }
+
+        currentJobHasWaited = false;
 
         if (! openCurrentJob())
             return 0;
@@ -272,9 +419,17 @@ bool SampleCache::openCurrentJob()
 
     const auto bytes = total * 2 * (juce::int64) sizeof (float);
 
-    if (bytesHeld + bytes > memoryLimit)
-        return fail ("Not loaded: samples would take over " + juce::File::descriptionOfSizeInBytes (memoryLimit)
+    if (! reserveBytes (bytes))
+    {
+        if (waitForRoom())
+        {
+            reader.reset();
+            return false;
+        }
+
+        return fail ("Not loaded: samples would take over " + juce::File::descriptionOfSizeInBytes (memoryLimit.load())
                      + " of memory.");
+    }
 
     auto& data = *currentJob->data;
 
@@ -284,15 +439,53 @@ bool SampleCache::openCurrentJob()
     }
     catch (const std::bad_alloc&)
     {
+        {
+            const juce::ScopedLock sl (lock);
+            bytesHeld -= bytes;
+        }
+
         return fail ("Not loaded: there is not enough memory for it.");
     }
-
-    bytesHeld += bytes;
 
     data.id = currentJob->id;
     data.sampleRate = (int) rate;
     currentJob->total = total;
     currentJob->position = 0;
+    return true;
+}
+
+bool SampleCache::reserveBytes (juce::int64 bytes)
+{
+    // Declared before the lock: the audio is freed after the lock is let go.
+    std::vector<std::shared_ptr<AudioData>> released;
+    const juce::ScopedLock sl (lock);
+    const auto limit = memoryLimit.load();
+
+    if (bytesHeld + bytes > limit)
+        takeUnheld (released);
+
+    if (bytesHeld + bytes > limit)
+        return false;
+
+    bytesHeld += bytes;
+    return true;
+}
+
+bool SampleCache::waitForRoom()
+{
+    // With no message loop nothing would end the wait.
+    if (currentJobHasWaited || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        roomWanted = true;
+        thread.setHasWork (false);
+    }
+
+    currentJobWaits = true;
+    currentJobHasWaited = true;
+    sweeper.triggerAsyncUpdate();
     return true;
 }
 

@@ -21,6 +21,15 @@ namespace vxm
     One cache per process: hold it through juce::SharedResourcePointer, so all
     plug-in instances in a host share the decoded samples.
 
+    Decoded audio is kept while anything besides the cache refers to it: a
+    Player's step records (the rows of its instance's current document), a
+    voice, a load in progress, an open waveform. The cache keeps one reference
+    of its own, so the last one is always dropped here, by a sweep on the
+    message thread or by the loader making room, never on the audio thread.
+    Audio nothing else holds is released and read again from disk when next
+    requested. A request is not released by the first sweep after it: by the
+    next, the rows that asked for it have been read into step records.
+
     Requests are served newest first, 16384 frames per time slice. The entry of
     a file exists from the moment it is requested and turns ready when the last
     frame is in; a file that cannot be read leaves its entry empty for good and
@@ -43,10 +52,26 @@ public:
         48 kHz, 2 GiB as two float channels). A header that claims more fails
         the load instead of an allocation the machine cannot serve. */
     static constexpr juce::int64 maxFrames = SampleFileHeader::maxFrames;
-    /** The most memory all decoded samples together may take: 8 GiB. Entries
-        are shared by every instance and kept for the cache's life, so this
-        bounds what any document, or all of them, can make the host hold. */
+    /** The most memory all decoded samples together may take: 8 GiB. It
+        bounds what the documents of every instance, with their sounding
+        voices, can make the host hold; audio nothing holds any more is let go
+        before a file is refused for want of room. */
     static constexpr juce::int64 maxBytesHeld = juce::int64 { 8 } << 30;
+
+    /** Something that holds sample data for an instance beyond the rows it
+        plays now: a Player, whose superseded step records and sounding voices
+        may still refer to audio its document no longer names. */
+    class Holder
+    {
+    public:
+        virtual ~Holder() = default;
+
+        /** Message thread, from the cache's sweep: lets go of what only the
+            audio thread's past still held. True while the holder keeps audio
+            its rows do not name (a rebuilt list the audio thread has not taken
+            yet, a voice still sounding from an older one), so the sweep looks again. */
+        virtual bool releaseSupersededSamples() = 0;
+    };
 
     SampleCache();
     ~SampleCache() override;
@@ -55,14 +80,40 @@ public:
         Every place that keys a sample uses this rule. */
     static int getSampleId (const juce::String& path);
 
-    /** Requests a file. A path is loaded once per cache; asking again does
-        nothing while its load runs or after it succeeded. A path whose load
-        failed is tried again, into the same data entry. */
+    /** Requests a file. A path is loaded once while its audio is held; asking
+        again does nothing while its load runs or after it succeeded. A path
+        whose load failed is tried again, into the same data entry; a path
+        whose audio was released is read again into a new one. */
     void loadFile (const juce::String& path);
 
-    /** True from the first request of the id on, also while loading and after a failure. */
+    /** Message thread. A holder is asked to let go of superseded audio before
+        each sweep; it registers for its life. */
+    void addHolder (Holder& holder);
+    void removeHolder (Holder& holder);
+
+    /** Message thread: a holder has let go of some audio, or is about to;
+        sweeps follow shortly, until the holders have settled. */
+    void releaseUnheldSoon();
+
+    /** Whether files were requested since the last sweep. */
+    bool hasUnsettledRequests() const;
+
+    /** Message thread: the holders let go of superseded audio, then the
+        audio that nothing else holds and that was requested before the last
+        sweep is released. The timer's sweep; tests call it to settle at once. */
+    void sweep();
+
+    /** The bytes of decoded audio the cache holds now. */
+    juce::int64 getBytesHeld() const;
+
+    /** Lowers the memory cap, so a test can reach it with small files.
+        Call while the loader is idle. */
+    void setMemoryLimit (juce::int64 bytes) noexcept { memoryLimit.store (bytes); }
+
+    /** True from a request of the id on, also while loading and after a
+        failure, until its audio is released. */
     bool contains (int id) const;
-    /** The id's entry, or an empty pointer for an id never requested. */
+    /** The id's entry, or an empty pointer for an id not requested since its audio was released. */
     std::shared_ptr<AudioData> getAudioData (int id) const;
     /** True while any request has neither finished nor failed and been taken.
         Once it reads false, the broadcast of the last load is queued ahead of
@@ -90,22 +141,31 @@ protected:
         since they are gone by the time this class's destructor runs. */
     void stopLoader();
 
-    /** Lowers the memory cap, so a test can reach it with small files.
-        Call before the first request. */
-    void setMemoryLimit (juce::int64 bytes) noexcept { memoryLimit = bytes; }
-
 private:
-    /** Opens the current job's file; false when it cannot be read or held. */
+    /** Opens the current job's file; false when it cannot be read or held, or
+        must wait for the message thread to make room. */
     bool openCurrentJob();
     void failCurrentJob (const juce::String& message = {});
     bool hasFailed (int id) const;
+
+    /** Counts the bytes as held when they fit under the cap, releasing
+        unheld audio first when they would not. Loader thread. */
+    bool reserveBytes (juce::int64 bytes);
+    /** A file that does not fit waits once for the message thread to settle
+        (superseded lists and voices let go, requests read into rows) before
+        it is refused. True when the current job now waits. Loader thread. */
+    bool waitForRoom();
+    /** Moves the entries nothing else holds into `released`, so the caller
+        frees them once it has let go of the lock. Under `lock`. */
+    void takeUnheld (std::vector<std::shared_ptr<AudioData>>& released);
 
     std::atomic<bool> loadError { false };
     std::map<int, std::shared_ptr<AudioData>> audioData;
     std::shared_ptr<AudioLoader> currentJob;            // loader thread only
     std::map<int, std::shared_ptr<AudioLoader>> jobs;
     std::vector<std::shared_ptr<AudioLoader>> queue;    // the back is the newest request
-    // Guards audioData, jobs, queue and failedIds. Never held while a file is opened or read.
+    // Guards audioData, jobs, queue, failedIds and the accounting below. Never
+    // held while a file is opened or read, nor while released audio is freed.
     juce::CriticalSection lock;
     juce::AudioFormatManager formatManager;
     std::unique_ptr<juce::AudioFormatReader> reader;    // loader thread only
@@ -155,11 +215,56 @@ private:
         std::atomic<bool> held { false };
     };
 
+    /** Runs the sweeps on the message thread: soon after a holder let go of
+        audio, and while a file waits for room. The loader asks for one
+        through the async update, since timers belong to the message thread. */
+    class Sweeper : public juce::Timer,
+                    public juce::AsyncUpdater
+    {
+    public:
+        explicit Sweeper (SampleCache& cacheToSweep) : cache (cacheToSweep) {}
+        ~Sweeper() override { cancelPendingUpdate(); }
+
+        /** Between sweeps while a file waits, loads or is still to be read
+            into rows, and while holders only wait for voices to end. */
+        static constexpr int settlingInterval = 100, waitingInterval = 1000;
+
+    private:
+        void timerCallback() override { cache.sweep(); }
+        void handleAsyncUpdate() override { startTimer (settlingInterval); }
+
+        SampleCache& cache;
+    };
+
     LoaderThread thread { *this };
     std::set<int> failedIds;
     std::map<int, juce::String> failureMessages;        // message thread, like failedIds
-    juce::int64 memoryLimit = maxBytesHeld;
-    juce::int64 bytesHeld = 0;                          // loader thread only
+    std::atomic<juce::int64> memoryLimit { maxBytesHeld };
+    juce::int64 bytesHeld = 0;                          // under lock
+
+    /** Ids requested since the last sweep: their rows may not have been read
+        into step records yet, so they are not released. Under lock. */
+    std::set<int> unsettled;
+
+    /** Set by the loader when a file does not fit, cleared by the sweep that
+        ends the wait; both under lock. */
+    bool roomWanted = false;
+    bool currentJobWaits = false;                       // loader thread only
+    bool currentJobHasWaited = false;                   // loader thread only
+    int sweepsWhileRoomWanted = 0;                      // message thread only
+    /** Sweeps a file waits for at most: the audio thread may never take a
+        rebuilt list (a host that stopped processing), or a voice sound on. */
+    static constexpr int maxSweepsWhileRoomWanted = 20;
+
+    /** Sweeps in a row that released nothing while holders still settle, and
+        how many of those end the sweeping. Message thread only. */
+    int waitingSweeps = 0;
+    static constexpr int maxWaitingSweeps = 60;
+
+    juce::CriticalSection holdersLock;
+    std::vector<Holder*> holders;                       // under holdersLock
+
+    Sweeper sweeper { *this };
 
     JUCE_DECLARE_NON_COPYABLE (SampleCache)
 };

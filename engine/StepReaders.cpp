@@ -108,7 +108,8 @@ double decibelsToGain (double decibels) noexcept
 void SampleRowReader::operator() (const juce::ValueTree& row, SampleStep& step) const
 {
     const auto path = row.getProperty (IDs::filename, juce::String()).toString();
-    step.audioData = cache.getAudioData (SampleCache::getSampleId (path));
+    step.sampleId = SampleCache::getSampleId (path);
+    step.audioData = cache.getAudioData (step.sampleId);
 
     step.length = (int) row.getProperty (IDs::length, 0);
     step.freeTime = readDouble (row, IDs::free_time, SampleListState::defaultFreeTime);

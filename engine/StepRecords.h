@@ -57,6 +57,7 @@ struct SampleStep : StepBase
     bool usesLoopRange() const noexcept { return playMode != 0 && playMode != 1 && playMode != 6 && playMode != 7; }
 
     std::shared_ptr<AudioData> audioData; // empty when the cache holds nothing for the file
+    int sampleId = 0;                     // the file's key in the sample cache
     int length = 0;                       // 1/64-note ticks; 0 is a "Free" step
     double freeTime = 0.0;                // milliseconds
     double gain = 1.0;                    // linear

@@ -1,7 +1,7 @@
 // The hand-over of rebuilt step lists from the message thread to the audio
 // thread: a rebuild is taken at a block start and never inside a block, two
 // rebuilds between two blocks give the second, and the message thread never
-// refills the copy the audio thread reads. The stress cases hammer rebuilds
+// refills or empties the copy the audio thread reads. The stress cases hammer rebuilds
 // from one thread while another runs blocks; run them under ThreadSanitizer
 // too (their names contain "Handover").
 
@@ -119,6 +119,42 @@ TEST (PlayerHandoverBuffers, ARebuildThatStartsAfterATakeFillsTheOtherCopy)
     EXPECT_NE (&buffers.beginRebuild().records, buffers.getRecords());
 }
 
+// The sample data a list holds is let go of on the message thread once the
+// audio thread has moved to a newer list, and not before.
+TEST (PlayerHandoverBuffers, TheCopyTheAudioThreadLeftIsEmptiedAndNoOtherOne)
+{
+    ListBuffers<SampleStep> buffers;
+    const auto first = std::make_shared<AudioData>();
+    const auto second = std::make_shared<AudioData>();
+
+    const auto fill = [&buffers] (const std::shared_ptr<AudioData>& data)
+    {
+        auto& slot = buffers.beginRebuild();
+        slot.records.resize (1);
+        slot.records[0].audioData = data;
+        buffers.publish();
+    };
+
+    // Before the audio thread has taken a list nothing is left behind.
+    fill (first);
+    EXPECT_TRUE (buffers.clearSuperseded());
+    EXPECT_EQ (first.use_count(), 2);
+    ASSERT_TRUE (buffers.takePending());
+
+    // A rebuild waits behind the list being read: both keep their data.
+    fill (second);
+    EXPECT_FALSE (buffers.clearSuperseded());
+    EXPECT_EQ (first.use_count(), 2);
+    EXPECT_EQ (second.use_count(), 2);
+
+    // Taken: the list left behind lets go, the one being read keeps its data.
+    ASSERT_TRUE (buffers.takePending());
+    EXPECT_TRUE (buffers.clearSuperseded());
+    EXPECT_EQ (first.use_count(), 1);
+    EXPECT_EQ (second.use_count(), 2);
+    EXPECT_EQ (buffers.recordAt (0)->audioData, second);
+}
+
 //==============================================================================
 // Stress: one thread rebuilds as fast as it can, the other takes and reads.
 
@@ -234,6 +270,9 @@ TEST (HandOverTemplate, HandoverStressEveryTakenCopyIsWholeAndTheLastIsTaken)
         copy.values.fill (number);
         copy.number = number;
         handOver.publish();
+
+        // Emptying the copy the audio thread has left must never touch the one it reads.
+        handOver.visitSuperseded ([] (Generation& left) { left.values.fill (-1); left.number = -1; });
     }
 
     audio.join();

@@ -74,8 +74,6 @@ public:
         return changed.wait_for (guard, std::chrono::seconds (5), [&] { return calls >= target; });
     }
 
-    using SampleCache::setMemoryLimit;
-
     /** Lets the loader run freely from now on. */
     void release()
     {
@@ -787,30 +785,128 @@ TEST_F (SampleCacheTest, HostileWavAndAiffHeadersAreRefusedBeforeTheyReachTheRea
     }
 }
 
-TEST_F (SampleCacheTest, SamplesBeyondTheMemoryCapFailWithTheReason)
+// The cap counts what something holds. A file that does not fit waits for
+// the message thread's sweeps, which let go of what nothing holds any more;
+// only audio still held refuses it.
+TEST_F (SampleCacheTest, TheMemoryCapRefusesOnlyForAudioStillHeld)
 {
     // 1000 frames are 8000 bytes as two float channels: two fit under the cap, the third does not.
     const juce::File files[] = { write ("one", SampleFormat::wav16, vxmtest::makeNoise (1, 1000, 1)),
                                  write ("two", SampleFormat::wav16, vxmtest::makeNoise (1, 1000, 2)),
                                  write ("three", SampleFormat::wav16, vxmtest::makeNoise (1, 1000, 3)) };
+    int ids[3];
+    for (int i = 0; i < 3; ++i)
+        ids[i] = vxm::SampleCache::getSampleId (files[i].getFullPathName());
 
-    SteppedCache cache;
-    cache.setMemoryLimit (20000);
-    cache.release();
+    const auto settled = [] (vxm::SampleCache& cache, int id)
+    { return waitFor ([&] { return isReady (cache.getAudioData (id)) || cache.takeFailedIds().count (id) > 0; }); };
 
-    for (const auto& file : files)
+    // The first two loaded into a cache with room for two, and held.
+    const auto loadTwo = [&] (vxm::SampleCache& cache, std::shared_ptr<vxm::AudioData> (&held)[2])
     {
-        const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
-        cache.loadFile (file.getFullPathName());
-        ASSERT_TRUE (waitFor ([&] { return isReady (cache.getAudioData (id)) || ! cache.takeFailedIds().empty(); }));
+        cache.setMemoryLimit (20000);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            cache.loadFile (files[i].getFullPathName());
+            ASSERT_TRUE (settled (cache, ids[i]));
+            held[i] = cache.getAudioData (ids[i]);
+        }
+    };
+
+    {
+        SCOPED_TRACE ("the first two held throughout");
+        vxm::SampleCache cache;
+        std::shared_ptr<vxm::AudioData> held[2];
+        loadTwo (cache, held);
+        ASSERT_FALSE (HasFatalFailure());
+
+        cache.loadFile (files[2].getFullPathName());
+        ASSERT_TRUE (settled (cache, ids[2]));
+        EXPECT_EQ (cache.takeFailedIds(), std::set<int> { ids[2] });
+        EXPECT_TRUE (cache.getFailureMessage (ids[2]).startsWith ("Not loaded: samples would take over"))
+            << cache.getFailureMessage (ids[2]);
+        EXPECT_TRUE (isReady (held[0]) && isReady (held[1]));
+        EXPECT_EQ (cache.getBytesHeld(), 16000);
+
+        // Once one is let go, asking again makes room: what nothing holds goes first.
+        held[0].reset();
+        cache.loadFile (files[2].getFullPathName());
+        ASSERT_TRUE (settled (cache, ids[2]));
+        EXPECT_TRUE (isReady (cache.getAudioData (ids[2])));
+        EXPECT_FALSE (cache.contains (ids[0]));
+        EXPECT_EQ (cache.getAudioData (ids[1]), held[1]);
+        EXPECT_EQ (cache.getBytesHeld(), 16000);
     }
 
-    const auto third = vxm::SampleCache::getSampleId (files[2].getFullPathName());
-    EXPECT_TRUE (isReady (cache.getAudioData (vxm::SampleCache::getSampleId (files[0].getFullPathName()))));
-    EXPECT_TRUE (isReady (cache.getAudioData (vxm::SampleCache::getSampleId (files[1].getFullPathName()))));
-    EXPECT_EQ (cache.takeFailedIds(), std::set<int> { third });
-    EXPECT_TRUE (cache.getFailureMessage (third).startsWith ("Not loaded: samples would take over"))
-        << cache.getFailureMessage (third);
+    {
+        // As when a document replaces another: the third is asked for while
+        // the first two are still held, and they are let go while it waits.
+        SCOPED_TRACE ("the first two let go while the third waits");
+        vxm::SampleCache cache;
+        std::shared_ptr<vxm::AudioData> held[2];
+        loadTwo (cache, held);
+        ASSERT_FALSE (HasFatalFailure());
+
+        cache.holdLoader (true);
+        cache.loadFile (files[2].getFullPathName());
+        held[0].reset();
+        held[1].reset();
+        cache.holdLoader (false);
+
+        ASSERT_TRUE (settled (cache, ids[2]));
+        EXPECT_TRUE (isReady (cache.getAudioData (ids[2])));
+        EXPECT_FALSE (cache.hasLoadError());
+        EXPECT_FALSE (cache.contains (ids[0]) || cache.contains (ids[1]));
+        EXPECT_EQ (cache.getBytesHeld(), 8000);
+    }
+}
+
+// Audio that nothing but the cache holds is let go by a sweep, and read from
+// disk again when next asked for; a failure is kept, as a failure.
+TEST_F (SampleCacheTest, AudioNothingHoldsIsReleasedAndReadAgainWhenAskedFor)
+{
+    const auto source = vxmtest::makeNoise (2, 20000);
+    const auto file = write ("kick", SampleFormat::wav16, source);
+    const auto missing = folder.file ("missing.wav");
+    const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+    const auto missingId = vxm::SampleCache::getSampleId (missing.getFullPathName());
+
+    vxm::SampleCache cache;
+    cache.loadFile (file.getFullPathName());
+    cache.loadFile (missing.getFullPathName());
+    ASSERT_TRUE (waitFor ([&] { return isReady (cache.getAudioData (id)) && cache.takeFailedIds().count (missingId) > 0; }));
+    const std::weak_ptr<vxm::AudioData> first = cache.getAudioData (id);
+    EXPECT_EQ (cache.getBytesHeld(), 20000 * 2 * (juce::int64) sizeof (float));
+
+    // Not yet: the rows that asked for it may not have been read when a sweep
+    // comes this soon after the request.
+    cache.sweep();
+    EXPECT_TRUE (cache.contains (id));
+
+    // Held elsewhere, it stays.
+    {
+        const auto holder = cache.getAudioData (id);
+        cache.sweep();
+        EXPECT_TRUE (cache.contains (id));
+    }
+
+    cache.sweep();
+    EXPECT_FALSE (cache.contains (id));
+    EXPECT_EQ (cache.getAudioData (id), nullptr);
+    EXPECT_TRUE (first.expired());
+    EXPECT_EQ (cache.getBytesHeld(), 0);
+
+    // The failed file stays failed and reported, whatever the sweeps.
+    EXPECT_TRUE (cache.contains (missingId));
+    EXPECT_EQ (cache.takeFailedIds(), std::set<int> { missingId });
+
+    // Asked for again: a new entry, read from the file, and no failure.
+    cache.loadFile (file.getFullPathName());
+    ASSERT_TRUE (waitFor ([&] { return isReady (cache.getAudioData (id)); }));
+    EXPECT_EQ (countMismatches (cache.getAudioData (id)->buffer, source), 0);
+    EXPECT_EQ (cache.takeFailedIds(), std::set<int> { missingId });
+    EXPECT_FALSE (cache.isLoading());
 }
 
 } // namespace

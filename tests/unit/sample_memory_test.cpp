@@ -1,0 +1,453 @@
+// What decoded samples the instruments of one host keep: the audio their
+// current documents and sounding voices use, and nothing else. Real
+// instances, real sample files and preset documents, the process-wide cache
+// with its memory cap shrunk to a few small files.
+
+#include "engine/SampleCache.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/VexmoreShared.h"
+#include "tests/common/AllocationCounter.h"
+#include "tests/common/BusyDocument.h"
+#include "tests/common/MessageLoop.h"
+#include "tests/common/SampleFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using vxmtest::AllocationCount;
+using vxmtest::waitFor;
+
+[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int framesPerFile = 24000; // half a second
+constexpr juce::int64 bytesPerFile = framesPerFile * 2 * (juce::int64) sizeof (float);
+
+/** An instance as a host runs it: prepared, its transport playing, its blocks
+    rendered on the calling thread. */
+class Instance
+{
+public:
+    Instance()
+    {
+        vxmtest::runPendingMessages(); // the Player registers with the model
+        processor.prepareToPlay (rate, blockSize);
+        processor.setPlayHead (&timeline);
+        buffer.setSize (2, blockSize);
+    }
+
+    ~Instance() { processor.setPlayHead (nullptr); }
+
+    bool load (const juce::String& text, bool resetUndo = false) { return processor.loadPresetText (text, resetUndo); }
+
+    /** One block, as the host renders between two looks at the message queue:
+        the audio side takes the lists rebuilt since the last. */
+    void renderBlock (juce::MidiBuffer& midi)
+    {
+        processor.processBlock (buffer, midi);
+        timeline.advance (blockSize);
+    }
+
+    void renderBlock()
+    {
+        noMidi.clear();
+        renderBlock (noMidi);
+    }
+
+    /** A key held for `blocks` blocks, then let go and the voices left to end:
+        the level of what was heard while it was held. */
+    double play (int blocks = 40)
+    {
+        juce::MidiBuffer on;
+        on.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        double sum = 0.0;
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            if (block == 0)
+                renderBlock (on);
+            else
+                renderBlock();
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    sum += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+        }
+
+        juce::MidiBuffer off;
+        off.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+        renderBlock (off);
+
+        for (int block = 0; block < 20; ++block)
+            renderBlock();
+
+        return std::sqrt (sum / (2.0 * blocks * blockSize));
+    }
+
+    bool anyRowFailed()
+    {
+        auto& samples = processor.getController().getSampleListState();
+
+        for (int row = 0; row < samples.getNumRows(); ++row)
+            if (samples.getLoadError (row))
+                return true;
+
+        return false;
+    }
+
+    VexmoreAudioProcessor processor;
+
+private:
+    vxmtest::busy::HostTimeline timeline;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer noMidi;
+};
+
+class SampleMemory : public ::testing::Test
+{
+protected:
+    void TearDown() override { cache->setMemoryLimit (vxm::SampleCache::maxBytesHeld); }
+
+    /** `count` mono WAV files of noise, each decoding to bytesPerFile. */
+    juce::Array<juce::File> writeKit (const juce::String& name, int count)
+    {
+        juce::Array<juce::File> files;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto file = folder.file (name + juce::String (i) + ".wav");
+            EXPECT_TRUE (vxmtest::writeSampleFile (file, vxmtest::SampleFormat::wav16,
+                                                   vxmtest::makeNoise (1, framesPerFile, (juce::uint32) (1000 * count + i)), rate));
+            files.add (file);
+        }
+
+        return files;
+    }
+
+    /** The preset text of a document whose sample rows play these files, as
+        the instrument writes it after they were dropped on it (and `edit`
+        changed it). The files it loaded on the way are let go again, so each
+        test starts from an empty cache. */
+    juce::String documentPlaying (const juce::Array<juce::File>& files,
+                                  const std::function<void (vxm::Controller&)>& edit = {})
+    {
+        juce::String text;
+
+        {
+            VexmoreAudioProcessor builder;
+            builder.getController().addSamples (files);
+
+            if (edit != nullptr)
+                edit (builder.getController());
+
+            text = builder.getStateAsText();
+        }
+
+        EXPECT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
+        cache->sweep();
+        cache->sweep();
+        EXPECT_EQ (cache->getBytesHeld(), 0);
+        return text;
+    }
+
+    std::shared_ptr<vxm::AudioData> dataOf (const juce::File& file)
+    {
+        return cache->getAudioData (vxm::SampleCache::getSampleId (file.getFullPathName()));
+    }
+
+    std::vector<std::weak_ptr<vxm::AudioData>> watch (const juce::Array<juce::File>& files)
+    {
+        std::vector<std::weak_ptr<vxm::AudioData>> watched;
+
+        for (const auto& file : files)
+            watched.push_back (dataOf (file));
+
+        return watched;
+    }
+
+    static bool allGone (const std::vector<std::weak_ptr<vxm::AudioData>>& watched)
+    {
+        return std::all_of (watched.begin(), watched.end(), [] (const auto& data) { return data.expired(); });
+    }
+
+    bool allReady (const juce::Array<juce::File>& files)
+    {
+        return std::all_of (files.begin(), files.end(), [this] (const auto& file)
+        {
+            const auto data = dataOf (file);
+            return data != nullptr && data->ready.load();
+        });
+    }
+
+    /** Renders the instances a block at a time while the message loop runs,
+        until nothing loads and the cache holds exactly `bytes` (or a row has
+        failed, which no wait mends); whether it came to hold them. */
+    bool settlesAt (juce::int64 bytes, std::initializer_list<Instance*> instances)
+    {
+        const auto anyFailed = [&]
+        { return std::any_of (instances.begin(), instances.end(), [] (auto* instance) { return instance->anyRowFailed(); }); };
+
+        waitFor ([&]
+        {
+            for (auto* instance : instances)
+                instance->renderBlock();
+
+            return ! cache->isLoading() && (cache->getBytesHeld() == bytes || anyFailed());
+        });
+
+        return cache->getBytesHeld() == bytes;
+    }
+
+    /** Two presets of six files each, under a cap with room for eight files:
+        either fits alone, both together do not. */
+    struct TwoPresets
+    {
+        juce::Array<juce::File> kitA, kitB;
+        juce::String documentA, documentB;
+    };
+
+    TwoPresets twoPresetsAtTheCap (const std::function<void (vxm::Controller&)>& edit = {})
+    {
+        TwoPresets presets;
+        presets.kitA = writeKit ("a", 6);
+        presets.kitB = writeKit ("b", 6);
+        presets.documentA = documentPlaying (presets.kitA, edit);
+        presets.documentB = documentPlaying (presets.kitB, edit);
+        cache->setMemoryLimit (8 * bytesPerFile);
+        return presets;
+    }
+
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    vxmtest::ScratchFolder folder;
+};
+
+//==============================================================================
+TEST_F (SampleMemory, ALaterDocumentGetsTheRoomTheEarlierOneLetGo)
+{
+    const auto [kitA, kitB, documentA, documentB] = twoPresetsAtTheCap();
+
+    Instance instance;
+    ASSERT_TRUE (instance.load (documentA));
+    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+    EXPECT_TRUE (allReady (kitA));
+    EXPECT_GT (instance.play(), 0.05);
+    const auto audioOfA = watch (kitA);
+
+    // B's files are requested while A is still the document; they wait for A
+    // to be let go rather than failing for want of room.
+    ASSERT_TRUE (instance.load (documentB));
+    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+    EXPECT_TRUE (allReady (kitB));
+    EXPECT_FALSE (instance.anyRowFailed());
+    EXPECT_FALSE (cache->hasLoadError());
+    EXPECT_TRUE (allGone (audioOfA));
+    EXPECT_GT (instance.play(), 0.05);
+}
+
+// Browsing fast: B replaces A before A's rows were ever read into step
+// records. A's files were asked for all the same, and go again.
+TEST_F (SampleMemory, ADocumentReplacedBeforeItWasReadLeavesNothingBehind)
+{
+    const auto [kitA, kitB, documentA, documentB] = twoPresetsAtTheCap();
+    cache->setMemoryLimit (vxm::SampleCache::maxBytesHeld);
+
+    Instance instance;
+    ASSERT_TRUE (instance.load (documentA));
+    ASSERT_TRUE (instance.load (documentB));
+    const auto audioOfA = watch (kitA);
+
+    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+    EXPECT_TRUE (allGone (audioOfA));
+    EXPECT_TRUE (allReady (kitB));
+}
+
+// The undo history keeps documents, not their audio: going back to A asks for
+// A's files again, and they are read from disk anew and heard as before.
+TEST_F (SampleMemory, UndoingBackToADocumentReadsItsFilesAgainAndPlaysThem)
+{
+    const auto [kitA, kitB, documentA, documentB] = twoPresetsAtTheCap();
+
+    Instance instance;
+    auto& controller = instance.processor.getController();
+    auto& history = controller.getUndo();
+    history.stopTimer();
+
+    ASSERT_TRUE (instance.load (documentA, true));
+    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+    history.timerCallback();
+    const auto heardBefore = instance.play();
+    EXPECT_GT (heardBefore, 0.05);
+    const auto firstAudioOfA = watch (kitA);
+
+    ASSERT_TRUE (instance.load (documentB));
+    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+    history.timerCallback();
+    EXPECT_TRUE (allGone (firstAudioOfA));
+    const auto audioOfB = watch (kitB);
+
+    ASSERT_TRUE (controller.canUndo());
+    controller.undo();
+    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+    EXPECT_TRUE (allGone (audioOfB));
+    EXPECT_TRUE (allReady (kitA));
+    EXPECT_FALSE (instance.anyRowFailed());
+
+    // The same document from the same files: the same level.
+    const auto heardAfter = instance.play();
+    EXPECT_NEAR (heardAfter, heardBefore, 0.1 * heardBefore);
+}
+
+TEST_F (SampleMemory, TwoInstancesKeepASharedFileWhileEitherUsesIt)
+{
+    const auto shared = writeKit ("shared", 1)[0];
+    const auto own = writeKit ("own", 2);
+    const auto later = writeKit ("later", 1);
+    const auto documentOne = documentPlaying ({ shared, own[0] });
+    const auto documentTwo = documentPlaying ({ shared, own[1] });
+    const auto documentLater = documentPlaying (later);
+
+    Instance one, two;
+    ASSERT_TRUE (one.load (documentOne));
+    ASSERT_TRUE (two.load (documentTwo));
+    ASSERT_TRUE (settlesAt (3 * bytesPerFile, { &one, &two }));
+    const std::weak_ptr<vxm::AudioData> sharedAudio = dataOf (shared);
+    const std::weak_ptr<vxm::AudioData> audioOfOne = dataOf (own[0]);
+
+    ASSERT_TRUE (one.load (documentLater));
+    ASSERT_TRUE (settlesAt (3 * bytesPerFile, { &one, &two }));
+    EXPECT_TRUE (audioOfOne.expired());
+    EXPECT_FALSE (sharedAudio.expired());
+    EXPECT_EQ (dataOf (shared), sharedAudio.lock());
+    EXPECT_GT (two.play(), 0.05); // its first row plays the shared file
+
+    ASSERT_TRUE (two.load (documentLater));
+    ASSERT_TRUE (settlesAt (bytesPerFile, { &one, &two }));
+    EXPECT_TRUE (sharedAudio.expired());
+}
+
+TEST_F (SampleMemory, DeletingAnInstanceReleasesWhatOnlyItUsed)
+{
+    const auto shared = writeKit ("shared", 1)[0];
+    const auto own = writeKit ("own", 2);
+    const auto documentOne = documentPlaying ({ shared, own[0] });
+    const auto documentTwo = documentPlaying ({ shared, own[1] });
+
+    auto one = std::make_unique<Instance>();
+    Instance two;
+    ASSERT_TRUE (one->load (documentOne));
+    ASSERT_TRUE (two.load (documentTwo));
+    ASSERT_TRUE (settlesAt (3 * bytesPerFile, { one.get(), &two }));
+    const std::weak_ptr<vxm::AudioData> sharedAudio = dataOf (shared);
+    const std::weak_ptr<vxm::AudioData> audioOfOne = dataOf (own[0]);
+
+    // Deleted while its key sounds: its voices go with it.
+    juce::MidiBuffer key;
+    key.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    one->renderBlock (key);
+    one.reset();
+
+    ASSERT_TRUE (settlesAt (2 * bytesPerFile, { &two }));
+    EXPECT_TRUE (audioOfOne.expired());
+    EXPECT_EQ (dataOf (shared), sharedAudio.lock());
+    EXPECT_GT (two.play(), 0.05);
+}
+
+// Voices sounding A when B arrives hold A's audio and let go of it on the
+// audio thread, after the superseded list was swapped out there and emptied
+// here. None of that may free the audio: the last reference goes on the
+// message or loader thread.
+TEST_F (SampleMemory, TheAudioThreadNeverFreesAudioItLetsGo)
+{
+    // A release of seconds: a voice outlives the list it started from by far.
+    const auto presets = twoPresetsAtTheCap ([] (vxm::Controller& controller)
+    {
+        auto& amplitude = controller.getAmplitudeListState();
+        amplitude.setFixedLength (0, false);
+        amplitude.setRelease (0, 2.0);
+    });
+    const juce::String documents[] = { presets.documentA, presets.documentB };
+    const juce::Array<juce::File>* kits[] = { &presets.kitA, &presets.kitB };
+
+    Instance instance;
+    ASSERT_TRUE (instance.load (documents[0]));
+    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocks { 0 };
+    long freed = 0, allocated = 0;
+
+    std::thread audio ([&]
+    {
+        const AllocationCount counting;
+        juce::MidiBuffer midi;
+
+        {
+            const AllocationCount::Pause notCounted;
+            midi.ensureSize (256);
+        }
+
+        for (long block = 0; ! stop.load(); ++block)
+        {
+            {
+                // About the pace of a host, so a voice started from one list
+                // still sounds when the next has been taken and the old one let go.
+                const AllocationCount::Pause notCounted;
+                std::this_thread::sleep_for (std::chrono::milliseconds (4));
+                midi.clear();
+
+                // The key stays down: a voice sounds across every switch.
+                if (block == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+            }
+
+            instance.renderBlock (midi);
+            blocks.store (block + 1);
+        }
+
+        freed = counting.freed();
+        allocated = counting.seen();
+    });
+
+    int switchesSettled = 0;
+
+    for (int round = 1; round <= 4; ++round)
+    {
+        const auto before = watch (*kits[(round - 1) % 2]);
+
+        if (! instance.load (documents[round % 2]))
+            break;
+
+        // Let go of by this thread's sweeps while the audio thread plays on.
+        if (! waitFor ([&] { return ! cache->isLoading() && allGone (before); }))
+            break;
+
+        EXPECT_TRUE (allReady (*kits[round % 2])) << "round " << round;
+        EXPECT_FALSE (instance.anyRowFailed()) << "round " << round;
+        ++switchesSettled;
+    }
+
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ (switchesSettled, 4);
+    EXPECT_GT (blocks.load(), 0);
+
+    if (AllocationCount::available)
+    {
+        EXPECT_EQ (freed, 0) << "frees on the audio thread (VXM_TRAP_ALLOC=1 under a debugger finds them)";
+        EXPECT_EQ (allocated, 0) << "allocations on the audio thread";
+    }
+}
+
+} // namespace
