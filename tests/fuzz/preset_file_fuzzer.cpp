@@ -1,0 +1,16 @@
+// Preset files, opened as the editor's "open preset" opens them.
+
+#include "tests/fuzz/FuzzTarget.h"
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    vxmfuzz::getRig();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    vxmfuzz::report (vxmfuzz::getRig().checkPresetFile (data, size));
+    vxmfuzz::runMessagesNowAndThen (vxmfuzz::getRig());
+    return 0;
+}
