@@ -8,6 +8,7 @@
 #include "tests/common/KilledChild.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
+#include "ui/shell/PresetCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,8 @@ struct Route
 };
 
 /** Every way a document arrives: preset text, an undo step, a host state in
-    either length's form, a preset file opened, and the user presets menu. */
+    either length's form, a preset file opened, and the presets bar's user
+    and factory presets. */
 std::vector<Route> routesInto (VexmoreAudioProcessor& processor, const juce::File& presetFile)
 {
     const auto hostState = [&processor] (bool lengthCountsTheZero)
@@ -204,6 +206,15 @@ std::vector<Route> routesInto (VexmoreAudioProcessor& processor, const juce::Fil
               EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
               processor.refreshUserPresets();
               return processor.loadListedPreset (processor.getUserPresetFile (processor.getUserPresetNames().indexOf ("hostile")));
+          } },
+        { "factory preset", [&processor] (const std::string& bytes)
+          {
+              const auto file = vxm::getContentFolder().getChildFile ("Presets/Hostile/hostile.xml");
+              EXPECT_TRUE (file.getParentDirectory().createDirectory());
+              EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+              vxm::PresetCatalogue catalogue;
+              catalogue.scanFactoryPresets (vxm::getContentFolder());
+              return processor.loadListedPreset (catalogue.getFactoryPresetFile (0, 0));
           } },
     };
 }
