@@ -102,6 +102,9 @@ juce::String DocumentLimits::describe (const qlw::XmlDocumentGuard::Finding& fin
 
         case Finding::strayAmpersand:
             return subject + " is damaged: it holds an & that begins no entity such as &amp;.";
+
+        case Finding::malformedTag:
+            return subject + " is damaged: one of its tags is not well-formed XML.";
     }
 
     return {};

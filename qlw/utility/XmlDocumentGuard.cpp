@@ -44,6 +44,21 @@ Finding found (Finding::Kind kind, juce::int64 amount = 0, juce::int64 limit = 0
     return Finding::over (kind, amount, limit, name, depth);
 }
 
+/** Where a name (of an element or an attribute) that starts at `from` ends:
+    the characters JUCE's parser takes for names, as far as ASCII goes. A
+    name in any other script is no name of ours. */
+size_t endOfName (std::string_view text, size_t from)
+{
+    const auto isNameCharacter = [] (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.';
+    };
+
+    while (from < text.size() && isNameCharacter (text[from]))
+        ++from;
+    return from;
+}
+
 bool startsWithIgnoringCase (std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size()
@@ -232,9 +247,14 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
         }
         else
         {
-            auto nameEnd = i + 1;
-            while (nameEnd < text.size() && ! isSpace (text[nameEnd]) && text[nameEnd] != '/' && text[nameEnd] != '>')
-                ++nameEnd;
+            // A start tag as JUCE's parser reads it: a name, then names each
+            // given a quoted value, then "/>" or ">". Anything else in a tag
+            // the parser would read otherwise than this scan (it ends an
+            // element at a value without quotes, and skips a comment between
+            // attributes), so a tag that holds it is refused.
+            const auto nameEnd = endOfName (text, i + 1);
+            if (nameEnd == i + 1)
+                return found (Finding::malformedTag);
             const auto tag = juce::String::fromUTF8 (text.data() + i + 1, (int) (nameEnd - i - 1));
 
             if (! open.empty())
@@ -246,44 +266,66 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
             const auto depth = (int) open.size() + 1;
             open.push_back ({ tag, 0, limits.children != nullptr ? limits.children (depth, tag) : std::numeric_limits<int>::max() });
 
-            // To the end of the start tag; quoted values may hold '>' and '/'.
             int attributes = 0;
-            char previous = 0;
-            for (i = nameEnd; i < text.size(); ++i)
+            auto k = nameEnd;
+            const auto skipSpace = [&]
             {
-                const auto c = text[i];
+                while (k < text.size() && isSpace (text[k]))
+                    ++k;
+                return k < text.size();
+            };
 
-                if (c == '"' || c == '\'')
+            // A tag cut short by the end of the text ends there, and so does the scan.
+            i = text.size();
+            while (skipSpace())
+            {
+                if (text[k] == '>')
                 {
-                    const auto close = text.find (c, i + 1);
-                    const auto end = close == std::string_view::npos ? text.size() : close;
-
-                    if (auto finding = measureValue (i + 1, end, i, true); ! finding.isFine())
-                        return finding;
-
-                    if (++attributes > limits.attributesPerElement)
-                        return found (Finding::tooManyAttributes, attributes, limits.attributesPerElement, tag);
-
-                    // A value left open runs to the end of the text, and so does the tag.
-                    if (close == std::string_view::npos)
-                    {
-                        i = text.size();
-                        break;
-                    }
-
-                    i = end;
-                }
-                else if (c == '>')
-                {
-                    if (previous == '/')
-                        if (auto finding = closeInnermost(); ! finding.isFine())
-                            return finding;
-
-                    ++i;
+                    i = k + 1;
                     break;
                 }
 
-                previous = c;
+                if (text[k] == '/')
+                {
+                    if (k + 1 < text.size() && text[k + 1] != '>')
+                        return found (Finding::malformedTag);
+
+                    if (auto finding = closeInnermost(); ! finding.isFine())
+                        return finding;
+
+                    i = juce::jmin (k + 2, text.size());
+                    break;
+                }
+
+                const auto attributeEnd = endOfName (text, k);
+                if (attributeEnd == k)
+                    return found (Finding::malformedTag);
+
+                k = attributeEnd;
+                if (! skipSpace())
+                    break;
+                if (text[k++] != '=')
+                    return found (Finding::malformedTag);
+                if (! skipSpace())
+                    break;
+
+                const auto quote = text[k];
+                if (quote != '"' && quote != '\'')
+                    return found (Finding::malformedTag);
+
+                const auto close = text.find (quote, k + 1);
+                const auto end = close == std::string_view::npos ? text.size() : close;
+
+                if (auto finding = measureValue (k + 1, end, k, true); ! finding.isFine())
+                    return finding;
+
+                if (++attributes > limits.attributesPerElement)
+                    return found (Finding::tooManyAttributes, attributes, limits.attributesPerElement, tag);
+
+                if (close == std::string_view::npos)
+                    break;
+
+                k = close + 1;
             }
         }
 

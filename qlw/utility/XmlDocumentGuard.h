@@ -68,7 +68,8 @@ public:
             entityWork,       ///< amount: the entities times their values' bytes
             tooDeep,
             declaration,
-            strayAmpersand    ///< an '&' that begins no entity the parser reads as one character
+            strayAmpersand,   ///< an '&' that begins no entity the parser reads as one character
+            malformedTag      ///< a start tag that is not a name, names with quoted values, and its end
         };
 
         Kind kind = fine;
@@ -92,7 +93,9 @@ public:
         ours. So is an '&' in a value or a text that begins none of the five
         named entities nor a numeric one ended by ';': JUCE's parser reads the
         name of such an entity up to the next ';' anywhere in the text, past
-        the end of the value and the tags after it. */
+        the end of the value and the tags after it. And so is a start tag that
+        is anything but a name, attributes with quoted values and its end:
+        the parser reads some such tags as other elements and text. */
     static Finding scan (const char* utf8, size_t numBytes, const Limits& limits);
     static Finding scan (const juce::String& text, const Limits& limits);
 

@@ -319,6 +319,11 @@ TEST_F (HostileDocumentsTest, EveryShapeIsRefusedByEveryRouteWithItsReason)
           " is damaged: it holds an & that begins no entity such as &amp;." },
         { "an entity that would read on past its value", text (withRawText (before, "macro1_name", "&x") + ";"),
           " is damaged: it holds an & that begins no entity such as &amp;." },
+        { "a value without quotes, which the parser ends its element at",
+          text (before.replace (param, "<PARAM id=arp_mode value=\"0.5\"/>")), " is damaged: one of its tags is not well-formed XML." },
+        { "a comment between attributes, which the parser skips",
+          text (before.replace (param, "<PARAM id=\"arp_mode\" <!-- a > --> value=\"0.5\"/>")),
+          " is damaged: one of its tags is not well-formed XML." },
     };
 
     const auto routes = routesInto (processor, scratch.file ("hostile.xml"));
