@@ -227,9 +227,11 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
         else if (rest.rfind ("![CDATA[", 0) == 0)
         {
             const auto contentStart = i + 9;
-            i = skipPast (text, contentStart, "]]>");
-            if (i - contentStart > limits.valueBytes + 3)
-                return found (Finding::valueTooLong, (juce::int64) (i - contentStart - 3), (juce::int64) limits.valueBytes);
+            const auto close = text.find ("]]>", contentStart);
+            const auto contentEnd = close == std::string_view::npos ? text.size() : close;
+            i = close == std::string_view::npos ? text.size() : close + 3;
+            if (contentEnd - contentStart > limits.valueBytes)
+                return found (Finding::valueTooLong, (juce::int64) (contentEnd - contentStart), (juce::int64) limits.valueBytes);
         }
         else if (rest.rfind ("?", 0) == 0)
         {
