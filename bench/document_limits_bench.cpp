@@ -8,9 +8,9 @@
 //  - one undo snapshot after an edit, and a tick with nothing changed.
 // A load, save or undo tick should stay well under a second.
 //
-// And what the worst documents, layout files and packs from outside cost the
-// message thread before they are accepted or refused: each should take under
-// 250 ms of CPU on one core and at most 10 MB of memory beyond its own bytes
+// And what the worst documents, layout files, user presets and packs from
+// outside cost the message thread before they are accepted or refused: each
+// should take under 250 ms of CPU on one core and at most 10 MB of memory beyond its own bytes
 // (peak_MB counts every allocation the load makes, the text's copies included;
 // the allocator is counted through tests/common/AllocationCounter.h).
 
@@ -482,6 +482,24 @@ void ReadHostileLayoutFile (benchmark::State& state)
     file.getParentDirectory().deleteRecursively();
 }
 
+/** A 300 MB file named like a preset in the user presets folder, chosen
+    from the presets bar's menu: refused by its size, before a byte is read. */
+void ChooseHugeUserPreset (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInit;
+    VexmoreAudioProcessor processor;
+    const auto file = processor.getUserPresetsFolder().getChildFile ("huge bench preset.xml");
+    file.replaceWithText (processor.getStateAsText());
+    ::truncate (file.getFullPathName().toRawUTF8(), 300 << 20); // sparse: no disk is filled
+
+    bool accepted = false;
+    measureEachRun (state, [&] { accepted = processor.loadListedPreset (file); });
+
+    state.counters["file_MB"] = (double) file.getSize() / (1024.0 * 1024.0);
+    state.SetLabel (accepted ? "loads" : processor.getLastLoadProblem().toStdString());
+    file.deleteFile();
+}
+
 /** A content pack of 1,000 entries sharing one megabyte of deflated zeros:
     some 70 kB, it would unpack to a gigabyte. */
 void UnpackOverlappingPack (benchmark::State& state)
@@ -515,5 +533,6 @@ BENCHMARK (AcceptOrRefuseHostileDocument)
     ->Unit (benchmark::kMillisecond)
     ->Iterations (3);
 BENCHMARK (ReadHostileLayoutFile)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (ChooseHugeUserPreset)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (UnpackOverlappingPack)->Unit (benchmark::kMillisecond)->Iterations (3);
 

@@ -3,6 +3,7 @@
 #include "model/ListStateBase.h"
 #include "model/ModulationState.h"
 #include "plugin/VexmoreShared.h"
+#include "qlw/utility/ValueTreeText.h"
 
 namespace vxm
 {
@@ -43,6 +44,8 @@ qlw::XmlDocumentGuard::Limits DocumentLimits::forScan()
     limits.attributesPerElement = attributesPerElement;
     limits.entities = entities;
     limits.entityWork = entityWork;
+    for (size_t c = 0; c < limits.writtenAsEntity.size(); ++c)
+        limits.writtenAsEntity[c] = qlw::ValueTreeText::spellsAsEntity ((char) c);
     limits.children = [] (int depth, const juce::String& tag)
     {
         const auto rows = depth == 2 ? rowsOfList (tag) : -1;
@@ -96,6 +99,12 @@ juce::String DocumentLimits::describe (const qlw::XmlDocumentGuard::Finding& fin
 
         case Finding::declaration:
             return subject + " holds a declaration (a DOCTYPE or an ENTITY), and was not read.";
+
+        case Finding::strayAmpersand:
+            return subject + " is damaged: it holds an & that begins no entity such as &amp;.";
+
+        case Finding::malformedTag:
+            return subject + " is damaged: one of its tags is not well-formed XML.";
     }
 
     return {};

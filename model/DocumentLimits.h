@@ -14,14 +14,14 @@ struct DocumentLimits
         short sample paths; this leaves room for paths of some 3 kB each. */
     static constexpr size_t bytes = size_t (4) << 20;
 
-    /** One value as written, entities unexpanded: room for the longest path
-        with some of its characters escaped. JUCE's parser takes time that
-        grows with the square of a long multibyte value. */
+    /** One value as read, each entity counted as the character it spells:
+        room for the longest path however its characters are written. */
     static constexpr size_t valueBytes = size_t (16) << 10;
 
-    /** The instrument writes each character outside ASCII as an entity: a
-        thousand samples under folder names in another script come to some
-        100,000 of them, and to far less work than this. */
+    /** Characters spelt as entities, or that the instrument would spell so
+        ("&", "<", ">", quotes, line breaks): a thousand samples under folder
+        names in another script, written as entities by an earlier version,
+        come to some 100,000 of them, and to far less work than this. */
     static constexpr juce::int64 entities = 256 * 1024;
     static constexpr juce::int64 entityWork = juce::int64 (256) << 20;
 

@@ -5,15 +5,23 @@
 #include "qlw/utility/XmlDocumentGuard.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vxm
 {
 const juce::Identifier DocumentReader::documentType { "vexmore" };
 const juce::String DocumentReader::presetSubject { "The preset" };
 const juce::String DocumentReader::hostStateSubject { "The saved state" };
+const juce::String DocumentReader::sampleFolderToken { "{{sample_folder}}" };
 
 namespace
 {
@@ -21,12 +29,13 @@ using Finding = qlw::XmlDocumentGuard::Finding;
 
 /** True when the bytes are well-formed UTF-8 as Unicode defines it: no
     overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut
-    short. JUCE's own check lets overlong forms through, which its decoder
-    then reads as other characters, so such a state would not save back to
-    itself. */
-bool isWellFormedUtf8 (const char* text, int numBytes)
+    short. JUCE's own check lets all of those through, and its strings step
+    over such bytes in two ways that disagree (juce::String::replace, which
+    juce::File uses to tidy a path, can loop for good on them), so no text
+    that holds them goes further than this. */
+bool isWellFormedUtf8 (const char* text, size_t numBytes)
 {
-    for (int i = 0; i < numBytes;)
+    for (size_t i = 0; i < numBytes;)
     {
         if ((juce::uint8) text[i] < 0x80)
         {
@@ -34,27 +43,14 @@ bool isWellFormedUtf8 (const char* text, int numBytes)
             continue;
         }
 
-        const auto length = qlw::XmlDocumentGuard::wellFormedUtf8Length (text + i, (size_t) (numBytes - i));
+        const auto length = qlw::XmlDocumentGuard::wellFormedUtf8Length (text + i, numBytes - i);
         if (length == 0)
             return false;
 
-        i += length;
+        i += (size_t) length;
     }
 
     return true;
-}
-
-/** True when the text behind the header copyXmlToBinary writes is UTF-8
-    throughout. JUCE copies a host state's bytes into a string as they are,
-    and its XML parser can then step past the end of the text; nothing we
-    write holds such bytes, so such a state is refused before it is parsed. */
-bool hostStateTextIsUtf8 (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return true; // too short to hold a document: getXmlFromBinary refuses it
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    return isWellFormedUtf8 (static_cast<const char*> (data) + 8, juce::jlimit (0, sizeInBytes - 8, length));
 }
 
 /** True when an element, or any below it, names one attribute twice. That is
@@ -95,28 +91,61 @@ const juce::Identifier* const listTypes[] { &IDs::SampleList, &IDs::Modulation, 
 const juce::StringArray textAttributes { IDs::filename.toString(), "id", "macro1_name", "macro2_name",
                                          "macro3_name", "macro4_name", "preset_name", "preset_category" };
 
-/** Why a text attribute of a document is longer than anything can use;
-    empty when none is. Paths go to the file system, names to the editor. */
-juce::String problemWithTexts (const juce::XmlElement& document, const juce::String& subject)
+/** Why a name in the document is longer than the editor can use; empty
+    when none is. */
+juce::String problemWithNames (const juce::XmlElement& document, const juce::String& subject)
 {
-    const auto tooLong = [&subject] (const juce::String& what, int length, int limit, const char* unit)
-    {
-        return subject + " holds a " + what + " of " + juce::String (length) + " " + unit + "; at most "
-               + juce::String (limit) + " can be loaded.";
-    };
-
     const std::pair<const char*, const char*> names[] { { "macro1_name", "macro name" }, { "macro2_name", "macro name" },
                                                         { "macro3_name", "macro name" }, { "macro4_name", "macro name" },
                                                         { "preset_name", "preset name" }, { "preset_category", "category" } };
     for (const auto& [attribute, what] : names)
         if (const auto length = document.getStringAttribute (attribute).length(); length > DocumentLimits::nameCharacters)
-            return tooLong (what, length, DocumentLimits::nameCharacters, "characters");
+            return subject + " holds a " + what + " of " + juce::String (length) + " characters; at most "
+                   + juce::String (DocumentLimits::nameCharacters) + " can be loaded.";
 
-    if (auto* samples = document.getChildByName (IDs::SampleList.toString()))
-        for (auto* row : samples->getChildIterator())
-            if (const auto bytes = (int) row->getStringAttribute (IDs::filename.toString()).getNumBytesAsUTF8();
-                bytes > DocumentLimits::pathBytes)
-                return tooLong ("sample path", bytes, DocumentLimits::pathBytes, "bytes");
+    return {};
+}
+
+/** Fills in the factory samples folder where a row's path names it, and
+    says why a path is longer than the file system takes; empty when none is.
+    Measured as stored, which bounds the work of filling in, and again as
+    the path will be used and written. */
+juce::String resolveSamplePaths (juce::ValueTree& samples, const juce::File& factorySamples, const juce::String& subject)
+{
+    const auto factoryPath = factorySamples.getFullPathName().toStdString();
+    const auto token = DocumentReader::sampleFolderToken.toStdString();
+    const auto tooLong = [&subject] (size_t bytes)
+    {
+        return subject + " holds a sample path of " + juce::String ((juce::int64) bytes) + " bytes; at most "
+               + juce::String (DocumentLimits::pathBytes) + " can be loaded.";
+    };
+
+    for (auto row : samples)
+    {
+        const auto stored = row[IDs::filename].toString().toStdString();
+        if (stored.size() > (size_t) DocumentLimits::pathBytes)
+            return tooLong (stored.size());
+
+        if (stored.find (token) == std::string::npos)
+            continue;
+
+        // In one pass: juce::String::replace copies the whole path again for every one.
+        std::string path;
+        for (size_t start = 0;;)
+        {
+            const auto found = stored.find (token, start);
+            path.append (stored, start, found == std::string::npos ? std::string::npos : found - start);
+            if (found == std::string::npos)
+                break;
+            path.append (factoryPath);
+            start = found + token.size();
+        }
+
+        if (path.size() > (size_t) DocumentLimits::pathBytes)
+            return tooLong (path.size());
+
+        row.setProperty (IDs::filename, juce::String::fromUTF8 (path.data(), (int) path.size()), nullptr);
+    }
 
     return {};
 }
@@ -130,78 +159,220 @@ bool isBlank (const char* utf8, size_t numBytes)
 /** Why text from outside is no document to load, or empty with the parsed
     document in `parsed`. Its size, its values and its counts are measured in
     `utf8` before JUCE's parser builds anything; `text` is made from those
-    bytes only when they pass, unless the caller has it already. */
-juce::String parseDocument (const char* utf8, size_t numBytes, const juce::String* text, std::unique_ptr<juce::XmlElement>& parsed,
-                            juce::MemoryBlock* heldBytes = nullptr)
+    bytes only when they pass, unless the caller has it already. The bytes a
+    file was read into (`heldBytes`) are let go once the text is made of
+    them, before the parse builds its tree. */
+juce::String parseDocument (const char* utf8, size_t numBytes, const juce::String& subject, const juce::String* text,
+                            std::unique_ptr<juce::XmlElement>& parsed, juce::MemoryBlock* heldBytes = nullptr)
 {
+    if (numBytes == 0)
+        return subject + " is empty.";
+
+    // JUCE's strings end at a zero byte: zeros that only pad the end are
+    // left out, but a text that goes on after one would be read cut short.
+    const auto length = ::strnlen (utf8, numBytes);
+    if (std::any_of (utf8 + length, utf8 + numBytes, [] (char c) { return c != 0; }))
+        return subject + " is damaged: a zero byte cuts its text short after " + juce::String ((juce::int64) length) + " bytes.";
+    numBytes = length;
+
     if (isBlank (utf8, numBytes))
-        return "The preset file is empty or could not be read.";
+        return subject + " is empty.";
+
+    if (! isWellFormedUtf8 (utf8, numBytes))
+        return subject + " is not UTF-8 text.";
 
     if (const auto finding = qlw::XmlDocumentGuard::scan (utf8, numBytes, DocumentLimits::forScan()); ! finding.isFine())
-        return DocumentLimits::describe (finding, DocumentReader::presetSubject);
+        return DocumentLimits::describe (finding, subject);
 
     // The same parse as juce::parseXML, kept for its account of what was wrong.
-    // The bytes a file was read into are let go once the text is made of
-    // them, before the parse builds its tree.
     juce::XmlDocument parser (text != nullptr ? *text : juce::String::fromUTF8 (utf8, (int) numBytes));
     if (heldBytes != nullptr)
         heldBytes->reset();
     parsed = parser.getDocumentElement();
+
+    // The parser names no error when something else than an element comes
+    // first: a second byte-order mark, or words.
     if (parsed == nullptr)
-        return "The preset is damaged: " + parser.getLastParseError() + ".";
+        return subject + " is damaged: "
+               + (parser.getLastParseError().isNotEmpty() ? parser.getLastParseError() : juce::String ("it does not begin with an XML element"))
+               + ".";
 
     if (! parsed->hasTagName (DocumentReader::documentType.toString()))
         return "The file holds XML, but no vexmore preset.";
 
     return {};
 }
+
+/** UTF-16 text behind its byte-order mark, as UTF-8; false when a surrogate
+    stands alone or a byte is left over. */
+bool utf16ToUtf8 (const juce::uint8* data, size_t size, bool bigEndian, std::string& utf8)
+{
+    if (size % 2 != 0)
+        return false;
+
+    const auto unitAt = [&] (size_t i)
+    {
+        return bigEndian ? (juce::uint32) ((data[i] << 8) | data[i + 1]) : (juce::uint32) (data[i] | (data[i + 1] << 8));
+    };
+
+    utf8.reserve (size * 3 / 2);
+    for (size_t i = 0; i < size; i += 2)
+    {
+        auto c = unitAt (i);
+
+        if (c >= 0xdc00 && c <= 0xdfff)
+            return false;
+
+        if (c >= 0xd800 && c <= 0xdbff)
+        {
+            if (i + 2 >= size)
+                return false;
+
+            const auto low = unitAt (i + 2);
+            if (low < 0xdc00 || low > 0xdfff)
+                return false;
+
+            c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
+            i += 2;
+        }
+
+        // A zero stays a zero byte, to be judged as one in UTF-8 text is.
+        char bytes[4];
+        juce::CharPointer_UTF8 end (bytes);
+        end.write ((juce::juce_wchar) c);
+        utf8.append (bytes, (size_t) (end.getAddress() - bytes));
+    }
+
+    return true;
+}
+
+const juce::String notRegularFile { "The preset file is not a regular file." };
+
+/** The system's words for an error, to follow a colon. */
+juce::String describeError (int error)
+{
+    const juce::String words (std::strerror (error));
+    return words.substring (0, 1).toLowerCase() + words.substring (1);
+}
+
+/** Reads a preset file whole into `bytes`: why it cannot be, or empty. Only
+    a regular file is read (a pipe, a device, a socket or a folder could hold
+    the thread for good, or feed it without end), opened so that nothing
+    blocks, measured before a byte is read, and read no further than the
+    limit and one byte, so a file that grows meanwhile is still refused. */
+juce::String readPresetFile (const juce::File& file, juce::MemoryBlock& bytes)
+{
+    struct Descriptor
+    {
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+        int fd;
+    };
+
+    const auto fullPath = file.getFullPathName();
+    const auto* path = fullPath.toRawUTF8();
+    const Descriptor descriptor { ::open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) };
+    const auto fd = descriptor.fd;
+
+    if (fd < 0)
+    {
+        const auto error = errno;
+        struct stat info {};
+        if (::stat (path, &info) == 0 && ! S_ISREG (info.st_mode))
+            return notRegularFile;
+        if (error == ENOENT || error == ENOTDIR)
+            return "The preset file could not be found.";
+        return "The preset file could not be opened: " + describeError (error) + ".";
+    }
+
+    struct stat info {};
+    if (::fstat (fd, &info) != 0)
+        return "The preset file could not be read: " + describeError (errno) + ".";
+    if (! S_ISREG (info.st_mode))
+        return notRegularFile;
+
+    constexpr auto limit = DocumentLimits::bytes;
+    if (info.st_size > (off_t) limit)
+        return DocumentLimits::describe (Finding::over (Finding::tooManyBytes, (juce::int64) info.st_size, (juce::int64) limit),
+                                         DocumentReader::presetSubject);
+
+    // Room for what the size says, and one byte to see whether more follows.
+    bytes.setSize ((size_t) info.st_size + 1, false);
+    size_t read = 0;
+    for (;;)
+    {
+        if (read == bytes.getSize())
+        {
+            if (read > limit)
+                return DocumentReader::presetSubject + " holds more than " + juce::File::descriptionOfSizeInBytes ((juce::int64) limit)
+                       + " of text; at most " + juce::File::descriptionOfSizeInBytes ((juce::int64) limit) + " can be loaded.";
+            bytes.setSize (juce::jmin (limit + 1, read * 2), false);
+        }
+
+        const auto got = ::read (fd, static_cast<char*> (bytes.getData()) + read, bytes.getSize() - read);
+        if (got == 0)
+            break;
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return "The preset file could not be read: " + describeError (errno) + ".";
+        }
+        read += (size_t) got;
+    }
+
+    bytes.setSize (read);
+    return {};
+}
 } // namespace
 
 juce::String DocumentReader::parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed)
 {
-    return parseDocument (text.toRawUTF8(), text.getNumBytesAsUTF8(), &text, parsed);
+    // Counted as stored: JUCE's own count decodes the text, and stops early
+    // or runs long on bytes that are no UTF-8.
+    const auto* utf8 = text.toRawUTF8();
+    return parseDocument (utf8, std::strlen (utf8), presetSubject, &text, parsed);
 }
 
 juce::String DocumentReader::parseFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& parsed)
 {
-    if (! file.existsAsFile())
-        return "The preset file could not be found.";
-
-    // Measured before a byte is read: the scan would refuse the text anyway.
-    if (const auto size = file.getSize(); size > (juce::int64) DocumentLimits::bytes)
-        return DocumentLimits::describe (Finding::over (Finding::tooManyBytes, size, (juce::int64) DocumentLimits::bytes),
-                                         presetSubject);
-
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return "The preset file is empty or could not be read.";
+    if (auto problem = readPresetFile (file, bytes); problem.isNotEmpty())
+        return problem;
 
-    const auto* data = static_cast<const char*> (bytes.getData());
-    const auto size = bytes.getSize();
+    return parseFileBytes (bytes.getData(), bytes.getSize(), parsed);
+}
 
-    // UTF-16, which no preset of ours is, is read as JUCE reads it.
-    if (size >= 2 && ((juce::uint8) data[0] == 0xff || (juce::uint8) data[0] == 0xfe))
-        return parseText (juce::String::createStringFromData (data, (int) size), parsed);
+juce::String DocumentReader::parseFileBytes (const void* data, size_t size, std::unique_ptr<juce::XmlElement>& parsed)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
 
-    const auto bom = size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0 ? size_t (3) : size_t (0);
-    return parseDocument (data + bom, size - bom, nullptr, parsed, &bytes);
+    // UTF-16, which no preset of ours is, is read behind its byte-order mark.
+    const auto littleEndian = size >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe;
+    if (littleEndian || (size >= 2 && bytes[0] == 0xfe && bytes[1] == 0xff))
+    {
+        std::string utf8;
+        if (! utf16ToUtf8 (bytes + 2, size - 2, ! littleEndian, utf8))
+            return presetSubject + " is not UTF-16 text, though it begins as UTF-16 does.";
+
+        return parseDocument (utf8.data(), utf8.size(), presetSubject, nullptr, parsed);
+    }
+
+    const auto bom = size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0 ? size_t (3) : size_t (0);
+    return parseDocument (reinterpret_cast<const char*> (bytes) + bom, size - bom, presetSubject, nullptr, parsed);
 }
 
 juce::String DocumentReader::parseHostState (const void* data, int sizeInBytes, std::unique_ptr<juce::XmlElement>& parsed)
 {
-    if (! hostStateTextIsUtf8 (data, sizeInBytes))
-        return "The host's saved state is not UTF-8 text.";
-
     size_t textBytes = 0;
     const auto* text = qlw::XmlDocumentGuard::textOfBinaryState (data, sizeInBytes, textBytes);
-    if (const auto finding = qlw::XmlDocumentGuard::scan (text, textBytes, DocumentLimits::forScan()); ! finding.isFine())
-        return DocumentLimits::describe (finding, hostStateSubject);
-
-    parsed = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
-    if (parsed == nullptr)
+    if (text == nullptr)
         return "The host's saved state is not a readable document.";
 
-    return {};
+    return parseDocument (text, textBytes, hostStateSubject, nullptr, parsed);
 }
 
 bool DocumentReader::isListElement (const juce::XmlElement& element)
@@ -210,7 +381,8 @@ bool DocumentReader::isListElement (const juce::XmlElement& element)
                         [&element] (auto* type) { return element.hasTagName (type->toString()); });
 }
 
-juce::String DocumentReader::readLists (juce::XmlElement& document, const juce::String& subject, Lists& lists)
+juce::String DocumentReader::readLists (juce::XmlElement& document, const juce::String& subject,
+                                        const juce::File& factorySamples, Lists& lists)
 {
     if (! document.hasTagName (documentType.toString()))
         return "The file holds XML, but no vexmore preset.";
@@ -221,7 +393,7 @@ juce::String DocumentReader::readLists (juce::XmlElement& document, const juce::
     if (repeatsAnAttribute (document))
         return subject + " is damaged: an element names an attribute twice.";
 
-    if (auto problem = problemWithTexts (document, subject); problem.isNotEmpty())
+    if (auto problem = problemWithNames (document, subject); problem.isNotEmpty())
         return problem;
 
     if (document.getChildByName (IDs::SampleList.toString()) == nullptr)
@@ -264,10 +436,24 @@ juce::String DocumentReader::readLists (juce::XmlElement& document, const juce::
     if (! lists.samples.isValid())
         return subject + " has no readable sample list.";
 
+    if (auto problem = resolveSamplePaths (lists.samples, factorySamples, subject); problem.isNotEmpty())
+        return problem;
+
     // A repeated list element is dropped, as the first of its kind was read.
     for (auto* type : listTypes)
         while (auto* child = document.getChildByName (type->toString()))
             document.removeChildElement (child, true);
+
+    // The parameters take their values from the last element that names
+    // them; one named again earlier would be kept unplayed and saved as it
+    // came, to play in its place in whatever reads the saved document next.
+    std::set<juce::String> named;
+    juce::Array<juce::XmlElement*> unplayed;
+    for (int i = document.getNumChildElements(); --i >= 0;)
+        if (auto* child = document.getChildElement (i); child->hasAttribute ("id") && ! named.insert (child->getStringAttribute ("id")).second)
+            unplayed.add (child);
+    for (auto* child : unplayed)
+        document.removeChildElement (child, true);
 
     return {};
 }

@@ -8,6 +8,8 @@ namespace vxm
 {
 /** Reads a document from outside (a host state, a preset file, preset text,
     an undo step) into what the processor installs, or says why it cannot.
+    Every route goes through the same steps, so the same bytes get the same
+    verdict whichever way they came.
 
     What makes a document valid lives in three places, each read once:
      - how large it may be, in bytes, values, entities, settings and rows:
@@ -15,9 +17,12 @@ namespace vxm
      - the scan of its bytes against those limits before JUCE's parser sees
        them, so that no text can hold the thread that reads it:
        qlw/utility/XmlDocumentGuard;
-     - what the parsed document must hold (our root, a sample list, each
-       attribute once, texts the file system and the editor can take) and
-       the lists made of it: here.
+     - here: that a file is a regular one, read no further than the limit;
+       that the text is UTF-8 (or UTF-16 behind its byte-order mark) and not
+       cut short by a zero byte; that the parsed document is ours, names each
+       attribute once and holds a sample list; and the lists made of it,
+       their placeholders filled in and their texts short enough for the file
+       system and the editor.
 
     Every reason is a sentence for the musician. Message thread. */
 class DocumentReader
@@ -29,18 +34,25 @@ public:
     /** The name a reason gives the document by the route it came. */
     static const juce::String presetSubject, hostStateSubject;
 
+    /** Stands for the factory samples folder in a stored sample path. */
+    static const juce::String sampleFolderToken;
+
     /** A document's lists, read and checked once before anything is installed. */
     struct Lists
     {
         juce::ValueTree samples, modulation, pitch, filter, effects, amplitude;
     };
 
-    /** Preset text, as the presets bar and the undo history hand it over.
+    /** Preset text as a string holds it (the init preset, an undo step).
         Why it is no document to load, or empty with the document in `parsed`. */
     static juce::String parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed);
 
-    /** A preset file, measured before a byte of it is read. */
+    /** A preset file: only a regular file is read, opened without blocking,
+        and no more of it than the size limit and one byte. */
     static juce::String parseFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& parsed);
+
+    /** A preset file's bytes, as parseFile reads them once they are in memory. */
+    static juce::String parseFileBytes (const void* data, size_t size, std::unique_ptr<juce::XmlElement>& parsed);
 
     /** A host state in JUCE's binary form (copyXmlToBinary), measured where
         the host keeps it before any copy or tree is made of it. */
@@ -49,9 +61,11 @@ public:
     /** Reads a parsed document's lists into `lists`, taking them out of it:
         why they cannot be loaded, or an empty string. A list holds at most its
         kind's rows, so that neither loading it nor the undo history's
-        snapshots nor the audio thread's routing can stall. What is left of the
+        snapshots nor the audio thread's routing can stall; sample paths have
+        `sampleFolderToken` replaced by `factorySamples`. What is left of the
         document is its parameters and the root's own settings. */
-    static juce::String readLists (juce::XmlElement& document, const juce::String& subject, Lists& lists);
+    static juce::String readLists (juce::XmlElement& document, const juce::String& subject,
+                                   const juce::File& factorySamples, Lists& lists);
 
     /** True for an element that holds one of the document's lists. */
     static bool isListElement (const juce::XmlElement& element);

@@ -180,7 +180,6 @@ int VexmoreAudioProcessor::getNumPrograms()
 //==============================================================================
 namespace
 {
-const juce::String sampleFolderToken { "{{sample_folder}}" };
 const juce::String presetLocationToken { "{{preset_location}}" };
 
 juce::String macroAttribute (int index)
@@ -284,7 +283,7 @@ qlw::ValueTreeText::Document VexmoreAudioProcessor::createDocument (const Bundle
         // rest of the path is taken from the normalised path, as the containment
         // test sees it, so a path spelt with a doubled separator still reloads.
         auto stored = liesInside (path, factorySamples)
-                          ? sampleFolderToken + "/" + juce::File (path).getRelativePathFrom (factorySamples)
+                          ? vxm::DocumentReader::sampleFolderToken + "/" + juce::File (path).getRelativePathFrom (factorySamples)
                           : path;
         if (bundle != nullptr && ! liesInside (path, factorySamples))
             stored = presetLocationToken + "/" + bundle->nameFor (path);
@@ -307,8 +306,8 @@ qlw::ValueTreeText::Document VexmoreAudioProcessor::createDocument (const Bundle
 bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
 {
     vxm::DocumentReader::Lists lists;
-    if (lastLoadProblem = vxm::DocumentReader::readLists (document, vxm::DocumentReader::presetSubject, lists);
-        lastLoadProblem.isNotEmpty())
+    lastLoadProblem = vxm::DocumentReader::readLists (document, vxm::DocumentReader::presetSubject, getFactorySampleFolder(), lists);
+    if (lastLoadProblem.isNotEmpty())
         return false;
 
     installDocument (document, lists);
@@ -318,14 +317,9 @@ bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
 void VexmoreAudioProcessor::installDocument (juce::XmlElement& document, vxm::DocumentReader::Lists& lists)
 {
     // Everything was read and checked first, so a document we cannot use
-    // leaves the instrument exactly as it was.
-    const auto factoryPath = getFactorySampleFolder().getFullPathName();
-    for (auto row : lists.samples)
-        if (auto path = row[vxm::IDs::filename].toString(); path.contains (sampleFolderToken))
-            row.setProperty (vxm::IDs::filename, path.replace (sampleFolderToken, factoryPath), nullptr);
-
-    // Each list is installed as a copy of its tree; the tree is let go at
-    // once, so that a large document is not held twice over.
+    // leaves the instrument exactly as it was. Each list is installed as a
+    // copy of its tree; the tree is let go at once, so that a large document
+    // is not held twice over.
     controller.requestSamples (lists.samples);
     controller.getSampleListState().replaceState (std::exchange (lists.samples, {}));
 
@@ -354,6 +348,15 @@ void VexmoreAudioProcessor::installDocument (juce::XmlElement& document, vxm::Do
     for (auto* attribute : { "edit_plate", "preset_name", "preset_category", "state_dirty" })
         parameterTree.removeProperty (attribute, nullptr);
     parameters.replaceState (parameterTree);
+
+    // A value out of its parameter's range, or between the steps of one that
+    // has steps, plays as the parameter takes it. The document says so too:
+    // it would otherwise keep the value as it came, save it, and play it
+    // differently once read again.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (auto tree = parameters.state.getChildWithProperty ("id", ranged->paramID); tree.isValid())
+                tree.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
 
     for (auto* list : { static_cast<vxm::ListStateBase*> (&controller.getSampleListState()),
                         static_cast<vxm::ListStateBase*> (&controller.getAmplitudeListState()),
@@ -412,8 +415,8 @@ bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
         return false;
 
     vxm::DocumentReader::Lists lists;
-    if (lastLoadProblem = vxm::DocumentReader::readLists (*document, vxm::DocumentReader::hostStateSubject, lists);
-        lastLoadProblem.isNotEmpty())
+    lastLoadProblem = vxm::DocumentReader::readLists (*document, vxm::DocumentReader::hostStateSubject, getFactorySampleFolder(), lists);
+    if (lastLoadProblem.isNotEmpty())
         return false;
 
     installDocument (*document, lists);
@@ -505,8 +508,8 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
 bool VexmoreAudioProcessor::loadPresetDocument (juce::XmlElement& document, bool resetUndo)
 {
     vxm::DocumentReader::Lists lists;
-    if (lastLoadProblem = vxm::DocumentReader::readLists (document, vxm::DocumentReader::presetSubject, lists);
-        lastLoadProblem.isNotEmpty())
+    lastLoadProblem = vxm::DocumentReader::readLists (document, vxm::DocumentReader::presetSubject, getFactorySampleFolder(), lists);
+    if (lastLoadProblem.isNotEmpty())
         return false;
 
     player.resetPlayback();
@@ -586,6 +589,15 @@ bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
     presetCategory = "User";
     stateDirty = false;
     return true;
+}
+
+bool VexmoreAudioProcessor::loadListedPreset (const juce::File& file)
+{
+    std::unique_ptr<juce::XmlElement> document;
+    if (lastLoadProblem = vxm::DocumentReader::parseFile (file, document); lastLoadProblem.isNotEmpty())
+        return false;
+
+    return loadPresetDocument (*document, true);
 }
 
 void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
@@ -728,8 +740,10 @@ juce::String VexmoreAudioProcessor::getMacroName (int index) const
     return macroNames[(size_t) index];
 }
 
-void VexmoreAudioProcessor::setMacroName (int index, const juce::String& name)
+void VexmoreAudioProcessor::setMacroName (int index, const juce::String& newName)
 {
+    const auto name = newName.substring (0, macroNameCharacters);
+
     if (juce::isPositiveAndBelow (index, numMacros) && macroNames[(size_t) index] != name)
     {
         macroNames[(size_t) index] = name;

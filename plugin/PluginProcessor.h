@@ -96,6 +96,12 @@ public:
         holds no document of ours. */
     bool loadPresetFile (const juce::File& file) override;
 
+    /** Loads a user or factory preset the presets bar lists: read as an
+        opened preset file is, installed as preset text is, the undo history
+        started afresh; the bar names it. False, changing nothing, when the
+        file holds no document of ours. */
+    bool loadListedPreset (const juce::File& file) override;
+
     /** Why the last host state, preset text or preset file was refused, in
         words for the musician; empty after one that loaded. */
     const juce::String& getLastLoadProblem() const noexcept override { return lastLoadProblem; }

@@ -46,9 +46,11 @@ fuzz_one()
     # A target's own dictionary, or the one the document targets share, of
     # the shapes that once got through.
     dictionary=""
-    case $target in host_state|preset_text) dictionary="-dict=tests/fuzz/documents.dict" ;; esac
+    case $target in host_state|preset_file|round_trip) dictionary="-dict=tests/fuzz/documents.dict" ;; esac
     [ -f "tests/fuzz/$target.dict" ] && dictionary="-dict=tests/fuzz/$target.dict"
 
+    # An input that runs longer than the time-out is a finding: a load that
+    # never ends holds the host for good.
     # shellcheck disable=SC2086
     if tests/run-isolated.sh "$build/tests/fuzz/fuzz_$target" \
         -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \

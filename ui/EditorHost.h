@@ -45,7 +45,11 @@ public:
     /** The file that keeps the size new windows open with. */
     virtual juce::File getDefaultSizeFile() const = 0;
 
+    /** The longest macro name, in characters: what the label under a macro knob shows. */
+    static constexpr int macroNameCharacters = 20;
+
     virtual juce::String getMacroName (int index) const = 0;
+    /** Renames a macro; a name longer than macroNameCharacters is cut to it. */
     virtual void setMacroName (int index, const juce::String& name) = 0;
 
     /** Flips whether the reverb send and its settings address the plate. */
@@ -56,6 +60,9 @@ public:
     virtual bool loadPresetText (const juce::String& text, bool resetUndo) = 0;
     /** Opens a preset file; false, changing nothing, when it holds no document of ours. */
     virtual bool loadPresetFile (const juce::File& file) = 0;
+    /** Loads a user or factory preset the presets bar lists, read as a preset
+        file is; false, changing nothing, when it holds no document of ours. */
+    virtual bool loadListedPreset (const juce::File& file) = 0;
     /** Why the last host state, preset text or preset file was refused, in
         words for the musician; empty after one that loaded. */
     virtual const juce::String& getLastLoadProblem() const noexcept = 0;

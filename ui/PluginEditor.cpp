@@ -364,7 +364,7 @@ void VexmoreEditor::buildParameterControls()
         {
             if (auto* text = label.getCurrentTextEditor())
             {
-                text->setInputRestrictions (20);
+                text->setInputRestrictions (vxm::EditorHost::macroNameCharacters);
                 text->setJustification (juce::Justification::centredTop);
                 text->setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
                 text->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);

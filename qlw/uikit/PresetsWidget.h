@@ -124,7 +124,7 @@ public:
 
         // A preset that fails to load leaves the sound as it was, so the bar keeps its name.
         const auto entry = entries[(size_t) position];
-        if (! processor->loadPresetText (getPresetText (entry), true))
+        if (! load (entry))
         {
             reportLoadFailure();
             return;
@@ -358,18 +358,20 @@ private:
         entries.push_back (entry);
     }
 
-    juce::String getPresetText (Entry entry) const
+    /** The init preset from its text; a user or factory preset from its file,
+        read as an opened preset file is. */
+    bool load (Entry entry)
     {
         if (entry == Entry { -1, -1 })
-            return catalogue->getInitPresetText();
+            return processor->loadPresetText (catalogue->getInitPresetText(), true);
         if (entry.first == -1)
-            return processor->loadUserPresetText (entry.second);
-        return catalogue->getFactoryPresetText (entry.first, entry.second);
+            return processor->loadListedPreset (processor->getUserPresetFile (entry.second));
+        return processor->loadListedPreset (catalogue->getFactoryPresetFile (entry.first, entry.second));
     }
 
     void choose (Entry entry)
     {
-        if (processor->loadPresetText (getPresetText (entry), true))
+        if (load (entry))
             setCurrentPreset (entry.first, entry.second);
         else
             reportLoadFailure();

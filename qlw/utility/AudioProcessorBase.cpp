@@ -168,11 +168,11 @@ juce::String AudioProcessorBase::getUserPresetName (int index) const
     return userPresetNames[index];
 }
 
-juce::String AudioProcessorBase::loadUserPresetText (int index) const
+juce::File AudioProcessorBase::getUserPresetFile (int index) const
 {
     if (! juce::isPositiveAndBelow (index, userPresetNames.size()))
         return {};
 
-    return getUserPresetsFolder().getChildFile (userPresetNames[index] + ".xml").loadFileAsString();
+    return getUserPresetsFolder().getChildFile (userPresetNames[index] + ".xml");
 }
 } // namespace qlw::Legacy

@@ -25,9 +25,9 @@ public:
     /** The name at `index` of the list last read; empty for an index outside it. */
     juce::String getUserPresetName (int index) const;
 
-    /** The whole text of the user preset at `index`; empty when the index is outside
-        the list or its file has gone since the list was read. */
-    juce::String loadUserPresetText (int index) const;
+    /** The file of the user preset at `index`, which may have gone since the
+        list was read; a file of no name for an index outside the list. */
+    juce::File getUserPresetFile (int index) const;
 
     bool isStateDirty() const noexcept { return stateDirty; }
     void setStateDirty (bool dirty) noexcept { stateDirty = dirty; }

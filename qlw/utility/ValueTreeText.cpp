@@ -391,6 +391,11 @@ void ValueTreeText::write (const Document& document, juce::OutputStream& out, co
     writeDocument (sink, document, format);
 }
 
+bool ValueTreeText::spellsAsEntity (char c) noexcept
+{
+    return (juce::uint8) c < 128 && ! plainAscii[(size_t) c];
+}
+
 void ValueTreeText::toBinaryState (const Document& document, juce::MemoryBlock& destination)
 {
     // The layout copyXmlToBinary gives: its magic number, the text's length

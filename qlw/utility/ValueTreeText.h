@@ -42,5 +42,8 @@ struct ValueTreeText
         host (a header, the text on one line and a terminating zero), and
         AudioProcessor::getXmlFromBinary reads it. */
     static void toBinaryState (const Document& document, juce::MemoryBlock& destination);
+
+    /** True for an ASCII character the writer spells as an entity. */
+    static bool spellsAsEntity (char c) noexcept;
 };
 } // namespace qlw

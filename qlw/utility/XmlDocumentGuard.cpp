@@ -1,6 +1,7 @@
 #include "qlw/utility/XmlDocumentGuard.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -41,6 +42,71 @@ using Finding = XmlDocumentGuard::Finding;
 Finding found (Finding::Kind kind, juce::int64 amount = 0, juce::int64 limit = 0, const juce::String& name = {}, int depth = 0)
 {
     return Finding::over (kind, amount, limit, name, depth);
+}
+
+/** Where a name (of an element or an attribute) that starts at `from` ends:
+    the characters JUCE's parser takes for names, as far as ASCII goes. A
+    name in any other script is no name of ours. */
+size_t endOfName (std::string_view text, size_t from)
+{
+    const auto isNameCharacter = [] (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.';
+    };
+
+    while (from < text.size() && isNameCharacter (text[from]))
+        ++from;
+    return from;
+}
+
+bool startsWithIgnoringCase (std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size()
+           && std::equal (prefix.begin(), prefix.end(), text.begin(),
+                          [] (char a, char b) { return a == (char) std::tolower ((unsigned char) b); });
+}
+
+/** An entity as JUCE's parser reads it: the bytes it is written in (from its
+    '&' to its ';') and the bytes of the character it appends. */
+struct Entity
+{
+    size_t written = 0, read = 0;
+};
+
+/** The entity whose '&' begins `text`; written 0 for any other spelling,
+    which the parser would read as something else than one character. */
+Entity entityAt (std::string_view text)
+{
+    for (const std::string_view name : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
+        if (startsWithIgnoringCase (text, name))
+            return { name.size(), 1 };
+
+    // "&#x" and up to 8 hex digits, or "&#" and up to 12 decimal ones, then ';'.
+    const auto hex = startsWithIgnoringCase (text, "&#x");
+    const auto firstDigit = hex ? size_t (3) : size_t (2);
+    if (! hex && ! startsWithIgnoringCase (text, "&#"))
+        return {};
+
+    juce::int64 code = 0;
+    size_t digits = 0;
+    for (; firstDigit + digits < text.size() && digits <= (hex ? 8u : 12u); ++digits)
+    {
+        const auto c = text[firstDigit + digits];
+        const auto value = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c)
+                               : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (value < 0)
+            break;
+        code = code * (hex ? 16 : 10) + value;
+    }
+
+    const auto semicolon = firstDigit + digits;
+    if (digits == 0 || digits > (hex ? 8u : 12u) || semicolon >= text.size() || text[semicolon] != ';')
+        return {};
+
+    // Appended as a juce_wchar, in as many bytes as JUCE's UTF-8 writer takes.
+    const auto character = (juce::uint32) code;
+    const auto read = character == 0 ? size_t (0) : juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) character);
+    return { semicolon + 1, read };
 }
 } // namespace
 
@@ -90,12 +156,45 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
     size_t textStart = 0;
     juce::int64 entities = 0, entityWork = 0;
 
-    // Counts the entities of one value or run of text against the limits.
-    const auto countEntities = [&] (size_t start, size_t end) -> Finding
+    // Measures one value or run of text, from `start` to `end`, as the parser
+    // reads it. In an attribute's value (named by the quote at `quote`) the
+    // characters the writer spells as entities count as entities: they are
+    // what the value costs once the instrument has written it again. A run
+    // between tags is not kept, so only its own entities count.
+    const auto measureValue = [&] (size_t start, size_t end, size_t quote, bool isAttribute) -> Finding
     {
-        const auto inValue = (juce::int64) std::count (text.begin() + (std::ptrdiff_t) start, text.begin() + (std::ptrdiff_t) end, '&');
+        size_t read = 0;
+        juce::int64 inValue = 0;
+
+        for (auto k = start; k < end;)
+        {
+            const auto c = (unsigned char) text[k];
+
+            if (c == '&')
+            {
+                const auto entity = entityAt (text.substr (k, end - k));
+                if (entity.written == 0)
+                    return found (Finding::strayAmpersand);
+
+                read += entity.read;
+                ++inValue;
+                k += entity.written;
+                continue;
+            }
+
+            if (isAttribute && c < 0x80 && limits.writtenAsEntity[c])
+                ++inValue;
+
+            ++read;
+            ++k;
+        }
+
+        if (read > limits.valueBytes)
+            return found (Finding::valueTooLong, (juce::int64) read, (juce::int64) limits.valueBytes,
+                          isAttribute ? attributeNameBefore (text, quote) : juce::String());
+
         entities += inValue;
-        entityWork += inValue * (juce::int64) (end - start);
+        entityWork += inValue * (juce::int64) read;
 
         if (entities > limits.entities)
             return found (Finding::tooManyEntities, entities, limits.entities);
@@ -112,10 +211,7 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
             continue;
         }
 
-        if (i - textStart > limits.valueBytes)
-            return found (Finding::valueTooLong, (juce::int64) (i - textStart), (juce::int64) limits.valueBytes);
-
-        if (auto finding = countEntities (textStart, i); ! finding.isFine())
+        if (auto finding = measureValue (textStart, i, 0, false); ! finding.isFine())
             return finding;
 
         // Text that is not all white space becomes a child element of its own.
@@ -131,9 +227,11 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
         else if (rest.rfind ("![CDATA[", 0) == 0)
         {
             const auto contentStart = i + 9;
-            i = skipPast (text, contentStart, "]]>");
-            if (i - contentStart > limits.valueBytes + 3)
-                return found (Finding::valueTooLong, (juce::int64) (i - contentStart - 3), (juce::int64) limits.valueBytes);
+            const auto close = text.find ("]]>", contentStart);
+            const auto contentEnd = close == std::string_view::npos ? text.size() : close;
+            i = close == std::string_view::npos ? text.size() : close + 3;
+            if (contentEnd - contentStart > limits.valueBytes)
+                return found (Finding::valueTooLong, (juce::int64) (contentEnd - contentStart), (juce::int64) limits.valueBytes);
         }
         else if (rest.rfind ("?", 0) == 0)
         {
@@ -151,9 +249,14 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
         }
         else
         {
-            auto nameEnd = i + 1;
-            while (nameEnd < text.size() && ! isSpace (text[nameEnd]) && text[nameEnd] != '/' && text[nameEnd] != '>')
-                ++nameEnd;
+            // A start tag as JUCE's parser reads it: a name, then names each
+            // given a quoted value, then "/>" or ">". Anything else in a tag
+            // the parser would read otherwise than this scan (it ends an
+            // element at a value without quotes, and skips a comment between
+            // attributes), so a tag that holds it is refused.
+            const auto nameEnd = endOfName (text, i + 1);
+            if (nameEnd == i + 1)
+                return found (Finding::malformedTag);
             const auto tag = juce::String::fromUTF8 (text.data() + i + 1, (int) (nameEnd - i - 1));
 
             if (! open.empty())
@@ -165,49 +268,74 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
             const auto depth = (int) open.size() + 1;
             open.push_back ({ tag, 0, limits.children != nullptr ? limits.children (depth, tag) : std::numeric_limits<int>::max() });
 
-            // To the end of the start tag; quoted values may hold '>' and '/'.
             int attributes = 0;
-            char previous = 0;
-            for (i = nameEnd; i < text.size(); ++i)
+            auto k = nameEnd;
+            const auto skipSpace = [&]
             {
-                const auto c = text[i];
+                while (k < text.size() && isSpace (text[k]))
+                    ++k;
+                return k < text.size();
+            };
 
-                if (c == '"' || c == '\'')
+            // A tag cut short by the end of the text ends there, and so does the scan.
+            i = text.size();
+            while (skipSpace())
+            {
+                if (text[k] == '>')
                 {
-                    const auto close = text.find (c, i + 1);
-                    const auto end = close == std::string_view::npos ? text.size() : close;
-
-                    if (end - i - 1 > limits.valueBytes)
-                        return found (Finding::valueTooLong, (juce::int64) (end - i - 1), (juce::int64) limits.valueBytes,
-                                      attributeNameBefore (text, i));
-
-                    if (++attributes > limits.attributesPerElement)
-                        return found (Finding::tooManyAttributes, attributes, limits.attributesPerElement, tag);
-
-                    if (auto finding = countEntities (i + 1, end); ! finding.isFine())
-                        return finding;
-
-                    i = end;
-                }
-                else if (c == '>')
-                {
-                    if (previous == '/')
-                        if (auto finding = closeInnermost(); ! finding.isFine())
-                            return finding;
-
-                    ++i;
+                    i = k + 1;
                     break;
                 }
 
-                previous = c;
+                if (text[k] == '/')
+                {
+                    if (k + 1 < text.size() && text[k + 1] != '>')
+                        return found (Finding::malformedTag);
+
+                    if (auto finding = closeInnermost(); ! finding.isFine())
+                        return finding;
+
+                    i = juce::jmin (k + 2, text.size());
+                    break;
+                }
+
+                const auto attributeEnd = endOfName (text, k);
+                if (attributeEnd == k)
+                    return found (Finding::malformedTag);
+
+                k = attributeEnd;
+                if (! skipSpace())
+                    break;
+                if (text[k++] != '=')
+                    return found (Finding::malformedTag);
+                if (! skipSpace())
+                    break;
+
+                const auto quote = text[k];
+                if (quote != '"' && quote != '\'')
+                    return found (Finding::malformedTag);
+
+                const auto close = text.find (quote, k + 1);
+                const auto end = close == std::string_view::npos ? text.size() : close;
+
+                if (auto finding = measureValue (k + 1, end, k, true); ! finding.isFine())
+                    return finding;
+
+                if (++attributes > limits.attributesPerElement)
+                    return found (Finding::tooManyAttributes, attributes, limits.attributesPerElement, tag);
+
+                if (close == std::string_view::npos)
+                    break;
+
+                k = close + 1;
             }
         }
 
         textStart = i;
     }
 
-    if (text.size() - textStart > limits.valueBytes)
-        return found (Finding::valueTooLong, (juce::int64) (text.size() - textStart), (juce::int64) limits.valueBytes);
+    if (auto finding = measureValue (textStart, text.size(), 0, false); ! finding.isFine())
+        return finding;
 
     // A document cut short: what it holds so far still counts.
     while (! open.empty())
@@ -219,7 +347,10 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
 
 XmlDocumentGuard::Finding XmlDocumentGuard::scan (const juce::String& text, const Limits& limits)
 {
-    return scan (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
+    // Counted as stored: JUCE's own count decodes the text, and stops early
+    // or runs long on bytes that are no UTF-8.
+    const auto* utf8 = text.toRawUTF8();
+    return scan (utf8, std::strlen (utf8), limits);
 }
 
 bool XmlDocumentGuard::isSafeToParse (const juce::String& text, int depthLimit)
@@ -238,8 +369,15 @@ const char* XmlDocumentGuard::textOfBinaryState (const void* data, int sizeInByt
         return nullptr;
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto* text = static_cast<const char*> (data) + 8;
     numBytes = (size_t) juce::jlimit (0, sizeInBytes - 8, length);
-    return static_cast<const char*> (data) + 8;
+
+    // copyXmlToBinary counts the zero that ends the text in its length; the
+    // text is what comes before it.
+    if (numBytes > 0 && text[numBytes - 1] == 0)
+        --numBytes;
+
+    return text;
 }
 
 juce::String XmlDocumentGuard::textOfBinaryState (const void* data, int sizeInBytes)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 
@@ -28,17 +29,25 @@ public:
         size_t bytes = (size_t) -1;
 
         /** One quoted attribute value, one run of text between tags or one
-            CDATA section, in bytes as written (entities unexpanded). */
+            CDATA section, in bytes as the parser reads it: an entity counts
+            as the character it spells ("&amp;" is one byte), so a text is
+            measured alike however its writer spelt it. */
         size_t valueBytes = (size_t) -1;
 
         int attributesPerElement = std::numeric_limits<int>::max();
 
-        /** Characters spelt as entities ("&amp;", "&#233;") in the whole text.
-            JUCE's parser grows a value by one character per entity, copying
-            what it holds so far each time; entityWork bounds the sum, over
-            the values, of a value's entities times its length in bytes. */
+        /** Characters spelt as entities ("&amp;", "&#233;") in the whole text,
+            with every character writtenAsEntity names where it is written as
+            it is. JUCE's parser grows a value by one character per entity,
+            copying what it holds so far each time; entityWork bounds the sum,
+            over the values, of a value's entities times its length in bytes
+            as read. Counted so, a text the writer writes again after reading
+            it never counts more than it did. */
         juce::int64 entities = std::numeric_limits<juce::int64>::max();
         juce::int64 entityWork = std::numeric_limits<juce::int64>::max();
+
+        /** The ASCII characters the documents' writer spells as entities. */
+        std::array<bool, 128> writtenAsEntity {};
 
         /** The most child elements an element may hold, given its depth (the
             root is at 1) and its tag name; none means no limit. */
@@ -58,7 +67,9 @@ public:
             tooManyEntities,  ///< amount: the entities in the text
             entityWork,       ///< amount: the entities times their values' bytes
             tooDeep,
-            declaration
+            declaration,
+            strayAmpersand,   ///< an '&' that begins no entity the parser reads as one character
+            malformedTag      ///< a start tag that is not a name, names with quoted values, and its end
         };
 
         Kind kind = fine;
@@ -78,7 +89,13 @@ public:
         '<' inside them does not count. Any declaration (a DOCTYPE, an ENTITY:
         anything opening with "<!" but a comment or a CDATA section) is
         refused: our documents carry none, and JUCE's parser ends a DOCTYPE by
-        its own count of brackets, which a hostile file can make differ from ours. */
+        its own count of brackets, which a hostile file can make differ from
+        ours. So is an '&' in a value or a text that begins none of the five
+        named entities nor a numeric one ended by ';': JUCE's parser reads the
+        name of such an entity up to the next ';' anywhere in the text, past
+        the end of the value and the tags after it. And so is a start tag that
+        is anything but a name, attributes with quoted values and its end:
+        the parser reads some such tags as other elements and text. */
     static Finding scan (const char* utf8, size_t numBytes, const Limits& limits);
     static Finding scan (const juce::String& text, const Limits& limits);
 
@@ -88,7 +105,8 @@ public:
 
     /** Where the text of a document in JUCE's binary host-state form (as
         copyXmlToBinary writes it) starts, and its length in bytes, as
-        getXmlFromBinary reads it; a null pointer for other data. */
+        getXmlFromBinary reads it, less the zero that ends it where the
+        stored length counts that; a null pointer for other data. */
     static const char* textOfBinaryState (const void* data, int sizeInBytes, size_t& numBytes);
 
     /** The same text, copied into a string; an empty string for other data. */

@@ -1,9 +1,11 @@
 #pragma once
 
 // What the fuzz targets hold the loaders to. The unit tests replay the seed
-// corpora and every stored finding through these same checks.
+// corpora and every stored finding through these same checks. Each load is
+// the whole of the musician's: a preset file is read from a file, and every
+// document that loads asks the sample cache for its samples.
 //
-//  - A host state or preset that is no readable document of ours changes
+//  - A host state or preset file that is no readable document of ours changes
 //    nothing: the whole state, macro names and preset name included.
 //  - An accepted host state is written back as bytes that load to themselves.
 //  - A preset never moves the master gain.
@@ -17,16 +19,42 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vxmfuzz
 {
 /** What a check found; empty while the property holds. */
 using Finding = juce::String;
 
-/** File bytes as the loaders see them: loadFileAsString decodes byte-order
-    marks and UTF-16, and reads bytes that are no UTF-8 as Windows-1252. */
+/** File bytes as the layout loader sees them: loadFileAsString decodes
+    byte-order marks and UTF-16, and reads bytes that are no UTF-8 as Windows-1252. */
 inline juce::String textFromFileBytes (const void* data, size_t size)
 {
     return juce::String::createStringFromData (data, (int) size);
+}
+
+/** Replaces the file's bytes with these, in place: quicker than juce::File's
+    writers, which go through a temporary for every input. */
+inline bool writeBytes (const juce::File& file, const void* data, size_t size)
+{
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+
+    const auto written = size == 0 || ::write (fd, data, size) == (ssize_t) size;
+    ::close (fd);
+    return written;
+}
+
+/** A folder of this process's own for the files a check writes, in the
+    temporary folder (below the home a fuzz run is given). */
+inline juce::File scratchFolder (const char* name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile (juce::String (name) + "-" + juce::String ((int) ::getpid()));
+    folder.createDirectory();
+    return folder;
 }
 
 inline juce::MemoryBlock stateBytes (VexmoreAudioProcessor& processor)
@@ -164,13 +192,17 @@ public:
         return {};
     }
 
-    Finding checkPresetText (const juce::String& text)
+    /** The bytes as a preset file, opened as the editor's "open preset" does. */
+    Finding checkPresetFile (const void* data, size_t size)
     {
+        if (! writeBytes (presetFile, data, size))
+            return "the preset file could not be written";
+
         auto* gain = processor.getParameterState().getParameter ("gain");
         const auto gainBefore = gain->getValue();
         const auto before = current;
 
-        if (! processor.loadPresetText (text, true))
+        if (! processor.loadPresetFile (presetFile))
         {
             current = stateBytes (processor);
             return current == before ? Finding() : "a refused preset changed the instrument" + firstDifference (before, current);
@@ -196,6 +228,7 @@ private:
 
     VexmoreAudioProcessor processor;
     juce::MemoryBlock baseline, current;
+    const juce::File presetFile { scratchFolder ("vexmore-document-fuzz").getChildFile ("preset.xml") };
 };
 
 /** Reads a layout file's bytes into a fresh store through the reader the

@@ -34,6 +34,104 @@ bool writePreset (VexmoreAudioProcessor& processor, bool withSamples, const juce
     return written;
 }
 
+/** A host state as the host keeps it, holding `text`. */
+juce::MemoryBlock hostStateOf (const std::string& text)
+{
+    juce::MemoryBlock state;
+    juce::MemoryOutputStream out (state, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return state;
+}
+
+/** The document with `bytes` put first in the value of the attribute, which
+    is added to the root where the document has none. */
+std::string withBytesIn (std::string text, const std::string& attribute, const std::string& bytes)
+{
+    const auto at = text.find (" " + attribute + "=\"");
+    if (at == std::string::npos)
+        return text.insert (text.find ("<vexmore") + 8, " " + attribute + "=\"" + bytes + "\"");
+
+    return text.insert (at + attribute.size() + 3, bytes);
+}
+
+// Documents of ours with bytes that are no UTF-8 in each of their texts: the
+// sample path in every shape that once got through or held the loader for
+// good, every other text in the first of them.
+bool writeNotUtf8Documents (VexmoreAudioProcessor& processor, const juce::File& hostStates, const juce::File& presets)
+{
+    const std::pair<const char*, std::string> shapes[] = {
+        { "utf16-mark", "\xFF\xFE//" }, { "lone-fe", "\xFE" }, { "lone-ff", "\xFF" }, { "c3-alone", "\xC3" },
+        { "f4-90", "\xF4\x90" }, { "overlong-slash", "\xC0\xAF" }, { "surrogate", "\xED\xA0\x80" },
+    };
+    const char* texts[] = { "filename", "id", "macro1_name", "macro2_name", "macro3_name", "macro4_name", "preset_name", "preset_category" };
+
+    const auto state = vxmfuzz::stateBytes (processor);
+    size_t length = 0;
+    const auto* stateText = qlw::XmlDocumentGuard::textOfBinaryState (state.getData(), (int) state.getSize(), length);
+    const std::string hostText (stateText, length);
+    const auto presetText = processor.getStateAsText().toStdString();
+
+    bool ok = true;
+    for (const auto* text : texts)
+    {
+        for (const auto& [shape, bytes] : shapes)
+        {
+            if (text != texts[0] && shape != shapes[0].first)
+                continue;
+
+            const auto name = juce::String ("not-utf8-") + text + "-" + shape;
+            const auto hostState = hostStateOf (withBytesIn (hostText, text, bytes));
+            const auto preset = withBytesIn (presetText, text, bytes);
+            ok = ok && hostStates.getChildFile (name + ".state").replaceWithData (hostState.getData(), hostState.getSize());
+            ok = ok && presets.getChildFile (name + ".xml").replaceWithData (preset.data(), preset.size());
+        }
+    }
+
+    return ok;
+}
+
+// What the round trip starts from, besides the presets: texts that are long
+// once written (a path of ampersands, names in other scripts), characters
+// spelt as entities, a surrogate among them, and a preset in UTF-16.
+bool writeRoundTripDocuments (const juce::File& folder)
+{
+    VexmoreAudioProcessor processor;
+    vxmfuzz::buildExampleDocument (processor);
+    auto path = juce::String ("/home/musician");
+    for (int i = 0; i < 3; ++i)
+        path += "/" + juce::String::repeatedString ("&", 250);
+    processor.getController().getSampleListState().addFiles ({ juce::File (path + "/kick \"one\" <1>.wav"),
+                                                                juce::File (juce::String::fromUTF8 ("/home/musician/\xd0\xb6\xd0\xb0\xd0\xbc/\xf0\x9f\x98\x80.wav")) });
+    processor.setMacroName (1, juce::String::fromUTF8 ("\xe6\xbc\xa2\xe5\xad\x97 & <\"x\">"));
+    const auto text = processor.getStateAsText().toStdString();
+
+    auto withEntities = std::string (text).insert (text.find ("<vexmore") + 8, " note=\"&#xD800;&#1114111;&#9;\"");
+    const std::string drive ("\"Drive\"");
+    withEntities.replace (withEntities.find (drive), drive.size(), "\"&#128512;&#x41;&amp;&lt;&#10;\"");
+
+    std::string utf16 = "\xFF\xFE";
+    const auto asText = juce::String::fromUTF8 (text.data(), (int) text.size());
+    for (const auto* unit = asText.toUTF16().getAddress(); *unit != 0; ++unit)
+    {
+        utf16.push_back ((char) (*unit & 0xff));
+        utf16.push_back ((char) (*unit >> 8));
+    }
+
+    const std::pair<const char*, std::string> documents[] = {
+        { "long-texts.xml", text },
+        { "entities.xml", withEntities },
+        { "utf16.xml", utf16 },
+    };
+
+    bool ok = folder.createDirectory().wasOk();
+    for (const auto& [name, bytes] : documents)
+        ok = ok && folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
+    return ok;
+}
+
 // Content packs: a good one, a deflated one, and the hostile shapes the
 // unpacker refuses, so the fuzzer starts from each of them.
 bool writeContentPacks (const juce::File& folder)
@@ -369,10 +467,11 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto corpus = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     const auto hostStates = corpus.getChildFile ("host_state");
-    const auto presets = corpus.getChildFile ("preset_text");
+    const auto presets = corpus.getChildFile ("preset_file");
+    const auto roundTrips = corpus.getChildFile ("round_trip");
     const auto layouts = corpus.getChildFile ("layout");
 
-    for (const auto& folder : { hostStates, presets, layouts })
+    for (const auto& folder : { hostStates, presets, roundTrips, layouts })
         if (! folder.createDirectory())
             return 1;
 
@@ -381,6 +480,7 @@ int main (int argc, char** argv)
         VexmoreAudioProcessor fresh;
         ok = ok && writeHostState (fresh, hostStates.getChildFile ("fresh.state"));
         ok = ok && writePreset (fresh, false, presets.getChildFile ("fresh.xml"));
+        ok = ok && writePreset (fresh, false, roundTrips.getChildFile ("fresh.xml"));
     }
     {
         VexmoreAudioProcessor example;
@@ -388,7 +488,11 @@ int main (int argc, char** argv)
         ok = ok && writeHostState (example, hostStates.getChildFile ("example.state"));
         ok = ok && writePreset (example, false, presets.getChildFile ("example.xml"));
         ok = ok && writePreset (example, true, presets.getChildFile ("example-bundle.xml"));
+        ok = ok && writePreset (example, false, roundTrips.getChildFile ("example.xml"));
+        ok = ok && writeNotUtf8Documents (example, hostStates, presets);
     }
+
+    ok = ok && writeRoundTripDocuments (roundTrips);
 
     ok = ok && layouts.getChildFile ("default.data").replaceWithData (BinaryData::layout_data, (size_t) BinaryData::layout_dataSize);
     ok = ok && writeContentPacks (corpus.getChildFile ("content_pack"));

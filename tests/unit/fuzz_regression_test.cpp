@@ -4,6 +4,7 @@
 
 #include "tests/fuzz/ContentPackChecks.h"
 #include "tests/fuzz/FuzzChecks.h"
+#include "tests/fuzz/RoundTripChecks.h"
 #include "tests/fuzz/SampleFileChecks.h"
 #include "tests/fuzz/SkinPictureChecks.h"
 
@@ -65,11 +66,17 @@ TEST_F (FuzzRegressionTest, HostStatesChangeNothingOrLoadBackToThemselves)
                             { return rig.checkHostState (bytes.getData(), bytes.getSize()); });
 }
 
-TEST_F (FuzzRegressionTest, PresetsChangeNothingOrKeepTheMasterGain)
+TEST_F (FuzzRegressionTest, PresetFilesChangeNothingOrKeepTheMasterGain)
 {
     vxmfuzz::ProcessorRig rig;
-    expectEveryInputPasses ("preset_text", 4, [&] (const juce::MemoryBlock& bytes)
-                            { return rig.checkPresetText (vxmfuzz::textFromFileBytes (bytes.getData(), bytes.getSize())); });
+    expectEveryInputPasses ("preset_file", 4, [&] (const juce::MemoryBlock& bytes)
+                            { return rig.checkPresetFile (bytes.getData(), bytes.getSize()); });
+}
+
+TEST_F (FuzzRegressionTest, WhatTheInstrumentSavesOfAnAcceptedDocumentLoadsToTheSameDocument)
+{
+    vxmfuzz::RoundTripRig rig;
+    expectEveryInputPasses ("round_trip", 4, [&] (const juce::MemoryBlock& bytes) { return rig.check (bytes.getData(), bytes.getSize()); });
 }
 
 TEST_F (FuzzRegressionTest, LayoutsParseAndPlaceComponents)
@@ -103,14 +110,27 @@ TEST_F (FuzzRegressionTest, SeedDocumentsAreReadDocuments)
 {
     VexmoreAudioProcessor processor;
 
+    // Seeds named "not-utf8-" are documents of ours with bytes that are no
+    // UTF-8 in one of their texts, refused as such; every other seed loads.
     for (const auto& file : fuzzFolder.getChildFile ("corpus/host_state").findChildFiles (juce::File::findFiles, false))
     {
         const auto bytes = bytesOf (file);
-        EXPECT_TRUE (vxmfuzz::isReadableState (bytes.getData(), bytes.getSize())) << nameOf (file);
+        const auto refused = file.getFileName().startsWith ("not-utf8-");
+        EXPECT_EQ (processor.restoreHostState (bytes.getData(), (int) bytes.getSize()), ! refused) << nameOf (file);
+        EXPECT_EQ (processor.getLastLoadProblem(), refused ? "The saved state is not UTF-8 text." : "") << nameOf (file);
+        if (! refused)
+            EXPECT_TRUE (vxmfuzz::isReadableState (bytes.getData(), bytes.getSize())) << nameOf (file);
     }
 
-    for (const auto& file : fuzzFolder.getChildFile ("corpus/preset_text").findChildFiles (juce::File::findFiles, false))
-        EXPECT_TRUE (processor.loadPresetText (file.loadFileAsString(), true)) << nameOf (file);
+    for (auto* target : { "corpus/preset_file", "corpus/round_trip" })
+    {
+        for (const auto& file : fuzzFolder.getChildFile (target).findChildFiles (juce::File::findFiles, false))
+        {
+            const auto refused = file.getFileName().startsWith ("not-utf8-");
+            EXPECT_EQ (processor.loadPresetFile (file), ! refused) << nameOf (file) << ": " << processor.getLastLoadProblem();
+            EXPECT_EQ (processor.getLastLoadProblem(), refused ? "The preset is not UTF-8 text." : "") << nameOf (file);
+        }
+    }
 
     // Skin pictures named "refused-" are the damaged shapes; every other one decodes.
     for (const auto& file : fuzzFolder.getChildFile ("corpus/skin_picture").findChildFiles (juce::File::findFiles, false))
@@ -134,8 +154,8 @@ TEST_F (FuzzRegressionTest, PresetsWithoutOrWithStrayGainKeepTheMasterGain)
 
     for (const auto* name : { "no-gain.xml", "gain-on-other-element.xml" })
     {
-        const auto file = fuzzFolder.getChildFile ("regressions/preset_text").getChildFile (name);
-        ASSERT_TRUE (processor.loadPresetText (file.loadFileAsString(), true)) << name;
+        const auto file = fuzzFolder.getChildFile ("regressions/preset_file").getChildFile (name);
+        ASSERT_TRUE (processor.loadPresetFile (file)) << name;
         EXPECT_NEAR (gain->getValue(), 0.4f, 1.0e-6f) << name;
     }
 }

@@ -3,29 +3,53 @@
 // document arrives, leaving the instrument as it was and saying why.
 
 #include "plugin/PluginProcessor.h"
+#include "model/DocumentLimits.h"
 #include "plugin/VexmoreShared.h"
+#include "tests/common/KilledChild.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/SampleFiles.h"
-
-
+#include "ui/shell/PresetCatalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
-juce::MemoryBlock hostStateOfText (const juce::String& text)
+/** A host state holding the bytes as its text, followed by the zero that ends
+    it. The instrument counts only the text in the length; JUCE's
+    copyXmlToBinary counts the zero too. */
+juce::MemoryBlock hostStateOfBytes (const std::string& bytes, bool lengthCountsTheZero = false)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356); // copyXmlToBinary's magic
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt ((int) bytes.size() + (lengthCountsTheZero ? 1 : 0));
+    out.write (bytes.data(), bytes.size());
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+juce::MemoryBlock hostStateOfText (const juce::String& text)
+{
+    return hostStateOfBytes (text.toStdString());
+}
+
+/** The bytes as the text of a string, as they are: JUCE keeps bytes that are
+    no UTF-8 as they came, up to a zero byte. */
+juce::String stringOfBytes (const std::string& bytes)
+{
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
 }
 
 /** The document with `rows` elements of the tag appended to the named list. */
@@ -88,6 +112,30 @@ juce::String withSampleRow (const juce::String& document, const char* attribute,
     return withEach (xml->toString(), "@text@", text);
 }
 
+/** The text with its placeholder replaced by bytes that need not be UTF-8. */
+std::string withBytes (const juce::String& text, const std::string& bytes)
+{
+    auto out = text.toStdString();
+    out.replace (out.find ("@text@"), 6, bytes);
+    return out;
+}
+
+/** The document with the root's attribute holding the bytes as they are. */
+std::string withRawBytes (const juce::String& document, const char* attribute, const std::string& bytes)
+{
+    auto xml = juce::parseXML (document);
+    xml->setAttribute (attribute, "@text@");
+    return withBytes (xml->toString(), bytes);
+}
+
+/** The document with a sample row whose path holds the bytes as they are. */
+std::string withSamplePathBytes (const juce::String& document, const std::string& bytes)
+{
+    auto xml = juce::parseXML (document);
+    xml->getChildByName ("SampleList")->createNewChildElement ("Row")->setAttribute ("filename", "@text@");
+    return withBytes (xml->toString(), bytes);
+}
+
 /** The document with pitch rows of `count` settings, each holding `text` as it is written. */
 juce::String withSettings (const juce::String& document, int rows, int count, const juce::String& text)
 {
@@ -112,6 +160,65 @@ juce::String behindAnOpenDoctype (const juce::String& document, int levels)
                                                 + "</SampleList>");
 }
 
+/** A way a document reaches the processor, given as the bytes it arrives as. */
+struct Route
+{
+    const char* name;
+    std::function<bool (const std::string&)> load;
+    bool tellsWhy = true;     // an undo step is refused without a word
+    bool takesStrings = false; // a string ends at a zero byte
+};
+
+/** Every way a document arrives: preset text, an undo step, a host state in
+    either length's form, a preset file opened, and the presets bar's user
+    and factory presets. */
+std::vector<Route> routesInto (VexmoreAudioProcessor& processor, const juce::File& presetFile)
+{
+    const auto hostState = [&processor] (bool lengthCountsTheZero)
+    {
+        return [&processor, lengthCountsTheZero] (const std::string& bytes)
+        {
+            const auto state = hostStateOfBytes (bytes, lengthCountsTheZero);
+            return processor.restoreHostState (state.getData(), (int) state.getSize());
+        };
+    };
+
+    return {
+        { "preset text", [&processor] (const std::string& bytes) { return processor.loadPresetText (stringOfBytes (bytes), true); },
+          true, true },
+        { "undo step", [&processor] (const std::string& bytes)
+          {
+              const auto was = processor.getStateAsText();
+              processor.restoreStateText (stringOfBytes (bytes));
+              return processor.getStateAsText() != was;
+          },
+          false, true },
+        { "host state", hostState (false) },
+        { "host state whose length counts its zero", hostState (true) },
+        { "preset file", [&processor, presetFile] (const std::string& bytes)
+          {
+              EXPECT_TRUE (presetFile.replaceWithData (bytes.data(), bytes.size()));
+              return processor.loadPresetFile (presetFile);
+          } },
+        { "user presets menu", [&processor] (const std::string& bytes)
+          {
+              const auto file = processor.getUserPresetsFolder().getChildFile ("hostile.xml");
+              EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+              processor.refreshUserPresets();
+              return processor.loadListedPreset (processor.getUserPresetFile (processor.getUserPresetNames().indexOf ("hostile")));
+          } },
+        { "factory preset", [&processor] (const std::string& bytes)
+          {
+              const auto file = vxm::getContentFolder().getChildFile ("Presets/Hostile/hostile.xml");
+              EXPECT_TRUE (file.getParentDirectory().createDirectory());
+              EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+              vxm::PresetCatalogue catalogue;
+              catalogue.scanFactoryPresets (vxm::getContentFolder());
+              return processor.loadListedPreset (catalogue.getFactoryPresetFile (0, 0));
+          } },
+    };
+}
+
 class HostileDocumentsTest : public ::testing::Test
 {
 protected:
@@ -134,65 +241,117 @@ TEST_F (HostileDocumentsTest, EveryShapeIsRefusedByEveryRouteWithItsReason)
     struct Case
     {
         const char* shape;
-        juce::String text;
-        const char* reason;
+        std::string bytes;
+        juce::String reason;
+        // Once held the thread that loaded it for good: tried first in a child
+        // that is given a bound, so a return of the fault fails the test.
+        bool hungOnce = false;
+        // A string cannot hold the shape (it ends at a zero byte): preset
+        // text and undo steps never see it.
+        bool reachesStrings = true;
     };
+
+    const auto text = [] (const juce::String& t) { return t.toStdString(); };
+    const auto notUtf8 = " is not UTF-8 text.";
+    const auto withNul = withRawBytes (before, "macro1_name", std::string ("Dri\0ve", 6));
+    const auto cutAt = before.indexOf ("macro1_name=\"-") + 14;
 
     const Case cases[] = {
-        { "1,000 levels behind a DOCTYPE left open", behindAnOpenDoctype (before, 1000), "declaration" },
-        { "100,000 levels behind a DOCTYPE left open", behindAnOpenDoctype (before, 100000), "declaration" },
-        { "a plain DOCTYPE", "<!DOCTYPE vexmore>" + before.fromFirstOccurrenceOf ("?>", false, false), "declaration" },
-        { "an entity", "<!DOCTYPE vexmore [<!ENTITY e \"1\">]>" + before.fromFirstOccurrenceOf ("?>", false, false), "declaration" },
+        { "1,000 levels behind a DOCTYPE left open", text (behindAnOpenDoctype (before, 1000)), "declaration" },
+        { "100,000 levels behind a DOCTYPE left open", text (behindAnOpenDoctype (before, 100000)), "declaration" },
+        { "a plain DOCTYPE", text ("<!DOCTYPE vexmore>" + before.fromFirstOccurrenceOf ("?>", false, false)), "declaration" },
+        { "an entity", text ("<!DOCTYPE vexmore [<!ENTITY e \"1\">]>" + before.fromFirstOccurrenceOf ("?>", false, false)), "declaration" },
         { "a value named twice, once not finite",
-          before.replace (param, "<PARAM id=\"arp_mode\" value=\"0.5\" value=\"nan\"/>"), "attribute twice" },
+          text (before.replace (param, "<PARAM id=\"arp_mode\" value=\"0.5\" value=\"nan\"/>")), "attribute twice" },
         { "a value named twice, both finite",
-          before.replace (param, "<PARAM id=\"arp_mode\" value=\"0.5\" value=\"0.25\"/>"), "attribute twice" },
-        { "one pitch row more than a list holds", withRows (before, "PitchList", "Row", vxm::ListStateBase::maxRows), "1025 rows" },
-        { "one modulation row more than the limit", withRows (before, "Modulation", "Destination", vxm::ModulationState::maxRows),
+          text (before.replace (param, "<PARAM id=\"arp_mode\" value=\"0.5\" value=\"0.25\"/>")), "attribute twice" },
+        { "one pitch row more than a list holds", text (withRows (before, "PitchList", "Row", vxm::ListStateBase::maxRows)), "1025 rows" },
+        { "one modulation row more than the limit", text (withRows (before, "Modulation", "Destination", vxm::ModulationState::maxRows)),
           "129 modulation rows" },
-        { "100,000 sample rows", withRows (before, "SampleList", "Row", 100000), "rows in one list" },
-        { "100,000 modulation rows", withRows (before, "Modulation", "Destination", 100000), "modulation rows" },
-        { "a macro name of a million emoji", withRawText (before, "macro1_name", juce::String::repeatedString (emoji, 1 << 20)),
+        { "100,000 sample rows", text (withRows (before, "SampleList", "Row", 100000)), "rows in one list" },
+        { "100,000 modulation rows", text (withRows (before, "Modulation", "Destination", 100000)), "modulation rows" },
+        { "a macro name of a million emoji", text (withRawText (before, "macro1_name", juce::String::repeatedString (emoji, 1 << 20))),
           " holds 4198067 bytes of text; at most 4194304 bytes can be loaded." },
-        { "a 10 MB ASCII macro name", withRawText (before, "macro1_name", juce::String::repeatedString ("n", 10 << 20)),
+        { "a 10 MB ASCII macro name", text (withRawText (before, "macro1_name", juce::String::repeatedString ("n", 10 << 20))),
           " holds 10.0 MB of text; at most 4.0 MB can be loaded." },
-        { "a 10 MB ASCII sample path", withSampleRow (before, "filename", "/" + juce::String::repeatedString ("p", 10 << 20)),
+        { "a 10 MB ASCII sample path", text (withSampleRow (before, "filename", "/" + juce::String::repeatedString ("p", 10 << 20))),
           " holds 10.0 MB of text; at most 4.0 MB can be loaded." },
-        { "a macro name of 20,000 emoji", withRawText (before, "macro2_name", juce::String::repeatedString (emoji, 20000)),
+        { "a macro name of 20,000 emoji", text (withRawText (before, "macro2_name", juce::String::repeatedString (emoji, 20000))),
           " holds a text of 78.1 KB in macro2_name; at most 16.0 KB can be loaded." },
-        { "an unknown setting of 100 kB", withSampleRow (before, "note", juce::String::repeatedString ("n", 100000)),
+        { "an unknown setting of 100 kB", text (withSampleRow (before, "note", juce::String::repeatedString ("n", 100000))),
           " holds a text of 97.7 KB in note; at most 16.0 KB can be loaded." },
-        { "a macro name longer than the editor could show", withRawText (before, "macro3_name", juce::String::repeatedString (emoji, 300)),
+        { "an unknown setting of 20,000 ampersands", text (withSampleRow (before, "note", juce::String::repeatedString ("&amp;", 20000))),
+          " holds a text of 19.5 KB in note; at most 16.0 KB can be loaded." },
+        { "a macro name longer than the editor could show", text (withRawText (before, "macro3_name", juce::String::repeatedString (emoji, 300))),
           " holds a macro name of 300 characters; at most 255 can be loaded." },
-        { "a sample path longer than the file system takes", withSampleRow (before, "filename", "/" + juce::String::repeatedString ("p", 5000)),
+        { "a sample path longer than the file system takes", text (withSampleRow (before, "filename", "/" + juce::String::repeatedString ("p", 5000))),
           " holds a sample path of 5001 bytes; at most 4095 can be loaded." },
-        { "a quarter of a million entities in short values", withSettings (before, 11, 250, juce::String::repeatedString ("&amp;", 100)),
+        { "a factory sample path that comes to more than the file system takes",
+          text (withSampleRow (before, "filename", "{{sample_folder}}/" + juce::String::repeatedString ("p", 4060))),
+          " holds a sample path of " + juce::String ((int) (VexmoreAudioProcessor::getFactorySampleFolder().getFullPathName().getNumBytesAsUTF8() + 4061))
+              + " bytes; at most 4095 can be loaded." },
+        { "a quarter of a million entities in short values", text (withSettings (before, 11, 250, juce::String::repeatedString ("&amp;", 100))),
           " characters as entities (such as &amp;); at most 262144 can be loaded." },
-        { "a few long values of entities", withSettings (before, 1, 6, juce::String::repeatedString ("&amp;", 3200)),
-          " spells long texts as entities (such as &amp;), 293.0 MB of copying to read; at most 256.0 MB can be loaded." },
-        { "a row of 300 settings", withSettings (before, 1, 300, "1"), " holds an element (Row) with 257 settings; at most 256 can be loaded." },
+        { "a quarter of a million characters the instrument would write as entities",
+          text (withSettings (before, 11, 250, juce::String::repeatedString (">", 100))),
+          " characters as entities (such as &amp;); at most 262144 can be loaded." },
+        { "a few long values of entities", text (withSettings (before, 1, 3, juce::String::repeatedString ("&amp;", 10000))),
+          " spells long texts as entities (such as &amp;), 286.1 MB of copying to read; at most 256.0 MB can be loaded." },
+        { "a row of 300 settings", text (withSettings (before, 1, 300, "1")), " holds an element (Row) with 257 settings; at most 256 can be loaded." },
+
+        // Text that is not UTF-8, wherever it stands; the first once made juce::File's tidying of the path loop for good.
+        { "a sample path behind a UTF-16 byte-order mark", withSamplePathBytes (before, "\xFF\xFE//home/musician/kick.wav"), notUtf8, true },
+        { "a sample path with a lone FE", withSamplePathBytes (before, "\xFE/home/musician/kick.wav"), notUtf8, true },
+        { "a sample path with a lone FF", withSamplePathBytes (before, "/home/\xFF//kick.wav"), notUtf8, true },
+        { "a sample path with C3 alone", withSamplePathBytes (before, "/home/\xC3//kick.wav"), notUtf8 },
+        { "a sample path with F4 90, above U+10FFFF", withSamplePathBytes (before, "/home/\xF4\x90\x80\x80/kick.wav"), notUtf8 },
+        { "a sample path with an overlong slash", withSamplePathBytes (before, "/home\xC0\xAFkick.wav"), notUtf8 },
+        { "a sample path with an encoded surrogate", withSamplePathBytes (before, "/home/\xED\xA0\x80/kick.wav"), notUtf8 },
+        { "a macro name behind a UTF-16 byte-order mark", withRawBytes (before, "macro1_name", "\xFF\xFE//Drive"), notUtf8, true },
+        { "a preset name with a lone FF", withRawBytes (before, "preset_name", "Pad \xFF"), notUtf8 },
+
+        // Refused with a reason a musician can act on, not none or a wrong one.
+        { "two UTF-8 byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + text (before), " is damaged: it does not begin with an XML element." },
+        { "a zero byte inside a macro name", withNul,
+          " is damaged: a zero byte cuts its text short after " + juce::String ((juce::int64) withNul.find ('\0')) + " bytes.", false, false },
+        { "a document cut short inside a value", text (before.substring (0, cutAt)), " is damaged: unmatched quotes." },
+        { "an & that begins no entity", text (withRawText (before, "macro1_name", "Drum & Bass")),
+          " is damaged: it holds an & that begins no entity such as &amp;." },
+        { "an entity that would read on past its value", text (withRawText (before, "macro1_name", "&x") + ";"),
+          " is damaged: it holds an & that begins no entity such as &amp;." },
+        { "a value without quotes, which the parser ends its element at",
+          text (before.replace (param, "<PARAM id=arp_mode value=\"0.5\"/>")), " is damaged: one of its tags is not well-formed XML." },
+        { "a comment between attributes, which the parser skips",
+          text (before.replace (param, "<PARAM id=\"arp_mode\" <!-- a > --> value=\"0.5\"/>")),
+          " is damaged: one of its tags is not well-formed XML." },
     };
 
-    const auto routes = std::initializer_list<std::pair<const char*, std::function<bool (const juce::String&)>>> {
-        { "preset text", [&] (const juce::String& text) { return processor.loadPresetText (text, true); } },
-        { "host state", [&] (const juce::String& text) {
-             const auto state = hostStateOfText (text);
-             return processor.restoreHostState (state.getData(), (int) state.getSize());
-         } },
-        { "preset file", [&] (const juce::String& text) {
-             const auto file = scratch.file ("hostile.xml");
-             EXPECT_TRUE (file.replaceWithText (text));
-             return processor.loadPresetFile (file);
-         } },
-    };
+    const auto routes = routesInto (processor, scratch.file ("hostile.xml"));
 
     for (const auto& c : cases)
     {
-        for (const auto& [route, load] : routes)
+        if (c.hungOnce)
         {
-            SCOPED_TRACE (juce::String (c.shape) + " as " + route);
-            EXPECT_FALSE (load (c.text));
-            EXPECT_TRUE (processor.getLastLoadProblem().contains (c.reason)) << processor.getLastLoadProblem();
+            SCOPED_TRACE (juce::String (c.shape) + " in a child given a bound");
+            const auto run = vxmtest::runInChild ([&]
+            {
+                for (const auto& route : routes)
+                    if (c.reachesStrings || ! route.takesStrings)
+                        route.load (c.bytes);
+                return true;
+            }, 0);
+            ASSERT_TRUE (run.succeeded);
+        }
+
+        for (const auto& route : routes)
+        {
+            if (route.takesStrings && ! c.reachesStrings)
+                continue;
+
+            SCOPED_TRACE (juce::String (c.shape) + " as " + route.name);
+            EXPECT_FALSE (route.load (c.bytes));
+            if (route.tellsWhy)
+                EXPECT_TRUE (processor.getLastLoadProblem().contains (c.reason)) << processor.getLastLoadProblem();
             EXPECT_EQ (processor.getStateAsText(), before);
         }
     }
@@ -204,6 +363,169 @@ TEST_F (HostileDocumentsTest, EveryShapeIsRefusedByEveryRouteWithItsReason)
     EXPECT_EQ (processor.getLastLoadProblem(), juce::String());
     EXPECT_EQ (processor.getController().getPitchListState().getNumRows(), vxm::ListStateBase::maxRows);
     EXPECT_EQ (processor.getController().getModulationState().getNumDestinations(), vxm::ModulationState::maxRows);
+}
+
+TEST_F (HostileDocumentsTest, OnlyRegularFilesAreReadAsPresetsAndNoFurtherThanTheLimit)
+{
+    VexmoreAudioProcessor processor;
+    processor.setMacroName (0, "Kept");
+    const auto before = processor.getStateAsText();
+    const auto folder = scratch.getFolder();
+
+    const auto fifo = folder.getChildFile ("pipe.xml");
+    ASSERT_EQ (0, ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600));
+
+    const auto socketFile = folder.getChildFile ("socket.xml");
+    const auto listening = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    const juce::ScopeGuard closeSocket { [listening] { ::close (listening); } };
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    socketFile.getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+    ASSERT_EQ (0, ::bind (listening, reinterpret_cast<const sockaddr*> (&address), sizeof (address)));
+
+    const auto link = [&folder] (const char* target, const char* name)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_EQ (0, ::symlink (target, file.getFullPathName().toRawUTF8()));
+        return file;
+    };
+
+    // A file whose size says nothing of what it holds: the kernel's symbol list reads as megabytes.
+    const auto growing = link ("/proc/kallsyms", "growing.xml");
+    const auto growingHoldsMore = []
+    {
+        const auto fd = ::open ("/proc/kallsyms", O_RDONLY);
+        std::vector<char> buffer (1 << 16);
+        size_t total = 0;
+        for (ssize_t got = 0; fd >= 0 && (got = ::read (fd, buffer.data(), buffer.size())) > 0;)
+            total += (size_t) got;
+        if (fd >= 0)
+            ::close (fd);
+        return total > vxm::DocumentLimits::bytes;
+    }();
+
+    const auto huge = folder.getChildFile ("huge.xml");
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        out.write (before.toRawUTF8(), before.getNumBytesAsUTF8());
+    }
+    ASSERT_EQ (0, ::truncate (huge.getFullPathName().toRawUTF8(), 300 << 20)); // sparse: no disk is filled
+
+    folder.getChildFile ("folder.xml").createDirectory();
+
+    const juce::String notRegular ("The preset file is not a regular file.");
+    const struct
+    {
+        const char* shape;
+        juce::File file;
+        juce::String reason;
+        bool hungOnce = false;
+    } cases[] {
+        { "a FIFO", fifo, notRegular, true },
+        { "a device", link ("/dev/zero", "zero.xml"), notRegular, true },
+        { "an endless device", link ("/dev/urandom", "random.xml"), notRegular, true },
+        { "a folder", folder.getChildFile ("folder.xml"), notRegular },
+        { "a socket", socketFile, notRegular },
+        { "a link to itself", link ("loop.xml", "loop.xml"), "The preset file could not be opened: too many levels of symbolic links." },
+        { "a missing file", folder.getChildFile ("missing.xml"), "The preset file could not be found." },
+        { "a 300 MB file", huge, "The preset holds 300.0 MB of text; at most 4.0 MB can be loaded." },
+    };
+
+    const std::pair<const char*, std::function<bool (const juce::File&)>> routes[] {
+        { "preset file", [&] (const juce::File& file) { return processor.loadPresetFile (file); } },
+        { "user presets menu", [&] (const juce::File& file) { return processor.loadListedPreset (file); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.hungOnce)
+        {
+            SCOPED_TRACE (juce::String (c.shape) + " in a child given a bound");
+            ASSERT_TRUE (vxmtest::runInChild ([&] { return ! processor.loadPresetFile (c.file) && ! processor.loadListedPreset (c.file); }, 0)
+                             .succeeded);
+        }
+
+        for (const auto& [route, load] : routes)
+        {
+            SCOPED_TRACE (juce::String (c.shape) + " as " + route);
+            EXPECT_FALSE (load (c.file));
+            EXPECT_EQ (processor.getLastLoadProblem(), c.reason);
+            EXPECT_EQ (processor.getStateAsText(), before);
+        }
+    }
+
+    if (! growingHoldsMore)
+        GTEST_SKIP() << "/proc/kallsyms holds no more than the limit here";
+
+    for (const auto& [route, load] : routes)
+    {
+        SCOPED_TRACE (juce::String ("a file that holds more than its size says as ") + route);
+        EXPECT_FALSE (load (growing));
+        EXPECT_EQ (processor.getLastLoadProblem(), "The preset holds more than 4.0 MB of text; at most 4.0 MB can be loaded.");
+        EXPECT_EQ (processor.getStateAsText(), before);
+    }
+}
+
+TEST_F (HostileDocumentsTest, TheSizeLimitIsOneCountOnEveryRoute)
+{
+    VexmoreAudioProcessor processor;
+    // Padded with a comment after the root, which the parser skips unread.
+    const auto document = processor.getStateAsText().toStdString() + "<!--";
+    const auto ofSize = [&document] (size_t size) { return document + std::string (size - document.size() - 3, ' ') + "-->"; };
+    const auto atTheLimit = ofSize (vxm::DocumentLimits::bytes);
+    const auto overIt = ofSize (vxm::DocumentLimits::bytes + 1);
+    for (const auto& route : routesInto (processor, scratch.file ("sized.xml")))
+    {
+        if (! route.tellsWhy)
+            continue;
+
+        SCOPED_TRACE (route.name);
+        EXPECT_TRUE (route.load (atTheLimit)) << processor.getLastLoadProblem();
+        EXPECT_FALSE (route.load (overIt));
+        EXPECT_TRUE (processor.getLastLoadProblem().endsWith (" holds 4194305 bytes of text; at most 4194304 bytes can be loaded."))
+            << processor.getLastLoadProblem();
+    }
+}
+
+TEST_F (HostileDocumentsTest, WhatTheInstrumentWritesItLoadsAgain)
+{
+    // A sample the musician keeps under 14 folders named with 250 ampersands
+    // each: 3,533 bytes of path, 17 kB once every & is written as "&amp;".
+    auto folder = scratch.getFolder();
+    for (int i = 0; i < 14; ++i)
+        folder = folder.getChildFile (juce::String::repeatedString ("&", 250));
+    ASSERT_TRUE (folder.createDirectory());
+    const auto sample = folder.getChildFile ("kick.wav");
+    ASSERT_TRUE (vxmtest::writeSampleFile (sample, vxmtest::SampleFormat::wav16, vxmtest::makeNoise (1, 441), 44100.0));
+
+    VexmoreAudioProcessor source;
+    source.getController().getSampleListState().addFiles ({ sample });
+    source.setMacroName (0, juce::String::repeatedString ("m", 256));
+    EXPECT_EQ (source.getMacroName (0), juce::String::repeatedString ("m", vxm::EditorHost::macroNameCharacters));
+
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    auto file = scratch.file ("ampersands.xml");
+    ASSERT_TRUE (source.savePreset (file, false));
+
+    VexmoreAudioProcessor byState, byFile;
+    EXPECT_TRUE (byState.restoreHostState (state.getData(), (int) state.getSize())) << byState.getLastLoadProblem();
+    EXPECT_TRUE (byFile.loadPresetFile (file)) << byFile.getLastLoadProblem();
+
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    for (auto* loaded : { &byState, &byFile })
+    {
+        auto& samples = loaded->getController().getSampleListState();
+        ASSERT_EQ (samples.getNumRows(), 1);
+        EXPECT_EQ (samples.getState().getChild (0)[vxm::IDs::filename].toString(), sample.getFullPathName());
+        EXPECT_EQ (loaded->getMacroName (0), source.getMacroName (0));
+        EXPECT_TRUE (vxmtest::waitFor ([&]
+        {
+            const auto data = cache->getAudioData (samples.getSampleId (0));
+            return data != nullptr && data->ready.load();
+        }));
+    }
 }
 
 TEST_F (HostileDocumentsTest, TheLargestDocumentTheInstrumentWritesLoadsByEveryRoute)

@@ -1,5 +1,5 @@
 // The factory preset catalogue: what the scan finds and in which order, which
-// files it refuses, and what text a preset hands to the loader.
+// files it refuses, and how the processor loads the file a preset names.
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace
@@ -17,6 +18,19 @@ namespace
 const juce::String minimalPreset { R"(<?xml version="1.0" encoding="UTF-8"?><vexmore><SampleList follow_rule="0"/>)"
                                    R"(<Modulation/><PitchList follow_rule="0"/><FilterList follow_rule="0"/>)"
                                    R"(<EffectList follow_rule="0"/><AmplitudeList follow_rule="0"/></vexmore>)" };
+
+/** The home folder, and so the content folder below it, moved to `folder` while this lives. */
+struct HomeMoved
+{
+    explicit HomeMoved (const juce::File& folder)
+    {
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~HomeMoved() { ::setenv ("HOME", saved.toRawUTF8(), 1); }
+
+    const juce::String saved { ::getenv ("HOME") };
+};
 
 class PresetCatalogueTest : public ::testing::Test
 {
@@ -65,21 +79,26 @@ TEST_F (PresetCatalogueTest, CategoriesAndPresetsComeInFileOrderWithoutReadingTh
     EXPECT_EQ (3, catalogue.getFactoryPresetCount());
     EXPECT_TRUE (catalogue.getFactoryPresetNames (3).isEmpty());
 
-    // A text that does not parse is handed over as it is; the loader refuses it.
-    EXPECT_EQ (juce::String ("not even XML"), catalogue.getFactoryPresetText (0, 0));
-    EXPECT_TRUE (catalogue.getFactoryPresetText (0, 1).isEmpty());
+    // Nothing is read until a preset is chosen: the processor reads the file then.
+    EXPECT_EQ (content.getChildFile ("Presets/Drums/Kick.xml"), catalogue.getFactoryPresetFile (0, 0));
+    EXPECT_EQ (content.getChildFile ("Presets/Pads/a.xml"), catalogue.getFactoryPresetFile (2, 1));
+    for (const auto& [category, index] : { std::pair { 0, 1 }, { 1, 0 }, { 3, 0 }, { -1, 0 } })
+        EXPECT_EQ (juce::File(), catalogue.getFactoryPresetFile (category, index)) << category << " " << index;
 }
 
-TEST_F (PresetCatalogueTest, APresetNestedTooDeepToParseSafelyIsHandedOverEmpty)
+TEST_F (PresetCatalogueTest, APresetNestedTooDeepToParseSafelyIsRefusedWithItsReason)
 {
     // Packs come from outside: 50,000 levels would overflow the parser's stack.
     const auto deep = juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000);
 
     addPreset ("Deep", "Abyss.xml", "<vexmore><SampleList>" + deep + "</SampleList></vexmore>");
     catalogue.scanFactoryPresets (content);
-
     EXPECT_EQ (juce::StringArray ({ "Abyss" }), catalogue.getFactoryPresetNames (0));
-    EXPECT_TRUE (catalogue.getFactoryPresetText (0, 0).isEmpty());
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    VexmoreAudioProcessor processor;
+    EXPECT_FALSE (processor.loadListedPreset (catalogue.getFactoryPresetFile (0, 0)));
+    EXPECT_EQ (processor.getLastLoadProblem(), "The preset is nested far deeper than any preset, and was not read.");
 }
 
 TEST_F (PresetCatalogueTest, MissingPresetsFolderGivesAnEmptyCatalogueAndRescanForgets)
@@ -123,24 +142,6 @@ TEST_F (PresetCatalogueTest, OnlyRegularFilesInsideTheContentFolderAreListed)
     EXPECT_EQ (0, catalogue.getFactoryPresetCount());
 }
 
-TEST_F (PresetCatalogueTest, SampleFolderIsFilledInAfterParsingEvenWithXmlCharactersInThePath)
-{
-    content = root.getFile().getChildFile ("Drums & Bass <\"live\">");
-    content.createDirectory();
-    addPreset ("Kits", "Break.xml",
-               R"(<?xml version="1.0" encoding="UTF-8"?><vexmore><SampleList follow_rule="0">)"
-               R"(<Row row_id="50" filename="{{sample_folder}}/kit/hat.wav" note="{{Sample_Folder}}"/></SampleList>)"
-               R"(<Modulation/><PitchList follow_rule="0"/><FilterList follow_rule="0"/>)"
-               R"(<EffectList follow_rule="0"/><AmplitudeList follow_rule="0"/></vexmore>)");
-    catalogue.scanFactoryPresets (content);
-
-    auto document = juce::parseXML (catalogue.getFactoryPresetText (0, 0));
-    ASSERT_NE (nullptr, document);
-    auto* row = document->getChildByName ("SampleList")->getChildElement (0);
-    EXPECT_EQ (content.getChildFile ("Samples").getFullPathName() + "/kit/hat.wav", row->getStringAttribute ("filename"));
-    EXPECT_EQ (juce::String ("{{Sample_Folder}}"), row->getStringAttribute ("note")); // case-sensitive
-}
-
 TEST_F (PresetCatalogueTest, InitPresetLoadsAsAnEmptyDocument)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -150,10 +151,13 @@ TEST_F (PresetCatalogueTest, InitPresetLoadsAsAnEmptyDocument)
     EXPECT_FALSE (vxm::PresetCatalogue::getInitPresetText().containsChar ('\n'));
 }
 
-TEST_F (PresetCatalogueTest, PresetFromAFolderNamedWithAnAmpersandLoadsWithItsSample)
+TEST_F (PresetCatalogueTest, PresetUnderAFolderNamedWithXmlCharactersLoadsWithItsSample)
 {
+    // The sample folder is filled in after parsing, so a path that holds
+    // characters that mean something in XML reads as it is.
+    const HomeMoved home (root.getFile().getChildFile ("Drums & Bass <\"live\">"));
     juce::ScopedJuceInitialiser_GUI gui;
-    content = root.getFile().getChildFile ("Drums & Bass");
+    content = vxm::getContentFolder();
     const auto sample = content.getChildFile ("Samples").getChildFile ("Kit").getChildFile ("hit.wav");
     sample.getParentDirectory().createDirectory();
     ASSERT_TRUE (vxmtest::writeSampleFile (sample, vxmtest::SampleFormat::wav16, vxmtest::makeNoise (1, 4410), 44100.0));
@@ -166,7 +170,7 @@ TEST_F (PresetCatalogueTest, PresetFromAFolderNamedWithAnAmpersandLoadsWithItsSa
     catalogue.scanFactoryPresets (content);
 
     VexmoreAudioProcessor processor;
-    ASSERT_TRUE (processor.loadPresetText (catalogue.getFactoryPresetText (0, 0), true));
+    ASSERT_TRUE (processor.loadListedPreset (catalogue.getFactoryPresetFile (0, 0))) << processor.getLastLoadProblem();
 
     auto& samples = processor.getController().getSampleListState();
     ASSERT_EQ (1, samples.getNumRows());

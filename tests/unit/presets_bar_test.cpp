@@ -3,8 +3,15 @@
 // stored position, its layout at each UI scale and how it looks.
 
 #include "qlw/uikit/PresetsWidget.h"
+#include "tests/common/KilledChild.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/shell/PresetCatalogue.h"
+
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -294,34 +301,71 @@ TEST_F (PresetsBarTest, APresetThatFailsToLoadLeavesTheNameAndSoundAsTheyWere)
 
 TEST_F (PresetsBarTest, APresetThatFailsToLoadSaysWhatWasWrong)
 {
+    using Make = std::function<void (const juce::File&)>;
+    const auto text = [] (const std::string& bytes) -> Make
+    {
+        return [bytes] (const juce::File& file) { ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())); };
+    };
+    const auto linkTo = [] (const char* target) -> Make
+    {
+        return [target] (const juce::File& file) { ASSERT_EQ (0, ::symlink (target, file.getFullPathName().toRawUTF8())); };
+    };
+
+    const auto valid = presetWithOneRow (7).toStdString();
+    const auto namedDrive = juce::String (valid).replace ("<vexmore>", "<vexmore macro1_name=\"@\">").toStdString();
+    const auto withName = [&namedDrive] (const std::string& bytes) { return std::string (namedDrive).replace (namedDrive.find ('@'), 1, bytes); };
+    const auto withPath = [&valid] (const std::string& bytes) { return std::string (valid).replace (valid.find ("/nowhere"), 8, bytes); };
+
     const struct
     {
         const char* what;
-        const char* text;
-        const char* problem;
+        Make make;
+        juce::String problem;
+        bool hungOnce = false;
     } cases[] {
-        { "cut short", "<vexmore><SampleList", "The preset is damaged: " },
-        { "foreign XML", "<html><body/></html>", "The file holds XML, but no vexmore preset." },
-        { "empty", "", "The preset file is empty or could not be read." },
-        { "no sample list", "<vexmore><Modulation/></vexmore>", "The preset has no readable sample list." },
-        { "a repeated attribute", "<vexmore><SampleList follow_rule=\"0\" follow_rule=\"1\"/></vexmore>",
+        { "cut short", text ("<vexmore><SampleList"), "The preset is damaged: " },
+        { "foreign XML", text ("<html><body/></html>"), "The file holds XML, but no vexmore preset." },
+        { "empty", [] (const juce::File& file) { ASSERT_TRUE (file.create()); }, "The preset is empty." },
+        { "no sample list", text ("<vexmore><Modulation/></vexmore>"), "The preset has no readable sample list." },
+        { "a repeated attribute", text ("<vexmore><SampleList follow_rule=\"0\" follow_rule=\"1\"/></vexmore>"),
           "The preset is damaged: " },
-        { "nested too deep", "<vexmore><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a></a></a></a></a></a></a></a></a>"
-                             "</a></a></a></a></a></a></a></a></a></a></vexmore>",
+        { "nested too deep", text ("<vexmore><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a></a></a></a></a></a></a></a></a>"
+                                   "</a></a></a></a></a></a></a></a></a></a></vexmore>"),
           "The preset is nested far deeper than any preset" },
+        { "a sample path behind a UTF-16 byte-order mark", text (withPath ("\xFF\xFE//home/kick")), "The preset is not UTF-8 text.", true },
+        { "a sample path of an encoded surrogate", text (withPath ("/\xED\xA0\x80")), "The preset is not UTF-8 text." },
+        { "two UTF-8 byte-order marks", text ("\xEF\xBB\xBF\xEF\xBB\xBF" + valid), "The preset is damaged: it does not begin with an XML element." },
+        { "a zero byte in a macro name", text (withName (std::string ("Dri\0ve", 6))),
+          "The preset is damaged: a zero byte cuts its text short after " + juce::String ((int) namedDrive.find ('@') + 3) + " bytes." },
+        { "a FIFO", [] (const juce::File& file) { ASSERT_EQ (0, ::mkfifo (file.getFullPathName().toRawUTF8(), 0600)); },
+          "The preset file is not a regular file.", true },
+        { "a device", linkTo ("/dev/zero"), "The preset file is not a regular file.", true },
+        { "a 300 MB file", [&valid] (const juce::File& file)
+          {
+              ASSERT_TRUE (file.replaceWithData (valid.data(), valid.size()));
+              ASSERT_EQ (0, ::truncate (file.getFullPathName().toRawUTF8(), 300 << 20)); // sparse: no disk is filled
+          },
+          "The preset holds 300.0 MB of text; at most 4.0 MB can be loaded." },
     };
 
     const auto file = processor->getUserPresetsFolder().getChildFile ("Faulty.xml");
-    const juce::ScopeGuard removeFaulty { [&] { file.deleteFile(); processor->refreshUserPresets(); } };
+    const auto remove = [&file] { ::unlink (file.getFullPathName().toRawUTF8()); file.deleteRecursively(); };
+    const juce::ScopeGuard removeFaulty { [&] { remove(); processor->refreshUserPresets(); } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        file.replaceWithText (c.text);
+        remove();
+        c.make (file);
         processor->refreshUserPresets();
         auto bar = makeBar();
         bar->handlePresetMenuResult (2001);
         ASSERT_EQ (juce::String ("Keys :: Piano"), bar->getPresetText());
+
+        // A shape that once held the message thread for good is first chosen
+        // in a child given a bound, so that its return fails the test.
+        if (c.hungOnce)
+            ASSERT_TRUE (vxmtest::runInChild ([&bar] { bar->handlePresetMenuResult (bar->firstUserId); return true; }, 0).succeeded);
 
         juce::StringArray told;
         bar->onLoadFailed = [&told] (const juce::String& problem) { told.add (problem); };

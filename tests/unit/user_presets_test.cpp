@@ -33,17 +33,20 @@ TEST (UserPresets, ListsTheXmlFilesOfTheUserFolderAndReadsThemByIndex)
     ASSERT_EQ (processor.getNumUserPresets(), 2);
     EXPECT_EQ (processor.getUserPresetName (0), "Bass line");
     EXPECT_EQ (processor.getUserPresetName (1), "Warm pad");
-    EXPECT_EQ (processor.loadUserPresetText (0), "<vexmore name=\"bass\"/>");
-    EXPECT_EQ (processor.loadUserPresetText (1), "<vexmore name=\"pad\"/>");
+    EXPECT_EQ (processor.getUserPresetFile (0), folder.getChildFile ("Bass line.xml"));
+    EXPECT_EQ (processor.getUserPresetFile (1), folder.getChildFile ("Warm pad.xml"));
 
-    // Out of the list, or a file gone since the list was read: empty text, nothing else changes.
+    // Out of the list: no name and no file; one gone since the list was read cannot be found.
     for (int index : { -1, 2, 100 })
     {
         EXPECT_EQ (processor.getUserPresetName (index), juce::String()) << index;
-        EXPECT_EQ (processor.loadUserPresetText (index), juce::String()) << index;
+        EXPECT_EQ (processor.getUserPresetFile (index), juce::File()) << index;
     }
     folder.getChildFile ("Warm pad.xml").deleteFile();
-    EXPECT_EQ (processor.loadUserPresetText (1), juce::String());
+    EXPECT_FALSE (processor.loadListedPreset (processor.getUserPresetFile (1)));
+    EXPECT_EQ (processor.getLastLoadProblem(), "The preset file could not be found.");
+    EXPECT_FALSE (processor.loadListedPreset (processor.getUserPresetFile (5)));
+    EXPECT_EQ (processor.getLastLoadProblem(), "The preset file could not be found.");
     EXPECT_EQ (processor.getNumUserPresets(), 2) << "the list changes only when read again";
 
     processor.refreshUserPresets();

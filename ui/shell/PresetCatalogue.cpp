@@ -1,16 +1,11 @@
 #include "ui/shell/PresetCatalogue.h"
 
-#include "model/DocumentLimits.h"
-#include "qlw/utility/XmlDocumentGuard.h"
-
 #include <filesystem>
 
 namespace vxm
 {
 namespace
 {
-const juce::String sampleFolderToken { "{{sample_folder}}" };
-
 /** Where a path really leads, links resolved; empty when it leads nowhere. */
 std::filesystem::path realPath (const juce::File& file)
 {
@@ -51,21 +46,10 @@ juce::Array<juce::File> childrenInside (const juce::File& folder, bool folders, 
     found.sort();
     return found;
 }
-
-void replaceInValues (juce::XmlElement& element, const juce::String& samplesPath)
-{
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (const auto& value = element.getAttributeValue (i); value.contains (sampleFolderToken))
-            element.setAttribute (element.getAttributeName (i), value.replace (sampleFolderToken, samplesPath));
-
-    for (auto* child : element.getChildIterator())
-        replaceInValues (*child, samplesPath);
-}
 } // namespace
 
-void PresetCatalogue::scanFactoryPresets (const juce::File& folder)
+void PresetCatalogue::scanFactoryPresets (const juce::File& contentFolder)
 {
-    contentFolder = folder;
     factoryPresetCount = 0;
     factoryCategories.clear();
     factoryPresetNames.clear();
@@ -110,29 +94,13 @@ juce::StringArray PresetCatalogue::getFactoryPresetNames (int category) const
     return names;
 }
 
-juce::String PresetCatalogue::getFactoryPresetText (int category, int index) const
+juce::File PresetCatalogue::getFactoryPresetFile (int category, int index) const
 {
     if (! juce::isPositiveAndBelow (category, (int) factoryPresetFiles.size())
         || ! juce::isPositiveAndBelow (index, (int) factoryPresetFiles[(size_t) category].size()))
         return {};
 
-    const auto& file = factoryPresetFiles[(size_t) category][(size_t) index];
-    if (file.getSize() > (juce::int64) DocumentLimits::bytes)
-        return {};
-
-    const auto text = file.loadFileAsString();
-
-    // Packs come from outside; a document nested too deep for the parser, or
-    // too large to parse at once, is no preset.
-    if (! qlw::XmlDocumentGuard::scan (text, DocumentLimits::forScan()).isFine())
-        return {};
-
-    auto document = juce::parseXML (text);
-    if (document == nullptr)
-        return text;
-
-    replaceInValues (*document, contentFolder.getChildFile ("Samples").getFullPathName());
-    return document->toString();
+    return factoryPresetFiles[(size_t) category][(size_t) index];
 }
 
 juce::String PresetCatalogue::getInitPresetText()

@@ -25,19 +25,14 @@ public:
     /** The names of a category's presets; empty for a category that does not exist. */
     juce::StringArray getFactoryPresetNames (int category) const;
 
-    /** The preset file's document with every "{{sample_folder}}" in its values
-        replaced by the factory samples folder. The replacement happens in the
-        parsed document, so a content folder whose path holds characters that
-        mean something in XML still gives a valid document. A file that cannot
-        be read gives the empty text, one that does not parse its text unchanged;
-        the preset loader refuses both. */
-    juce::String getFactoryPresetText (int category, int index) const;
+    /** The file of a factory preset, which the processor reads as it reads
+        any preset file; a file of no name for a pair that names no preset. */
+    juce::File getFactoryPresetFile (int category, int index) const;
 
     /** The document of the init preset: five empty lists and no modulation. */
     static juce::String getInitPresetText();
 
 private:
-    juce::File contentFolder;
     int factoryPresetCount = 0;
     std::vector<juce::String> factoryCategories;
     std::vector<std::vector<juce::String>> factoryPresetNames;

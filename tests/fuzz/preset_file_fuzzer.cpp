@@ -1,4 +1,4 @@
-// Preset files, as their text reaches loadPresetText.
+// Preset files, opened as the editor's "open preset" opens them.
 
 #include "tests/fuzz/FuzzTarget.h"
 
@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    vxmfuzz::report (vxmfuzz::getRig().checkPresetText (vxmfuzz::textFromFileBytes (data, size)));
+    vxmfuzz::report (vxmfuzz::getRig().checkPresetFile (data, size));
     vxmfuzz::runMessagesNowAndThen (vxmfuzz::getRig());
     return 0;
 }
