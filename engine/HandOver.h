@@ -1,30 +1,34 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 
 namespace vxm
 {
-/** Two copies of something the message thread rebuilds and the audio thread
-    reads: the message thread fills one while the audio thread reads the other,
-    and the audio thread switches to a finished rebuild at its next block start.
-    No lock, no allocation on the audio side.
+/** Three copies of something the message thread rebuilds and the audio thread
+    reads: the audio thread reads the live copy, a finished rebuild waits in a
+    second (the pending copy), and the message thread fills the third. So a
+    rebuild in progress never hides the one finished before it: a host that
+    prepares right after loading a project has every list rebuilt a second
+    time, and a first block that starts meanwhile still takes the project's
+    lists, not older ones or none (a note that starts on missing lists stays
+    silent to its end). No lock, no allocation on the audio side.
 
-    Which copy the audio thread reads (the live one) and whether a finished
-    rebuild waits are kept in one atomic word, so the two threads always agree
-    on the spare:
-    - beginRebuild (message thread) withdraws a waiting rebuild and reads the
-      live copy in the same atomic step; from then until publish the audio
-      thread cannot switch, so the copy it fills is never the one being read;
-    - takePending (audio thread) switches only by an exchange that requires the
-      rebuild still to be waiting; one withdrawn in the meantime is left alone.
-    Two rebuilds between two blocks therefore fill the same spare and the block
-    takes the second; a rebuild that finishes mid-block is taken at the next
-    block start, never inside a block.
+    Which copy is live and which is pending are kept in one atomic word, so the
+    two threads always agree on the copy being filled:
+    - beginRebuild (message thread) picks a copy that is neither live nor
+      pending; the audio thread switches only to the pending copy, so it never
+      reads the one being filled;
+    - publish (message thread) makes the filled copy the pending one; a
+      pending copy the audio thread has not taken is dropped, free to be
+      filled again;
+    - takePending (audio thread) makes the pending copy live, at a block start,
+      never inside a block.
+    Two rebuilds between two blocks therefore give the block the second.
 
-    A copy's contents live until that copy is refilled two rebuilds later, or
-    until the message thread empties it once the audio thread has moved away
-    from it (visitSuperseded); whatever they reference is released on the
-    message thread. */
+    A copy's contents live until the message thread fills that copy again, or
+    empties it (visitSuperseded), which it does only once the audio thread has
+    left it, so whatever they reference is released on the message thread. */
 template <typename Contents>
 class HandOver
 {
@@ -34,85 +38,96 @@ public:
     //==============================================================================
     // Message thread
 
-    /** The copy to fill: never the one the audio thread reads. A finished
-        rebuild that the audio thread has not taken yet is withdrawn (this one
-        replaces it). */
+    /** The copy to fill: neither the one the audio thread reads nor the
+        finished rebuild waiting for it. */
     Contents& beginRebuild() noexcept
     {
-        int observed = liveAndPending.load();
+        const int observed = state.load();
+        filling = 0;
 
-        while (! liveAndPending.compare_exchange_weak (observed, observed & liveMask))
-        {
-        }
+        while (filling == liveOf (observed) || filling == pendingOf (observed))
+            ++filling;
 
-        return (observed & liveMask) == liveA ? copyB : copyA;
+        return copies[(size_t) filling];
     }
 
-    /** Offers the copy filled since beginRebuild to the audio thread. */
-    void publish() noexcept { liveAndPending.fetch_or (pendingBit); }
+    /** Offers the copy filled since beginRebuild to the audio thread, in place
+        of any finished rebuild it has not taken yet. */
+    void publish() noexcept
+    {
+        int observed = state.load();
 
-    /** Calls `visit` with the copy the audio thread has moved away from, so
-        the message thread can let go of what it holds. Returns false, without
-        calling, while a finished rebuild waits behind a copy the audio thread
-        still reads: that older copy cannot be let go yet, and the other one is
-        the rebuild. Nothing is visited before the first rebuild has been taken. */
+        while (! state.compare_exchange_weak (observed, (observed & liveMask) | ((filling + 1) << pendingShift)))
+        {
+        }
+    }
+
+    /** Calls `visit` with each copy that is neither read by the audio thread
+        nor waiting for it, so the message thread can let go of what they hold.
+        Returns false while a finished rebuild waits: the copy the audio thread
+        reads is left behind once it takes that rebuild, and cannot be let go
+        yet. Before the first rebuild has been taken nothing is left behind. */
     template <typename Visit>
     bool visitSuperseded (Visit&& visit)
     {
-        // Only the message thread sets the pending bit, so with it clear the
-        // audio thread cannot switch to the spare while it is visited.
-        const int observed = liveAndPending.load();
-        const int live = observed & liveMask;
+        // Only the message thread makes a copy pending, and the audio thread
+        // switches only to the pending one: a copy that is neither stays so
+        // while it is visited.
+        const int observed = state.load();
 
-        if (live == liveNone)
-            return true;
+        for (int index = 0; index < (int) copies.size(); ++index)
+            if (index != liveOf (observed) && index != pendingOf (observed))
+                visit (copies[(size_t) index]);
 
-        if ((observed & pendingBit) != 0)
-            return false;
-
-        visit (live == liveA ? copyB : copyA);
-        return true;
+        return liveOf (observed) == none || pendingOf (observed) == none;
     }
 
-    /** Both copies, for sizing their memory before the first rebuild. */
+    /** Every copy, for sizing their memory before the first rebuild. */
     template <typename Visit>
-    void forBothCopies (Visit&& visit)
+    void forEachCopy (Visit&& visit)
     {
-        visit (copyA);
-        visit (copyB);
+        for (auto& copy : copies)
+            visit (copy);
     }
 
     //==============================================================================
     // Audio thread
 
-    /** Switches to a finished rebuild, if one waits. Returns whether it switched. */
+    /** Switches to the newest finished rebuild, if one waits. Returns whether it switched. */
     bool takePending() noexcept
     {
-        int observed = liveAndPending.load();
+        int observed = state.load();
 
-        if ((observed & pendingBit) == 0)
-            return false;
+        // Fails only when the message thread has just published a newer rebuild: that one is taken.
+        while (pendingOf (observed) != none)
+        {
+            const int taken = pendingOf (observed);
 
-        const int next = (observed & liveMask) == liveA ? liveB : liveA;
+            if (state.compare_exchange_weak (observed, taken + 1))
+            {
+                current = &copies[(size_t) taken];
+                return true;
+            }
+        }
 
-        // Fails only when a new rebuild has just withdrawn this one to refill it.
-        if (! liveAndPending.compare_exchange_strong (observed, next))
-            return false;
-
-        current = next == liveA ? &copyA : &copyB;
-        return true;
+        return false;
     }
 
     /** The copy taken last; null until the first rebuild has been taken. */
     const Contents* getCurrent() const noexcept { return current; }
 
 private:
-    static constexpr int liveNone = 0, liveA = 1, liveB = 2, liveMask = 3;
-    static constexpr int pendingBit = 4;
+    // The word holds the live copy's index plus 1 in its low bits and the
+    // pending copy's index plus 1 above them; 0 stands for none.
+    static constexpr int none = -1, liveMask = 3, pendingShift = 2;
 
-    Contents copyA, copyB;
+    static int liveOf (int word) noexcept { return (word & liveMask) - 1; }
+    static int pendingOf (int word) noexcept { return (word >> pendingShift) - 1; }
+
+    std::array<Contents, 3> copies;
     const Contents* current = nullptr; // audio thread only
-    std::atomic<int> liveAndPending { liveNone }; // which copy is live, and the pending bit
+    int filling = 0;                   // message thread only: the copy beginRebuild handed out
+    std::atomic<int> state { 0 };      // which copy is live, which is pending
 
     HandOver (const HandOver&) = delete;
     HandOver& operator= (const HandOver&) = delete;

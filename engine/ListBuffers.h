@@ -7,11 +7,11 @@
 
 namespace vxm
 {
-/** The two copies of one step list, handed from the message thread's rebuild
-    to the audio thread's reads by a HandOver (see there for the thread rules).
-    A slot's records live until that slot is refilled two rebuilds later, so the
-    sample data they reference stays alive at least that long, and is released
-    on the message thread. */
+/** The copies of one step list, handed from the message thread's rebuild to
+    the audio thread's reads by a HandOver (see there for the thread rules).
+    A slot's records live until the message thread refills or empties that
+    slot, once the audio thread has left it, so the sample data they reference
+    is released on the message thread. */
 template <typename Record>
 class ListBuffers
 {
@@ -24,23 +24,23 @@ public:
 
     explicit ListBuffers (size_t recordsToReserve = 0)
     {
-        slots.forBothCopies ([recordsToReserve] (Slot& slot) { slot.records.reserve (recordsToReserve); });
+        slots.forEachCopy ([recordsToReserve] (Slot& slot) { slot.records.reserve (recordsToReserve); });
     }
 
     //==============================================================================
     // Message thread
 
-    /** The slot to fill: never the one the audio thread reads. A finished
-        rebuild that the audio thread has not taken yet is withdrawn (this one
-        replaces it). */
+    /** The slot to fill: neither the one the audio thread reads nor a finished
+        rebuild it has not taken yet. */
     Slot& beginRebuild() noexcept { return slots.beginRebuild(); }
 
-    /** Offers the slot filled since beginRebuild to the audio thread. */
+    /** Offers the slot filled since beginRebuild to the audio thread, in place
+        of a finished rebuild it has not taken yet. */
     void publish() noexcept { slots.publish(); }
 
-    /** Empties the slot the audio thread has moved away from. False while a
-        finished rebuild waits behind a slot the audio thread still reads
-        (nothing is emptied then). */
+    /** Empties the slots the audio thread has moved away from. False while a
+        finished rebuild waits behind the slot the audio thread still reads,
+        which cannot be emptied yet. */
     bool clearSuperseded()
     {
         return slots.visitSuperseded ([] (Slot& slot) { slot.records.clear(); });
@@ -49,7 +49,7 @@ public:
     //==============================================================================
     // Audio thread
 
-    /** Switches to a finished rebuild, if one waits. Returns whether it switched. */
+    /** Switches to the newest finished rebuild, if one waits. Returns whether it switched. */
     bool takePending() noexcept { return slots.takePending(); }
 
     /** Null until the first rebuild has been taken; a list never built counts as empty. */

@@ -596,7 +596,7 @@ TEST (ModulationRoutingHandover, TwoRebuildsBetweenBlocksAndOneWithinABlock)
 
     const auto* live = routing.getCurrentTable();
 
-    // Rebuilds while a block runs fill the other table; the live one is untouched.
+    // Rebuilds while a block runs leave the live table untouched.
     writeGeneration (tree, 3, 3);
     routing.rebuild (tree, {});
     writeGeneration (tree, 4, 4);
@@ -610,13 +610,15 @@ TEST (ModulationRoutingHandover, TwoRebuildsBetweenBlocksAndOneWithinABlock)
     EXPECT_NE (routing.getCurrentTable(), live);
     EXPECT_EQ (generationOf (*routing.getCurrentTable()), 4);
 
-    // The next rebuild goes back into the first table, now the spare.
+    // The next rebuild fills a table the audio thread has left.
+    const auto* fourth = routing.getCurrentTable();
     writeGeneration (tree, 5, 5);
     routing.rebuild (tree, {});
-    EXPECT_EQ (generationOf (*routing.getCurrentTable()), 4);
+    EXPECT_EQ (generationOf (*fourth), 4);
+    EXPECT_EQ (fourth->slots[Slot::pan].size(), 4u);
     ASSERT_TRUE (routing.takePending());
-    EXPECT_EQ (routing.getCurrentTable(), live);
-    EXPECT_EQ (generationOf (*live), 5);
+    EXPECT_NE (routing.getCurrentTable(), fourth);
+    EXPECT_EQ (generationOf (*routing.getCurrentTable()), 5);
 }
 
 TEST (ModulationRoutingHandover, StressFromTwoThreadsNeverShowsAHalfWrittenTable)

@@ -1,7 +1,8 @@
 // The hand-over of rebuilt step lists from the message thread to the audio
 // thread: a rebuild is taken at a block start and never inside a block, two
-// rebuilds between two blocks give the second, and the message thread never
-// refills or empties the copy the audio thread reads. The stress cases hammer rebuilds
+// rebuilds between two blocks give the second, the message thread never
+// refills or empties the copy the audio thread reads, and a rebuild in
+// progress never hides the one finished before it. The stress cases hammer rebuilds
 // from one thread while another runs blocks; run them under ThreadSanitizer
 // too (their names contain "Handover").
 
@@ -14,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace vxm;
@@ -91,7 +93,7 @@ TEST_F (PlayerHandover, AMidBlockRebuildChangesNothingUntilTheNextBlock)
     EXPECT_EQ (rig->player.getAmplitudeSteps().size(), 2);
 }
 
-TEST (PlayerHandoverBuffers, ARebuildThatStartsAfterATakeFillsTheOtherCopy)
+TEST (PlayerHandoverBuffers, ARebuildFillsNeitherTheLiveCopyNorTheFinishedOne)
 {
     ListBuffers<EffectStep> buffers;
 
@@ -104,18 +106,20 @@ TEST (PlayerHandoverBuffers, ARebuildThatStartsAfterATakeFillsTheOtherCopy)
     const auto* live = buffers.getRecords();
     ASSERT_EQ (live, &first.records);
 
-    // Two rebuilds before the next block: both fill the copy not being read.
+    // Two rebuilds before the next block: the block takes the second.
     auto& second = buffers.beginRebuild();
+    EXPECT_NE (&second.records, live);
+    second.records.resize (2);
     buffers.publish();
     auto& third = buffers.beginRebuild();
-    EXPECT_EQ (&second, &third);
     EXPECT_NE (&third.records, live);
-    EXPECT_FALSE (buffers.takePending()) << "a rebuild in progress is not taken";
-    third.records.resize (2);
+    EXPECT_NE (&third, &second) << "the finished rebuild is left as it is while the next one fills";
+    third.records.resize (3);
     buffers.publish();
 
     ASSERT_TRUE (buffers.takePending());
-    EXPECT_EQ (buffers.size(), 2);
+    EXPECT_EQ (buffers.size(), 3);
+    EXPECT_FALSE (buffers.takePending()) << "the second rebuild replaced the first, which is not taken after it";
     EXPECT_NE (&buffers.beginRebuild().records, buffers.getRecords());
 }
 
@@ -155,6 +159,43 @@ TEST (PlayerHandoverBuffers, TheCopyTheAudioThreadLeftIsEmptiedAndNoOtherOne)
     EXPECT_EQ (buffers.recordAt (0)->audioData, second);
 }
 
+// A host that loads a project and then prepares rebuilds every list twice
+// over (the load's broadcasts, then the prepare), and may play its first block
+// during the second build: that block takes the lists the first one finished.
+// A note that started on lists not yet taken would stay silent to its end.
+TEST (PlayerHandoverBuffers, ABlockDuringARebuildTakesTheListFinishedBefore)
+{
+    for (const bool takenBefore : { false, true })
+    {
+        SCOPED_TRACE (takenBefore ? "an older list is live" : "no list taken yet");
+        ListBuffers<EffectStep> buffers;
+
+        if (takenBefore)
+        {
+            buffers.beginRebuild().records.resize (1);
+            buffers.publish();
+            ASSERT_TRUE (buffers.takePending());
+        }
+
+        auto& finished = buffers.beginRebuild();
+        finished.records.resize (2);
+        buffers.publish();
+
+        auto& again = buffers.beginRebuild();
+        again.records.clear();
+
+        ASSERT_TRUE (buffers.takePending()) << "a rebuild in progress must not hide the finished one";
+        EXPECT_EQ (buffers.getRecords(), &finished.records);
+        EXPECT_EQ (buffers.size(), 2);
+
+        again.records.resize (3);
+        buffers.publish();
+        EXPECT_EQ (buffers.size(), 2) << "taken at the next block start, not before";
+        ASSERT_TRUE (buffers.takePending());
+        EXPECT_EQ (buffers.size(), 3);
+    }
+}
+
 //==============================================================================
 // Stress: one thread rebuilds as fast as it can, the other takes and reads.
 
@@ -168,6 +209,50 @@ constexpr auto stressTimeOut = std::chrono::seconds (120);
 /** A list whose every record carries the generation that built it, and whose
     length follows from that generation, so a torn copy shows. */
 int lengthOf (int generation) { return generation % 23; }
+
+/** Runs the rig's blocks on a thread of their own while this thread makes
+    edits 1, 2, ... until at least `edits` are made and `blocksToRun` blocks
+    have run. `block` plays one block by calling `play` and says whether it
+    went wrong. Returns how many went wrong. */
+int blocksGoneWrongDuringEdits (PlayerRig& rig, int edits, const std::function<bool (const std::function<void()>& play)>& block,
+                                const std::function<void (int generation)>& edit)
+{
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
+    int failures = 0;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, PlayerRig::blockSize);
+        juce::MidiBuffer midi;
+        juce::int64 position = 0;
+
+        const auto play = [&]
+        {
+            buffer.clear();
+            rig.player.process (buffer, midi, position, true);
+            position += PlayerRig::blockSize;
+        };
+
+        while (! done.load())
+        {
+            failures += block (play) ? 1 : 0;
+            ++blocks;
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + stressTimeOut;
+
+    for (int generation = 1; (generation <= edits || blocks.load() < blocksToRun) && std::chrono::steady_clock::now() < end;
+         ++generation)
+        edit (generation);
+
+    done = true;
+    audio.join();
+
+    EXPECT_GE (blocks.load(), blocksToRun);
+    return failures;
+}
 
 TEST (PlayerHandoverBuffers, HandoverStressNeverShowsAHalfBuiltList)
 {
@@ -286,55 +371,38 @@ TEST_F (PlayerHandover, HandoverStressWithEditsWhileBlocksRun)
 {
     // The amplitude list: 1 + g % 5 rows, every one panned to g / 1000.
     const auto rowsFor = [] (int generation) { return 1 + generation % 5; };
+    int lastGeneration = 0;
 
-    std::atomic<bool> done { false };
-    std::atomic<int> blocks { 0 };
-    std::atomic<int> failures { 0 };
-
-    std::thread audio ([&]
+    const auto tornBlock = [&] (const std::function<void()>& play)
     {
-        juce::AudioBuffer<float> buffer (2, PlayerRig::blockSize);
-        juce::MidiBuffer midi;
-        juce::int64 position = 0;
-        int lastGeneration = 0;
+        play();
 
-        while (! done.load())
+        const auto& steps = rig->player.getAmplitudeSteps();
+        bool torn = false;
+
+        if (! steps.isEmpty())
         {
-            buffer.clear();
-            rig->player.process (buffer, midi, position, true);
-            position += PlayerRig::blockSize;
+            const auto& records = *steps.getRecords();
+            const int generation = juce::roundToInt (records.front().pan * 1000.0);
 
-            const auto& steps = rig->player.getAmplitudeSteps();
-            bool torn = false;
+            // Generation 0 is the list the fixture built before the edits began.
+            torn = generation < lastGeneration || (generation > 0 && (int) records.size() != rowsFor (generation));
+            for (const auto& record : records)
+                torn = torn || juce::roundToInt (record.pan * 1000.0) != generation;
 
-            if (! steps.isEmpty())
-            {
-                const auto& records = *steps.getRecords();
-                const int generation = juce::roundToInt (records.front().pan * 1000.0);
-
-                // Generation 0 is the list the fixture built before the edits began.
-                torn = generation < lastGeneration || (generation > 0 && (int) records.size() != rowsFor (generation));
-                for (const auto& record : records)
-                    torn = torn || juce::roundToInt (record.pan * 1000.0) != generation;
-
-                lastGeneration = generation;
-            }
-
-            // Steps in the middle of the block read the rows the lists stand on.
-            rig->player.advanceLists();
-            rig->player.advanceLists();
-            torn = torn || (! steps.isEmpty() && steps.recordAt (rig->player.getCurrentAmplitudeIndex()) == nullptr);
-
-            failures += torn ? 1 : 0;
-            ++blocks;
+            lastGeneration = generation;
         }
-    });
+
+        // Steps in the middle of the block read the rows the lists stand on.
+        rig->player.advanceLists();
+        rig->player.advanceLists();
+        return torn || (! steps.isEmpty() && steps.recordAt (rig->player.getCurrentAmplitudeIndex()) == nullptr);
+    };
 
     auto& list = amplitude();
     auto& tree = list.getState();
-    const auto end = std::chrono::steady_clock::now() + stressTimeOut;
 
-    for (int generation = 1; blocks.load() < blocksToRun && std::chrono::steady_clock::now() < end; ++generation)
+    EXPECT_EQ (blocksGoneWrongDuringEdits (*rig, 0, tornBlock, [&] (int generation)
     {
         // Edits land in the tree directly, without undo, to rebuild as often as possible.
         while (tree.getNumChildren() < rowsFor (generation))
@@ -352,13 +420,37 @@ TEST_F (PlayerHandover, HandoverStressWithEditsWhileBlocksRun)
             rig->player.resetPlayback();
 
         rig->player.changeListenerCallback (&list);
-    }
+    }), 0);
+}
 
-    done = true;
-    audio.join();
+TEST_F (PlayerHandover, HandoverStressABlockNeverPlaysAListOlderThanTheLastFinished)
+{
+    // Each generation of the amplitude list is built twice, as a project
+    // load's broadcast and the host's prepare after it do; a block that starts
+    // during the second build plays the first. Every row is panned to g / 10^6.
+    constexpr double perGeneration = 1.0e-6;
+    std::atomic<int> finished { 0 };
 
-    EXPECT_EQ (failures.load(), 0);
-    EXPECT_GE (blocks.load(), blocksToRun);
+    const auto olderBlock = [&] (const std::function<void()>& play)
+    {
+        const int atLeast = finished.load();
+        play();
+
+        const auto* first = rig->player.getAmplitudeSteps().recordAt (0);
+        return first == nullptr || juce::roundToInt (first->pan / perGeneration) < atLeast;
+    };
+
+    auto& list = amplitude();
+
+    EXPECT_EQ (blocksGoneWrongDuringEdits (*rig, listsToTake, olderBlock, [&] (int generation)
+    {
+        for (auto row : list.getState())
+            row.setProperty (IDs::pan, generation * perGeneration, nullptr);
+
+        rig->player.changeListenerCallback (&list);
+        finished.store (generation);
+        rig->player.changeListenerCallback (&list);
+    }), 0);
 }
 
 } // namespace
