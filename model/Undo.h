@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qlw/utility/SharedTimer.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -30,7 +32,7 @@ namespace vxm
 
     Message thread only.
 */
-class Undo : public juce::Timer,
+class Undo : public qlw::SharedTimer,
              public juce::ChangeBroadcaster
 {
 public:

@@ -1,0 +1,63 @@
+#include "qlw/uikit/HoverTooltips.h"
+
+namespace qlw
+{
+HoverTooltips::HoverTooltips (juce::Component& windowToWatch, int millisecondsBeforeTipAppears)
+    : window (windowToWatch), delayMs (millisecondsBeforeTipAppears)
+{
+    window.addMouseListener (this, true);
+}
+
+HoverTooltips::~HoverTooltips()
+{
+    cancelPendingUpdate();
+    stopTimer();
+    window.removeMouseListener (this);
+}
+
+void HoverTooltips::release()
+{
+    cancelPendingUpdate();
+    stopTimer();
+    tips.reset();
+}
+
+void HoverTooltips::mouseEnter (const juce::MouseEvent&) { pointerMoved(); }
+void HoverTooltips::mouseMove (const juce::MouseEvent&) { pointerMoved(); }
+
+void HoverTooltips::pointerMoved()
+{
+    cancelPendingUpdate();
+    lastMoveMs = juce::Time::getMillisecondCounter();
+
+    if (! isTimerRunning())
+        startTimer (1000);
+
+    if (tips != nullptr)
+        return;
+
+    tips = std::make_unique<juce::TooltipWindow> (&window, delayMs);
+    tips->setOpaque (false);
+}
+
+void HoverTooltips::mouseExit (const juce::MouseEvent&)
+{
+    // Moving between two of the window's components leaves one as it enters
+    // the other: whether the pointer left the window is known after both.
+    triggerAsyncUpdate();
+}
+
+void HoverTooltips::handleAsyncUpdate()
+{
+    if (! window.isMouseOverOrDragging (true))
+        release();
+}
+
+void HoverTooltips::timerCallback()
+{
+    const auto resting = juce::Time::getMillisecondCounter() - lastMoveMs >= (juce::uint32) restingMs;
+
+    if (! window.isMouseOverOrDragging (true) || (resting && (tips == nullptr || ! tips->isVisible())))
+        release();
+}
+} // namespace qlw
