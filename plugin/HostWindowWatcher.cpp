@@ -240,6 +240,27 @@ void HostWindowWatcher::handleAsyncUpdate()
         followFrames();
 }
 
+void HostWindowWatcher::frameCame()
+{
+    ++framesCounted;
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto countedMs = now - countingSinceMs;
+    if (countedMs < 1000.0)
+        return;
+
+    // Half as many again as were set, and a couple for a frame the change
+    // caught on its way: the display's rate is back.
+    const auto set = getFramesPerSecond();
+    if (set > 0 && framesCounted * 1000.0 / countedMs > set * 1.5 + 2.0)
+    {
+        framesWindow = 0;
+        followFrames();
+    }
+
+    framesCounted = 0;
+    countingSinceMs = now;
+}
+
 int HostWindowWatcher::wantedFramesPerSecond() const
 {
     if (! showing)
@@ -322,6 +343,8 @@ bool HostWindowWatcher::applyFrames()
 
     framesWindow = window;
     framesPerSecond = wanted;
+    framesCounted = 0;
+    countingSinceMs = juce::Time::getMillisecondCounterHiRes();
     return true;
 }
 } // namespace vxm

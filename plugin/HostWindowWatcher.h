@@ -88,6 +88,14 @@ private:
     unsigned long framesWindow = 0;
     int framesPerSecond = 0;
 
+    // The frames that really come, counted over a second at a time: some of
+    // what makes JUCE go back to the display's rate reaches JUCE alone (a
+    // click's release, a host's embedding message).
+    void frameCame();
+    int framesCounted = 0;
+    double countingSinceMs = 0.0;
+    juce::VBlankAttachment frames { &editor, [this] { frameCame(); } };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostWindowWatcher)
 };
 } // namespace vxm

@@ -49,7 +49,7 @@ void HoverTooltips::mouseExit (const juce::MouseEvent&)
 
 void HoverTooltips::handleAsyncUpdate()
 {
-    if (! window.isMouseOverOrDragging (true))
+    if (! isPointerOver())
         release();
 }
 
@@ -57,7 +57,15 @@ void HoverTooltips::timerCallback()
 {
     const auto resting = juce::Time::getMillisecondCounter() - lastMoveMs >= (juce::uint32) restingMs;
 
-    if (! window.isMouseOverOrDragging (true) || (resting && (tips == nullptr || ! tips->isVisible())))
+    if (! isPointerOver() || (resting && (tips == nullptr || ! tips->isVisible())))
         release();
+}
+
+bool HoverTooltips::isPointerOver() const
+{
+    // Where the window system's last pointer event put it, as the tooltip window reads it.
+    const auto pointer = juce::Desktop::getInstance().getMainMouseSource();
+    auto* under = pointer.getComponentUnderMouse();
+    return pointer.isDragging() || under == &window || window.isParentOf (under);
 }
 } // namespace qlw

@@ -39,6 +39,7 @@ private:
     void timerCallback() override;
 
     void pointerMoved();
+    bool isPointerOver() const;
 
     juce::Component& window;
     const int delayMs;
