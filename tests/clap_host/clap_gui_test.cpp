@@ -5,6 +5,7 @@
 // server where the window manager's atoms do not exist yet.
 
 #include "tests/clap_host/ClapHost.h"
+#include "tests/common/XWindowTree.h"
 
 #include <X11/Xlib.h>
 
@@ -60,20 +61,7 @@ public:
     bool isOpen() const { return display != nullptr; }
 
     /** The windows the plug-in placed directly inside ours. */
-    std::vector<Window> children() const
-    {
-        XSync (display, False);
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> result;
-        if (XQueryTree (display, window, &root, &parent, &list, &count) != 0)
-        {
-            result.assign (list, list + count);
-            if (list != nullptr)
-                XFree (list);
-        }
-        return result;
-    }
+    std::vector<Window> children() const { return vxmtest::childrenOf (display, window); }
 
     std::pair<unsigned, unsigned> sizeOf (Window child) const
     {
@@ -82,12 +70,7 @@ public:
         return { (unsigned) attributes.width, (unsigned) attributes.height };
     }
 
-    bool isViewable (Window child) const
-    {
-        XWindowAttributes attributes {};
-        XGetWindowAttributes (display, child, &attributes);
-        return attributes.map_state == IsViewable;
-    }
+    bool isViewable (Window child) const { return vxmtest::isViewable (display, child); }
 
     /** The names of the atoms in a window's WM_PROTOCOLS property. */
     std::vector<std::string> protocolsOf (Window child) const
@@ -344,19 +327,7 @@ TEST (ClapHiddenEditor, CostsNothingOnceTheHostHidesItsWindowAndLittleAtRest)
     window.x11 = socket;
     ASSERT_TRUE (gui->set_parent (p, &window));
     ASSERT_TRUE (gui->show (p));
-    const auto editorWindows = [&]
-    {
-        XSync (display, False);
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> found;
-        if (XQueryTree (display, socket, &root, &parent, &list, &count) != 0 && list != nullptr)
-        {
-            found.assign (list, list + count);
-            XFree (list);
-        }
-        return found;
-    };
+    const auto editorWindows = [&] { return vxmtest::childrenOf (display, socket); };
     ASSERT_TRUE (host.pumpUntil ([&] { return editorWindows().size() == 1 && hostWindow.isViewable (editorWindows()[0]); }));
     const auto editorWindow = editorWindows()[0];
 

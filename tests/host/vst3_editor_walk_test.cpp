@@ -12,6 +12,7 @@
 
 // After JUCE: the X headers' macros (KeyPress, None...) would break its names.
 #include "tests/common/XTestPointer.h"
+#include "tests/common/XWindowTree.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -520,26 +521,6 @@ std::set<juce::String> moduleTimerThreads()
     return threads;
 }
 
-/** The X windows directly inside this one. */
-std::vector<Window> childrenOf (Display* display, Window window)
-{
-    XSync (display, False);
-    Window root = 0, parent = 0, *list = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> found;
-    if (XQueryTree (display, window, &root, &parent, &list, &count) != 0 && list != nullptr)
-    {
-        found.assign (list, list + count);
-        XFree (list);
-    }
-    return found;
-}
-
-bool isViewable (Display* display, Window window)
-{
-    XWindowAttributes attributes {};
-    return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
-}
 } // namespace
 
 // A host may hide the editor's window rather than close it, for the rest of a
