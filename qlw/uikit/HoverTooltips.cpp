@@ -5,6 +5,8 @@ namespace qlw
 HoverTooltips::HoverTooltips (juce::Component& windowToWatch, int millisecondsBeforeTipAppears)
     : window (windowToWatch), delayMs (millisecondsBeforeTipAppears)
 {
+    setInterceptsMouseClicks (false, false);
+    window.addChildComponent (this);
     window.addMouseListener (this, true);
 }
 
@@ -13,6 +15,14 @@ HoverTooltips::~HoverTooltips()
     cancelPendingUpdate();
     stopTimer();
     window.removeMouseListener (this);
+    tips.reset();
+    window.removeChildComponent (this);
+}
+
+void HoverTooltips::displayTip (juce::Point<int> screenPosition, const juce::String& tip)
+{
+    pointerMoved();
+    tips->displayTip (screenPosition, tip);
 }
 
 void HoverTooltips::release()
@@ -24,6 +34,9 @@ void HoverTooltips::release()
 
 void HoverTooltips::mouseEnter (const juce::MouseEvent&) { pointerMoved(); }
 void HoverTooltips::mouseMove (const juce::MouseEvent&) { pointerMoved(); }
+
+// A press after the pointer rested: what it presses may explain itself with a tip.
+void HoverTooltips::mouseDown (const juce::MouseEvent&) { pointerMoved(); }
 
 void HoverTooltips::pointerMoved()
 {

@@ -34,7 +34,8 @@ void noteIntervals (const std::vector<SharedTimer*>& running)
         if (shortestMs == 0 || timer->getTimerInterval() < shortestMs)
             shortestMs = timer->getTimerInterval();
 
-    const auto rate = shortestMs > 0 ? (1000 + shortestMs - 1) / shortestMs : 0;
+    // The nearest whole rate: a 30 Hz timer ticks every 33 ms.
+    const auto rate = shortestMs > 0 ? juce::roundToInt (1000.0 / shortestMs) : 0;
     if (rate != std::exchange (fastestRate, rate))
         rateListeners().call ([] (SharedTimer::RateListener& listener) { listener.fastestRateChanged(); });
 }

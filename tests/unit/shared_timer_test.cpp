@@ -221,14 +221,17 @@ TEST (SharedTimer, TellsWhenTheFastestRateChanges)
     } listener;
 
     qlw::SharedTimer::addRateListener (listener);
-    CountingTimer light, playhead;
+    CountingTimer light, flash, playhead;
     light.startTimerHz (25);
+    flash.startTimerHz (30);
     playhead.startTimerHz (60);
     light.startTimerHz (25);  // no change
     playhead.stopTimer();
+    flash.stopTimer();
     light.stopTimer();
     qlw::SharedTimer::removeRateListener (listener);
 
-    EXPECT_EQ (listener.rates, (std::vector<int> { 25, 63, 25, 0 })) << "60 Hz is a 16 ms interval: 63 ticks a second";
+    EXPECT_EQ (listener.rates, (std::vector<int> { 25, 30, 62, 30, 25, 0 }))
+        << "30 Hz ticks every 33 ms and 60 Hz every 16 ms: about 30 and 62 a second";
 }
 } // namespace
