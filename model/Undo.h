@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qlw/utility/SharedTimer.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -30,7 +32,7 @@ namespace vxm
 
     Message thread only.
 */
-class Undo : public juce::Timer,
+class Undo : public qlw::SharedTimer,
              public juce::ChangeBroadcaster
 {
 public:
@@ -65,9 +67,10 @@ public:
     /** Takes a snapshot unless a gesture is under way. */
     void timerCallback() override;
 
-    /** An editor opened or closed. Only an editor edits the document as the
-        musician, so the timer runs while one is open: a host with many
-        instances and every window closed is not woken for them. Each takes a
+    /** An editor opened or closed (one the host keeps hidden counts as
+        closed). Only an editor edits the document as the musician, so the
+        timer runs while one is open: a host with many instances and every
+        window closed is not woken for them. Each takes a
         snapshot, so what changed while no editor was open (a program the host
         chose) and an edit made just before the window closed are both steps. */
     void editorOpened();

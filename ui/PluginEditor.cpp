@@ -49,7 +49,6 @@ VexmoreEditor::VexmoreEditor (vxm::EditorHost& p, juce::AudioProcessorValueTreeS
       limiterLight (p),
       optionsMenu (&p, this),
       reverbPlateSelector (p),
-      tooltipWindow (this, 700),
       controller (c),
       sampleEditor (&c),
       sampleEditorExtras (&c),
@@ -71,7 +70,6 @@ VexmoreEditor::VexmoreEditor (vxm::EditorHost& p, juce::AudioProcessorValueTreeS
     processor.loadSkinLayout (processor.getSkinName());
 
     uiScale = processor.getUiScale();
-    tooltipWindow.setOpaque (false);
 
     controller.uiEventBroadcaster.addChangeListener (this);
 
@@ -209,7 +207,16 @@ VexmoreEditor::VexmoreEditor (vxm::EditorHost& p, juce::AudioProcessorValueTreeS
             presetsWidget->repaint();
     };
     controller.getUndo().addChangeListener (&undoListener);
-    controller.getUndo().editorOpened();
+    followUndo (true);
+
+    // A window the host keeps off screen edits nothing: the undo history takes
+    // no snapshots for it, and no tooltip window waits for the pointer.
+    pauseWhileHidden.onShowingChanged = [this] (bool showing)
+    {
+        if (! showing)
+            tooltips.release();
+        followUndo (showing);
+    };
 
     auto listsToFollow = lists();
     auto indicatorsToMove = indicators();
@@ -290,7 +297,8 @@ VexmoreEditor::~VexmoreEditor()
                         static_cast<vxm::ListStateBase*> (&controller.getEffectListState()) })
         list->removeChangeListener (this);
     controller.getUndo().removeChangeListener (&undoListener);
-    controller.getUndo().editorClosed();
+    pauseWhileHidden.onShowingChanged = nullptr;
+    followUndo (false);
     controller.uiEventBroadcaster.removeChangeListener (this);
     presetsWidget->removeChangeListener (this);
     if (auto* top = keyTarget.getComponent())
@@ -520,6 +528,18 @@ juce::Component& VexmoreEditor::getChild (const juce::String& name)
 
     jassertfalse;
     return *this;
+}
+
+void VexmoreEditor::followUndo (bool open)
+{
+    if (open == countedOpenByUndo)
+        return;
+
+    countedOpenByUndo = open;
+    if (open)
+        controller.getUndo().editorOpened();
+    else
+        controller.getUndo().editorClosed();
 }
 
 void VexmoreEditor::postContentPrompt (const juce::String& title)

@@ -5,12 +5,14 @@
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/uikit/AudioProcessorEditorWithModals.h"
 #include "qlw/uikit/ControlParameterAttachment.h"
+#include "qlw/uikit/HoverTooltips.h"
 #include "qlw/uikit/OptionsMenu.h"
 #include "qlw/uikit/PauseWhileHidden.h"
 #include "qlw/uikit/ParamListener.h"
 #include "qlw/uikit/PresetsWidget.h"
 #include "qlw/uikit/ResizedImageCache.h"
 #include "qlw/uikit/TextEntry.h"
+#include "qlw/utility/SharedTimer.h"
 #include "ui/EditorHost.h"
 #include "ui/editors/AmplitudeEditor.h"
 #include "ui/editors/FilterEditor.h"
@@ -55,7 +57,7 @@ class VexmoreAudioProcessor;
     laid out from the skin at the chosen UI scale. Message thread only. */
 class VexmoreEditor : public qlw::Legacy::AudioProcessorEditorWithModals,
                       public juce::FileDragAndDropTarget,
-                      public juce::Timer,
+                      public qlw::SharedTimer,
                       public juce::ChangeListener,
                       public juce::KeyListener
 {
@@ -171,6 +173,8 @@ private:
         void handleAsyncUpdate() override;
     };
 
+    /** Counts this window in the undo history as open, or no longer. */
+    void followUndo (bool open);
     /** Shows the factory-content window in the dialog once the window has drawn its first frame. */
     void postContentPrompt (const juce::String& title);
     void releasePendingPrompt();
@@ -227,7 +231,7 @@ private:
     std::unique_ptr<vxm::LadderEnvSource> ladderEnvSource;
     std::unique_ptr<vxm::LadderEnvAmount> ladderEnvAmount;
     juce::DropShadowEffect popupShadow;
-    juce::TooltipWindow tooltipWindow;
+    qlw::HoverTooltips tooltips { *this, 700 };
     juce::SharedResourcePointer<qlw::UIKit::ResizedImageCache> imageCache;
     juce::Image panelImage;
     std::array<qlw::EntryLabel, 4> macroLabels;
@@ -279,6 +283,10 @@ private:
     juce::Rectangle<int> panelProblemBounds;
     // The skin folder names the last options menu offered, in item order.
     juce::StringArray themeNames;
+
+    // Whether this window counts as open in the undo history: a window the
+    // host keeps off screen does not.
+    bool countedOpenByUndo = false;
 
     // Last, so they stop watching before anything they would pause goes.
     qlw::PauseWhileHidden pauseWhileHidden { *this };

@@ -208,16 +208,12 @@ bool Instance::init()
     // The loop starts turning from the host's first main-thread call after this.
     mainThread->askForCallback();
 
-    // The first posted message to run confirms, in the host's log, that the loop turns.
+    // The first posted message to run checks where the loop turns: off the
+    // host's main thread the editor and the host would touch the plug-in at once.
     juce::MessageManager::callAsync ([weak = juce::WeakReference<Instance> (this)]
     {
-        if (auto* self = weak.get())
-        {
-            const auto onMain = self->hostThreadCheck == nullptr || self->hostThreadCheck->is_main_thread (self->host);
-            self->log (onMain ? CLAP_LOG_DEBUG : CLAP_LOG_PLUGIN_MISBEHAVING,
-                       onMain ? "message loop running on the host's main thread"
-                              : "message loop running off the host's main thread");
-        }
+        if (auto* self = weak.get(); self != nullptr && ! self->isHostMainThread())
+            self->log (CLAP_LOG_PLUGIN_MISBEHAVING, "message loop running off the host's main thread");
     });
 
     initialised = true;
@@ -712,9 +708,7 @@ void Instance::enterMainThreadCall (const char* call)
     expectMainThread (call);
 
     // Any main-thread call the host makes starts the loop, on the main thread only.
-    const auto onMain = hostThreadCheck == nullptr || hostThreadCheck->is_main_thread == nullptr
-                        || hostThreadCheck->is_main_thread (host);
-    if (initialised && onMain && mainThread != nullptr)
+    if (initialised && isHostMainThread() && mainThread != nullptr)
         mainThread->start();
 }
 
@@ -965,9 +959,14 @@ void Instance::log (clap_log_severity severity, const char* message) const
         hostLog->log (host, severity, message);
 }
 
+bool Instance::isHostMainThread() const
+{
+    return hostThreadCheck == nullptr || hostThreadCheck->is_main_thread == nullptr || hostThreadCheck->is_main_thread (host);
+}
+
 void Instance::expectMainThread (const char* call) const
 {
-    if (hostThreadCheck != nullptr && hostThreadCheck->is_main_thread != nullptr && ! hostThreadCheck->is_main_thread (host))
+    if (! isHostMainThread())
         log (CLAP_LOG_HOST_MISBEHAVING, (juce::String (call) + " called off the main thread").toRawUTF8());
 }
 

@@ -131,7 +131,11 @@ private:
 
     //==============================================================================
     // Host services
+    /** Only what a musician or the host's developer can act on goes to the
+        host's log (errors, and a host breaking a rule): never normal work. */
     void log (clap_log_severity, const char* message) const;
+    /** True unless the host's thread check says otherwise. */
+    bool isHostMainThread() const;
     void expectMainThread (const char* call) const;
     /** A host that calls an audio-thread function elsewhere usually does so on
         every block: each kind of call is reported once per instance. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qlw/uikit/AboutScroller.h"
+#include "qlw/utility/SharedTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +15,7 @@ namespace qlw
     window moves the text, and the roll goes on from there. The 30 Hz timer
     runs only while the window is actually on screen. */
 class AboutWindow : public juce::Component,
-                    public juce::Timer,  // public: the window holds it still while hidden
+                    public SharedTimer,  // public: the window holds it still while hidden
                     private juce::ComponentMovementWatcher,
                     private juce::ScrollBar::Listener
 {

@@ -3,6 +3,7 @@
 #include "qlw/uikit/CancelButton.h"
 #include "qlw/uikit/ModalBody.h"
 #include "qlw/uikit/OKButton.h"
+#include "qlw/utility/SharedTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,7 +16,7 @@ namespace qlw
     body with up to two buttons, OK and Cancel. Clicks outside the body stop
     here and never reach the window below. Message thread only. */
 class Modal : public juce::Component,
-              public juce::Timer
+              public SharedTimer
 {
 public:
     enum Flags

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qlw/utility/SharedTimer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +16,7 @@ namespace qlw
     full for 20 ticks after a change and then fades over 10. */
 class ParameterComponent : public juce::Component,
                            public juce::ParameterAttachment,
-                           public juce::Timer
+                           public SharedTimer
 {
 public:
     ParameterComponent (juce::RangedAudioParameter& parameter, bool inverted);

@@ -1,5 +1,7 @@
 #include "qlw/uikit/PauseWhileHidden.h"
 
+#include "qlw/utility/SharedTimer.h"
+
 namespace qlw
 {
 namespace
@@ -11,14 +13,46 @@ void visitTree (juce::Component& component, Visit&& visit)
     for (auto* child : component.getChildren())
         visitTree (*child, visit);
 }
+
+/** A component's own timer, of either kind: its interval, or 0 when it runs none. */
+int runningInterval (juce::Component& component)
+{
+    if (auto* timer = dynamic_cast<SharedTimer*> (&component); timer != nullptr && timer->isTimerRunning())
+        return timer->getTimerInterval();
+    if (auto* timer = dynamic_cast<juce::Timer*> (&component); timer != nullptr && timer->isTimerRunning())
+        return timer->getTimerInterval();
+    return 0;
+}
+
+void stopOwnTimer (juce::Component& component)
+{
+    if (auto* timer = dynamic_cast<SharedTimer*> (&component))
+        timer->stopTimer();
+    if (auto* timer = dynamic_cast<juce::Timer*> (&component))
+        timer->stopTimer();
+}
+
+void startOwnTimer (juce::Component& component, int intervalMs)
+{
+    // One that started again on its own meanwhile is left as it is.
+    if (auto* timer = dynamic_cast<SharedTimer*> (&component); timer != nullptr && ! timer->isTimerRunning())
+        timer->startTimer (intervalMs);
+    if (auto* timer = dynamic_cast<juce::Timer*> (&component); timer != nullptr && ! timer->isTimerRunning())
+        timer->startTimer (intervalMs);
+}
 } // namespace
 
 PauseWhileHidden::PauseWhileHidden (juce::Component& rootToWatch)
-    : juce::ComponentMovementWatcher (&rootToWatch), root (rootToWatch)
+    : juce::ComponentMovementWatcher (&rootToWatch),
+      root (rootToWatch),
+      frames (&rootToWatch, [this] { SharedTimer::frameArrived (this); })
 {
 }
 
-PauseWhileHidden::~PauseWhileHidden() = default;
+PauseWhileHidden::~PauseWhileHidden()
+{
+    SharedTimer::removeFrameSource (this);
+}
 
 void PauseWhileHidden::setHostWindowShowing (bool showing)
 {
@@ -34,6 +68,12 @@ void PauseWhileHidden::update()
         resume();
     else if (! showing && ! paused)
         pause();
+
+    // Frames come only from a window that has one, and are worth taking only on screen.
+    if (showing)
+        SharedTimer::addFrameSource (this);
+    else
+        SharedTimer::removeFrameSource (this);
 }
 
 void PauseWhileHidden::pause()
@@ -43,23 +83,28 @@ void PauseWhileHidden::pause()
 
     visitTree (root, [this] (juce::Component& component)
     {
-        if (auto* timer = dynamic_cast<juce::Timer*> (&component); timer != nullptr && timer->isTimerRunning())
+        if (const auto intervalMs = runningInterval (component); intervalMs > 0)
         {
-            stoppedTimers.emplace_back (&component, timer->getTimerInterval());
-            timer->stopTimer();
+            stoppedTimers.push_back ({ &component, intervalMs });
+            stopOwnTimer (component);
         }
     });
+
+    if (onShowingChanged != nullptr)
+        onShowingChanged (false);
 }
 
 void PauseWhileHidden::resume()
 {
     paused = false;
 
-    // A component that was deleted meanwhile, or started its timer again on its
-    // own, is left as it is.
-    for (auto& [component, periodMs] : stoppedTimers)
-        if (auto* timer = dynamic_cast<juce::Timer*> (component.getComponent()); timer != nullptr && ! timer->isTimerRunning())
-            timer->startTimer (periodMs);
+    if (onShowingChanged != nullptr)
+        onShowingChanged (true);
+
+    // A component that was deleted meanwhile is left out.
+    for (auto& stopped : stoppedTimers)
+        if (auto* component = stopped.component.getComponent())
+            startOwnTimer (*component, stopped.intervalMs);
 
     stoppedTimers.clear();
     root.repaint();

@@ -21,22 +21,6 @@ ScrubbableInput::ScrubbableInput (bool fixedSizeToUse, int fixedWidthToUse, bool
 {
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 
-    textEntry.setFont (font);
-    textEntry.setJustification (centred ? juce::Justification::centred : juce::Justification::centredLeft);
-    textEntry.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    textEntry.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    textEntry.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-    textEntry.setVisible (false);
-    addChildComponent (textEntry);
-
-    textEntry.onReturnKey = [this] { applyTypedText(); };
-    textEntry.onFocusLost = [this] { textEntryLostFocus(); };
-    textEntry.onEscapeKey = [this]
-    {
-        closeTextEntry();
-        reloadValue();
-    };
-
     if (fixedSize)
         setSize (fixedWidth, boxHeight);
 
@@ -52,8 +36,11 @@ void ScrubbableInput::setDrawingScale (float scale)
         return;
 
     font = Fonts::regular().withHeight (height);
-    textEntry.setFont (font);
-    textEntry.applyFontToAllText (font);
+    if (textEntry != nullptr)
+    {
+        textEntry->setFont (font);
+        textEntry->applyFontToAllText (font);
+    }
     if (fixedSize)
         setSize (getFixedWidth(), units (boxHeight));
     resized();
@@ -73,6 +60,38 @@ int ScrubbableInput::getFixedWidth() const noexcept
 ScrubbableInput::~ScrubbableInput()
 {
     stopTimer();
+}
+
+juce::TextEditor& ScrubbableInput::getTextEntry()
+{
+    if (textEntry != nullptr)
+        return *textEntry;
+
+    textEntry = std::make_unique<TextEntry>();
+    textEntry->setFont (font);
+    textEntry->setJustification (centred ? juce::Justification::centred : juce::Justification::centredLeft);
+    textEntry->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    textEntry->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    textEntry->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    addChildComponent (*textEntry);
+    placeTextEntry();
+
+    textEntry->onReturnKey = [this] { applyTypedText(); };
+    textEntry->onFocusLost = [this] { textEntryLostFocus(); };
+    textEntry->onEscapeKey = [this]
+    {
+        closeTextEntry();
+        reloadValue();
+    };
+
+    return *textEntry;
+}
+
+void ScrubbableInput::placeTextEntry()
+{
+    if (textEntry != nullptr)
+        textEntry->setBounds (centred ? -2 : -4, centred ? -1 : 0, fixedSize ? getFixedWidth() : units (freeEntryWidth),
+                              units (entryHeight));
 }
 
 void ScrubbableInput::setRange (float newMinimum, float newMaximum)
@@ -155,8 +174,7 @@ void ScrubbableInput::resized()
 {
     // An owner that places the box gives it a width; the text decides it.
     sizeToText();
-    textEntry.setBounds (centred ? -2 : -4, centred ? -1 : 0, fixedSize ? getFixedWidth() : units (freeEntryWidth),
-                         units (entryHeight));
+    placeTextEntry();
 }
 
 void ScrubbableInput::enablementChanged()
@@ -245,16 +263,17 @@ void ScrubbableInput::timerCallback()
 
 void ScrubbableInput::openTextEntry()
 {
+    auto& entry = static_cast<TextEntry&> (getTextEntry());
     editing = true;
-    textEntry.setVisible (true);
+    entry.setVisible (true);
 
     juce::String text;
     if (getValue)
         text = textFromValue ? textFromValue (getValue()) : juce::String (getValue(), 2);
 
-    textEntry.setText (text, juce::sendNotification);
-    textEntry.takeKeyboard();
-    textEntry.selectAll();
+    entry.setText (text, juce::sendNotification);
+    entry.takeKeyboard();
+    entry.selectAll();
     setMouseCursor (juce::MouseCursor::NormalCursor);
     repaint();
 }
@@ -263,7 +282,7 @@ void ScrubbableInput::textEntryLostFocus()
 {
     // The entry may have taken the keyboard back from a window that regained
     // it (see TextEntry): that loss closes nothing.
-    if (editing && textEntry.hasKeyboardFocus (false))
+    if (editing && textEntry != nullptr && textEntry->hasKeyboardFocus (false))
         return;
 
     applyTypedText();
@@ -271,9 +290,9 @@ void ScrubbableInput::textEntryLostFocus()
 
 void ScrubbableInput::applyTypedText()
 {
-    if (editing)
+    if (editing && textEntry != nullptr)
     {
-        const auto text = textEntry.getText();
+        const auto text = textEntry->getText();
         const float typed = valueFromText ? valueFromText (text) : text.getFloatValue();
         const float clamped = clampToRange (typed);
 
@@ -289,9 +308,17 @@ void ScrubbableInput::applyTypedText()
 void ScrubbableInput::closeTextEntry()
 {
     editing = false;
-    textEntry.setVisible (false);
+    if (textEntry != nullptr)
+        textEntry->setVisible (false);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     repaint();
+
+    // Let go once the entry's own key or focus call that closed it is over.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ScrubbableInput> (this)]
+    {
+        if (safeThis != nullptr && ! safeThis->editing)
+            safeThis->textEntry.reset();
+    });
 }
 
 } // namespace qlw

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "qlw/uikit/TextEntry.h"
+#include "qlw/utility/SharedTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace qlw
 {
@@ -15,7 +17,7 @@ namespace qlw
     Message thread only.
 */
 class ScrubbableInput : public juce::Component,
-                        public juce::Timer,  // public: the window holds it still while hidden
+                        public SharedTimer,  // public: the window holds it still while hidden
                         public juce::SettableTooltipClient
 {
 public:
@@ -45,7 +47,11 @@ public:
     /** Opens the text entry with the current value selected. */
     void openTextEntry();
     bool isEditing() const noexcept { return editing; }
-    juce::TextEditor& getTextEntry() noexcept { return textEntry; }
+    /** The text entry, made on first use. It exists only while it is open (and
+        a moment after): every JUCE text editor makes JUCE poll the pointer ten
+        times a second and blink its caret for as long as it exists, and a list
+        holds a box on every row. */
+    juce::TextEditor& getTextEntry();
 
     /** True for a box of a fixed width, which keeps it whatever its bounds' owner gives. */
     bool hasFixedSize() const noexcept { return fixedSize; }
@@ -74,12 +80,13 @@ private:
     float clampToRange (float v) const noexcept { return juce::jlimit (minimum, maximum, v); }
     void applyTypedText();
     void closeTextEntry();
+    void placeTextEntry();
     void reloadValue();
     /** A size given at the typeface's own height, at the text's height. */
     int units (int atTypefaceHeight) const;
 
     juce::Font font;
-    TextEntry textEntry;
+    std::unique_ptr<TextEntry> textEntry;
     bool editing = false;
     float lastDragPosition = 0.0f;
     float value = 0.0f; // unrounded, clamped drag and wheel accumulator

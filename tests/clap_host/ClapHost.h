@@ -139,6 +139,10 @@ public:
         /** Whether it ever answers `request_callback`: some hosts offer timers
             and never call `on_main_thread`. */
         bool answersCallbacks = true;
+        /** Whether its thread check names the thread it calls the plug-in's
+            main-thread functions from: a host that gets this wrong calls them
+            from a thread it does not count as its main thread. */
+        bool namesItsMainThread = true;
     };
 
     struct LogLine
@@ -406,7 +410,7 @@ private:
 
     // Named functions rather than lambdas: a static member's initialiser cannot
     // reach into the class before it is complete.
-    static bool onMainThread (const clap_host* h) { return self (h).isMainThread(); }
+    static bool onMainThread (const clap_host* h) { return self (h).options.namesItsMainThread && self (h).isMainThread(); }
     static bool onAudioThread (const clap_host* h) { return self (h).isAudioThread(); }
     static void markDirty (const clap_host* h) { ++self (h).markDirtyCount; }
 

@@ -5,6 +5,7 @@
 // server where the window manager's atoms do not exist yet.
 
 #include "tests/clap_host/ClapHost.h"
+#include "tests/common/XWindowTree.h"
 
 #include <X11/Xlib.h>
 
@@ -60,20 +61,7 @@ public:
     bool isOpen() const { return display != nullptr; }
 
     /** The windows the plug-in placed directly inside ours. */
-    std::vector<Window> children() const
-    {
-        XSync (display, False);
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> result;
-        if (XQueryTree (display, window, &root, &parent, &list, &count) != 0)
-        {
-            result.assign (list, list + count);
-            if (list != nullptr)
-                XFree (list);
-        }
-        return result;
-    }
+    std::vector<Window> children() const { return vxmtest::childrenOf (display, window); }
 
     std::pair<unsigned, unsigned> sizeOf (Window child) const
     {
@@ -82,12 +70,7 @@ public:
         return { (unsigned) attributes.width, (unsigned) attributes.height };
     }
 
-    bool isViewable (Window child) const
-    {
-        XWindowAttributes attributes {};
-        XGetWindowAttributes (display, child, &attributes);
-        return attributes.map_state == IsViewable;
-    }
+    bool isViewable (Window child) const { return vxmtest::isViewable (display, child); }
 
     /** The names of the atoms in a window's WM_PROTOCOLS property. */
     std::vector<std::string> protocolsOf (Window child) const
@@ -280,24 +263,34 @@ TEST_F (GuiFixture, EditorOutlivesNothingWhenTheInstanceGoesFirst)
     ASSERT_TRUE (host.pumpUntil ([&] { return hostWindow.children().size() == 1; }));
 }
 
-// A host may hide the editor's window rather than close it: the window keeps
-// nothing of its own ticking while hidden. Counted on a host without timers,
-// where every time the plug-in's message queue wakes it asks the host for a
-// callback. JUCE gives each window a frame timer of its own for as long as the
-// window exists (the display's refresh rate, 100 Hz where the display names
-// none, as Xvfb's does), so that much stays; the window's own timers (knobs,
-// lights, list indicators, animations) add some 50 more a second when they run.
-// A busy machine only lowers the counts; the quietest of a few seconds is taken,
-// so that a late pause is not counted against it. That the same timers start
-// again once the window shows is the editor's own tests' to prove, in-process and
-// without counting.
-TEST (ClapHiddenEditor, TicksAndPaintsNothingWhileTheHostHidesIt)
+// A host may hide the editor's window rather than close it, for the rest of a
+// session. Counted on a host without timers, where every time the plug-in's
+// message queue wakes it asks the host for a callback: each of JUCE's timer
+// ticks is one. The host's window holds a window of its own around the
+// editor's, as a GTK host's socket does, and the host hides by unmapping its
+// inner window and then its own. Through it all the editor's window stays, and
+// JUCE's frame timer for it with it: JUCE paints a window on a timer at the
+// display's rate (100 times a second on a display that names none, as Xvfb's
+// does) for as long as the window exists. The editor's own timers (knobs,
+// lights, list indicators, animations) tick on those frames rather than on
+// their own; once the pointer has left the window for a second the frames rest
+// at 30 a second, and once the window has been out of sight for a second they
+// all but stop. A busy machine only lowers the counts: the quietest of a few
+// seconds is taken, after the second the window waits before it slows.
+TEST (ClapHiddenEditor, CostsNothingOnceTheHostHidesItsWindowAndLittleAtRest)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display (DISPLAY is unset)";
 
     HostWindow hostWindow;
     ASSERT_TRUE (hostWindow.isOpen());
+    auto* display = hostWindow.display;
+    const auto socket = XCreateSimpleWindow (display, hostWindow.window, 0, 0, 400, 300, 0, 0, 0);
+    XMapWindow (display, socket);
+    // The pointer rests away from the host's window.
+    XWarpPointer (display, None, DefaultRootWindow (display), 0, 0, 0, 0, 1000, 900);
+    XSync (display, False);
+
     Host::Options options;
     options.timers = false;
     Host host (options);
@@ -316,6 +309,14 @@ TEST (ClapHiddenEditor, TicksAndPaintsNothingWhileTheHostHidesIt)
         host.pump (1000ms);
         return host.callbackRequests.load() - before;
     };
+    const auto quietestSecondAfterTheWait = [&] (int most)
+    {
+        host.pump (1200ms);  // the window waits a second before its frames slow
+        auto fewest = wakeUpsInOneSecond();
+        for (int second = 1; second < 3 && fewest > most; ++second)
+            fewest = std::min (fewest, wakeUpsInOneSecond());
+        return fewest;
+    };
 
     // The processor alone, with no window: its own timers only.
     const auto withoutWindow = wakeUpsInOneSecond();
@@ -323,14 +324,20 @@ TEST (ClapHiddenEditor, TicksAndPaintsNothingWhileTheHostHidesIt)
     ASSERT_TRUE (gui->create (p, "x11", false));
     clap_window window {};
     window.api = "x11";
-    window.x11 = hostWindow.window;
+    window.x11 = socket;
     ASSERT_TRUE (gui->set_parent (p, &window));
     ASSERT_TRUE (gui->show (p));
-    ASSERT_TRUE (host.pumpUntil ([&] { return hostWindow.children().size() == 1 && hostWindow.isViewable (hostWindow.children()[0]); }));
-    const auto editorWindow = hostWindow.children()[0];
+    const auto editorWindows = [&] { return vxmtest::childrenOf (display, socket); };
+    ASSERT_TRUE (host.pumpUntil ([&] { return editorWindows().size() == 1 && hostWindow.isViewable (editorWindows()[0]); }));
+    const auto editorWindow = editorWindows()[0];
 
-    constexpr int frameTimerAllowance = 125;
-    const auto showing = wakeUpsInOneSecond();
+    // Thirty frames a second (a message each) and a few wakes besides, the
+    // lights and polls riding the frames; at the display's rate the frames alone
+    // would be a hundred, and the editor's own timers half as many again.
+    constexpr int restingAllowance = 60;
+    const auto resting = quietestSecondAfterTheWait (withoutWindow + restingAllowance);
+    EXPECT_LE (resting, withoutWindow + restingAllowance) << "on screen, the pointer elsewhere: " << resting
+                                                           << ", without a window: " << withoutWindow;
 
     struct Case
     {
@@ -338,29 +345,34 @@ TEST (ClapHiddenEditor, TicksAndPaintsNothingWhileTheHostHidesIt)
         std::function<void()> hide, show;
     };
     const std::vector<Case> cases {
-        { "the host unmaps its own window, the editor's left inside it",
-          [&] { XUnmapWindow (hostWindow.display, hostWindow.window); XSync (hostWindow.display, False); },
-          [&] { XMapWindow (hostWindow.display, hostWindow.window); XSync (hostWindow.display, False); } },
+        { "the host unmaps its inner window and its own, the editor's left inside",
+          [&] { XUnmapWindow (display, socket); XUnmapWindow (display, hostWindow.window); XSync (display, False); },
+          [&] { XMapWindow (display, hostWindow.window); XMapWindow (display, socket); XSync (display, False); } },
         { "the host calls gui.hide", [&] { EXPECT_TRUE (gui->hide (p)); }, [&] { EXPECT_TRUE (gui->show (p)); } },
     };
 
+    // A frame a second, and nothing of the editor's own.
+    constexpr int hiddenAllowance = 3;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.how);
         c.hide();
         ASSERT_TRUE (host.pumpUntil ([&] { return ! hostWindow.isViewable (editorWindow); }));
-        auto hidden = wakeUpsInOneSecond();
-        for (int second = 1; second < 3 && hidden > withoutWindow + frameTimerAllowance; ++second)
-            hidden = std::min (hidden, wakeUpsInOneSecond());
-        EXPECT_LE (hidden, withoutWindow + frameTimerAllowance)
-            << "hidden: " << hidden << ", showing: " << showing << ", without a window: " << withoutWindow;
+        const auto hidden = quietestSecondAfterTheWait (withoutWindow + hiddenAllowance);
+        EXPECT_LE (hidden, withoutWindow + hiddenAllowance)
+            << "hidden: " << hidden << ", on screen at rest: " << resting << ", without a window: " << withoutWindow;
 
+        // The same window comes back, and its frames with it.
         c.show();
         ASSERT_TRUE (host.pumpUntil ([&] { return hostWindow.isViewable (editorWindow); }));
+        EXPECT_EQ (editorWindows(), std::vector<Window> { editorWindow });
+        EXPECT_GT (wakeUpsInOneSecond(), withoutWindow + hiddenAllowance) << "the frames never came back";
     }
 
     gui->destroy (p);
-    EXPECT_TRUE (host.complaints().empty()) << host.complaints().front();
+    XDestroyWindow (display, socket);
+    XSync (display, False);
+    EXPECT_TRUE (host.logLines().empty()) << host.logLines().front().text;
 }
 
 int main (int argc, char** argv)

@@ -302,8 +302,8 @@ TEST (ClapInstance, RunsTheMessageLoopWithoutAnEditor)
         f.host.pumpOnce();
         EXPECT_EQ (f.host.timerCount(), timers ? 1u : 0u);
 
-        EXPECT_TRUE (f.host.pumpUntil ([&] { return f.host.logged ("message loop running on the host's main thread", CLAP_LOG_DEBUG); }))
-            << (timers ? "with" : "without") << " timer support";
+        if (timers)
+            EXPECT_TRUE (f.host.pumpTimerTicks (3)) << "the host's timer never ran the loop";
 
         // Without timers the loop keeps asking for callbacks as the processor's own
         // timers post their work (the undo snapshots run every half second), and
@@ -318,8 +318,31 @@ TEST (ClapInstance, RunsTheMessageLoopWithoutAnEditor)
             EXPECT_LT (wakeUpsOfOtherThreads() - wakeUpsBefore, 40) << "wake-ups of the other threads in 1.2 s";
         }
 
-        EXPECT_TRUE (f.host.complaints().empty()) << f.host.complaints().front();
+        // A host that keeps every rule hears nothing of the plug-in's normal work.
+        for (const auto& line : f.host.logLines())
+            ADD_FAILURE() << "logged to the host: " << line.text;
     }
+}
+
+// A host whose main-thread calls come from a thread its own thread check does
+// not count as its main thread is told, once the loop has run there: what its
+// developer can act on is all that reaches the host's log.
+TEST (ClapInstance, ReportsALoopTurnedOffTheHostsMainThread)
+{
+    Host::Options options;
+    options.namesItsMainThread = false;
+    Fixture f (options);
+    ASSERT_TRUE (f.initialised);
+
+    EXPECT_TRUE (f.host.pumpUntil ([&]
+    {
+        return f.host.logged ("message loop running off the host's main thread", CLAP_LOG_PLUGIN_MISBEHAVING);
+    }));
+    EXPECT_TRUE (f.host.logged ("on_main_thread called off the main thread", CLAP_LOG_HOST_MISBEHAVING));
+
+    for (const auto& line : f.host.logLines())
+        EXPECT_TRUE (line.severity == CLAP_LOG_HOST_MISBEHAVING || line.severity == CLAP_LOG_PLUGIN_MISBEHAVING)
+            << "logged to the host: " << line.text;
 }
 
 TEST (ClapInstance, ReportsCallsOnTheWrongThread)

@@ -23,7 +23,11 @@ TEST (ClapUnload, SurvivesRepeatedLoadUseAndUnload)
             Plugin plugin (module, host);
             ASSERT_NE (plugin.plugin, nullptr);
             ASSERT_TRUE (plugin.init());
-            EXPECT_TRUE (host.pumpUntil ([&] { return host.logged ("message loop running", CLAP_LOG_DEBUG); }));
+            // The loop turns before the instance is used and the file let go.
+            if (timers)
+                EXPECT_TRUE (host.pumpTimerTicks (2));
+            else
+                host.pump (100ms);
 
             ASSERT_TRUE (plugin.activate (48000.0, 1, 256));
             AudioOut out (256);

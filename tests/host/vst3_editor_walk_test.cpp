@@ -12,6 +12,7 @@
 
 // After JUCE: the X headers' macros (KeyPress, None...) would break its names.
 #include "tests/common/XTestPointer.h"
+#include "tests/common/XWindowTree.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -22,7 +23,10 @@
 
 #include <initializer_list>
 #include <map>
+#include <set>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace vxmtest
 {
@@ -474,10 +478,148 @@ TEST_F (Vst3EditorWalkTest, AutomationPlayedAfterAnEditLeavesItOneUndoAway)
     writeHomeFile (".config/quorlane/vexmore/DefaultSize", "0.666");
 }
 
+namespace
+{
+/** The process's threads of this name. */
+std::set<juce::String> threadsNamed (const juce::String& name)
+{
+    std::set<juce::String> found;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name)
+            found.insert (task.getFileName());
+    return found;
+}
+
+/** How many times these threads have been switched in so far. */
+long wakeUpsOf (const std::set<juce::String>& threads)
+{
+    long total = 0;
+    for (const auto& thread : threads)
+    {
+        juce::StringArray lines;
+        juce::File ("/proc/self/task").getChildFile (thread).getChildFile ("status").readLines (lines);
+        for (const auto& line : lines)
+            if (line.contains ("ctxt_switches:"))
+                total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+    return total;
+}
+
+/** Each JUCE in the process runs its timers on a thread named so: the host's
+    own is started before any module is loaded (main), so the module's are the others. */
+std::set<juce::String>& hostTimerThreads()
+{
+    static std::set<juce::String> threads;
+    return threads;
+}
+
+std::set<juce::String> moduleTimerThreads()
+{
+    auto threads = threadsNamed ("JUCE Timer");
+    for (const auto& host : hostTimerThreads())
+        threads.erase (host);
+    return threads;
+}
+
+} // namespace
+
+// A host may hide the editor's window rather than close it, for the rest of a
+// session (Ardour does): it unmaps the window it embedded the editor in and its
+// own, and leaves the editor's window inside, where it must stay. Counted as
+// the wake-ups of the module's timer thread: JUCE paints a window on a timer
+// at the display's rate (100 times a second on a display that names none, as
+// Xvfb's does) for as long as it exists, and the editor's lights, polls and
+// animations tick on those frames. Once the pointer has left the window for a
+// second the frames rest at 30 a second; once the window has been out of sight
+// for a second they all but stop, and the module wakes as without a window. A
+// busy machine only lowers the counts: the quietest of a few seconds is taken,
+// after the second the window waits before it slows.
+TEST_F (Vst3EditorWalkTest, AWindowTheHostHidesWakesTheModuleAsNoWindowDoes)
+{
+    auto instance = host.create();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_FALSE (moduleTimerThreads().empty()) << "the module runs no timer thread of its own";
+
+    const auto wakeUpsInOneSecond = [&]
+    {
+        // A rate is counted, so time is the subject here: a lead-in the count
+        // leaves out (the window taking in what just happened), then a second.
+        settle (300);
+        const auto before = wakeUpsOf (moduleTimerThreads());
+        settle (1000);
+        return wakeUpsOf (moduleTimerThreads()) - before;
+    };
+    const auto quietestSecondAfterTheWait = [&] (long most)
+    {
+        settle (1200);
+        auto fewest = wakeUpsInOneSecond();
+        for (int second = 1; second < 3 && fewest > most; ++second)
+            fewest = std::min (fewest, wakeUpsInOneSecond());
+        return fewest;
+    };
+
+    // The processor alone: its parameters' timer, and the timer thread's own
+    // wake every 100 ms.
+    const auto withoutWindow = wakeUpsInOneSecond();
+
+    auto editor = open (*instance);
+    ASSERT_NE (editor, nullptr);
+
+    // Thirty frames a second, some three wake-ups each; at the display's rate
+    // the frames alone would be some three hundred.
+    constexpr long restingAllowance = 120;
+    const auto resting = quietestSecondAfterTheWait (withoutWindow + restingAllowance);
+    EXPECT_LE (resting, withoutWindow + restingAllowance) << "on screen, the pointer elsewhere: " << resting
+                                                           << ", without a window: " << withoutWindow;
+
+    // The host's window, the window it embedded the editor in, and the editor's.
+    const auto hostWindow = (Window) reinterpret_cast<uintptr_t> (editor->getPeer()->getNativeHandle());
+    Window socket = 0, editorWindow = 0;
+    for (const auto child : childrenOf (display, hostWindow))
+        if (const auto inside = childrenOf (display, child); inside.size() == 1)
+            std::tie (socket, editorWindow) = std::pair { child, inside.front() };
+    ASSERT_NE (editorWindow, 0u) << "no editor window embedded in the host's";
+    const auto onScreen = settledPicture (topBand);
+
+    XUnmapWindow (display, socket);
+    XUnmapWindow (display, hostWindow);
+    XSync (display, False);
+    ASSERT_FALSE (isViewable (display, editorWindow));
+
+    // A frame a second, and nothing of the editor's own.
+    constexpr long hiddenAllowance = 12;
+    const auto hidden = quietestSecondAfterTheWait (withoutWindow + hiddenAllowance);
+    EXPECT_LE (hidden, withoutWindow + hiddenAllowance)
+        << "hidden: " << hidden << ", on screen at rest: " << resting << ", without a window: " << withoutWindow;
+
+    // The same window comes back, and shows what it showed.
+    XMapWindow (display, hostWindow);
+    XMapWindow (display, socket);
+    XSync (display, False);
+    ASSERT_TRUE (waitFor ([&] { return isViewable (display, editorWindow); }));
+    EXPECT_EQ (childrenOf (display, socket), std::vector<Window> { editorWindow });
+    EXPECT_TRUE (waitForPicture (topBand, onScreen)) << "the window came back blank or stale";
+    EXPECT_GT (wakeUpsInOneSecond(), withoutWindow + hiddenAllowance) << "the frames never came back";
+
+    editor.reset();
+    settle (50);
+}
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // The host's timer thread, before any module brings its own.
+    {
+        struct Idle : juce::Timer
+        {
+            void timerCallback() override {}
+        } idle;
+        idle.startTimer (1000);
+        vxmtest::waitFor ([] { return ! threadsNamed ("JUCE Timer").empty(); }, 20000);
+        hostTimerThreads() = threadsNamed ("JUCE Timer");
+    }
 
     for (int i = 1; i < argc; ++i)
         if (juce::String arg (argv[i]); arg.startsWith ("--bundle="))

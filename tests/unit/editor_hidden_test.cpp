@@ -1,10 +1,12 @@
 // The editor window while a host hides it: a host may hide a plug-in's window
 // rather than close it, for the rest of a session, and nothing in the window
-// should tick meanwhile. The real editor of a real processor, in a window of its
+// should tick meanwhile, nor anything kept for it (the undo history's snapshots,
+// the tooltip window). The real editor of a real processor, in a window of its
 // own (as a plug-in module's wrapper gives it) inside a window of the test's, as
 // inside a host's.
 
 #include "plugin/PluginProcessor.h"
+#include "qlw/utility/SharedTimer.h"
 #include "tests/common/MessageLoop.h"
 #include "ui/PluginEditor.h"
 #include "ui/content/ContentServer.h"
@@ -22,12 +24,23 @@ namespace
 
 using vxmtest::waitFor;
 
+/** The tooltip windows among root's children. */
+int tooltipWindows (juce::Component& root)
+{
+    int count = 0;
+    for (auto* child : root.getChildren())
+        count += dynamic_cast<juce::TooltipWindow*> (child) != nullptr ? 1 : 0;
+    return count;
+}
+
 /** The components under root whose own timer is running. */
 std::set<const juce::Component*> runningTimers (juce::Component& root)
 {
     std::set<const juce::Component*> running;
     const std::function<void (juce::Component&)> visit = [&] (juce::Component& component)
     {
+        if (auto* timer = dynamic_cast<qlw::SharedTimer*> (&component); timer != nullptr && timer->isTimerRunning())
+            running.insert (&component);
         if (auto* timer = dynamic_cast<juce::Timer*> (&component); timer != nullptr && timer->isTimerRunning())
             running.insert (&component);
         for (auto* child : component.getChildren())
@@ -123,6 +136,9 @@ TEST_F (EditorHiddenTest, NoComponentTimerRunsWhileTheHostHidesTheWindow)
           [this] { editorWindow.setVisible (false); }, [this] { editorWindow.setVisible (true); } },
     };
 
+    auto& undo = processor.getController().getUndo();
+    ASSERT_TRUE (undo.isTimerRunning()) << "an editor on screen takes snapshots";
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.how);
@@ -130,10 +146,13 @@ TEST_F (EditorHiddenTest, NoComponentTimerRunsWhileTheHostHidesTheWindow)
         c.hide();
         EXPECT_TRUE (waitFor ([this] { return runningTimers (*editor).empty(); }, generousMs))
             << "still running: " << describe (runningTimers (*editor));
+        EXPECT_FALSE (undo.isTimerRunning()) << "a window nobody sees edits nothing";
+        EXPECT_EQ (tooltipWindows (*editor), 0);
 
         c.show();
         EXPECT_TRUE (waitFor ([&] { return runningTimers (*editor) == showing; }, generousMs))
             << "running: " << describe (runningTimers (*editor)) << "; before: " << describe (showing);
+        EXPECT_TRUE (undo.isTimerRunning());
     }
 }
 } // namespace

@@ -209,6 +209,39 @@ TEST_F (ScrubbableInputText, EscapeWritesNothing)
     EXPECT_FLOAT_EQ (bound.model, 2.5f);
 }
 
+// Every JUCE text editor makes JUCE poll the pointer ten times a second and
+// blink a caret for as long as it exists, and a list holds a box on each row:
+// a box holds one only while it is typed into.
+TEST_F (ScrubbableInputText, HoldsATextEditorOnlyWhileTypedInto)
+{
+    BoundInput bound (0.0f, 10.0f, 2.5f);
+    const auto textEditors = [&]
+    {
+        int count = 0;
+        for (auto* child : bound.input.getChildren())
+            count += dynamic_cast<juce::TextEditor*> (child) != nullptr ? 1 : 0;
+        return count;
+    };
+
+    EXPECT_EQ (textEditors(), 0);
+    bound.input.openTextEntry();
+    EXPECT_EQ (textEditors(), 1);
+    typeAndPress (bound.input, "4", juce::KeyPress::returnKey);
+    runPendingMessages();
+    EXPECT_FLOAT_EQ (bound.model, 4.0f);
+    EXPECT_EQ (textEditors(), 0);
+
+    // Opened again before the last one has gone: one entry, and it stays.
+    bound.input.openTextEntry();
+    bound.input.getTextEntry().onEscapeKey();
+    EXPECT_FALSE (bound.input.isEditing());
+    bound.input.openTextEntry();
+    runPendingMessages();
+    EXPECT_TRUE (bound.input.isEditing());
+    EXPECT_EQ (textEditors(), 1);
+    EXPECT_EQ (bound.input.getTextEntry().getText(), "4.00");
+}
+
 TEST_F (ScrubbableInputText, AFreeBoxTakesItsTextsWidthAndAFixedOneKeepsItsOwn)
 {
     BoundInput free (-100.0f, 100.0f, 5.0f);

@@ -5,6 +5,7 @@
 // each editor inside the window at the three UI scales.
 
 #include "engine/SampleCache.h"
+#include "qlw/uikit/HoverTooltips.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/PluginEditor.h"
@@ -687,11 +688,16 @@ TEST_F (StepEditorWindowTest, PreviewBoxFollowsClearAllAndExplainsSeveralRows)
         std::unique_ptr<VexmoreEditor> window (dynamic_cast<VexmoreEditor*> (processor->createEditorIfNeeded()));
         runPendingMessages();
         auto& options = dynamic_cast<qlw::Legacy::OptionsMenu<vxm::EditorHost, VexmoreEditor>&> (window->getChild ("options"));
-        juce::TooltipWindow* tips = nullptr;
+        qlw::HoverTooltips* tooltips = nullptr;
         for (auto* child : window->getChildren())
-            if (auto* t = dynamic_cast<juce::TooltipWindow*> (child))
-                tips = t;
-        ASSERT_NE (tips, nullptr);
+            if (auto* t = dynamic_cast<qlw::HoverTooltips*> (child))
+                tooltips = t;
+        ASSERT_NE (tooltips, nullptr);
+        const auto hideTip = [&]
+        {
+            if (auto* tips = tooltips->getTooltipWindow())
+                tips->hideTip();
+        };
 
         for (const auto& c : cases)
         {
@@ -720,17 +726,19 @@ TEST_F (StepEditorWindowTest, PreviewBoxFollowsClearAllAndExplainsSeveralRows)
             select (c.list, { 1, 2 });
             ASSERT_TRUE (waitFor ([&] { return ! box.canPinRow(); })) << where;
             EXPECT_EQ (box.getTooltip(), vxm::PreviewStep::noRowText());
-            tips->hideTip();
+            hideTip();
             release (box);
             EXPECT_FALSE (box.isActive()) << where;
             EXPECT_EQ (c.slot(), -1) << where;
+            auto* tips = tooltips->getTooltipWindow();
+            ASSERT_NE (tips, nullptr) << where << ": a click says why nothing was pinned";
             EXPECT_TRUE (tips->isVisible()) << where << ": a click says why nothing was pinned";
+            EXPECT_TRUE (tips->getBounds().intersects (window->getLocalBounds())) << where;
 
             const auto picture = snapshotComponent (*window, "preview-step-several-" + juce::String (c.name) + "-" + juce::String (scale));
             const auto labelArea = window->getLocalArea (&box, box.getLocalBounds().withTrimmedLeft (box.getHeight()));
             EXPECT_GE (textContrastIn (picture, labelArea), 4.5) << where << ": dimmed, yet readable";
-            EXPECT_TRUE (tips->getBounds().intersects (window->getLocalBounds())) << where;
-            tips->hideTip();
+            hideTip();
 
             // A row pinned before the selection grew can still be let go.
             select (c.list, { 1 });

@@ -1,17 +1,18 @@
 #include "ui/editors/PreviewStep.h"
 
+#include "qlw/uikit/HoverTooltips.h"
 #include "qlw/utility/Fonts.h"
 
 namespace vxm
 {
 namespace
 {
-// The editor window's tooltip window, a child of one of the box's ancestors.
-juce::TooltipWindow* findTooltipWindow (const juce::Component& component)
+// The editor window's tooltips, a child of one of the box's ancestors.
+qlw::HoverTooltips* findTooltips (const juce::Component& component)
 {
     for (auto* parent = component.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
         for (auto* child : parent->getChildren())
-            if (auto* tips = dynamic_cast<juce::TooltipWindow*> (child))
+            if (auto* tips = dynamic_cast<qlw::HoverTooltips*> (child))
                 return tips;
     return nullptr;
 }
@@ -45,7 +46,7 @@ void PreviewStep::mouseUp (const juce::MouseEvent& e)
     // Nothing to pin: a tick now would claim a row that does not play.
     if (! active && ! canPin)
     {
-        if (auto* tips = findTooltipWindow (*this))
+        if (auto* tips = findTooltips (*this))
             tips->displayTip (e.getScreenPosition(), noRowText());
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SampleCache.h"
+#include "qlw/utility/SharedTimer.h"
 #include "ui/lists/StepList.h"
 #include "ui/lists/StepListModel.h"
 
@@ -18,7 +19,7 @@ namespace vxm
     turn red or white as files arrive.
 */
 class SampleList : public StepList,
-                   public juce::Timer  // public: the window holds it still while hidden
+                   public qlw::SharedTimer  // public: the window holds it still while hidden
 {
 public:
     enum Columns

@@ -4,6 +4,7 @@
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/lfo/LegacyLFO.h"
 #include "qlw/uikit/ControlParameterAttachment.h"
+#include "qlw/utility/SharedTimer.h"
 #include "ui/modulation/AddButton.h"
 #include "ui/modulation/LFOSelect.h"
 #include "ui/modulation/LFOvisualisation.h"
@@ -29,7 +30,7 @@ class Controller;
     Message thread only. The level bars read the Player's published LFO
     outputs, never the LFOs themselves, which belong to the audio thread. */
 class LFOControls : public juce::Component,
-                    public juce::Timer,
+                    public qlw::SharedTimer,
                     public juce::ChangeListener
 {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qlw/layout/LayoutHelper.h"
+#include "qlw/utility/SharedTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +19,7 @@ namespace vxm
     it does not show hidden, and those must cost nothing. A bar whose LFO holds
     still is not repainted. Message thread. */
 class LFOvisualisation : public juce::Component,
-                         public juce::Timer
+                         public qlw::SharedTimer
 {
 public:
     /** `valueSource` returns the LFO's output, -1 ... 1. */

@@ -3,6 +3,7 @@
 #include "engine/AudioData.h"
 #include "model/NotePosition.h"
 #include "qlw/layout/LayoutHelper.h"
+#include "qlw/utility/SharedTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +25,7 @@ class Controller;
     still fading, and only while it and its parents are visible; otherwise a
     slow check that paints nothing watches for notes to start. Message thread only. */
 class Playhead : public juce::Component,
-                 public juce::Timer  // public: the window holds it still while hidden
+                 public qlw::SharedTimer  // public: the window holds it still while hidden
 {
 public:
     static constexpr int frameRateHz = 60;

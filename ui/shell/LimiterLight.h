@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qlw/utility/SharedTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -14,7 +16,7 @@ class EditorHost;
     calls the editor, so the lamp polls the Player's limiting flag at 25 Hz; it
     lets every click through to the controls beneath it. Message thread. */
 class LimiterLight : public juce::Component,
-                     public juce::Timer  // public: the window holds it still while hidden
+                     public qlw::SharedTimer  // public: the window holds it still while hidden
 {
 public:
     explicit LimiterLight (EditorHost& processor);

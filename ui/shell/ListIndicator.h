@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qlw/utility/SharedTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -17,7 +19,7 @@ namespace vxm
     table. Only the first 256 rows can flash. Message thread only.
 */
 class ListIndicator : public juce::Component,
-                      public juce::Timer  // public: the window holds it still while hidden
+                      public qlw::SharedTimer  // public: the window holds it still while hidden
 {
 public:
     static constexpr int maxRows = 256;
@@ -39,7 +41,7 @@ public:
     /** One step of the fade, as the timer runs it. */
     void timerCallback() override;
     /** The fade's timer runs from a flash until every row has faded out. */
-    using juce::Timer::isTimerRunning;
+    using qlw::SharedTimer::isTimerRunning;
 
     float getLevel (int row) const;
     int getCurrentRow() const noexcept { return currentRow; }

@@ -2,6 +2,7 @@
 
 #include "model/Controller.h"
 #include "qlw/layout/LayoutHelper.h"
+#include "qlw/utility/SharedTimer.h"
 #include "ui/shell/AttachedControlBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,7 +27,7 @@ namespace vxm
 */
 class ParameterSelector : public juce::Component,
                           public AttachedControlBase,
-                          public juce::Timer
+                          public qlw::SharedTimer
 {
 public:
     ParameterSelector (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, Controller* controller);
