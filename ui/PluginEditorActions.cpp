@@ -8,7 +8,9 @@
 #include "engine/Player.h"
 #include "model/ContentFolder.h"
 #include "qlw/utility/AtomicFile.h"
+#include "qlw/utility/FolderListing.h"
 #include "qlw/utility/QlwShared.h"
+#include "qlw/utility/Utf8Text.h"
 #include "qlw/utility/Wildcards.h"
 
 bool VexmoreEditor::loadPresetFile (const juce::File& file)
@@ -224,20 +226,18 @@ void VexmoreEditor::addOptionsItems (juce::PopupMenu& menu)
 {
     menu.addItem ("Clear all preview steps", [this] { handleOptionsChoice (clearPreviewStepsId); });
 
-    auto skins = vxm::getContentFolder().getChildFile ("Skins").findChildFiles (
-        juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::yes);
-    std::sort (skins.begin(), skins.end(),
-               [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
-
+    // The skins' folders (links followed), in the order of their names.
     themeNames.clear();
     juce::PopupMenu themes;
     const auto current = processor.getSkinName();
-    for (const auto& skin : skins)
+    for (const auto& skin : qlw::FolderListing::read (vxm::getContentFolder().getChildFile ("Skins")))
     {
+        if (skin.kind != qlw::FolderListing::Kind::folder)
+            continue;
+
         const auto id = firstThemeId + themeNames.size();
-        themeNames.add (skin.getFileName());
-        themes.addItem (skin.getFileName(), true, skin.getFileName() == current,
-                        [this, id] { handleOptionsChoice (id); });
+        themeNames.add (skin.name);
+        themes.addItem (skin.name, true, skin.name == current, [this, id] { handleOptionsChoice (id); });
     }
     if (themes.getNumItems() > 0)
     {

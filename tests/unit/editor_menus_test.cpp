@@ -6,11 +6,15 @@
 #include "plugin/PluginProcessor.h"
 #include "tests/common/FactoryContent.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/NamesNotText.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/Snapshots.h"
 #include "ui/PluginEditor.h"
+#include "ui/shell/PresetCatalogue.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -55,7 +59,8 @@ protected:
             GTEST_SKIP() << "no display";
 
         vxmtest::installFactoryContentMarker();
-        vxm::getContentFolder().getChildFile ("Skins").deleteRecursively();
+        // Removed without JUCE's folder search, which overran its copy of some names.
+        vxmtest::removeTree (vxm::getContentFolder().getChildFile ("Skins"));
         processor->getDefaultSizeFile().deleteFile();
     }
 
@@ -173,6 +178,23 @@ TEST_F (EditorMenusTest, ThemesWithoutSkinsIsEmptyAndChoosingASkinLoadsIt)
         if (it.getItem().text == "Set as default")
             it.getItem().action();
     EXPECT_EQ (processor->getDefaultSkinFile().loadFileAsString(), "B");
+}
+
+TEST_F (EditorMenusTest, ThemesLeaveOutSkinsWhoseNamesAreNotUtf8)
+{
+    // A content pack's names are not ours: JUCE's own search of the folder
+    // overran its copy of an overlong zero.
+    const vxmtest::FolderOfNames skins (vxm::getContentFolder().getChildFile ("Skins"));
+    skins.folder.getChildFile ("A").createDirectory();
+    for (const auto& [shape, name] : vxmtest::namesNotText())
+        ASSERT_TRUE (vxmtest::makeFolderNamed (skins.folder, name)) << shape;
+    open();
+
+    const auto themes = itemsOf (subMenu (optionsMenu().getMenu(), "Themes"));
+    ASSERT_EQ (themes.size(), 3u);
+    EXPECT_EQ (themes[0].text, "A");
+    EXPECT_TRUE (themes[1].separator);
+    EXPECT_EQ (themes[2].text, "Set as default");
 }
 
 TEST_F (EditorMenusTest, ClearingPreviewStepsClearsAllFiveLists)
