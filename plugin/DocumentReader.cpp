@@ -249,7 +249,13 @@ juce::String readPresetFile (const juce::File& file, juce::MemoryBlock& bytes)
         int fd;
     };
 
+    // A path from the system may be any bytes. Such a preset's samples folder
+    // and name could never be kept as text, and juce::File, which finds them,
+    // reads such bytes wrongly or loops for good tidying them.
     const auto fullPath = file.getFullPathName();
+    if (! qlw::Utf8Text::isWellFormed (fullPath))
+        return "The preset file's path is not UTF-8 text, so it cannot be opened.";
+
     const auto* path = fullPath.toRawUTF8();
     const Descriptor descriptor { ::open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) };
     const auto fd = descriptor.fd;

@@ -392,6 +392,36 @@ TEST_F (EditorMenusTest, APresetThatDoesNotOpenOrSaveSaysWhyAndKeepsTheName)
     }
 }
 
+TEST_F (EditorMenusTest, APresetChosenUnderANameThatIsNotUtf8IsNeitherOpenedNorSavedThere)
+{
+    // JUCE's own file browser hands over the system's bytes as they are, and
+    // juce::File found another folder and another name in them.
+    const vxmtest::FolderOfNames named (folder.getFile().getChildFile ("named"));
+    const std::string latin1 = "Caf\xe9";
+    ASSERT_TRUE (vxmtest::makeFileNamed (named.folder, latin1 + ".xml", vxm::PresetCatalogue::getInitPresetText().toStdString()));
+    open();
+    auto& modal = editor->getModal();
+    const auto name = processor->getPresetName();
+
+    editor->presetOpened (vxmtest::fileWithName (named.folder, latin1 + ".xml"));
+    ASSERT_TRUE (modal.isVisible());
+    EXPECT_EQ (modal.getBody().getTitle(), "Preset Not Loaded");
+    EXPECT_EQ (modal.getBody().getMessage(), "The preset file's path is not UTF-8 text, so it cannot be opened.");
+    EXPECT_EQ (processor->getPresetName(), name);
+    modal.close();
+
+    editor->presetSaveChosen (vxmtest::fileWithName (named.folder, latin1 + " 2.xml"), false);
+    ASSERT_TRUE (modal.isVisible());
+    EXPECT_EQ (modal.getBody().getTitle(), "Preset Not Saved");
+    EXPECT_EQ (modal.getBody().getMessage(), "The preset was not saved: the chosen folder's or file's name is not UTF-8 text.");
+    modal.close();
+
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator (named.folder.getFullPathName().toStdString()))
+        ++entries;
+    EXPECT_EQ (entries, 1) << "nothing was written beside the preset";
+}
+
 TEST_F (EditorMenusTest, MacroNamesAreEditedByDoubleClickUpToTwentyCharactersAndSurviveTheHost)
 {
     open();
