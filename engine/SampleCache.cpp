@@ -1,7 +1,7 @@
 #include "engine/SampleCache.h"
 
 #include "engine/SampleFileHeader.h"
-#include "qlw/utility/XmlDocumentGuard.h"
+#include "qlw/utility/Utf8Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,52 +36,30 @@ void SampleCache::stopLoader()
 
 namespace
 {
-/** True when the path is well-formed UTF-8 throughout. juce::File's parsing
-    of a path can loop forever on text that is not: its search and its
-    replacement step through such bytes differently. */
-bool isUtf8Path (const juce::String& path)
-{
-    const auto* text = path.toRawUTF8();
-    const auto numBytes = path.getNumBytesAsUTF8();
-
-    for (size_t i = 0; i < numBytes;)
-    {
-        if ((juce::uint8) text[i] < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        const auto length = qlw::XmlDocumentGuard::wellFormedUtf8Length (text + i, numBytes - i);
-        if (length == 0)
-            return false;
-
-        i += (size_t) length;
-    }
-
-    return true;
-}
-
 const juce::String notUtf8Path = "The file's path is not UTF-8 text, so it cannot be opened.";
 } // namespace
 
 int SampleCache::getSampleId (const juce::String& path)
 {
-    // Such a path opens nothing; it still has an id, so its rows show why.
-    if (! isUtf8Path (path))
-        return path.hashCode();
-
-    return juce::File (path).getFullPathName().hashCode();
+    // A path that is not UTF-8 opens nothing, and juce::File never sees it;
+    // it is keyed as the row that names it holds it, so the row shows why.
+    return juce::File (qlw::Utf8Text::wellFormed (path)).getFullPathName().hashCode();
 }
 
 void SampleCache::loadFile (const juce::String& path)
 {
-    const auto readable = isUtf8Path (path);
-    const auto file = readable ? juce::File (path) : juce::File();
+    const auto isText = qlw::Utf8Text::isWellFormed (path);
+    const auto file = isText ? juce::File (path) : juce::File();
     const auto id = getSampleId (path);
 
     const juce::ScopedLock sl (lock);
     std::shared_ptr<AudioData> data;
+
+    // A row that took such a path holds it as well-formed text; asking for
+    // that text again (an undo, a document reloaded) gives the same answer.
+    if (! isText)
+        refusedAsNotText.insert (id);
+    const auto readable = refusedAsNotText.count (id) == 0;
 
     // Not released before a sweep has passed over it: by the sweep after
     // that, the rows that asked for it have been read into step records.

@@ -77,13 +77,17 @@ public:
     ~SampleCache() override;
 
     /** The id of a sample file: the hash of the full path of juce::File (path).
-        Every place that keys a sample uses this rule. */
+        Every place that keys a sample uses this rule. A path that is not UTF-8
+        text has the id of its well-formed spelling (Utf8Text::wellFormed),
+        which is what a row keeps of it. */
     static int getSampleId (const juce::String& path);
 
     /** Requests a file. A path is loaded once while its audio is held; asking
         again does nothing while its load runs or after it succeeded. A path
         whose load failed is tried again, into the same data entry; a path
-        whose audio was released is read again into a new one. */
+        whose audio was released is read again into a new one. A path that is
+        not UTF-8 text fails at once, and so does its well-formed spelling from
+        then on, for as long as the cache lives. */
     void loadFile (const juce::String& path);
 
     /** Message thread. A holder is asked to let go of superseded audio before
@@ -238,6 +242,7 @@ private:
 
     LoaderThread thread { *this };
     std::set<int> failedIds;
+    std::set<int> refusedAsNotText;                     // under lock; ids of paths that were not UTF-8
     std::map<int, juce::String> failureMessages;        // message thread, like failedIds
     std::atomic<juce::int64> memoryLimit { maxBytesHeld };
     juce::int64 bytesHeld = 0;                          // under lock

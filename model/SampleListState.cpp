@@ -2,6 +2,7 @@
 
 #include "engine/SampleCache.h"
 #include "plugin/VexmoreShared.h"
+#include "qlw/utility/Utf8Text.h"
 
 namespace vxm
 {
@@ -23,7 +24,7 @@ void SampleListState::addFiles (const juce::Array<juce::File>& files)
         juce::ValueTree row (IDs::Row);
         // getNewRowId sees the rows already appended, so ids rise by 51 per file.
         row.setProperty (IDs::row_id, getNewRowId() + 1, undoManager);
-        row.setProperty (IDs::filename, file.getFullPathName(), undoManager);
+        row.setProperty (IDs::filename, qlw::Utf8Text::wellFormed (file.getFullPathName()), undoManager);
         row.setProperty (IDs::follow_rule, 0, undoManager);
         row.setProperty (IDs::length, 4, undoManager);
         row.setProperty (IDs::loop_enable, false, undoManager);
@@ -57,7 +58,7 @@ void SampleListState::replaceFilePath (const juce::String& oldPath, const juce::
 
     for (auto row : state)
         if (row.getProperty (IDs::filename).toString() == oldPath)
-            row.setProperty (IDs::filename, newPath, undoManager);
+            row.setProperty (IDs::filename, qlw::Utf8Text::wellFormed (newPath), undoManager);
 
     sendChangeMessage();
 }

@@ -43,12 +43,17 @@ public:
     SampleListState (juce::ValueTree listTree, juce::UndoManager* undoManager);
 
     /** Appends one row per file, in one transaction with one broadcast.
-        The files are not opened here: loading is the sample cache's work. */
+        The files are not opened here: loading is the sample cache's work. A
+        path from the system that is not UTF-8 text is kept as its well-formed
+        spelling (qlw::Utf8Text::wellFormed), which the cache refuses with its
+        reason once it has been asked for the path itself: a document holds
+        only text, and stores no other path in its place. */
     void addFiles (const juce::Array<juce::File>& files);
     /** The file name without its folder and extension. */
     juce::String getDisplayName (int index) const;
     juce::String getFilePath (int index) const;
-    /** Every row that uses oldPath (compared exactly) is pointed at newPath. */
+    /** Every row that uses oldPath (compared exactly) is pointed at newPath,
+        kept as addFiles keeps a path. */
     void replaceFilePath (const juce::String& oldPath, const juce::String& newPath);
     /** The key of the row's sample in the sample cache: the hash of its full path. */
     int getSampleId (int index) const;

@@ -2,6 +2,7 @@
 
 #include "model/DocumentLimits.h"
 #include "plugin/VexmoreShared.h"
+#include "qlw/utility/Utf8Text.h"
 #include "qlw/utility/XmlDocumentGuard.h"
 
 #include <algorithm>
@@ -26,32 +27,6 @@ const juce::String DocumentReader::sampleFolderToken { "{{sample_folder}}" };
 namespace
 {
 using Finding = qlw::XmlDocumentGuard::Finding;
-
-/** True when the bytes are well-formed UTF-8 as Unicode defines it: no
-    overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut
-    short. JUCE's own check lets all of those through, and its strings step
-    over such bytes in two ways that disagree (juce::String::replace, which
-    juce::File uses to tidy a path, can loop for good on them), so no text
-    that holds them goes further than this. */
-bool isWellFormedUtf8 (const char* text, size_t numBytes)
-{
-    for (size_t i = 0; i < numBytes;)
-    {
-        if ((juce::uint8) text[i] < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        const auto length = qlw::XmlDocumentGuard::wellFormedUtf8Length (text + i, numBytes - i);
-        if (length == 0)
-            return false;
-
-        i += (size_t) length;
-    }
-
-    return true;
-}
 
 /** True when an element, or any below it, names one attribute twice. That is
     no well-formed XML, yet JUCE's parser keeps both: the document would play
@@ -178,7 +153,9 @@ juce::String parseDocument (const char* utf8, size_t numBytes, const juce::Strin
     if (isBlank (utf8, numBytes))
         return subject + " is empty.";
 
-    if (! isWellFormedUtf8 (utf8, numBytes))
+    // JUCE's own check lets overlong forms, surrogates and cut sequences
+    // through, and no text that holds them goes further than this.
+    if (! qlw::Utf8Text::isWellFormed (utf8, numBytes))
         return subject + " is not UTF-8 text.";
 
     if (const auto finding = qlw::XmlDocumentGuard::scan (utf8, numBytes, DocumentLimits::forScan()); ! finding.isFine())
@@ -272,7 +249,13 @@ juce::String readPresetFile (const juce::File& file, juce::MemoryBlock& bytes)
         int fd;
     };
 
+    // A path from the system may be any bytes. Such a preset's samples folder
+    // and name could never be kept as text, and juce::File, which finds them,
+    // reads such bytes wrongly or loops for good tidying them.
     const auto fullPath = file.getFullPathName();
+    if (! qlw::Utf8Text::isWellFormed (fullPath))
+        return "The preset file's path is not UTF-8 text, so it cannot be opened.";
+
     const auto* path = fullPath.toRawUTF8();
     const Descriptor descriptor { ::open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) };
     const auto fd = descriptor.fd;

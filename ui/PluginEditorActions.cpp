@@ -8,7 +8,9 @@
 #include "engine/Player.h"
 #include "model/ContentFolder.h"
 #include "qlw/utility/AtomicFile.h"
+#include "qlw/utility/FolderListing.h"
 #include "qlw/utility/QlwShared.h"
+#include "qlw/utility/Utf8Text.h"
 #include "qlw/utility/Wildcards.h"
 
 bool VexmoreEditor::loadPresetFile (const juce::File& file)
@@ -27,10 +29,12 @@ void VexmoreEditor::saveDefaultSize()
 
 bool VexmoreEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    // Hidden files are never samples; a drop is taken whole or not at all.
+    // Hidden files are never samples; a drop is taken whole or not at all. A
+    // path whose bytes are not UTF-8 is judged by its well-formed spelling, so
+    // that its row can say why it is refused.
     static const auto patterns = qlw::Utils::parseWildcardList ("*.wav;*.aif;*.aiff;*.ogg;*.flac;*.mp3");
     for (const auto& path : files)
-        if (path.startsWith (".") || ! qlw::Utils::matchesAnyWildcard (patterns, path))
+        if (path.startsWith (".") || ! qlw::Utils::matchesAnyWildcard (patterns, qlw::Utf8Text::wellFormed (path)))
             return false;
     return true;
 }
@@ -55,9 +59,12 @@ void VexmoreEditor::filesDropped (const juce::StringArray& files, int, int)
     if (! isInterestedInFileDrag (files))
         return;
 
+    // The paths arrive as the system's bytes. juce::File's tidying of a path
+    // can loop for good on bytes that are not UTF-8, so such a path is taken
+    // as it is, for the sample list to refuse.
     juce::Array<juce::File> samples;
     for (const auto& path : files)
-        samples.add (juce::File (path));
+        samples.add (qlw::Utf8Text::isWellFormed (path) ? juce::File (path) : juce::File::createFileWithoutCheckingPath (path));
     controller.addSamples (samples);
 }
 
@@ -224,20 +231,18 @@ void VexmoreEditor::addOptionsItems (juce::PopupMenu& menu)
 {
     menu.addItem ("Clear all preview steps", [this] { handleOptionsChoice (clearPreviewStepsId); });
 
-    auto skins = vxm::getContentFolder().getChildFile ("Skins").findChildFiles (
-        juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::yes);
-    std::sort (skins.begin(), skins.end(),
-               [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
-
+    // The skins' folders (links followed), in the order of their names.
     themeNames.clear();
     juce::PopupMenu themes;
     const auto current = processor.getSkinName();
-    for (const auto& skin : skins)
+    for (const auto& skin : qlw::FolderListing::read (vxm::getContentFolder().getChildFile ("Skins")))
     {
+        if (skin.kind != qlw::FolderListing::Kind::folder)
+            continue;
+
         const auto id = firstThemeId + themeNames.size();
-        themeNames.add (skin.getFileName());
-        themes.addItem (skin.getFileName(), true, skin.getFileName() == current,
-                        [this, id] { handleOptionsChoice (id); });
+        themeNames.add (skin.name);
+        themes.addItem (skin.name, true, skin.name == current, [this, id] { handleOptionsChoice (id); });
     }
     if (themes.getNumItems() > 0)
     {
@@ -342,7 +347,13 @@ void VexmoreEditor::savePreset (bool exportWithSamples)
 
 void VexmoreEditor::presetSaveChosen (const juce::File& chosen, bool exportWithSamples)
 {
-    if (chosen != juce::File())
+    if (chosen != juce::File() && ! qlw::Utf8Text::isWellFormed (chosen.getFullPathName()))
+    {
+        // juce::File cannot be trusted with such a path: it finds another
+        // folder in it, or loops for good tidying it.
+        showPresetProblem ("Preset Not Saved", "The preset was not saved: the chosen folder's or file's name is not UTF-8 text.");
+    }
+    else if (chosen != juce::File())
     {
         // Whatever the name, the preset lands in the folder the user chose.
         // The chooser adds no extension, and the bar and the Open dialog list

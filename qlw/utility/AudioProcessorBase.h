@@ -16,8 +16,9 @@ public:
     /** The product's user presets folder, created when it is missing. */
     juce::File getUserPresetsFolder() const;
 
-    /** Re-reads the names of the "*.xml" files directly inside the user presets
-        folder, unless the folder is as it was when they were last read. */
+    /** Re-reads the names of the "*.xml" files (the extension in any case)
+        directly inside the user presets folder, unless the folder is as it was
+        when they were last read. Names that are not UTF-8 text are left out. */
     void refreshUserPresets();
     const juce::StringArray& getUserPresetNames() const noexcept { return userPresetNames; }
     int getNumUserPresets() const noexcept { return userPresetNames.size(); }
@@ -25,8 +26,9 @@ public:
     /** The name at `index` of the list last read; empty for an index outside it. */
     juce::String getUserPresetName (int index) const;
 
-    /** The file of the user preset at `index`, which may have gone since the
-        list was read; a file of no name for an index outside the list. */
+    /** The file of the user preset at `index`, by the name it was listed
+        under, which may have gone since the list was read; a file of no name
+        for an index outside the list. */
     juce::File getUserPresetFile (int index) const;
 
     bool isStateDirty() const noexcept { return stateDirty; }
@@ -45,6 +47,7 @@ protected:
     juce::String presetCategory { "Default" };
     bool stateDirty = false;
     juce::StringArray userPresetNames;
+    juce::StringArray userPresetFileNames; // as listed, extension and all
     std::atomic<int> currentUserPreset { 0 };
 
 private:

@@ -15,6 +15,7 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
 #include "qlw/layout/LayoutHelper.h"
+#include "qlw/utility/Utf8Text.h"
 #include "qlw/utility/XmlDocumentGuard.h"
 
 #include <cmath>
@@ -105,19 +106,22 @@ inline bool namesEachAttributeOnce (const juce::XmlElement& element)
     document, with a sample list. */
 inline bool isReadableState (const void* data, size_t size)
 {
-    if (size > 8)
-    {
-        const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-        if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, juce::jmin ((int) size - 8, length)))
-            return false;
-    }
+    // The text as the processor reads it: its length from the header, a
+    // length past the end or below zero cut to what the state holds, and its
+    // bytes judged as the processor judges them. JUCE's own reading of a
+    // state takes a length below zero as "up to a zero byte", past the end.
+    size_t textBytes = 0;
+    const auto* text = qlw::XmlDocumentGuard::textOfBinaryState (data, (int) size, textBytes);
+    if (text == nullptr || ! qlw::Utf8Text::isWellFormed (text, textBytes))
+        return false;
 
     // Nested deeper than any document of ours, it is refused before parsing;
     // parsing it here could overflow the stack, as it once did in the processor.
-    if (! qlw::XmlDocumentGuard::isSafeToParse (qlw::XmlDocumentGuard::textOfBinaryState (data, (int) size)))
+    const auto xml = juce::String::fromUTF8 (text, (int) textBytes);
+    if (! qlw::XmlDocumentGuard::isSafeToParse (xml))
         return false;
 
-    auto document = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
+    auto document = juce::parseXML (xml);
     return document != nullptr && document->hasTagName ("vexmore") && document->getChildByName ("SampleList") != nullptr
            && namesEachAttributeOnce (*document);
 }

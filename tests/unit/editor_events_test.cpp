@@ -4,8 +4,11 @@
 // handed to the Controller, and the list indicators driven by the Player.
 
 #include "plugin/PluginProcessor.h"
+#include "qlw/utility/Utf8Text.h"
 #include "tests/common/FactoryContent.h"
+#include "tests/common/HangGuard.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/NamesNotText.h"
 #include "engine/SampleCache.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/Snapshots.h"
@@ -179,6 +182,41 @@ TEST_F (EditorEventsTest, DropsAreTakenWholeAndOnlyForLowerCaseAudioPatterns)
     EXPECT_EQ (rows.getNumRows(), 2) << "one sample row per accepted file";
     runPendingMessages();
     EXPECT_EQ (editor->getIndicator (0).getNumRows(), 2);
+}
+
+TEST_F (EditorEventsTest, ADroppedFileNamedInBytesThatAreNotUtf8GetsARowThatSaysWhy)
+{
+    // A drop hands over the system's bytes as they are: a file manager escapes
+    // each byte of the name in the URI it sends, and JUCE undoes that.
+    const vxmtest::FolderOfNames named (folder.getFile().getChildFile ("named"));
+    juce::StringArray paths;
+    for (const auto& [shape, name] : vxmtest::namesNotText())
+    {
+        ASSERT_TRUE (vxmtest::moveToName (makeSample ("made.wav"), named.folder, name + ".wav")) << shape;
+        paths.add (vxmtest::pathWithName (named.folder, name + ".wav"));
+    }
+    // juce::File's tidying of such a path looped for good on a doubled slash.
+    paths.add (vxmtest::pathWithName (named.folder, "/Caf\xe9.wav"));
+    paths.add (makeSample ("text.wav").getFullPathName());
+    EXPECT_TRUE (editor->isInterestedInFileDrag (paths));
+
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    {
+        const vxmtest::HangGuard guard ("dropping the files", std::chrono::seconds (30));
+        editor->filesDropped (paths, 0, 0);
+        ASSERT_TRUE (waitFor ([&cache] { return ! cache->isLoading(); }, 30000));
+        runPendingMessages();
+    }
+
+    const auto& rows = controller().getSampleListState();
+    ASSERT_EQ (rows.getNumRows(), paths.size()) << "one row per file, each where the musician can read why";
+    for (int i = 0; i < paths.size() - 1; ++i)
+    {
+        EXPECT_EQ (rows.getFilePath (i), qlw::Utf8Text::wellFormed (paths[i])) << i;
+        EXPECT_TRUE (rows.getLoadError (i)) << i;
+        EXPECT_EQ (cache->getFailureMessage (rows.getSampleId (i)), "The file's path is not UTF-8 text, so it cannot be opened.") << i;
+    }
+    EXPECT_FALSE (rows.getLoadError (paths.size() - 1)) << "the file named in text loads";
 }
 
 TEST_F (EditorEventsTest, KeysReachTheControllerThroughTheWindow)

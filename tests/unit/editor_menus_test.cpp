@@ -6,11 +6,15 @@
 #include "plugin/PluginProcessor.h"
 #include "tests/common/FactoryContent.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/NamesNotText.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/Snapshots.h"
 #include "ui/PluginEditor.h"
+#include "ui/shell/PresetCatalogue.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -55,7 +59,8 @@ protected:
             GTEST_SKIP() << "no display";
 
         vxmtest::installFactoryContentMarker();
-        vxm::getContentFolder().getChildFile ("Skins").deleteRecursively();
+        // Removed without JUCE's folder search, which overran its copy of some names.
+        vxmtest::removeTree (vxm::getContentFolder().getChildFile ("Skins"));
         processor->getDefaultSizeFile().deleteFile();
     }
 
@@ -173,6 +178,23 @@ TEST_F (EditorMenusTest, ThemesWithoutSkinsIsEmptyAndChoosingASkinLoadsIt)
         if (it.getItem().text == "Set as default")
             it.getItem().action();
     EXPECT_EQ (processor->getDefaultSkinFile().loadFileAsString(), "B");
+}
+
+TEST_F (EditorMenusTest, ThemesLeaveOutSkinsWhoseNamesAreNotUtf8)
+{
+    // A content pack's names are not ours: JUCE's own search of the folder
+    // overran its copy of an overlong zero.
+    const vxmtest::FolderOfNames skins (vxm::getContentFolder().getChildFile ("Skins"));
+    skins.folder.getChildFile ("A").createDirectory();
+    for (const auto& [shape, name] : vxmtest::namesNotText())
+        ASSERT_TRUE (vxmtest::makeFolderNamed (skins.folder, name)) << shape;
+    open();
+
+    const auto themes = itemsOf (subMenu (optionsMenu().getMenu(), "Themes"));
+    ASSERT_EQ (themes.size(), 3u);
+    EXPECT_EQ (themes[0].text, "A");
+    EXPECT_TRUE (themes[1].separator);
+    EXPECT_EQ (themes[2].text, "Set as default");
 }
 
 TEST_F (EditorMenusTest, ClearingPreviewStepsClearsAllFiveLists)
@@ -368,6 +390,36 @@ TEST_F (EditorMenusTest, APresetThatDoesNotOpenOrSaveSaysWhyAndKeepsTheName)
         modal.close();
         close();
     }
+}
+
+TEST_F (EditorMenusTest, APresetChosenUnderANameThatIsNotUtf8IsNeitherOpenedNorSavedThere)
+{
+    // JUCE's own file browser hands over the system's bytes as they are, and
+    // juce::File found another folder and another name in them.
+    const vxmtest::FolderOfNames named (folder.getFile().getChildFile ("named"));
+    const std::string latin1 = "Caf\xe9";
+    ASSERT_TRUE (vxmtest::makeFileNamed (named.folder, latin1 + ".xml", vxm::PresetCatalogue::getInitPresetText().toStdString()));
+    open();
+    auto& modal = editor->getModal();
+    const auto name = processor->getPresetName();
+
+    editor->presetOpened (vxmtest::fileWithName (named.folder, latin1 + ".xml"));
+    ASSERT_TRUE (modal.isVisible());
+    EXPECT_EQ (modal.getBody().getTitle(), "Preset Not Loaded");
+    EXPECT_EQ (modal.getBody().getMessage(), "The preset file's path is not UTF-8 text, so it cannot be opened.");
+    EXPECT_EQ (processor->getPresetName(), name);
+    modal.close();
+
+    editor->presetSaveChosen (vxmtest::fileWithName (named.folder, latin1 + " 2.xml"), false);
+    ASSERT_TRUE (modal.isVisible());
+    EXPECT_EQ (modal.getBody().getTitle(), "Preset Not Saved");
+    EXPECT_EQ (modal.getBody().getMessage(), "The preset was not saved: the chosen folder's or file's name is not UTF-8 text.");
+    modal.close();
+
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator (named.folder.getFullPathName().toStdString()))
+        ++entries;
+    EXPECT_EQ (entries, 1) << "nothing was written beside the preset";
 }
 
 TEST_F (EditorMenusTest, MacroNamesAreEditedByDoubleClickUpToTwentyCharactersAndSurviveTheHost)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -189,6 +190,24 @@ TEST_F (FuzzRegressionTest, MalformedDocumentsAreRefused)
     processor.setMacroName (0, "Changed");
     processor.setStateInformation (corrupt.getData(), (int) corrupt.getSize());
     EXPECT_EQ (processor.getMacroName (0), "Changed");
+
+    // A host state of ours whose length field is below zero, and no zero byte
+    // after its text: it holds no text, and nothing reads past its end (the
+    // check once read on to a zero byte somewhere beyond).
+    const auto* state = static_cast<const char*> (beforeState.getData());
+    ASSERT_EQ (state[beforeState.getSize() - 1], 0);
+    const auto unchanged = processor.getStateAsText();
+    for (const juce::uint32 length : { 0xffffffffu, 0x80000000u, 0xfffffff0u })
+    {
+        std::vector<char> negative (state, state + beforeState.getSize() - 1);
+        for (int i = 0; i < 4; ++i)
+            negative[(size_t) (4 + i)] = (char) (length >> (8 * i));
+
+        EXPECT_FALSE (vxmfuzz::isReadableState (negative.data(), negative.size())) << length;
+        processor.setStateInformation (negative.data(), (int) negative.size());
+        EXPECT_EQ (processor.getLastLoadProblem(), "The saved state is empty.") << length;
+        EXPECT_EQ (processor.getStateAsText(), unchanged) << length;
+    }
 }
 
 TEST_F (FuzzRegressionTest, OutOfRangeLayoutValuesStillPlaceComponents)

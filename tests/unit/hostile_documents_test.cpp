@@ -7,6 +7,7 @@
 #include "plugin/VexmoreShared.h"
 #include "tests/common/KilledChild.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/NamesNotText.h"
 #include "tests/common/SampleFiles.h"
 #include "ui/shell/PresetCatalogue.h"
 
@@ -414,6 +415,21 @@ TEST_F (HostileDocumentsTest, OnlyRegularFilesAreReadAsPresetsAndNoFurtherThanTh
 
     folder.getChildFile ("folder.xml").createDirectory();
 
+    // A readable preset whose path a file chooser hands over as the system's
+    // bytes: its name, or its folder's, is not UTF-8 text. juce::File read the
+    // folder of ".../Caf\xe9/Caf\xe9.xml" as ".../Caf\xe9/C", and its tidying
+    // of such a path can loop for good.
+    const vxmtest::FolderOfNames named (folder.getChildFile ("named"));
+    const auto preset = vxm::PresetCatalogue::getInitPresetText().toStdString();
+    const std::string latin1 = "Caf\xe9";
+    ASSERT_TRUE (vxmtest::makeFileNamed (named.folder, latin1 + ".xml", preset));
+    ASSERT_TRUE (vxmtest::makeFolderNamed (named.folder, latin1));
+    ASSERT_TRUE (vxmtest::makeFileNamed (vxmtest::fileWithName (named.folder, latin1), latin1 + ".xml", preset));
+    const auto overlongZero = vxmtest::namesNotText().front().bytes;
+    ASSERT_TRUE (vxmtest::makeFolderNamed (named.folder, overlongZero));
+    ASSERT_TRUE (vxmtest::makeFileNamed (vxmtest::fileWithName (named.folder, overlongZero), "Pad.xml", preset));
+    const juce::String notText ("The preset file's path is not UTF-8 text, so it cannot be opened.");
+
     const juce::String notRegular ("The preset file is not a regular file.");
     const struct
     {
@@ -430,6 +446,9 @@ TEST_F (HostileDocumentsTest, OnlyRegularFilesAreReadAsPresetsAndNoFurtherThanTh
         { "a link to itself", link ("loop.xml", "loop.xml"), "The preset file could not be opened: too many levels of symbolic links." },
         { "a missing file", folder.getChildFile ("missing.xml"), "The preset file could not be found." },
         { "a 300 MB file", huge, "The preset holds 300.0 MB of text; at most 4.0 MB can be loaded." },
+        { "a Latin-1 name", vxmtest::fileWithName (named.folder, latin1 + ".xml"), notText },
+        { "a Latin-1 name in a Latin-1 folder", vxmtest::fileWithName (vxmtest::fileWithName (named.folder, latin1), latin1 + ".xml"), notText },
+        { "a folder named with an overlong zero", vxmtest::fileWithName (vxmtest::fileWithName (named.folder, overlongZero), "Pad.xml"), notText },
     };
 
     const std::pair<const char*, std::function<bool (const juce::File&)>> routes[] {

@@ -5,7 +5,10 @@
 #include "engine/SampleCache.h"
 #include "engine/SampleFileHeader.h"
 #include "plugin/PluginProcessor.h"
+#include "qlw/utility/Utf8Text.h"
+#include "tests/common/HangGuard.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/NamesNotText.h"
 #include "tests/common/SampleFileBytes.h"
 #include "tests/common/SampleFiles.h"
 
@@ -19,19 +22,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <iostream>
 #include <limits>
-#include <mutex>
-#include <thread>
 
 namespace
 {
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
 
 using namespace vxmtest::sampleBytes;
+using vxmtest::HangGuard;
 
 class HostileSamplesTest : public ::testing::Test
 {
@@ -351,43 +351,6 @@ TEST_F (HostileSamplesTest, AFlacThatDecodesFromSomeFrameOnLoadsWhole)
 }
 
 //==============================================================================
-/** Fails the test, ending its process, should the scope not end in time: a
-    call that never returns is a failure, not a wait. */
-class HangGuard
-{
-public:
-    HangGuard (std::string whatIsGuarded, std::chrono::seconds limit)
-        : what (std::move (whatIsGuarded)),
-          watcher ([this, limit]
-                   {
-                       std::unique_lock<std::mutex> guard (mutex);
-                       if (! ended.wait_for (guard, limit, [this] { return done; }))
-                       {
-                           std::cerr << what << " did not return within " << limit.count() << " s\n";
-                           std::_Exit (1);
-                       }
-                   })
-    {
-    }
-
-    ~HangGuard()
-    {
-        {
-            const std::lock_guard<std::mutex> guard (mutex);
-            done = true;
-        }
-        ended.notify_all();
-        watcher.join();
-    }
-
-private:
-    const std::string what;
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::thread watcher;
-};
-
 /** Places on disk a row can name that hold no sample, each made in the folder. */
 struct NotASample
 {
@@ -522,6 +485,8 @@ TEST_F (HostileSamplesTest, APathThatIsNotUtf8IsRefusedBeforeAnyFileHandling)
         { "C3 alone", "", "\xc3" },
         { "F4 90, above U+10FFFF", "", "\xf4\x90\x80\x80" },
         { "overlong slash", "", "\xc0\xaf" },
+        { "overlong zero", "", std::string ("\xc0\x80") + "abcdefghijklmnopqrstuvwxyz" },
+        { "Latin-1", "", "\xe9" },
         { "encoded surrogate", "", "\xed\xa0\x80" },
     };
 
@@ -529,7 +494,7 @@ TEST_F (HostileSamplesTest, APathThatIsNotUtf8IsRefusedBeforeAnyFileHandling)
     {
         SCOPED_TRACE (shape);
         const auto raw = before + folder.getFolder().getFullPathName().toStdString() + "/x" + inside + "//x.wav";
-        const auto path = juce::String (juce::CharPointer_UTF8 (raw.c_str()));
+        const auto path = juce::String::fromUTF8 (raw.data(), (int) raw.size());
 
         const HangGuard guard (std::string ("loading a path with ") + shape, std::chrono::seconds (30));
         EXPECT_EQ (loadPath (path).message, reason);
@@ -542,7 +507,84 @@ TEST_F (HostileSamplesTest, APathThatIsNotUtf8IsRefusedBeforeAnyFileHandling)
         vxmtest::runPendingMessages();
         EXPECT_TRUE (rows.getLoadError (0));
         EXPECT_EQ (cache->getFailureMessage (rows.getSampleId (0)), reason);
+
+        // The path's well-formed spelling, as a row added from the system
+        // keeps it, is refused for the same reason however often it is asked for.
+        const auto spelling = qlw::Utf8Text::wellFormed (path);
+        EXPECT_TRUE (qlw::Utf8Text::isWellFormed (spelling));
+        EXPECT_EQ (vxm::SampleCache::getSampleId (spelling), vxm::SampleCache::getSampleId (path));
+        rows.getState().getChild (0).setProperty (vxm::IDs::filename, spelling, nullptr);
+        controller.requestSamples (rows.getState());
+        ASSERT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }, 30000));
+        vxmtest::runPendingMessages();
+        EXPECT_TRUE (rows.getLoadError (0));
+        EXPECT_EQ (cache->getFailureMessage (rows.getSampleId (0)), reason);
     }
+}
+
+TEST_F (HostileSamplesTest, AFileNamedInBytesThatAreNotUtf8IsRefusedByItsRowAndSavedAsTheRowShowsIt)
+{
+    // A file drop and JUCE's own file browser hand over the system's bytes as
+    // they are. Once the writer spelt such a path as whatever JUCE's decoder
+    // made of it ("Caf\xe9.wav" became "Caf&#9;.wav"), which loaded as another path.
+    const vxmtest::FolderOfNames named (folder.file ("named"));
+    const juce::String reason ("The file's path is not UTF-8 text, so it cannot be opened.");
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+
+    juce::Array<juce::File> files;
+    for (const auto& [shape, name] : vxmtest::namesNotText())
+    {
+        const auto made = folder.file ("made.wav");
+        ASSERT_TRUE (vxmtest::writeSampleFile (made, vxmtest::SampleFormat::wav16, noise, 44100.0));
+        ASSERT_TRUE (vxmtest::moveToName (made, named.folder, name + ".wav")) << shape;
+        files.add (vxmtest::fileWithName (named.folder, name + ".wav"));
+    }
+    const auto text = named.folder.getChildFile ("text.wav");
+    ASSERT_TRUE (vxmtest::writeSampleFile (text, vxmtest::SampleFormat::wav16, noise, 44100.0));
+    files.add (text);
+
+    const auto settle = [&cache]
+    {
+        ASSERT_TRUE (vxmtest::waitFor ([&cache] { return ! cache->isLoading(); }, 30000));
+        vxmtest::runPendingMessages();
+    };
+
+    VexmoreAudioProcessor processor;
+    auto& controller = processor.getController();
+    const auto& rows = controller.getSampleListState();
+    {
+        const HangGuard guard ("adding files named in bytes that are not UTF-8", std::chrono::seconds (30));
+        controller.addSamples (files);
+        settle();
+    }
+
+    const auto numNames = (int) vxmtest::namesNotText().size();
+    ASSERT_EQ (rows.getNumRows(), numNames + 1);
+    const auto checkRows = [&] (const vxm::SampleListState& list)
+    {
+        for (int i = 0; i < numNames; ++i)
+        {
+            SCOPED_TRACE (vxmtest::namesNotText()[(size_t) i].shape);
+            EXPECT_EQ (list.getFilePath (i), qlw::Utf8Text::wellFormed (files[i].getFullPathName()));
+            EXPECT_TRUE (list.getLoadError (i));
+            EXPECT_EQ (cache->getFailureMessage (list.getSampleId (i)), reason);
+        }
+        EXPECT_EQ (list.getFilePath (numNames), text.getFullPathName());
+        EXPECT_FALSE (list.getLoadError (numNames)) << "the file named in text loads";
+    };
+    checkRows (rows);
+
+    // Saved and loaded again, the rows are as they were and say again why.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    VexmoreAudioProcessor reloaded;
+    {
+        const HangGuard guard ("loading the saved state", std::chrono::seconds (30));
+        reloaded.setStateInformation (state.getData(), (int) state.getSize());
+        settle();
+    }
+    ASSERT_EQ (reloaded.getController().getSampleListState().getNumRows(), numNames + 1);
+    checkRows (reloaded.getController().getSampleListState());
 }
 
 } // namespace

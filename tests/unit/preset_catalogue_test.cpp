@@ -5,6 +5,7 @@
 #include "plugin/VexmoreShared.h"
 #include "engine/SampleCache.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/NamesNotText.h"
 #include "tests/common/SampleFiles.h"
 #include "ui/shell/PresetCatalogue.h"
 
@@ -140,6 +141,26 @@ TEST_F (PresetCatalogueTest, OnlyRegularFilesInsideTheContentFolderAreListed)
     link (outside, content.getChildFile ("Presets"));
     catalogue.scanFactoryPresets (content);
     EXPECT_EQ (0, catalogue.getFactoryPresetCount());
+}
+
+TEST_F (PresetCatalogueTest, NamesThatAreNotUtf8AreLeftOut)
+{
+    // A content pack's names are not ours: JUCE's own search of a folder
+    // overran its copy of an overlong zero, in a category's name or a preset's.
+    const vxmtest::FolderOfNames presets (content.getChildFile ("Presets"));
+    addPreset ("Pads", "a.xml");
+    const auto pads = presets.folder.getChildFile ("Pads");
+    for (const auto& [shape, name] : vxmtest::namesNotText())
+    {
+        ASSERT_TRUE (vxmtest::makeFileNamed (pads, name + ".xml", minimalPreset.toStdString())) << shape;
+        ASSERT_TRUE (vxmtest::makeFolderNamed (presets.folder, name)) << shape;
+        ASSERT_TRUE (vxmtest::makeFileNamed (vxmtest::fileWithName (presets.folder, name), "b.xml", minimalPreset.toStdString())) << shape;
+    }
+
+    catalogue.scanFactoryPresets (content);
+    EXPECT_EQ (juce::StringArray ({ "Pads" }), catalogue.getFactoryCategories());
+    EXPECT_EQ (juce::StringArray ({ "a" }), catalogue.getFactoryPresetNames (0));
+    EXPECT_EQ (1, catalogue.getFactoryPresetCount());
 }
 
 TEST_F (PresetCatalogueTest, InitPresetLoadsAsAnEmptyDocument)

@@ -5,6 +5,8 @@
 
 #include "plugin/VexmoreShared.h"
 #include "plugin/WindowManagerAtoms.h"
+#include "qlw/utility/Utf8Text.h"
+#include "tests/common/NamesNotText.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/lists/GainCell.h"
@@ -389,6 +391,34 @@ TEST_F (SampleListTest, LocateRepointsTheRowsRepairsNeighboursAndRefusesAPipe)
         EXPECT_EQ (samples().getFilePath (row), expected[row]) << row;
         EXPECT_EQ (samples().getLoadError (row), stillMissing[row]) << row;
     }
+}
+
+TEST_F (SampleListTest, ALocatedFileNamedInBytesThatAreNotUtf8IsRefusedByItsRow)
+{
+    // JUCE's own file browser hands over the system's bytes as they are.
+    ScratchFolder old, scratch;
+    const FolderOfNames found (scratch.file ("found"));
+    addRows ({ old.file ("lost.wav"), old.file ("beside.wav") });
+    ASSERT_TRUE (samples().getLoadError (0) && samples().getLoadError (1));
+
+    const std::string latin1 = "Caf\xe9";
+    ASSERT_TRUE (moveToName (writeSample ("made.wav", scratch), found.folder, latin1 + ".wav"));
+    ASSERT_TRUE (moveToName (writeSample ("beside.wav", scratch), found.folder, "beside.wav"));
+    const auto chosen = fileWithName (found.folder, latin1 + ".wav");
+
+    auto list = makeList();
+    EXPECT_TRUE (list->locateChosen (old.file ("lost.wav"), chosen));
+    EXPECT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
+    runPendingMessages();
+
+    // The row keeps the path as text, and says why it cannot be opened.
+    EXPECT_EQ (samples().getFilePath (0), qlw::Utf8Text::wellFormed (chosen.getFullPathName()));
+    EXPECT_TRUE (samples().getLoadError (0));
+    EXPECT_EQ (cache->getFailureMessage (samples().getSampleId (0)), "The file's path is not UTF-8 text, so it cannot be opened.");
+
+    // Nothing else is looked for in a folder whose path is not text.
+    EXPECT_EQ (samples().getFilePath (1), old.file ("beside.wav").getFullPathName());
+    EXPECT_TRUE (samples().getLoadError (1));
 }
 
 TEST_F (SampleListTest, ALocatedFileLoadsAndSounds)

@@ -2,6 +2,7 @@
 // and fade, the close cross, the file-drop veil, "+ add samples" with its menu
 // read from a content folder made here, and the "Edit" and "Undo" buttons.
 
+#include "tests/common/NamesNotText.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/shell/AddSamplesButton.h"
@@ -165,8 +166,9 @@ TEST_F (ShellWidgetsTest, CrossEditAndOverlaySnapshots)
 class AddSamplesTest : public ShellWidgetsTest
 {
 protected:
-    AddSamplesTest() { samples.deleteRecursively(); }
-    ~AddSamplesTest() override { samples.deleteRecursively(); }
+    // Removed without JUCE's folder search, which overran its copy of some names.
+    AddSamplesTest() { removeTree (samples); }
+    ~AddSamplesTest() override { removeTree (samples); }
 
     static bool writeWav (const juce::File& file, SampleFormat format = SampleFormat::wav16)
     {
@@ -223,6 +225,26 @@ TEST_F (AddSamplesTest, EachFolderListsOnlyItsOwnWavFiles)
         << "no AIFF, FLAC or Ogg file, no folder or pipe named like a WAV, nothing from below";
 
     EXPECT_TRUE (menuTexts (*findMenuItem (menu, "Empty")->subMenu).isEmpty());
+}
+
+TEST_F (AddSamplesTest, NamesThatAreNotUtf8AreLeftOut)
+{
+    // The musician's own folders: JUCE's search of them overran its copy of
+    // an overlong zero, and such a file could not be opened by its name anyway.
+    makeFixture();
+    const auto drums = samples.getChildFile ("Drums");
+    for (const auto& [shape, name] : namesNotText())
+    {
+        const auto made = samples.getChildFile ("made.wav");
+        ASSERT_TRUE (writeWav (made) && moveToName (made, drums, name + ".wav")) << shape;
+        ASSERT_TRUE (makeFolderNamed (samples, name)) << shape;
+    }
+
+    const auto menu = button.buildSourcesMenu();
+    EXPECT_EQ (menuTexts (menu), juce::StringArray ({ "From disk...", "---", "Silence", "Drums>", "Empty>" }));
+    auto drumNames = menuTexts (*findMenuItem (menu, "Drums")->subMenu);
+    drumNames.sort (false);
+    EXPECT_EQ (drumNames, juce::StringArray ({ "kick", "snare" }));
 }
 
 // As a file chooser lists them: by name whatever the case, numbers by value.

@@ -2,14 +2,14 @@
 
 #include "plugin/PluginProcessor.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/NamesNotText.h"
+#include "ui/shell/PresetCatalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 
 namespace
 {
@@ -28,29 +28,34 @@ TEST (UserPresets, ListsTheXmlFilesOfTheUserFolderAndReadsThemByIndex)
     folder.getChildFile ("Bass line.xml").replaceWithText ("<vexmore name=\"bass\"/>");
     folder.getChildFile ("readme.txt").replaceWithText ("not a preset");
     folder.getChildFile ("Nested").getChildFile ("Deep.xml").create();
+    // Saved by another program with its extension in capitals.
+    folder.getChildFile ("Loud.XML").replaceWithText (vxm::PresetCatalogue::getInitPresetText());
 
     processor.refreshUserPresets();
-    ASSERT_EQ (processor.getNumUserPresets(), 2);
+    ASSERT_EQ (processor.getNumUserPresets(), 3);
     EXPECT_EQ (processor.getUserPresetName (0), "Bass line");
-    EXPECT_EQ (processor.getUserPresetName (1), "Warm pad");
+    EXPECT_EQ (processor.getUserPresetName (1), "Loud");
+    EXPECT_EQ (processor.getUserPresetName (2), "Warm pad");
     EXPECT_EQ (processor.getUserPresetFile (0), folder.getChildFile ("Bass line.xml"));
-    EXPECT_EQ (processor.getUserPresetFile (1), folder.getChildFile ("Warm pad.xml"));
+    EXPECT_EQ (processor.getUserPresetFile (1), folder.getChildFile ("Loud.XML"));
+    EXPECT_EQ (processor.getUserPresetFile (2), folder.getChildFile ("Warm pad.xml"));
+    EXPECT_TRUE (processor.loadListedPreset (processor.getUserPresetFile (1))) << processor.getLastLoadProblem();
 
     // Out of the list: no name and no file; one gone since the list was read cannot be found.
-    for (int index : { -1, 2, 100 })
+    for (int index : { -1, 3, 100 })
     {
         EXPECT_EQ (processor.getUserPresetName (index), juce::String()) << index;
         EXPECT_EQ (processor.getUserPresetFile (index), juce::File()) << index;
     }
     folder.getChildFile ("Warm pad.xml").deleteFile();
-    EXPECT_FALSE (processor.loadListedPreset (processor.getUserPresetFile (1)));
+    EXPECT_FALSE (processor.loadListedPreset (processor.getUserPresetFile (2)));
     EXPECT_EQ (processor.getLastLoadProblem(), "The preset file could not be found.");
     EXPECT_FALSE (processor.loadListedPreset (processor.getUserPresetFile (5)));
     EXPECT_EQ (processor.getLastLoadProblem(), "The preset file could not be found.");
-    EXPECT_EQ (processor.getNumUserPresets(), 2) << "the list changes only when read again";
+    EXPECT_EQ (processor.getNumUserPresets(), 3) << "the list changes only when read again";
 
     processor.refreshUserPresets();
-    EXPECT_EQ (processor.getNumUserPresets(), 1);
+    EXPECT_EQ (processor.getNumUserPresets(), 2);
 }
 
 TEST (UserPresets, ListsWhatTheFolderHoldsInFileOrderAsJucesIteratorWould)
@@ -83,6 +88,11 @@ TEST (UserPresets, ListsWhatTheFolderHoldsInFileOrderAsJucesIteratorWould)
     processor.refreshUserPresets();
     EXPECT_EQ (expected.joinIntoString ("|"), processor.getUserPresetNames().joinIntoString ("|"));
     EXPECT_EQ (12, processor.getNumUserPresets()) << processor.getUserPresetNames().joinIntoString ("|");
+
+    // Each is opened by the name it is listed under, its extension's case and all.
+    ASSERT_EQ (files.size(), processor.getNumUserPresets());
+    for (int i = 0; i < files.size(); ++i)
+        EXPECT_EQ (files[i], processor.getUserPresetFile (i)) << files[i].getFileName();
 
     const auto names = processor.getUserPresetNames();
     EXPECT_LT (names.indexOf ("B"), names.indexOf ("a"));
@@ -129,27 +139,17 @@ TEST (UserPresets, EveryChangeToTheFolderIsSeenAtTheNextListing)
     EXPECT_EQ (juce::String ("Fresh"), names());
 }
 
-TEST (UserPresets, NamesThatAreNotUtf8AreListedAsTheyAre)
+TEST (UserPresets, NamesThatAreNotUtf8AreLeftOut)
 {
-    // JUCE's own copy of a name decodes it to size the copy: an overlong zero
-    // ("\xc0\x80") decodes short of its bytes, and the copy would overrun.
+    // A musician could not pick such a name and have it opened again, and
+    // JUCE's own search of the folder overran its copy of an overlong zero.
     VexmoreAudioProcessor processor;
-    const auto folder = processor.getUserPresetsFolder();
-    folder.deleteRecursively();
-    folder.createDirectory();
-
-    const std::string overlong = "a\xc0\x80" "bcdefghijklmnopqrstuvwxyz";
-    for (const auto& name : { overlong, std::string ("\xff"), std::string ("plain") })
-    {
-        const auto path = folder.getFullPathName().toStdString() + "/" + name + ".xml";
-        auto* file = std::fopen (path.c_str(), "w");
-        ASSERT_NE (file, nullptr) << path;
-        std::fclose (file);
-    }
+    const vxmtest::FolderOfNames presets (processor.getUserPresetsFolder());
+    for (const auto& [shape, name] : vxmtest::namesNotText())
+        ASSERT_TRUE (vxmtest::makeFileNamed (presets.folder, name + ".xml", "<vexmore/>")) << shape;
+    ASSERT_TRUE (vxmtest::makeFileNamed (presets.folder, "plain.xml", "<vexmore/>"));
 
     processor.refreshUserPresets();
-    ASSERT_EQ (3, processor.getNumUserPresets());
-    const auto names = processor.getUserPresetNames();
-    EXPECT_TRUE (names.contains ("plain"));
-    EXPECT_TRUE (std::any_of (names.begin(), names.end(), [&] (const juce::String& name) { return std::string (name.toRawUTF8()) == overlong; }));
+    EXPECT_EQ (processor.getUserPresetNames(), juce::StringArray ({ "plain" }));
+    EXPECT_EQ (processor.getUserPresetFile (0), presets.folder.getChildFile ("plain.xml"));
 }

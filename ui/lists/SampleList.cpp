@@ -5,6 +5,7 @@
 #include "plugin/VexmoreShared.h"
 #include "qlw/graphics/Contrast.h"
 #include "qlw/utility/Fonts.h"
+#include "qlw/utility/Utf8Text.h"
 #include "ui/lists/GainCell.h"
 #include "ui/sample/BPMCell.h"
 #include "ui/sample/LengthDropdown.h"
@@ -265,9 +266,12 @@ bool SampleList::locateChosen (const juce::File& missing, const juce::File& chos
 
     samples.replaceFilePath (missing.getFullPathName(), chosenPath);
     // Asking again also makes the cache forget an earlier failure of this path,
-    // so a file put back where it was loads without a restart.
+    // so a file put back where it was loads without a restart. A path that is
+    // not UTF-8 text is refused, and the row says why.
     sampleCache->loadFile (chosenPath);
     samples.setLoadErrors (sampleCache->takeFailedIds());
+    if (! qlw::Utf8Text::isWellFormed (chosenPath))
+        return true;
 
     // Other missing files often sit beside the one just found.
     const auto folder = chosen.getParentDirectory();

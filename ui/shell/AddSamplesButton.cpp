@@ -1,10 +1,10 @@
 #include "ui/shell/AddSamplesButton.h"
 
 #include "model/ContentFolder.h"
+#include "qlw/utility/FolderListing.h"
 #include "qlw/utility/QlwShared.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace vxm
 {
@@ -20,19 +20,16 @@ void addActionItem (juce::PopupMenu& menu, int& nextId, const juce::String& text
     menu.addItem (std::move (item));
 }
 
-/** A plain file (links followed): no folder, pipe or device is offered as a sample. */
-bool isRegularFile (const juce::File& file)
+/** The children of a folder of one kind, links followed (a pipe or a device
+    is never offered as a sample), in the order a file chooser shows them: by
+    name, whatever the case, "Kick 2" before "Kick 10". The directory itself
+    keeps them in no order at all. Names that are not UTF-8 text are left out. */
+juce::Array<juce::File> childrenByName (const juce::File& folder, qlw::FolderListing::Kind kind, const char* wildcard)
 {
-    std::error_code error;
-    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
-}
-
-/** The children of a folder in the order a file chooser shows them: by name,
-    whatever the case, "Kick 2" before "Kick 10". The directory itself keeps
-    them in no order at all. */
-juce::Array<juce::File> childrenByName (const juce::File& folder, int whatToFind, const juce::String& pattern)
-{
-    auto children = folder.findChildFiles (whatToFind, false, pattern, juce::File::FollowSymlinks::noCycles);
+    juce::Array<juce::File> children;
+    for (const auto& entry : qlw::FolderListing::read (folder, wildcard))
+        if (entry.kind == kind)
+            children.add (entry.fileIn (folder));
 
     std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
     {
@@ -99,14 +96,13 @@ juce::PopupMenu AddSamplesButton::buildSourcesMenu()
     });
 
     // A missing or unreadable folder lists nothing: the menu is as the disk is.
-    for (const auto& folder : childrenByName (getSamplesFolder(), juce::File::findDirectories, "*"))
+    for (const auto& folder : childrenByName (getSamplesFolder(), qlw::FolderListing::Kind::folder, "*"))
     {
         juce::PopupMenu samples;
 
-        for (const auto& file : childrenByName (folder, juce::File::findFiles, "*.wav"))
-            if (isRegularFile (file))
-                addActionItem (samples, nextId, file.getFileNameWithoutExtension(),
-                               [target, file] { target->addSamples ({ file }); });
+        for (const auto& file : childrenByName (folder, qlw::FolderListing::Kind::regularFile, "*.wav"))
+            addActionItem (samples, nextId, file.getFileNameWithoutExtension(),
+                           [target, file] { target->addSamples ({ file }); });
 
         menu.addSubMenu (folder.getFileName(), samples);
     }

@@ -1,5 +1,7 @@
 #include "ui/shell/PresetCatalogue.h"
 
+#include "qlw/utility/FolderListing.h"
+
 #include <filesystem>
 
 namespace vxm
@@ -24,14 +26,18 @@ bool liesInside (const std::filesystem::path& path, const std::filesystem::path&
 }
 
 /** The children of a folder of one kind (a folder or a regular file, links
-    followed) that stay inside the content folder, in juce::File order. */
-juce::Array<juce::File> childrenInside (const juce::File& folder, bool folders, const juce::String& pattern,
+    followed) that stay inside the content folder, in juce::File order. Names
+    that are not UTF-8 text are left out. */
+juce::Array<juce::File> childrenInside (const juce::File& folder, bool folders, const char* wildcard,
                                         const std::filesystem::path& contentRoot)
 {
     juce::Array<juce::File> found;
-    for (const auto& child : folder.findChildFiles (folders ? juce::File::findDirectories : juce::File::findFiles,
-                                                    false, pattern))
+    for (const auto& entry : qlw::FolderListing::read (folder, wildcard))
     {
+        if ((entry.kind == qlw::FolderListing::Kind::folder) != folders)
+            continue;
+
+        const auto child = entry.fileIn (folder);
         const auto target = realPath (child);
         if (! liesInside (target, contentRoot))
             continue;
@@ -43,7 +49,6 @@ juce::Array<juce::File> childrenInside (const juce::File& folder, bool folders, 
             found.add (child);
     }
 
-    found.sort();
     return found;
 }
 } // namespace
