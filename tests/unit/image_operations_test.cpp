@@ -6,6 +6,8 @@
 
 namespace
 {
+using vxmtest::sameBytes;
+
 const juce::Image::PixelFormat allFormats[] { juce::Image::ARGB, juce::Image::RGB, juce::Image::SingleChannel };
 
 // Sum of every byte of every pixel: what a blur must keep.
@@ -23,18 +25,6 @@ int channelAt (const juce::Image& image, int x, int y, int channel)
 {
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
     return data.getPixelPointer (x, y)[channel];
-}
-
-bool sameBytes (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < da.height; ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (da.width * da.pixelStride)) != 0)
-            return false;
-    return true;
 }
 
 juce::Image impulse (juce::Image::PixelFormat format, int size, juce::Colour colour)

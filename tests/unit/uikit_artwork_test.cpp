@@ -12,6 +12,8 @@
 
 namespace
 {
+using vxmtest::sameBytes;
+
 const juce::File sourceFolder { juce::String (VEXMORE_SOURCE_DIR) };
 
 struct Picture
@@ -67,18 +69,6 @@ juce::Image embedded (const char* file)
     if (data == nullptr)
         return {};
     return juce::ImageFileFormat::loadFrom (data, (size_t) size);
-}
-
-bool sameBytes (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < da.height; ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (da.width * da.pixelStride)) != 0)
-            return false;
-    return true;
 }
 
 /** The largest difference of any byte of two pictures of one size and format. */
