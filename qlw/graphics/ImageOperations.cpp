@@ -1,8 +1,14 @@
 #include "qlw/graphics/ImageOperations.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace qlw
 {
@@ -45,6 +51,8 @@ void blurLine (std::vector<float>& line, std::vector<float>& scratch, int radius
     }
 }
 
+using FourFloats = float __attribute__ ((vector_size (16)));
+
 struct Tap
 {
     int index;
@@ -85,6 +93,62 @@ std::vector<std::vector<Tap>> makeTaps (int sourceSize, int destSize)
     }
 
     return taps;
+}
+
+// One source row resized across into `out`, every channel adding its taps in
+// tap order.
+void resizeRowAcross (const juce::uint8* row, int channels, const std::vector<std::vector<Tap>>& taps,
+                      std::vector<float>& rowAsFloats, float* out)
+{
+    const auto width = (int) taps.size();
+
+    if (channels == 4)
+    {
+        // The row as floats once, then a pixel's four channels side by side in
+        // one register: the same roundings, a fraction of the instructions.
+        for (size_t i = 0; i < rowAsFloats.size(); ++i)
+            rowAsFloats[i] = row[i];
+
+        for (int x = 0; x < width; ++x, out += 4)
+        {
+            FourFloats sum {};
+            for (const auto& tap : taps[(size_t) x])
+            {
+                FourFloats pixel;
+                std::memcpy (&pixel, rowAsFloats.data() + tap.index * 4, sizeof (pixel));
+                sum += tap.weight * pixel;
+            }
+            std::memcpy (out, &sum, sizeof (sum));
+        }
+        return;
+    }
+
+    for (int x = 0; x < width; ++x)
+        for (int c = 0; c < channels; ++c)
+        {
+            auto sum = 0.0f;
+            for (const auto& tap : taps[(size_t) x])
+                sum += tap.weight * row[tap.index * channels + c];
+            out[x * channels + c] = sum;
+        }
+}
+
+// A row of sums as bytes, each rounded to the nearest (halves to even) and kept
+// within 0..255, as toByte gives them; four at a time where the processor can.
+void toBytes (const std::vector<float>& sums, juce::uint8* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= sums.size(); i += 4)
+    {
+        const auto rounded = _mm_cvtps_epi32 (_mm_loadu_ps (sums.data() + i));
+        const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (rounded, rounded), _mm_setzero_si128());
+        const auto four = _mm_cvtsi128_si32 (bytes);
+        std::memcpy (out + i, &four, 4);
+    }
+#endif
+    for (; i < sums.size(); ++i)
+        out[i] = toByte (sums[i]);
 }
 
 void rgbToHsl (float r, float g, float b, float& h, float& s, float& l)
@@ -193,14 +257,18 @@ void applyHueSaturationLightness (juce::Image& image, float hueDegrees, float sa
         return;
 
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    // Most of a control's picture is wholly transparent: those pixels are
+    // passed over by their alpha byte alone.
+    const auto alphaIndex = image.getFormat() == juce::Image::ARGB ? (int) juce::PixelARGB::indexA : -1;
 
     for (int y = 0; y < data.height; ++y)
     {
         for (int x = 0; x < data.width; ++x)
         {
-            auto colour = data.getPixelColour (x, y);
-            if (colour.getAlpha() == 0)
+            if (alphaIndex >= 0 && data.getPixelPointer (x, y)[alphaIndex] == 0)
                 continue;
+
+            auto colour = data.getPixelColour (x, y);
 
             float h, s, l;
             rgbToHsl (colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), h, s, l);
@@ -229,63 +297,44 @@ juce::Image resizeHighQuality (const juce::Image& source, int width, int height)
     const auto horizontal = makeTaps (in.width, width);
     const auto vertical = makeTaps (in.height, height);
 
-    // Horizontal pass into floats, then vertical into the destination. Premultiplied
-    // channels average correctly: transparent edges do not darken. Every channel's
-    // sum adds its taps in tap order, whichever way the loops run, so a picture
-    // resizes to the same bytes however the loops are arranged.
+    // Each destination row adds its source rows, each first resized across, in
+    // tap order. Premultiplied channels average correctly: transparent edges do
+    // not darken. Rows are resized across when first needed and the last two
+    // kept, as neighbouring destination rows share only their edge rows: a few
+    // rows of floats in place of the whole picture's, which a large picture
+    // would have had from the system afresh, page by page, at every resize.
     const auto rowFloats = (size_t) (width * channels);
-    std::vector<float> across (rowFloats * (size_t) in.height);
-    for (int y = 0; y < in.height; ++y)
-    {
-        const auto* row = in.getLinePointer (y);
-        auto* out = across.data() + (size_t) y * rowFloats;
+    std::vector<float> sourceFloats ((size_t) (in.width * channels));
+    std::array<std::vector<float>, 2> across { std::vector<float> (rowFloats), std::vector<float> (rowFloats) };
+    std::array<int, 2> acrossRow { -1, -1 };
+    size_t newest = 0;
 
-        if (channels == 4)
-        {
-            for (int x = 0; x < width; ++x, out += 4)
-            {
-                float sum[4] {};
-                for (const auto& tap : horizontal[(size_t) x])
-                {
-                    const auto* pixel = row + tap.index * 4;
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += tap.weight * pixel[c];
-                }
-                for (int c = 0; c < 4; ++c)
-                    out[c] = sum[c];
-            }
-        }
-        else
-        {
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < channels; ++c)
-                {
-                    auto sum = 0.0f;
-                    for (const auto& tap : horizontal[(size_t) x])
-                        sum += tap.weight * row[tap.index * channels + c];
-                    out[x * channels + c] = sum;
-                }
-        }
-    }
+    const auto rowAcross = [&] (int y) -> const float*
+    {
+        for (size_t k = 0; k < across.size(); ++k)
+            if (acrossRow[k] == y)
+                return across[k].data();
+
+        newest ^= 1;
+        resizeRowAcross (in.getLinePointer (y), channels, horizontal, sourceFloats, across[newest].data());
+        acrossRow[newest] = y;
+        return across[newest].data();
+    };
 
     juce::Image result (source.getFormat(), width, height, false);
     const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
     std::vector<float> sums (rowFloats);
     for (int y = 0; y < height; ++y)
     {
-        // A whole destination row at once, its source rows added in tap order.
         std::fill (sums.begin(), sums.end(), 0.0f);
         for (const auto& tap : vertical[(size_t) y])
         {
-            const auto* source = across.data() + (size_t) tap.index * rowFloats;
+            const auto* source = rowAcross (tap.index);
             for (size_t i = 0; i < rowFloats; ++i)
                 sums[i] += tap.weight * source[i];
         }
 
-        auto* row = out.getLinePointer (y);
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < channels; ++c)
-                row[x * out.pixelStride + c] = toByte (sums[(size_t) (x * channels + c)]);
+        toBytes (sums, out.getLinePointer (y));
     }
 
     return result;

@@ -13,14 +13,18 @@ constexpr float markerSize = 405.0f;
 } // namespace
 
 BigKnob::Marker::Marker()
-    : picture (kitPicture (UIKitImages::large_knob__indicator_png, UIKitImages::large_knob__indicator_pngSize))
+    : area (kitPictureVisibleArea (UIKitImages::large_knob__indicator_png, UIKitImages::large_knob__indicator_pngSize))
 {
+    picture = kitPicture (UIKitImages::large_knob__indicator_png, UIKitImages::large_knob__indicator_pngSize)
+                  .getClippedImage (area);
     setInterceptsMouseClicks (false, false);
 }
 
 void BigKnob::Marker::paint (juce::Graphics& g)
 {
-    g.drawImage (picture, 0, 0, getWidth(), getHeight(), 0, 0, picture.getWidth(), picture.getHeight());
+    // The whole picture stretched over the component, as its area alone.
+    g.drawImageTransformed (picture, juce::AffineTransform::translation (area.getPosition().toFloat())
+                                         .scaled ((float) getWidth() / markerSize, (float) getHeight() / markerSize));
 }
 
 BigKnob::BigKnob (bool shouldBeLight)
@@ -37,12 +41,6 @@ void BigKnob::setLight (bool shouldBeLight)
 {
     light = shouldBeLight;
     imageKey = light ? "lightbigknob" : "bigknob";
-
-    // Only the body in use is decoded: the 800-pixel bodies are the costliest pictures.
-    if (light && ! lightBody.isValid())
-        lightBody = kitPicture (UIKitImages::large_knob__light_png, UIKitImages::large_knob__light_pngSize);
-    if (! light && ! darkBody.isValid())
-        darkBody = kitPicture (UIKitImages::large_knob__dark_png, UIKitImages::large_knob__dark_pngSize);
 }
 
 void BigKnob::turnMarker()
@@ -72,7 +70,13 @@ void BigKnob::enablementChanged()
 void BigKnob::paint (juce::Graphics& g)
 {
     const auto s = (float) getWidth() / bigKnobNativeSize;
-    const auto& body = imageCache->getImage (light ? lightBody : darkBody, imageKey, getWidth(), getHeight());
+    const auto& body = imageCache->getImageFrom (
+        [shade = light]
+        {
+            return shade ? kitPicture (UIKitImages::large_knob__light_png, UIKitImages::large_knob__light_pngSize)
+                         : kitPicture (UIKitImages::large_knob__dark_png, UIKitImages::large_knob__dark_pngSize);
+        },
+        imageKey, getWidth(), getHeight());
     g.drawImage (body, 0, 0, getWidth(), getHeight(), 0, 0, body.getWidth(), body.getHeight());
 
     if (markerStyle != 0)

@@ -19,7 +19,9 @@ public:
         void paint (juce::Graphics& g) override;
 
     private:
+        // The pointer cut to where it shows, and that area's place in its picture.
         juce::Image picture;
+        juce::Rectangle<int> area;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Marker)
     };
@@ -37,7 +39,8 @@ private:
     void turnMarker();
 
     Marker marker;
-    juce::Image darkBody, lightBody;
+    // The body is decoded only when its size is not resized yet: the 800-pixel
+    // bodies are the costliest pictures.
     bool light = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BigKnob)

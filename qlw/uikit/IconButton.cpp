@@ -9,10 +9,6 @@ namespace qlw::UIKit
 
 IconButton::IconButton (bool shouldToggle)
     : juce::Button ({}),
-      off (kitPicture (UIKitImages::big_push_button__normal_png, UIKitImages::big_push_button__normal_pngSize)),
-      offPressed (kitPicture (UIKitImages::big_push_button__pressed_png, UIKitImages::big_push_button__pressed_pngSize)),
-      on (kitPicture (UIKitImages::big_push_button__enabled__normal_png, UIKitImages::big_push_button__enabled__normal_pngSize)),
-      onPressed (kitPicture (UIKitImages::big_push_button__enabled__pressed_png, UIKitImages::big_push_button__enabled__pressed_pngSize)),
       toggles (shouldToggle)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -42,10 +38,22 @@ bool IconButton::hitTest (int x, int y)
 void IconButton::paintButton (juce::Graphics& g, bool, bool shouldDrawButtonAsDown)
 {
     const auto d = (float) juce::jmin (getWidth(), getHeight());
-    const auto& picture = ! isEnabled()           ? off
-                        : shouldDrawButtonAsDown ? (getToggleState() ? onPressed : offPressed)
-                                                 : (getToggleState() ? on : off);
-    g.drawImageTransformed (picture, juce::AffineTransform::scale (d / 69.0f));
+    g.drawImageTransformed (picture (isEnabled() && getToggleState(), isEnabled() && shouldDrawButtonAsDown),
+                            juce::AffineTransform::scale (d / 69.0f));
+}
+
+const juce::Image& IconButton::picture (bool lit, bool pressed)
+{
+    auto& slot = pictures[(lit ? 2u : 0u) + (pressed ? 1u : 0u)];
+    if (! slot.isValid())
+    {
+        using namespace UIKitImages;
+        slot = lit ? (pressed ? kitPicture (big_push_button__enabled__pressed_png, big_push_button__enabled__pressed_pngSize)
+                              : kitPicture (big_push_button__enabled__normal_png, big_push_button__enabled__normal_pngSize))
+                   : (pressed ? kitPicture (big_push_button__pressed_png, big_push_button__pressed_pngSize)
+                              : kitPicture (big_push_button__normal_png, big_push_button__normal_pngSize));
+    }
+    return slot;
 }
 
 } // namespace qlw::UIKit

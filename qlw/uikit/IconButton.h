@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 namespace qlw::UIKit
 {
 
@@ -18,7 +20,11 @@ public:
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
-    juce::Image off, offPressed, on, onPressed;
+    const juce::Image& picture (bool lit, bool pressed);
+
+    // Off, off pressed, on, on pressed; each decoded when first drawn, as most of
+    // these buttons sit in settings popups that may never open.
+    std::array<juce::Image, 4> pictures;
     bool toggles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)

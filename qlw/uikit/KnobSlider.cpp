@@ -20,6 +20,8 @@ constexpr double bipolarZero = 0.000001;
 KnobSlider::KnobSlider()
     : litMarker (kitPicture (UIKitImages::little_light__on_png, UIKitImages::little_light__on_pngSize)),
       unlitMarker (kitPicture (UIKitImages::little_light__off_png, UIKitImages::little_light__off_pngSize)),
+      unlitArea (kitPictureVisibleArea (UIKitImages::little_light__off_png, UIKitImages::little_light__off_pngSize)),
+      unlitShown (unlitMarker.getClippedImage (unlitArea)),
       greenMarker (hueShiftedKitPicture (UIKitImages::little_light__on_png, UIKitImages::little_light__on_pngSize, 80.0f)),
       redMarker (hueShiftedKitPicture (UIKitImages::little_light__on_png, UIKitImages::little_light__on_pngSize, -25.0f))
 {
@@ -163,6 +165,21 @@ void KnobSlider::drawMarkers (juce::Graphics& g, float dotScale, float radius) c
 {
     const auto half = (float) (unlitMarker.getHeight() / 2);
 
+    const auto drawDot = [&g, this] (MarkerPicture picture, const juce::AffineTransform& transform)
+    {
+        // The unlit dot is a small disc in a large picture: drawn as its visible
+        // area alone. And each dot is clipped to its own few pixels first, where
+        // the renderer otherwise turned the knob's whole clip into an edge table
+        // for every dot of the ring.
+        const auto& image = picture == MarkerPicture::unlit ? unlitShown : getMarkerImage (picture);
+        const auto placed = picture == MarkerPicture::unlit
+                              ? juce::AffineTransform::translation (unlitArea.getPosition().toFloat()).followedBy (transform)
+                              : transform;
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (image.getBounds().toFloat().transformedBy (placed).getSmallestIntegerContainer().expanded (1));
+        g.drawImageTransformed (image, placed);
+    };
+
     for (int i = 0; i < (int) markerPositions.size(); ++i)
     {
         const auto [px, py] = markerPositions[(size_t) i];
@@ -170,12 +187,12 @@ void KnobSlider::drawMarkers (juce::Graphics& g, float dotScale, float radius) c
                                    .translated ((float) px * radius - half * dotScale, (float) py * radius - half * dotScale);
         const auto look = getMarkerLook (i);
 
-        g.drawImageTransformed (getMarkerImage (look.picture), transform);
+        drawDot (look.picture, transform);
 
         if (look.glowAlpha > 0.0f)
         {
             g.setOpacity (look.glowAlpha);
-            g.drawImageTransformed (getMarkerImage (look.glow), transform);
+            drawDot (look.glow, transform);
             g.setOpacity (1.0f);
         }
     }

@@ -79,7 +79,10 @@ protected:
     double endAngle = 216.0 + 288.0;
     juce::String imageKey;
     int markerStyle = 0;
-    juce::Image litMarker, unlitMarker, greenMarker, redMarker;
+    juce::Image litMarker, unlitMarker;
+    // The unlit dot's visible area, and that area of its picture.
+    juce::Rectangle<int> unlitArea;
+    juce::Image unlitShown, greenMarker, redMarker;
     int numMarkers = 2;
     std::vector<std::pair<double, double>> markerPositions;
     juce::SharedResourcePointer<ResizedImageCache> imageCache;

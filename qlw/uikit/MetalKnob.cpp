@@ -12,10 +12,13 @@ constexpr float metalKnobNativeSize = 370.0f;
 }
 
 MetalKnob::MetalKnob()
-    : pointer (kitPicture (UIKitImages::metal_knob__indicator_png, UIKitImages::metal_knob__indicator_pngSize)),
-      overlay (kitPicture (UIKitImages::metal_knob__overlay_png, UIKitImages::metal_knob__overlay_pngSize)),
-      body (kitPicture (UIKitImages::metal_knob__body_png, UIKitImages::metal_knob__body_pngSize))
+    : pointerArea (kitPictureVisibleArea (UIKitImages::metal_knob__indicator_png, UIKitImages::metal_knob__indicator_pngSize)),
+      overlayArea (kitPictureVisibleArea (UIKitImages::metal_knob__overlay_png, UIKitImages::metal_knob__overlay_pngSize))
 {
+    pointer = kitPicture (UIKitImages::metal_knob__indicator_png, UIKitImages::metal_knob__indicator_pngSize)
+                  .getClippedImage (pointerArea);
+    overlay = kitPicture (UIKitImages::metal_knob__overlay_png, UIKitImages::metal_knob__overlay_pngSize)
+                  .getClippedImage (overlayArea);
     setSliderStyle (juce::Slider::RotaryVerticalDrag);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
@@ -32,13 +35,20 @@ void MetalKnob::resized()
 void MetalKnob::paint (juce::Graphics& g)
 {
     const auto s = (float) getWidth() / metalKnobNativeSize;
-    const auto& resized = imageCache->getImage (body, imageKey, getWidth(), getHeight());
+    const auto& resized = imageCache->getImageFrom (
+        [] { return kitPicture (UIKitImages::metal_knob__body_png, UIKitImages::metal_knob__body_pngSize); }, imageKey,
+        getWidth(), getHeight());
     g.drawImage (resized, 0, 0, getWidth(), getHeight(), 0, 0, resized.getWidth(), resized.getHeight());
 
-    const auto turn = juce::AffineTransform::scale (s).rotated (getValueAngle(), 185.0f * s, 185.0f * s);
-    g.drawImageTransformed (overlay, turn);
+    const auto turn = [this, s] (juce::Rectangle<int> area)
+    {
+        return juce::AffineTransform::translation (area.getPosition().toFloat())
+            .scaled (s)
+            .rotated (getValueAngle(), 185.0f * s, 185.0f * s);
+    };
+    g.drawImageTransformed (overlay, turn (overlayArea));
     g.setOpacity (isEnabled() ? 1.0f : 0.25f);
-    g.drawImageTransformed (pointer, turn);
+    g.drawImageTransformed (pointer, turn (pointerArea));
     g.setOpacity (1.0f);
 
     if (markerStyle != 0)

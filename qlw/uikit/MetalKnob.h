@@ -16,7 +16,11 @@ public:
     void resized() override;
 
 private:
-    juce::Image pointer, overlay, body;
+    // The pointer and the cap's light cut to where they show, and those areas'
+    // places in their pictures. The body is decoded only when its size is not
+    // resized yet.
+    juce::Image pointer, overlay;
+    juce::Rectangle<int> pointerArea, overlayArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MetalKnob)
 };

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <map>
 
 namespace qlw::UIKit
@@ -21,6 +22,11 @@ public:
         until clear(). The reference lives until then; draw it at once. An invalid
         source gives an invalid entry, which draws nothing. */
     juce::Image& getImage (const juce::Image& source, const juce::String& name, int width, int height);
+
+    /** The same, the source asked of `makeSource` only when the entry is missing:
+        a knob whose body is already resized to its size decodes nothing. */
+    juce::Image& getImageFrom (const std::function<juce::Image()>& makeSource, const juce::String& name, int width,
+                               int height);
 
     /** Forgets every resized picture, so a new skin's pictures are resized afresh. */
     void clear();

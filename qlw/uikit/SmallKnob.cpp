@@ -13,8 +13,10 @@ constexpr float smallKnobNativeSize = 361.0f;
 }
 
 SmallKnob::SmallKnob (bool shouldBeLight)
-    : pointer (kitPicture (UIKitImages::small_knob__indicator_png, UIKitImages::small_knob__indicator_pngSize))
+    : pointerArea (kitPictureVisibleArea (UIKitImages::small_knob__indicator_png, UIKitImages::small_knob__indicator_pngSize))
 {
+    pointer = kitPicture (UIKitImages::small_knob__indicator_png, UIKitImages::small_knob__indicator_pngSize)
+                  .getClippedImage (pointerArea);
     setSliderStyle (juce::Slider::RotaryVerticalDrag);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
@@ -25,12 +27,6 @@ void SmallKnob::setLight (bool shouldBeLight)
 {
     light = shouldBeLight;
     imageKey = light ? "lightsmallknob" : "smallknob";
-
-    // Only the body in use is decoded: most knobs never change shade.
-    if (light && ! lightBody.isValid())
-        lightBody = kitPicture (UIKitImages::small_knob__light_png, UIKitImages::small_knob__light_pngSize);
-    if (! light && ! darkBody.isValid())
-        darkBody = kitPicture (UIKitImages::small_knob__dark_png, UIKitImages::small_knob__dark_pngSize);
 }
 
 void SmallKnob::setHueShift (float degrees)
@@ -40,7 +36,7 @@ void SmallKnob::setHueShift (float degrees)
         // A first shift is made once and shared by every knob shifted alike
         // (the filter's two knobs of every window), never changed in place.
         pointer = hueShiftedKitPicture (UIKitImages::small_knob__indicator_png, UIKitImages::small_knob__indicator_pngSize,
-                                        degrees);
+                                        degrees, pointerArea);
         pointerShifted = true;
     }
     else
@@ -68,11 +64,19 @@ void SmallKnob::resized()
 void SmallKnob::paint (juce::Graphics& g)
 {
     const auto s = (float) getWidth() / smallKnobNativeSize;
-    const auto& body = imageCache->getImage (light ? lightBody : darkBody, imageKey, getWidth(), getHeight());
+    const auto& body = imageCache->getImageFrom (
+        [shade = light]
+        {
+            return shade ? kitPicture (UIKitImages::small_knob__light_png, UIKitImages::small_knob__light_pngSize)
+                         : kitPicture (UIKitImages::small_knob__dark_png, UIKitImages::small_knob__dark_pngSize);
+        },
+        imageKey, getWidth(), getHeight());
     g.drawImage (body, 0, 0, getWidth(), getHeight(), 0, 0, body.getWidth(), body.getHeight());
 
     g.setOpacity (isEnabled() ? 1.0f : 0.25f);
-    g.drawImageTransformed (pointer, juce::AffineTransform::scale (s).rotated (getValueAngle(), 180.5f * s, 180.5f * s));
+    g.drawImageTransformed (pointer, juce::AffineTransform::translation (pointerArea.getPosition().toFloat())
+                                         .scaled (s)
+                                         .rotated (getValueAngle(), 180.5f * s, 180.5f * s));
     g.setOpacity (1.0f);
 
     if (markerStyle != 0)

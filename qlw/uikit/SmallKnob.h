@@ -19,7 +19,10 @@ public:
     void resized() override;
 
 private:
-    juce::Image pointer, darkBody, lightBody;
+    // The pointer cut to where it shows, and that area's place in its picture.
+    // The body is decoded only when its size is not resized yet.
+    juce::Image pointer;
+    juce::Rectangle<int> pointerArea;
     bool light = false;
     bool ownsPointer = false, pointerShifted = false;
 

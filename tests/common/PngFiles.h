@@ -8,6 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,19 @@ inline juce::MemoryBlock flatPngOf (int side, juce::Colour colour)
     return pngOf ({ { "IHDR", headerOf ((juce::uint32) side, (juce::uint32) side, 8, 2) },
                     { "IDAT", out.getMemoryBlock() },
                     { "IEND", {} } });
+}
+
+/** Two decoded pictures of one size and format, alike to the byte. */
+inline bool sameBytes (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < da.height; ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (da.width * da.pixelStride)) != 0)
+            return false;
+    return true;
 }
 
 } // namespace vxmtest

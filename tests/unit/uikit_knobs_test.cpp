@@ -13,6 +13,8 @@
 #include "tests/common/MessageLoop.h"
 #include "tests/common/MouseEvents.h"
 
+#include "UIKitImages.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -408,6 +410,52 @@ TEST (UIKitKnobs, KnobsOfOneKindAndSizeShareOneResizedBody)
     vxmtest::paintAlone (second);
     EXPECT_TRUE (cache->getImage (unused, "smallknob", 60, 60) == darkBody);
     EXPECT_FALSE (cache->getImage (unused, "lightsmallknob", 60, 60).isValid()) << "not painted yet";
+}
+
+TEST (UIKitKnobs, AControlDecodesOnlyThePictureItDrawsAndOnlyForASizeNotYetResized)
+{
+    juce::SharedResourcePointer<ResizedImageCache> cache;
+    cache->clear();
+    // Decoded pictures stay in JUCE's cache, under their bytes' address, while anything holds them.
+    const auto decoded = [] (const char* data)
+    {
+        juce::ImageCache::releaseUnusedImages();
+        return juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) data).isValid();
+    };
+    using namespace qlw::UIKitImages;
+
+    {
+        // A knob made dark and turned light before it is drawn, as a light skin does.
+        BigKnob knob (false);
+        knob.setLight (true);
+        knob.setSize (90, 90);
+        EXPECT_FALSE (decoded (large_knob__dark_png));
+        EXPECT_FALSE (decoded (large_knob__light_png)) << "nothing is decoded before the first paint";
+
+        vxmtest::paintAlone (knob);
+        EXPECT_FALSE (decoded (large_knob__dark_png));
+        EXPECT_TRUE (cache->getImage ({}, "lightbigknob", 90, 90).isValid()) << "the light body was resized";
+    }
+    EXPECT_FALSE (decoded (large_knob__light_png)) << "the resized body is kept, the decoded one let go";
+
+    BigKnob another (true);
+    another.setSize (90, 90);
+    vxmtest::paintAlone (another);
+    EXPECT_FALSE (decoded (large_knob__light_png)) << "a size resized before needs no decoding";
+    another.setSize (70, 70);
+    vxmtest::paintAlone (another);
+    EXPECT_TRUE (cache->getImage ({}, "lightbigknob", 70, 70).isValid()) << "a new size is resized from a fresh decode";
+
+    // The round buttons of the settings popups decode a state's picture when first drawn in it.
+    IconButton button (true);
+    button.setSize (40, 40);
+    EXPECT_FALSE (decoded (big_push_button__normal_png));
+    vxmtest::paintAlone (button);
+    EXPECT_TRUE (decoded (big_push_button__normal_png));
+    EXPECT_FALSE (decoded (big_push_button__enabled__normal_png));
+    button.setToggleState (true, juce::dontSendNotification);
+    vxmtest::paintAlone (button);
+    EXPECT_TRUE (decoded (big_push_button__enabled__normal_png));
 }
 
 TEST (UIKitKnobs, TheAttachmentMakesTheControlOfEachCodeAndBindsIt)

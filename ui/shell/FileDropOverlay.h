@@ -18,10 +18,13 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    const juce::Drawable* getDropPicture() const noexcept { return dropPicture.get(); }
+    /** The waveform picture, read from its SVG the first time it is asked for. */
+    const juce::Drawable* getDropPicture() const;
 
 private:
-    std::unique_ptr<juce::Drawable> dropPicture;
+    // Most sessions drag no file over the window, and reading the picture costs
+    // more than the rest of the overlay: it waits until the overlay first paints.
+    mutable std::unique_ptr<juce::Drawable> dropPicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileDropOverlay)
 };

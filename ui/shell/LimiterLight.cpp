@@ -1,7 +1,7 @@
 #include "ui/shell/LimiterLight.h"
 
 #include "engine/Player.h"
-#include "qlw/graphics/ImageOperations.h"
+#include "qlw/uikit/KitPicture.h"
 #include "ui/EditorHost.h"
 
 #include "UIKitImages.h"
@@ -12,15 +12,6 @@ namespace
 {
 constexpr int holdTicks = 10; // 400 ms of red after the last reduction
 constexpr float brightnessStep = 0.1f;
-
-juce::Image decodeLight (const char* data, int size, float hueDegrees)
-{
-    // Decoded afresh rather than taken from the image cache: the tint is applied in place.
-    auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
-    if (image.isValid() && hueDegrees != 0.0f)
-        qlw::applyHueSaturationLightness (image, hueDegrees, 100.0f, 0.0f);
-    return image;
-}
 } // namespace
 
 LimiterLight::LimiterLight (EditorHost& processor)
@@ -29,9 +20,13 @@ LimiterLight::LimiterLight (EditorHost& processor)
 }
 
 LimiterLight::LimiterLight (std::function<bool()> limitingSource)
-    : unlitImage (decodeLight (qlw::UIKitImages::little_light__off_png, qlw::UIKitImages::little_light__off_pngSize, 0.0f)),
-      idleImage (decodeLight (qlw::UIKitImages::little_light__on_png, qlw::UIKitImages::little_light__on_pngSize, 80.0f)),
-      limitingImage (decodeLight (qlw::UIKitImages::little_light__on_png, qlw::UIKitImages::little_light__on_pngSize, -25.0f)),
+    // The knobs' own green and red dots, decoded and tinted once for every light
+    // and knob of every window.
+    : unlitImage (qlw::UIKit::kitPicture (qlw::UIKitImages::little_light__off_png, qlw::UIKitImages::little_light__off_pngSize)),
+      idleImage (qlw::UIKit::hueShiftedKitPicture (qlw::UIKitImages::little_light__on_png,
+                                                   qlw::UIKitImages::little_light__on_pngSize, 80.0f)),
+      limitingImage (qlw::UIKit::hueShiftedKitPicture (qlw::UIKitImages::little_light__on_png,
+                                                       qlw::UIKitImages::little_light__on_pngSize, -25.0f)),
       takeLimiting (std::move (limitingSource))
 {
     setInterceptsMouseClicks (false, false);
