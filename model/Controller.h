@@ -197,6 +197,15 @@ public:
         load-error marks, which come from the sample cache, not from the user. */
     juce::String getSnapshotText();
     static juce::String removeLoadErrorMarks (const juce::String& documentText);
+    /** A whole document is about to replace the lists: its load becomes a
+        transaction of its own. The undo manager keeps a bounded number of
+        transactions, but never drops the open one, so loads with no edit
+        between them (a host restoring state after state, presets browsed
+        with the editor closed) would otherwise pile up in one without end. */
+    void beginDocumentLoad() { undoManager.beginNewTransaction(); }
+    /** What the loads and edits have recorded. Nothing is ever undone through
+        it: the musician's undo is the snapshot history. */
+    const juce::UndoManager& getUndoManager() const noexcept { return undoManager; }
     /** Raised by every change to the document: the list trees report their
         own; the host reports changes to what it keeps (macro names, the plate
         flag) and lets getDocumentWatcher listen to its parameters. */

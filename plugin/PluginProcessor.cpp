@@ -320,6 +320,7 @@ void VexmoreAudioProcessor::installDocument (juce::XmlElement& document, vxm::Do
     // leaves the instrument exactly as it was. Each list is installed as a
     // copy of its tree; the tree is let go at once, so that a large document
     // is not held twice over.
+    controller.beginDocumentLoad();
     controller.requestSamples (lists.samples);
     controller.getSampleListState().replaceState (std::exchange (lists.samples, {}));
 

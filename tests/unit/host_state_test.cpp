@@ -463,6 +463,35 @@ TEST_F (HostStateTest, RestoringAHostStateStartsTheUndoHistoryAfresh)
     undo.timerCallback();
     EXPECT_FALSE (controller.canUndo());
 }
+
+// A host may restore state after state with no edit between them (and the
+// editor closed, so nothing else begins a transaction): what the undo manager
+// records of the loads must stay bounded, not grow with every load.
+TEST_F (HostStateTest, LoadsWithNoEditBetweenThemRecordABoundedHistory)
+{
+    VexmoreAudioProcessor processor;
+    auto& controller = processor.getController();
+    controller.getUndo().stopTimer();
+    for (int i = 0; i < 8; ++i)
+        controller.getAmplitudeListState().addRow (-1);
+    const auto state = hostState (processor);
+    const auto& undoManager = controller.getUndoManager();
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    const auto oneLoad = undoManager.getNumActionsInCurrentTransaction();
+    ASSERT_GT (oneLoad, 0);
+
+    for (int i = 0; i < 200; ++i)
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (undoManager.getNumActionsInCurrentTransaction(), oneLoad) << "each load is a transaction of its own";
+    const auto unitsAfter200 = undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+
+    for (int i = 0; i < 200; ++i)
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (undoManager.getNumberOfUnitsTakenUpByStoredCommands(), unitsAfter200) << "the history stops growing";
+}
 //==============================================================================
 /** A good document with the sample list holding a chain of elements nested
     the given number of levels deep. */
