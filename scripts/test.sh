@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 
 stages=${VEXMORE_TEST_STAGES:-release sanitizers threads fuzz}
 # Each step runs as "scripts/test.sh --step <jobs> <build jobs> <step>
-# <arguments>" in a session of its own (run_step), with the counts of the run.
+# <arguments>" in a process group of its own (run_step), with the counts of the run.
 step_only=""
 if [ "${1:-}" = --step ]; then
     [ $# -ge 4 ] || { echo "usage: scripts/test.sh --step <jobs> <build jobs> <step> [arguments]" >&2; exit 2; }
@@ -128,28 +128,32 @@ fi
 install_packages
 
 # run_step <step> <arguments>: starts one of the steps above in the background,
-# in a session and process group of its own, whose id is the process id it
-# leaves in $step (which an interrupt stops until the caller clears it).
-# Without one, a step's programs would share this script's group, and a test
-# run in the background would ignore Ctrl-C and outlive the script, still
-# testing in a tree the next run rebuilds. The process started in the
-# background leads no group, so setsid makes the new session in place and the
-# step keeps that process id.
+# in a process group of its own, whose id is the process id it leaves in $step
+# (which an interrupt stops until the caller clears it). Without one, a step's
+# programs would share this script's group, and a test run in the background
+# would ignore Ctrl-C and outlive the script, still testing in a tree the next
+# run rebuilds. The step stays in the caller's session: the kernel schedules a
+# session as one, and a session per step would give the caller's other work as
+# much of the machine as all the builds together. Only a group is made (perl's
+# setpgrp: the shell makes groups only with a terminal), and the process keeps
+# its id.
 run_step()
 {
-    setsid sh scripts/test.sh --step "$jobs" "$build_jobs" "$@" &
+    perl -e 'setpgrp (0, 0); exec @ARGV or die "$ARGV[0]: $!\n"' sh scripts/test.sh --step "$jobs" "$build_jobs" "$@" &
     step=$!
 }
 
-# stop_steps <step>...: stops each step with everything it started, also what
-# outlived its parent: the step's whole session. The step's process group is
+# stop_steps <step>...: stops each step with everything it started. What a
+# step started is noted first, by descent: ninja runs each compile in a process
+# group of its own, which a signal to the step's group misses, and a process
+# whose parent has gone is no one's descendant any more. The step's group is
 # asked to stop (ninja and ctest pass it on to their jobs) and given three
 # seconds (a test removes its scratch folder); then whatever is left in the
-# session is killed, also in process groups of its own (ninja runs each compile
-# in one). A step still starting (not yet in its session) is stopped itself.
+# group, or was noted, or descends from either, is killed.
 stop_steps()
 {
     [ $# -gt 0 ] || return 0
+    started=$(descendants "$@")
     for step in "$@"; do
         kill -TERM "-$step" 2>/dev/null || kill -TERM "$step" 2>/dev/null || true
     done
@@ -163,21 +167,34 @@ stop_steps()
         sleep 0.25
         waited=$((waited + 1))
     done
-    for left in $(in_sessions "$@"); do kill -KILL "$left" 2>/dev/null || true; done
+    # shellcheck disable=SC2086
+    for left in $(descendants $started); do kill -KILL "$left" 2>/dev/null || true; done
+    for step in "$@"; do kill -KILL "-$step" 2>/dev/null || true; done
 }
 
-# in_sessions <session>...: the processes still running in these sessions.
-in_sessions()
+# descendants <process>...: these processes, those they started, and so on.
+descendants()
 {
-    sessions=" $* "
-    for stat in /proc/[0-9]*/stat; do
+    found=" $* "
+    table=$(for stat in /proc/[0-9]*/stat; do
         { read -r line <"$stat"; } 2>/dev/null || continue
-        # After the command's name: state, parent, group, session.
+        # After the command's name: state, parent.
         # shellcheck disable=SC2086
         set -- ${line##*) }
         case $1 in Z|X) continue ;; esac
-        case $sessions in *" $4 "*) echo "${line%% *}" ;; esac
+        echo "${line%% *} $2"
+    done)
+    grew=1
+    while [ -n "$grew" ]; do
+        grew=""
+        while read -r pid parent; do
+            case $found in *" $pid "*) continue ;; esac
+            case $found in *" $parent "*) found="$found$pid "; grew=1 ;; esac
+        done <<EOF
+$table
+EOF
     done
+    echo "$found"
 }
 
 # Editor tests need an X display; bring up a private one when there is none.
