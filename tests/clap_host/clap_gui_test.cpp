@@ -333,8 +333,9 @@ TEST (ClapHiddenEditor, CostsNothingOnceTheHostHidesItsWindowAndLittleAtRest)
 
     // Thirty frames a second (a message each) and a few wakes besides, the
     // lights and polls riding the frames; at the display's rate the frames alone
-    // would be a hundred, and the editor's own timers half as many again.
-    constexpr int restingAllowance = 60;
+    // would be a hundred, and the editor's own timers half as many again. A
+    // busy machine's late ticks come in bursts, hence the room above thirty.
+    constexpr int restingAllowance = 90;
     const auto resting = quietestSecondAfterTheWait (withoutWindow + restingAllowance);
     EXPECT_LE (resting, withoutWindow + restingAllowance) << "on screen, the pointer elsewhere: " << resting
                                                            << ", without a window: " << withoutWindow;

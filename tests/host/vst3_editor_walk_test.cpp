@@ -532,7 +532,7 @@ std::set<juce::String> moduleTimerThreads()
 // animations tick on those frames. Once the pointer has left the window for a
 // second the frames rest at 30 a second; once the window has been out of sight
 // for a second they all but stop, and the module wakes as without a window. A
-// busy machine only lowers the counts: the quietest of a few seconds is taken,
+// busy machine mostly lowers the counts: the quietest of a few seconds is taken,
 // after the second the window waits before it slows.
 TEST_F (Vst3EditorWalkTest, AWindowTheHostHidesWakesTheModuleAsNoWindowDoes)
 {
@@ -565,9 +565,11 @@ TEST_F (Vst3EditorWalkTest, AWindowTheHostHidesWakesTheModuleAsNoWindowDoes)
     auto editor = open (*instance);
     ASSERT_NE (editor, nullptr);
 
-    // Thirty frames a second, some three wake-ups each; at the display's rate
-    // the frames alone would be some three hundred.
-    constexpr long restingAllowance = 120;
+    // Thirty frames a second, some three wake-ups each, and on a busy machine
+    // a timer thread running late catches up in bursts (up to 130 were seen on
+    // two busy cores); at the display's rate the frames alone would be some
+    // three hundred.
+    constexpr long restingAllowance = 200;
     const auto resting = quietestSecondAfterTheWait (withoutWindow + restingAllowance);
     EXPECT_LE (resting, withoutWindow + restingAllowance) << "on screen, the pointer elsewhere: " << resting
                                                            << ", without a window: " << withoutWindow;
