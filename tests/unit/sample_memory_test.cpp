@@ -206,6 +206,10 @@ protected:
             return ! cache->isLoading() && (cache->getBytesHeld() == bytes || anyFailed());
         });
 
+        // A loader that finished before the first look leaves the load's own
+        // messages queued, among them the lists' rebuilds that hand the rows'
+        // audio to the Player.
+        vxmtest::runPendingMessages();
         return cache->getBytesHeld() == bytes;
     }
 
