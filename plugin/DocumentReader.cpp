@@ -326,26 +326,23 @@ juce::String DocumentReader::parseFile (const juce::File& file, std::unique_ptr<
     if (auto problem = readPresetFile (file, bytes); problem.isNotEmpty())
         return problem;
 
-    return parseFileBytes (bytes.getData(), bytes.getSize(), parsed);
-}
-
-juce::String DocumentReader::parseFileBytes (const void* data, size_t size, std::unique_ptr<juce::XmlElement>& parsed)
-{
-    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    const auto size = bytes.getSize();
 
     // UTF-16, which no preset of ours is, is read behind its byte-order mark.
-    const auto littleEndian = size >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe;
-    if (littleEndian || (size >= 2 && bytes[0] == 0xfe && bytes[1] == 0xff))
+    const auto littleEndian = size >= 2 && data[0] == 0xff && data[1] == 0xfe;
+    if (littleEndian || (size >= 2 && data[0] == 0xfe && data[1] == 0xff))
     {
         std::string utf8;
-        if (! utf16ToUtf8 (bytes + 2, size - 2, ! littleEndian, utf8))
+        if (! utf16ToUtf8 (data + 2, size - 2, ! littleEndian, utf8))
             return presetSubject + " is not UTF-16 text, though it begins as UTF-16 does.";
 
+        bytes.reset();
         return parseDocument (utf8.data(), utf8.size(), presetSubject, nullptr, parsed);
     }
 
-    const auto bom = size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0 ? size_t (3) : size_t (0);
-    return parseDocument (reinterpret_cast<const char*> (bytes) + bom, size - bom, presetSubject, nullptr, parsed);
+    const auto bom = size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0 ? size_t (3) : size_t (0);
+    return parseDocument (reinterpret_cast<const char*> (data) + bom, size - bom, presetSubject, nullptr, parsed, &bytes);
 }
 
 juce::String DocumentReader::parseHostState (const void* data, int sizeInBytes, std::unique_ptr<juce::XmlElement>& parsed)

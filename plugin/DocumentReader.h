@@ -51,9 +51,6 @@ public:
         and no more of it than the size limit and one byte. */
     static juce::String parseFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& parsed);
 
-    /** A preset file's bytes, as parseFile reads them once they are in memory. */
-    static juce::String parseFileBytes (const void* data, size_t size, std::unique_ptr<juce::XmlElement>& parsed);
-
     /** A host state in JUCE's binary form (copyXmlToBinary), measured where
         the host keeps it before any copy or tree is made of it. */
     static juce::String parseHostState (const void* data, int sizeInBytes, std::unique_ptr<juce::XmlElement>& parsed);
