@@ -70,7 +70,7 @@ void HostWindowWatcher::componentPeerChanged()
 
     // A new window starts at the display's rate, and the pointer is placed afresh.
     window = peerWindow;
-    framesWindow = 0;
+    framesPerSecond = 0;
     pointerInside = false;
     stopTimer();
 
@@ -148,7 +148,7 @@ void HostWindowWatcher::readEvents()
         // JUCE reads the display's rate again when its window is moved or sized.
         if (event.type == ConfigureNotify && event.xconfigure.window == (::Window) window)
         {
-            framesWindow = 0;
+            framesPerSecond = 0;
             framesMayChange = true;
         }
 
@@ -253,7 +253,7 @@ void HostWindowWatcher::frameCame()
     const auto set = getFramesPerSecond();
     if (set > 0 && framesCounted * 1000.0 / countedMs > set * 1.5 + 2.0)
     {
-        framesWindow = 0;
+        framesPerSecond = 0;
         followFrames();
     }
 
@@ -341,7 +341,6 @@ bool HostWindowWatcher::applyFrames()
     if (! WindowFrameRate::set (*peer, wanted))
         return false;
 
-    framesWindow = window;
     framesPerSecond = wanted;
     framesCounted = 0;
     countingSinceMs = juce::Time::getMillisecondCounterHiRes();

@@ -51,7 +51,7 @@ public:
     static constexpr int retryMs = 100;
 
     /** The frames the window is painted with now: 0 for the display's own rate. */
-    int getFramesPerSecond() const noexcept { return window != 0 && framesWindow == window ? framesPerSecond : 0; }
+    int getFramesPerSecond() const noexcept { return window != 0 ? framesPerSecond : 0; }
 
 private:
     void componentMovedOrResized (bool, bool) override {}
@@ -85,7 +85,6 @@ private:
 
     // The frames set for a window; JUCE's own news of a move, a size or the
     // pointer entering puts the display's rate back, which resets this too.
-    unsigned long framesWindow = 0;
     int framesPerSecond = 0;
 
     // The frames that really come, counted over a second at a time: some of
