@@ -28,26 +28,13 @@ bool liesInside (const std::filesystem::path& path, const std::filesystem::path&
 /** The children of a folder of one kind (a folder or a regular file, links
     followed) that stay inside the content folder, in juce::File order. Names
     that are not UTF-8 text are left out. */
-juce::Array<juce::File> childrenInside (const juce::File& folder, bool folders, const char* wildcard,
+juce::Array<juce::File> childrenInside (const juce::File& folder, qlw::FolderListing::Kind kind, const char* wildcard,
                                         const std::filesystem::path& contentRoot)
 {
     juce::Array<juce::File> found;
     for (const auto& entry : qlw::FolderListing::read (folder, wildcard))
-    {
-        if ((entry.kind == qlw::FolderListing::Kind::folder) != folders)
-            continue;
-
-        const auto child = entry.fileIn (folder);
-        const auto target = realPath (child);
-        if (! liesInside (target, contentRoot))
-            continue;
-
-        std::error_code error;
-        const auto kindMatches = folders ? std::filesystem::is_directory (target, error)
-                                         : std::filesystem::is_regular_file (target, error);
-        if (kindMatches && ! error)
-            found.add (child);
-    }
+        if (entry.kind == kind && liesInside (realPath (entry.fileIn (folder)), contentRoot))
+            found.add (entry.fileIn (folder));
 
     return found;
 }
@@ -65,11 +52,11 @@ void PresetCatalogue::scanFactoryPresets (const juce::File& contentFolder)
     if (! liesInside (realPath (presetsFolder), contentRoot))
         return;
 
-    for (const auto& category : childrenInside (presetsFolder, true, "*", contentRoot))
+    for (const auto& category : childrenInside (presetsFolder, qlw::FolderListing::Kind::folder, "*", contentRoot))
     {
         std::vector<juce::String> names;
         std::vector<juce::File> files;
-        for (const auto& file : childrenInside (category, false, "*.xml", contentRoot))
+        for (const auto& file : childrenInside (category, qlw::FolderListing::Kind::regularFile, "*.xml", contentRoot))
         {
             names.push_back (file.getFileNameWithoutExtension());
             files.push_back (file);
