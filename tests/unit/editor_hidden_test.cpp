@@ -6,6 +6,7 @@
 // inside a host's.
 
 #include "plugin/PluginProcessor.h"
+#include "qlw/uikit/HoverTooltips.h"
 #include "qlw/utility/SharedTimer.h"
 #include "tests/common/MessageLoop.h"
 #include "ui/PluginEditor.h"
@@ -139,10 +140,19 @@ TEST_F (EditorHiddenTest, NoComponentTimerRunsWhileTheHostHidesTheWindow)
     auto& undo = processor.getController().getUndo();
     ASSERT_TRUE (undo.isTimerRunning()) << "an editor on screen takes snapshots";
 
+    qlw::HoverTooltips* tooltips = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* hover = dynamic_cast<qlw::HoverTooltips*> (child))
+            tooltips = hover;
+    ASSERT_NE (tooltips, nullptr);
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.how);
         const auto showing = runningTimers (*editor);
+        // A tip on screen as the window goes: its window goes with it.
+        tooltips->displayTip (editor->getScreenBounds().getCentre(), "tip");
+        ASSERT_EQ (tooltipWindows (*editor), 1);
         c.hide();
         EXPECT_TRUE (waitFor ([this] { return runningTimers (*editor).empty(); }, generousMs))
             << "still running: " << describe (runningTimers (*editor));

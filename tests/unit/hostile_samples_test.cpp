@@ -574,7 +574,8 @@ TEST_F (HostileSamplesTest, AFileNamedInBytesThatAreNotUtf8IsRefusedByItsRowAndS
     };
     checkRows (rows);
 
-    // Saved and loaded again, the rows are as they were and say again why.
+    // Saved and loaded again in the same session, the rows are as they were and
+    // say again why (the cache remembers the refused path).
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     VexmoreAudioProcessor reloaded;
