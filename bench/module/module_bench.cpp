@@ -36,6 +36,7 @@
 //
 // It prints min / median / max over the runs.
 
+#include "bench/ResidentMemory.h"
 #include "plugin/WindowManagerAtoms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -116,14 +117,7 @@ double wallMs()
 /** Resident memory of this process, in megabytes. */
 double residentMb()
 {
-    long pages = 0, resident = 0;
-    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (statm);
-    }
-    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    return (double) vxmbench::residentBytes() / (1024.0 * 1024.0);
 }
 
 void runLoop (double milliseconds)
