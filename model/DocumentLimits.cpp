@@ -105,6 +105,9 @@ juce::String DocumentLimits::describe (const qlw::XmlDocumentGuard::Finding& fin
 
         case Finding::malformedTag:
             return subject + " is damaged: one of its tags is not well-formed XML.";
+
+        case Finding::instructionInside:
+            return subject + " holds a processing instruction (<?...?>) inside its elements, and was not read.";
     }
 
     return {};

@@ -235,6 +235,9 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
         }
         else if (rest.rfind ("?", 0) == 0)
         {
+            if (! open.empty())
+                return found (Finding::instructionInside);
+
             i = skipPast (text, i + 2, "?>");
         }
         else if (rest.rfind ("!", 0) == 0)

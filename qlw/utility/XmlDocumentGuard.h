@@ -69,7 +69,8 @@ public:
             tooDeep,
             declaration,
             strayAmpersand,   ///< an '&' that begins no entity the parser reads as one character
-            malformedTag      ///< a start tag that is not a name, names with quoted values, and its end
+            malformedTag,     ///< a start tag that is not a name, names with quoted values, and its end
+            instructionInside ///< a processing instruction inside the root element
         };
 
         Kind kind = fine;
@@ -95,7 +96,10 @@ public:
         name of such an entity up to the next ';' anywhere in the text, past
         the end of the value and the tags after it. And so is a start tag that
         is anything but a name, attributes with quoted values and its end:
-        the parser reads some such tags as other elements and text. */
+        the parser reads some such tags as other elements and text. A
+        processing instruction is taken before the root element only: inside
+        an element, one with text after it makes the parser go back to it
+        over and over, for good. */
     static Finding scan (const char* utf8, size_t numBytes, const Limits& limits);
     static Finding scan (const juce::String& text, const Limits& limits);
 

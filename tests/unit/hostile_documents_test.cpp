@@ -325,6 +325,9 @@ TEST_F (HostileDocumentsTest, EveryShapeIsRefusedByEveryRouteWithItsReason)
         { "a comment between attributes, which the parser skips",
           text (before.replace (param, "<PARAM id=\"arp_mode\" <!-- a > --> value=\"0.5\"/>")),
           " is damaged: one of its tags is not well-formed XML." },
+        { "a processing instruction among the settings, text after it",
+          text (before.replace (param, "<?pi?>x" + param)),
+          " holds a processing instruction (<?...?>) inside its elements, and was not read.", true },
     };
 
     const auto routes = routesInto (processor, scratch.file ("hostile.xml"));
