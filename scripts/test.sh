@@ -205,19 +205,27 @@ xvfb_pid=""
 xvfb_dir=""
 cleanup()
 {
-    # A second Ctrl-C must not cut the stopping short.
+    # A second Ctrl-C must not cut the stopping short, nor a step that has
+    # already gone (Xvfb shares the caller's process group, so a signal to
+    # the group ends it first) end the cleanup under -e.
     trap '' INT TERM HUP
+    set +e
     steps=${step:-}
-    for tested in ${started_tests:-}; do steps="$steps $(cat "$logs/$tested.pid" 2>/dev/null || true)"; done
+    for tested in ${started_tests:-}; do steps="$steps $(cat "$logs/$tested.pid" 2>/dev/null)"; done
     # shellcheck disable=SC2086
     stop_steps $steps
-    [ -n "${logs:-}" ] && rm -rf "$logs"
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
+    if [ -n "${logs:-}" ]; then rm -rf "$logs"; fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+    if [ -n "$xvfb_dir" ]; then rm -rf "$xvfb_dir"; fi
     return 0
 }
+# Stopped, it exits with the signal's status, as the signal would have.
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
 trap 'exit 129' HUP
 if [ -z "${DISPLAY:-}" ]; then
     if ! command -v Xvfb >/dev/null 2>&1; then

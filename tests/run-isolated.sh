@@ -1,11 +1,23 @@
 #!/bin/sh
 # Runs one test with HOME and the XDG folders in a fresh temporary folder, so no
-# test reads or writes the real user's presets, skins or settings.
+# test reads or writes the real user's presets, skins or settings. Stopped by a
+# signal, it removes the folder once the test has ended and exits with the
+# signal's status. A folder whose runner was killed outright (ctest's time-out
+# kills) is removed by the next run: its name holds the runner's process id.
 set -u
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vexmore-test.XXXXXX") || exit 1
+tmp=${TMPDIR:-/tmp}
+for left in "$tmp"/vexmore-test.[0-9]*.??????; do
+    runner=${left#"$tmp"/vexmore-test.}
+    runner=${runner%%.*}
+    case $runner in ''|*[!0-9]*) continue ;; esac
+    [ -d "/proc/$runner" ] || rm -rf "$left"
+done
+
+scratch=$(mktemp -d "$tmp/vexmore-test.$$.XXXXXX") || exit 1
+trap 'rm -rf "$scratch"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 mkdir -p "$scratch/config" "$scratch/data" "$scratch/cache" "$scratch/state"
 HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
 XDG_CACHE_HOME="$scratch/cache" XDG_STATE_HOME="$scratch/state" "$@"
-status=$?
-rm -rf "$scratch"
-exit $status

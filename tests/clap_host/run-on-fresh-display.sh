@@ -2,11 +2,26 @@
 # Runs one test on an X server of its own that no other client has touched yet,
 # as a host meets a bare X server: none of the window manager's atoms exist there
 # until someone makes them. Exits 77 (skipped) where Xvfb is not installed.
+# Stopped by a signal, it takes the server and its folder with it once the test
+# has ended, and exits with the signal's status.
 set -u
 command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed"; exit 77; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vexmore-display.XXXXXX") || exit 1
 fifo="$scratch/display"
+server=""
+cleanup()
+{
+    if [ -n "$server" ]; then
+        kill "$server" 2>/dev/null
+        wait "$server" 2>/dev/null
+    fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 mkfifo "$fifo" || exit 1
 
 # The server picks a free display number and writes it to descriptor 3.
@@ -16,15 +31,7 @@ number=$(head -n 1 "$fifo")
 
 if [ -z "$number" ]; then
     cat "$scratch/xvfb.log"
-    kill "$server" 2>/dev/null
-    rm -rf "$scratch"
     exit 1
 fi
 
 DISPLAY=":$number" "$@"
-status=$?
-
-kill "$server" 2>/dev/null
-wait "$server" 2>/dev/null
-rm -rf "$scratch"
-exit $status
