@@ -43,9 +43,9 @@ fi
 # Tests run one a core where they play audio against timers and the display
 # (the release and ThreadSanitizer stages: more at once only slowed them on a
 # busy machine), two a core under AddressSanitizer, where they mostly compute.
-# Each fuzz target runs its full minute, all of them at once.
+# Each fuzz target runs its full minute, all of them at once (a target left
+# for a batch of its own would add a minute).
 sanitizer_test_jobs=$((jobs * 2))
-fuzz_jobs=$((jobs * 3))
 status=0
 
 # The sanitizer trees link with lld: they hold many large test programs, and
@@ -102,7 +102,7 @@ build_fuzz()
 }
 test_fuzz()
 {
-    JOBS=$fuzz_jobs scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}"
+    JOBS=$build_jobs FUZZ_AT_ONCE=all scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}"
 }
 # stage_tests <stage> <log folder>: the stage's tests, noting when they end.
 stage_tests()

@@ -8,6 +8,7 @@
 // edit buttons.
 
 #include "tests/common/MessageLoop.h"
+#include "tests/common/ThreadWakeUps.h"
 #include "tests/host/Vst3Host.h"
 
 // After JUCE: the X headers' macros (KeyPress, None...) would break its names.
@@ -490,18 +491,13 @@ std::set<juce::String> threadsNamed (const juce::String& name)
     return found;
 }
 
-/** How many times these threads have been switched in so far. */
+/** How many times these threads have woken so far (voluntary switches only:
+    a busy core pre-empting them says nothing of their own wake-ups). */
 long wakeUpsOf (const std::set<juce::String>& threads)
 {
     long total = 0;
     for (const auto& thread : threads)
-    {
-        juce::StringArray lines;
-        juce::File ("/proc/self/task").getChildFile (thread).getChildFile ("status").readLines (lines);
-        for (const auto& line : lines)
-            if (line.contains ("ctxt_switches:"))
-                total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-    }
+        total += vxmtest::voluntarySwitchesOf ("/proc/self/task/" + thread.toStdString());
     return total;
 }
 
