@@ -116,7 +116,7 @@ note_display()
 left_behind()
 {
     left=$(ls -A "$work/$1/tmp")
-    [ -z "$left" ] || fail "left in its temporary folder: $(echo $left)"
+    [ -z "$left" ] || fail "left in its temporary folder: $(echo "$left" | tr "\n" " ")"
 }
 
 # finish <case>: waits for the command (a minute at most) and leaves its exit
