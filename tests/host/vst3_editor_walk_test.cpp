@@ -522,7 +522,8 @@ std::set<juce::String> moduleTimerThreads()
 // A host may hide the editor's window rather than close it, for the rest of a
 // session (Ardour does): it unmaps the window it embedded the editor in and its
 // own, and leaves the editor's window inside, where it must stay. Counted as
-// the wake-ups of the module's timer thread: JUCE paints a window on a timer
+// the wake-ups of the module's timer thread (the times it gave up its core to
+// wait; pre-empted on a busy core, it did not wake): JUCE paints a window on a timer
 // at the display's rate (100 times a second on a display that names none, as
 // Xvfb's does) for as long as it exists, and the editor's lights, polls and
 // animations tick on those frames. Once the pointer has left the window for a
@@ -561,11 +562,11 @@ TEST_F (Vst3EditorWalkTest, AWindowTheHostHidesWakesTheModuleAsNoWindowDoes)
     auto editor = open (*instance);
     ASSERT_NE (editor, nullptr);
 
-    // Thirty frames a second, some three wake-ups each, and on a busy machine
-    // a timer thread running late catches up in bursts (up to 130 were seen on
-    // two busy cores); at the display's rate the frames alone would be some
-    // three hundred.
-    constexpr long restingAllowance = 200;
+    // Thirty frames a second, some three wake-ups each: 80 to 100 over the
+    // processor's own, on a busy machine too (a timer thread running late
+    // catches up in bursts). A window left at the display's rate gives 250 to
+    // 300. The allowance sits between the two.
+    constexpr long restingAllowance = 170;
     const auto resting = quietestSecondAfterTheWait (withoutWindow + restingAllowance);
     EXPECT_LE (resting, withoutWindow + restingAllowance) << "on screen, the pointer elsewhere: " << resting
                                                            << ", without a window: " << withoutWindow;
