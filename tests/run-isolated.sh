@@ -2,18 +2,10 @@
 # Runs one test with HOME and the XDG folders in a fresh temporary folder, so no
 # test reads or writes the real user's presets, skins or settings. Stopped by a
 # signal, it removes the folder once the test has ended and exits with the
-# signal's status. A folder whose runner was killed outright (ctest's time-out
-# kills) is removed by the next run: its name holds the runner's process id.
+# signal's status; killed outright, it leaves the folder to the next run.
 set -u
-tmp=${TMPDIR:-/tmp}
-for left in "$tmp"/vexmore-test.[0-9]*.??????; do
-    runner=${left#"$tmp"/vexmore-test.}
-    runner=${runner%%.*}
-    case $runner in ''|*[!0-9]*) continue ;; esac
-    [ -d "/proc/$runner" ] || rm -rf "$left"
-done
-
-scratch=$(mktemp -d "$tmp/vexmore-test.$$.XXXXXX") || exit 1
+. "$(dirname "$0")/scratch-folder.sh"
+scratch=$(scratch_folder vexmore-test) || exit 1
 trap 'rm -rf "$scratch"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
