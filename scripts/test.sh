@@ -203,6 +203,7 @@ EOF
 # tests never start before their display.
 xvfb_pid=""
 xvfb_dir=""
+. tests/scratch-folder.sh
 cleanup()
 {
     # A second Ctrl-C must not cut the stopping short, nor a step that has
@@ -214,6 +215,9 @@ cleanup()
     for tested in ${started_tests:-}; do steps="$steps $(cat "$logs/$tested.pid" 2>/dev/null)"; done
     # shellcheck disable=SC2086
     stop_steps $steps
+    # What the tests' runners had no time to remove, once they have gone.
+    sweep_scratch_folders vexmore-test
+    sweep_scratch_folders vexmore-display
     if [ -n "${logs:-}" ]; then rm -rf "$logs"; fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null
