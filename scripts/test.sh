@@ -14,7 +14,8 @@
 # Each stage's tests run in the background while the later stages build.
 # Pick stages with VEXMORE_TEST_STAGES="release threads" (default: all).
 # Interrupted (Ctrl-C, TERM, a closed terminal), it stops every build and test
-# it started, with whatever they started in turn.
+# it started, with whatever they started in turn, removes its private display
+# and every folder it or its tests made, and exits with the signal's status.
 set -eu
 cd "$(dirname "$0")/.."
 
