@@ -104,6 +104,8 @@ endif()
 
 # A host of our own (the VST3 host harness, the module benchmark) carries its
 # own copy with VST3 hosting switched on, and loads the built bundle from disk.
+# Where the tests are built, it is compiled as their own code is
+# (tests/CMakeLists.txt): the module it loads keeps the tree's flags.
 if(VEXMORE_BUILD_TESTS OR VEXMORE_BUILD_BENCH)
     vexmore_juce_library(vexmore_host_juce JUCE_PLUGINHOST_VST3=1)
 endif()

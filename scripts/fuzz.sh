@@ -7,7 +7,8 @@
 # the run's log beside it. Runs as many targets at once as it has jobs.
 #
 #   scripts/fuzz.sh [seconds]        JOBS=<n> limits the build's parallel jobs
-#                                    and the targets run at once
+#                                    and the targets run at once;
+#                                    FUZZ_AT_ONCE=all runs every target at once
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,11 @@ scripts/packages.sh
 
 build=build-asan
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+case ${FUZZ_AT_ONCE:-$jobs} in
+    all) at_once=0 ;;
+    ''|*[!0-9]*|0) echo "FUZZ_AT_ONCE is a count or all" >&2; exit 2 ;;
+    *) at_once=${FUZZ_AT_ONCE:-$jobs} ;;
+esac
 scripts/configure-asan.sh
 # Every target tests/fuzz/CMakeLists.txt lists, as the configure step read it.
 targets=$(sed -n 's/^VEXMORE_FUZZ_TARGETS:INTERNAL=//p' "$build/CMakeCache.txt" | tr ';' ' ')
@@ -61,13 +67,13 @@ fuzz_one()
     fi
 }
 
-# As many targets at once as there are jobs: each still gets its full time.
+# As many targets at once as asked (0: all of them): each still gets its full time.
 failed=""
 # shellcheck disable=SC2086
 set -- $targets
 while [ $# -gt 0 ]; do
     batch=""
-    while [ $# -gt 0 ] && [ "$(echo "$batch" | wc -w)" -lt "$jobs" ]; do
+    while [ $# -gt 0 ] && { [ "$at_once" -eq 0 ] || [ "$(echo "$batch" | wc -w)" -lt "$at_once" ]; }; do
         batch="$batch $1"
         shift
     done

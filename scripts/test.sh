@@ -14,7 +14,8 @@
 # Each stage's tests run in the background while the later stages build.
 # Pick stages with VEXMORE_TEST_STAGES="release threads" (default: all).
 # Interrupted (Ctrl-C, TERM, a closed terminal), it stops every build and test
-# it started, with whatever they started in turn.
+# it started, with whatever they started in turn, removes its private display
+# and every folder it or its tests made, and exits with the signal's status.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -43,9 +44,9 @@ fi
 # Tests run one a core where they play audio against timers and the display
 # (the release and ThreadSanitizer stages: more at once only slowed them on a
 # busy machine), two a core under AddressSanitizer, where they mostly compute.
-# Each fuzz target runs its full minute, all of them at once.
+# Each fuzz target runs its full minute, all of them at once (a target left
+# for a batch of its own would add a minute).
 sanitizer_test_jobs=$((jobs * 2))
-fuzz_jobs=$((jobs * 3))
 status=0
 
 # The sanitizer trees link with lld: they hold many large test programs, and
@@ -102,7 +103,7 @@ build_fuzz()
 }
 test_fuzz()
 {
-    JOBS=$fuzz_jobs scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}"
+    JOBS=$build_jobs FUZZ_AT_ONCE=all scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}"
 }
 # stage_tests <stage> <log folder>: the stage's tests, noting when they end.
 stage_tests()
@@ -203,21 +204,33 @@ EOF
 # tests never start before their display.
 xvfb_pid=""
 xvfb_dir=""
+. tests/scratch-folder.sh
 cleanup()
 {
-    # A second Ctrl-C must not cut the stopping short.
+    # A second Ctrl-C must not cut the stopping short, nor a step that has
+    # already gone (Xvfb shares the caller's process group, so a signal to
+    # the group ends it first) end the cleanup under -e.
     trap '' INT TERM HUP
+    set +e
     steps=${step:-}
-    for tested in ${started_tests:-}; do steps="$steps $(cat "$logs/$tested.pid" 2>/dev/null || true)"; done
+    for tested in ${started_tests:-}; do steps="$steps $(cat "$logs/$tested.pid" 2>/dev/null)"; done
     # shellcheck disable=SC2086
     stop_steps $steps
-    [ -n "${logs:-}" ] && rm -rf "$logs"
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
+    # What the tests' runners had no time to remove, once they have gone.
+    sweep_scratch_folders vexmore-test
+    sweep_scratch_folders vexmore-display
+    if [ -n "${logs:-}" ]; then rm -rf "$logs"; fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+    if [ -n "$xvfb_dir" ]; then rm -rf "$xvfb_dir"; fi
     return 0
 }
+# Stopped, it exits with the signal's status, as the signal would have.
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
 trap 'exit 129' HUP
 if [ -z "${DISPLAY:-}" ]; then
     if ! command -v Xvfb >/dev/null 2>&1; then

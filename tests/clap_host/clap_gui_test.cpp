@@ -332,10 +332,11 @@ TEST (ClapHiddenEditor, CostsNothingOnceTheHostHidesItsWindowAndLittleAtRest)
     const auto editorWindow = editorWindows()[0];
 
     // Thirty frames a second (a message each) and a few wakes besides, the
-    // lights and polls riding the frames; at the display's rate the frames alone
-    // would be a hundred, and the editor's own timers half as many again. A
-    // busy machine's late ticks come in bursts, hence the room above thirty.
-    constexpr int restingAllowance = 90;
+    // lights and polls riding the frames: 35 to 45 over the processor's own,
+    // busy machine or not (its late ticks come in bursts). A window left at
+    // the display's rate gives a hundred, and still some 70 beside other
+    // tests on a busy machine. The allowance sits between the two.
+    constexpr int restingAllowance = 55;
     const auto resting = quietestSecondAfterTheWait (withoutWindow + restingAllowance);
     EXPECT_LE (resting, withoutWindow + restingAllowance) << "on screen, the pointer elsewhere: " << resting
                                                            << ", without a window: " << withoutWindow;

@@ -4,6 +4,7 @@
 #include "tests/clap_host/ClapHost.h"
 #include "tests/common/ParameterTable.h"
 #include "tests/common/SequenceTests.h"
+#include "tests/common/ThreadWakeUps.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -42,9 +43,10 @@ struct Fixture
     bool initialised = false;
 };
 
-/** How many times the process's other threads have been switched in so far,
-    leaving out JUCE's timer thread, which wakes on its own schedule (at least
-    every 100 ms) to post the timers that are due. */
+/** How many times the process's other threads have woken so far (voluntary
+    switches only: a busy core pre-empting them says nothing of their own
+    wake-ups), leaving out JUCE's timer thread, which wakes on its own schedule
+    (at least every 100 ms) to post the timers that are due. */
 long wakeUpsOfOtherThreads()
 {
     long total = 0;
@@ -58,10 +60,7 @@ long wakeUpsOfOtherThreads()
         if (task.path().filename() == self || name == "JUCE Timer")
             continue;
 
-        std::ifstream status (task.path() / "status");
-        for (std::string line; std::getline (status, line);)
-            if (line.find ("ctxt_switches:") != std::string::npos)
-                total += std::stol (line.substr (line.find (':') + 1));
+        total += vxmtest::voluntarySwitchesOf (task.path().string());
     }
 
     return total;

@@ -4,12 +4,18 @@
 # Its builds and tests are stand-ins here (VEXMORE_TEST_STAND_INS) that start
 # processes as a build and a test run do: children, grandchildren, one that
 # outlives its parent, one that ignores TERM and INT as a hung test may, and
-# one in a process group of its own, as ninja runs each compile. A run that
-# ends keeps its statuses and output.
+# one in a process group of its own, as ninja runs each compile; the test run's
+# go through tests/run-isolated.sh, as ctest runs them. It runs without a
+# DISPLAY, as CI does, so the command brings up its private display, which must
+# go too, and in a temporary folder of its own, which must be left empty: the
+# display's, the logs' and the tests' scratch folders go with the command. A
+# run that ends keeps its statuses and output.
 #
 # test_command_interrupt_test.sh <scripts/test.sh>
 set -eu
 command=$1
+isolated="$(dirname "$command")/../tests/run-isolated.sh"
+command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed: the command's private display needs it"; exit 1; }
 work=$(mktemp -d)
 script=""
 
@@ -48,8 +54,7 @@ test_release()
 {
     echo "release tested"
     case $STAND_IN_CASE in ends) return 0 ;; esac
-    spawn test_release
-    wait
+    "$STAND_IN_ISOLATED" sh -c '. "$STAND_IN_DIR/../stand-ins.sh"; spawn test_release; wait'
 }
 build_sanitizers()
 {
@@ -85,11 +90,33 @@ started()
 # background, it would ignore INT, as a shell's background jobs do.
 start()
 {
-    mkdir "$work/$1"
+    mkdir "$work/$1" "$work/$1/tmp"
     STAND_IN_DIR="$work/$1" STAND_IN_CASE=$1 VEXMORE_TEST_STAND_INS="$work/stand-ins.sh" \
-    VEXMORE_TEST_STAGES="release sanitizers" DISPLAY=:0 \
-        setsid env --default-signal=INT,QUIT sh "$command" >"$work/$1/output" 2>&1 &
+    STAND_IN_ISOLATED="$isolated" TMPDIR="$work/$1/tmp" VEXMORE_TEST_STAGES="release sanitizers" \
+        setsid env -u DISPLAY -u XAUTHORITY --default-signal=INT,QUIT sh "$command" >"$work/$1/output" 2>&1 &
     script=$!
+}
+
+# note_display <case>: the process id of the case's private X server (the
+# command's child), noted with the stand-ins'.
+note_display()
+{
+    noted="$work/$1/pids"
+    server=""
+    for stat in /proc/[0-9]*/stat; do
+        { read -r line <"$stat"; } 2>/dev/null || continue
+        # shellcheck disable=SC2086
+        set -- ${line##*) }
+        case $line in *" (Xvfb) "*) [ "$2" = "$script" ] && server=${line%% *} ;; esac
+    done
+    if [ -n "$server" ]; then echo "$server" >>"$noted"; else fail "no private display came up"; fi
+}
+
+# left_behind <case>: fails if the command left anything in its temporary folder.
+left_behind()
+{
+    left=$(ls -A "$work/$1/tmp")
+    [ -z "$left" ] || fail "left in its temporary folder: $(echo "$left" | tr "\n" " ")"
 }
 
 # finish <case>: waits for the command (a minute at most) and leaves its exit
@@ -124,7 +151,7 @@ fail()
 # Each interrupt: its signal, sent to the command's process group (as Ctrl-C
 # and a closed terminal are) or to the script alone (as kill and timeout do),
 # and the exit status it gives.
-for interrupt in "INT group 130" "TERM script 130" "HUP group 129"; do
+for interrupt in "INT group 130" "TERM group 143" "TERM script 143" "HUP group 129"; do
     # shellcheck disable=SC2086
     set -- $interrupt
     case="$1-$2"
@@ -140,6 +167,7 @@ for interrupt in "INT group 130" "TERM script 130" "HUP group 129"; do
         fail "the stand-ins did not start"
         continue
     fi
+    note_display "$case"
     if [ "$2" = group ]; then kill "-$1" "-$script"; else kill "-$1" "$script"; fi
     finish
     [ "$status" = "$3" ] || fail "exit status $status, not $3"
@@ -151,6 +179,7 @@ for interrupt in "INT group 130" "TERM script 130" "HUP group 129"; do
         if alive "$pid"; then survivors="$survivors $pid"; fi
     done
     [ -z "$survivors" ] || fail "still running after the command exited:$survivors"
+    left_behind "$case"
 done
 
 # A run that ends: each stage's output in order, and a failed stage fails the run.
@@ -158,6 +187,7 @@ case=ends
 start "$case"
 finish
 [ "$status" = 1 ] || fail "exit status $status, not 1"
+left_behind "$case"
 if ! awk '/^==== Build: Release/ { b1 = NR } /^release built$/ { r1 = NR }
           /^==== Build: AddressSanitizer/ { b2 = NR } /^sanitizers built$/ { r2 = NR }
           /^==== Tests: Release/ { t1 = NR } /^release tested$/ { o1 = NR }

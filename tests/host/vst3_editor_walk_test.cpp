@@ -8,6 +8,7 @@
 // edit buttons.
 
 #include "tests/common/MessageLoop.h"
+#include "tests/common/ThreadWakeUps.h"
 #include "tests/host/Vst3Host.h"
 
 // After JUCE: the X headers' macros (KeyPress, None...) would break its names.
@@ -490,18 +491,13 @@ std::set<juce::String> threadsNamed (const juce::String& name)
     return found;
 }
 
-/** How many times these threads have been switched in so far. */
+/** How many times these threads have woken so far (voluntary switches only:
+    a busy core pre-empting them says nothing of their own wake-ups). */
 long wakeUpsOf (const std::set<juce::String>& threads)
 {
     long total = 0;
     for (const auto& thread : threads)
-    {
-        juce::StringArray lines;
-        juce::File ("/proc/self/task").getChildFile (thread).getChildFile ("status").readLines (lines);
-        for (const auto& line : lines)
-            if (line.contains ("ctxt_switches:"))
-                total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-    }
+        total += vxmtest::voluntarySwitchesOf ("/proc/self/task/" + thread.toStdString());
     return total;
 }
 
@@ -526,7 +522,8 @@ std::set<juce::String> moduleTimerThreads()
 // A host may hide the editor's window rather than close it, for the rest of a
 // session (Ardour does): it unmaps the window it embedded the editor in and its
 // own, and leaves the editor's window inside, where it must stay. Counted as
-// the wake-ups of the module's timer thread: JUCE paints a window on a timer
+// the wake-ups of the module's timer thread (the times it gave up its core to
+// wait; pre-empted on a busy core, it did not wake): JUCE paints a window on a timer
 // at the display's rate (100 times a second on a display that names none, as
 // Xvfb's does) for as long as it exists, and the editor's lights, polls and
 // animations tick on those frames. Once the pointer has left the window for a
@@ -565,11 +562,11 @@ TEST_F (Vst3EditorWalkTest, AWindowTheHostHidesWakesTheModuleAsNoWindowDoes)
     auto editor = open (*instance);
     ASSERT_NE (editor, nullptr);
 
-    // Thirty frames a second, some three wake-ups each, and on a busy machine
-    // a timer thread running late catches up in bursts (up to 130 were seen on
-    // two busy cores); at the display's rate the frames alone would be some
-    // three hundred.
-    constexpr long restingAllowance = 200;
+    // Thirty frames a second, some three wake-ups each: 80 to 100 over the
+    // processor's own, on a busy machine too (a timer thread running late
+    // catches up in bursts). A window left at the display's rate gives 250 to
+    // 300. The allowance sits between the two.
+    constexpr long restingAllowance = 170;
     const auto resting = quietestSecondAfterTheWait (withoutWindow + restingAllowance);
     EXPECT_LE (resting, withoutWindow + restingAllowance) << "on screen, the pointer elsewhere: " << resting
                                                            << ", without a window: " << withoutWindow;

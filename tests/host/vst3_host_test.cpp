@@ -4,6 +4,7 @@
 #include "tests/common/NoteSequence.h"
 #include "tests/common/ParameterTable.h"
 #include "tests/common/SequenceTests.h"
+#include "tests/common/ThreadWakeUps.h"
 #include "tests/host/Vst3Host.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -505,24 +506,16 @@ TEST_F (Vst3HostTest, OpensAndClosesItsEditor)
     editor.reset();
 }
 
-/** How many times the process's other threads have been switched in so far. */
+/** How many times the process's other threads have woken so far (voluntary
+    switches only: a busy core pre-empting them says nothing of their own wake-ups). */
 long wakeUpsOfOtherThreads()
 {
     long total = 0;
     const auto self = (long) ::gettid();
 
     for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-    {
-        if (task.getFileName().getLargeIntValue() == self)
-            continue;
-
-        juce::StringArray lines;
-        task.getChildFile ("status").readLines (lines);
-
-        for (const auto& line : lines)
-            if (line.contains ("ctxt_switches:"))
-                total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-    }
+        if (task.getFileName().getLargeIntValue() != self)
+            total += vxmtest::voluntarySwitchesOf (task.getFullPathName().toStdString());
 
     return total;
 }
