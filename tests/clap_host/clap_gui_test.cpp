@@ -100,6 +100,15 @@ public:
     Window window = 0;
 };
 
+/** The window description a host hands set_parent. */
+clap_window x11Window (Window window)
+{
+    clap_window described {};
+    described.api = "x11";
+    described.x11 = window;
+    return described;
+}
+
 /** The process's X error handler while it lives, as a host's: a real host's
     (GDK's) ends the process on any error it did not ask for. This one notes
     each error, for the test to fail on. */
@@ -312,9 +321,7 @@ TEST_F (GuiFixture, NothingReachesTheHostsErrorHandlerWhenItsWindowGoesFirst)
     const auto openEditorIn = [&] (Window parent)
     {
         ASSERT_TRUE (gui->create (p, "x11", false));
-        clap_window window {};
-        window.api = "x11";
-        window.x11 = parent;
+        const auto window = x11Window (parent);
         ASSERT_TRUE (gui->set_parent (p, &window));
         ASSERT_TRUE (gui->show (p));
         ASSERT_TRUE (host.pumpUntil ([&] { return vxmtest::childrenOf (hostWindow.display, parent).size() == 1; }));
@@ -341,9 +348,7 @@ TEST_F (GuiFixture, NothingReachesTheHostsErrorHandlerWhenItsWindowGoesFirst)
         { "then handed to the editor again",
           [&] (Window gone)
           {
-              clap_window window {};
-              window.api = "x11";
-              window.x11 = gone;
+              const auto window = x11Window (gone);
               EXPECT_FALSE (gui->set_parent (p, &window)) << "attached to a window that is gone";
           } },
     };
@@ -374,9 +379,7 @@ TEST_F (GuiFixture, NothingReachesTheHostsErrorHandlerWhenItsWindowGoesFirst)
     const auto never = XCreateSimpleWindow (hostWindow.display, hostWindow.window, 0, 0, 10, 10, 0, 0, 0);
     XDestroyWindow (hostWindow.display, never);
     XSync (hostWindow.display, False);
-    clap_window window {};
-    window.api = "x11";
-    window.x11 = never;
+    const auto window = x11Window (never);
     EXPECT_FALSE (gui->set_parent (p, &window));
     gui->destroy (p);
     for (const auto& error : hostHandler.errors())
@@ -446,9 +449,7 @@ TEST (ClapHiddenEditor, CostsNothingOnceTheHostHidesItsWindowAndLittleAtRest)
     const auto withoutWindow = wakeUpsInOneSecond();
 
     ASSERT_TRUE (gui->create (p, "x11", false));
-    clap_window window {};
-    window.api = "x11";
-    window.x11 = socket;
+    const auto window = x11Window (socket);
     ASSERT_TRUE (gui->set_parent (p, &window));
     ASSERT_TRUE (gui->show (p));
     const auto editorWindows = [&] { return vxmtest::childrenOf (display, socket); };
