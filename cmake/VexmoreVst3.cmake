@@ -29,6 +29,9 @@ vexmore_check_vst3_client_tokens(${vexmore_vst3_client_dir})
 set_source_files_properties(${vexmore_vst3_client_sources} TARGET_DIRECTORY vexmore_VST3
     PROPERTIES HEADER_FILE_ONLY TRUE)
 target_sources(vexmore_VST3 PRIVATE ${PROJECT_SOURCE_DIR}/plugin/vst3/Vst3Client.cpp)
+# The client's quoted include of JUCE's event-loop header finds a copy that is
+# read once: Vst3Client.cpp reads the header first (see the unit).
+target_compile_options(vexmore_VST3 PRIVATE -iquote ${PROJECT_SOURCE_DIR}/plugin/vst3/once)
 
 # Only the VST3 entry points leave the module.
 target_link_options(vexmore_VST3 PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3.exports

@@ -1,6 +1,8 @@
-# plugin/vst3/Vst3Client.cpp re-routes two names in JUCE's Linux plug-in message
-# thread by macro: XWindowSystem (so starting the thread opens no display) and
-# dispatchNextMessageOnSystemQueue (so the thread waits instead of polling).
+# plugin/vst3/Vst3Client.cpp re-routes names in JUCE's Linux plug-in client by
+# macro: XWindowSystem (so starting the thread opens no display),
+# dispatchNextMessageOnSystemQueue (so the thread waits instead of polling) and
+# LinuxEventLoopInternal (so the host's run loop calls JUCE in an X error trap,
+# the client reading JUCE's event-loop header by its quoted name).
 # A macro that no longer matches changes nothing and says nothing: the module
 # would build, connect to the X server at start and wake a thousand times a
 # second again. So the text the macros rely on is checked where the client is
@@ -38,6 +40,12 @@ function(vexmore_check_vst3_client_tokens client_dir)
     vexmore_expect_client_text(${message_thread}
         "void processPendingEvents\\(\\)[^}]*dispatchNextMessageOnSystemQueue \\(true\\)"
         "the host-driven loop steps with dispatchNextMessageOnSystemQueue (true)")
+    vexmore_expect_client_text(${client_dir}/VST3/juce_VST3_Wrapper.cpp
+        "#include \"juce_events/native/juce_linux_EventLoopInternal\\.h\""
+        "the VST3 wrapper includes JUCE's event-loop header by its quoted name")
+    vexmore_expect_client_text(${client_dir}/VST3/juce_VST3_Wrapper.cpp
+        "onFDIsSet \\([^}]*LinuxEventLoopInternal::invokeEventLoopCallbackForFd \\(fd\\);"
+        "the host's run loop calls LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd)")
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

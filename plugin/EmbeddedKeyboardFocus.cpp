@@ -5,6 +5,8 @@
 
 #include "plugin/EmbeddedKeyboardFocus.h"
 
+#include "plugin/XErrorTrap.h"
+
 namespace vxm
 {
 EmbeddedKeyboardFocus::EmbeddedKeyboardFocus (juce::AudioProcessor& processorToFollow) : processor (processorToFollow)
@@ -43,8 +45,11 @@ void EmbeddedKeyboardFocus::requestFocusFromEmbedder ([[maybe_unused]] juce::Com
     if (display == nullptr || window == 0)
         return;
 
+    // The host may have destroyed its window, and ours with it, on its way to
+    // closing the editor: the focus moves as the editor goes.
     auto* x = juce::X11Symbols::getInstance();
     const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const XErrorTrap errorsOfOurs (display);
 
     ::Window root = 0, embedder = 0, *children = nullptr;
     unsigned int count = 0;
@@ -66,7 +71,6 @@ void EmbeddedKeyboardFocus::requestFocusFromEmbedder ([[maybe_unused]] juce::Com
     event.xclient.data.l[0] = CurrentTime;
     event.xclient.data.l[1] = xembedRequestFocus;
     x->xSendEvent (display, embedder, False, NoEventMask, &event);
-    x->xFlush (display);
    #endif
 }
 } // namespace vxm

@@ -5,6 +5,7 @@
 #include "plugin/HostWindowWatcher.h"
 
 #include "plugin/WindowFrameRate.h"
+#include "plugin/XErrorTrap.h"
 
 namespace vxm
 {
@@ -15,33 +16,6 @@ bool isFaster (int framesPerSecond, int than)
 {
     return framesPerSecond == 0 ? than != 0 : than != 0 && framesPerSecond > than;
 }
-
-#if JUCE_LINUX || JUCE_BSD
-/** The host's windows can go at any moment, and a call naming one that has gone
-    fails: errors on this connection are expected, and must not reach Xlib's
-    default handler, which ends the process. */
-class ExpectingXErrors
-{
-public:
-    explicit ExpectingXErrors (::Display* displayToUse)
-        : display (displayToUse), previous (juce::X11Symbols::getInstance()->xSetErrorHandler (ignore))
-    {
-    }
-
-    ~ExpectingXErrors()
-    {
-        auto* x = juce::X11Symbols::getInstance();
-        x->xSync (display, False);  // the errors of this scope arrive here
-        x->xSetErrorHandler (previous);
-    }
-
-private:
-    static int ignore (::Display*, XErrorEvent*) { return 0; }
-
-    ::Display* display;
-    XErrorHandler previous;
-};
-#endif
 } // namespace
 
 HostWindowWatcher::HostWindowWatcher (juce::Component& editorToWatch, ShowingChanged callback)
@@ -49,6 +23,7 @@ HostWindowWatcher::HostWindowWatcher (juce::Component& editorToWatch, ShowingCha
 {
     qlw::SharedTimer::addRateListener (*this);
     componentPeerChanged();
+    trapWhileMade.reset();
 }
 
 HostWindowWatcher::~HostWindowWatcher()
@@ -98,7 +73,7 @@ void HostWindowWatcher::componentPeerChanged()
 
     {
         auto* connection = static_cast<::Display*> (display);
-        const ExpectingXErrors expectingErrors (connection);
+        const XErrorTrap errorsOfOurs (connection);
         ::Window root = 0, child = 0;
         int rootX = 0, rootY = 0, x = 0, y = 0;
         unsigned int buttons = 0;
@@ -121,6 +96,10 @@ void HostWindowWatcher::closeConnection()
         return;
 
     juce::LinuxEventLoop::unregisterFdCallback (connectionFd);
+    {
+        // Closing waits for the answers still due; an error among them stays ours.
+        const XErrorTrap errorsOfOurs (display);
+    }
     juce::X11Symbols::getInstance()->xCloseDisplay (static_cast<::Display*> (display));
     display = nullptr;
     connectionFd = -1;
@@ -186,7 +165,7 @@ void HostWindowWatcher::watchAncestors()
 
     auto nowShowing = false;
     {
-        const ExpectingXErrors expectingErrors (connection);
+        const XErrorTrap errorsOfOurs (connection);
 
         // Every window from the editor's up to the root: unmapping any of them
         // hides the editor. On its own window the pointer is watched too.
@@ -284,7 +263,7 @@ bool HostWindowWatcher::buttonHeld() const
     if (connection == nullptr || window == 0)
         return false;
 
-    const ExpectingXErrors expectingErrors (connection);
+    const XErrorTrap errorsOfOurs (connection);
     ::Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int state = 0;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "plugin/XErrorTrap.h"
 #include "qlw/utility/SharedTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace vxm
 {
@@ -31,7 +33,19 @@ namespace vxm
     It opens its connection only once the editor has a window, and costs
     nothing between the host's changes. Elsewhere it does nothing.
     Message thread only. */
-class HostWindowWatcher final : public juce::ComponentMovementWatcher,
+namespace detail
+{
+/** Open while a HostWindowWatcher is being made: JUCE's watcher under it asks
+    whether the editor's window is minimised, and the host may have destroyed
+    that window already. */
+struct TrapWhileMade
+{
+    std::optional<XErrorTrap> trapWhileMade { std::in_place };
+};
+} // namespace detail
+
+class HostWindowWatcher final : private detail::TrapWhileMade,
+                                public juce::ComponentMovementWatcher,
                                 private juce::Timer,
                                 private juce::AsyncUpdater,
                                 private qlw::SharedTimer::RateListener

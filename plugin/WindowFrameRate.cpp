@@ -4,6 +4,8 @@
 
 #include "plugin/WindowFrameRate.h"
 
+#include "plugin/XErrorTrap.h"
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +19,10 @@ bool WindowFrameRate::set (juce::ComponentPeer& peer, int framesPerSecond)
     const auto window = (::Window) reinterpret_cast<uintptr_t> (peer.getNativeHandle());
     if (windowSystem == nullptr || ! windowSystem->isX11Available() || windowSystem->getDisplay() == nullptr || window == 0)
         return true;
+
+    // The window goes with the host's, whenever the host likes; JUCE's own
+    // reading of its place below asks about it too.
+    const XErrorTrap errorsOfOurs (windowSystem->getDisplay());
 
     // Where the X server has the window, in its parent, against where the window
     // thinks it is: news of a move would make the window take the server's place.

@@ -16,14 +16,5 @@ if cmake --build "$build" --target help | grep -q vexmore_CLAP; then
 fi
 
 vst3="$build/vexmore_artefacts/Release/VST3/vexmore.vst3"
-mkdir -p "$HOME/.vst3"
-rm -rf "$HOME/.vst3/vexmore.vst3"
-cp -R "$vst3" "$HOME/.vst3/"
-echo "Installed $HOME/.vst3/vexmore.vst3"
-
 clap=$(find "$build" -name vexmore.clap -type f | head -n 1)
-if [ -n "$clap" ]; then
-    mkdir -p "$HOME/.clap"
-    cp "$clap" "$HOME/.clap/vexmore.clap"
-    echo "Installed $HOME/.clap/vexmore.clap"
-fi
+scripts/install-modules.sh "$vst3" ${clap:+"$clap"}

@@ -1,5 +1,7 @@
 #include "plugin/clap/ClapEditorHost.h"
 
+#include "plugin/XErrorTrap.h"
+
 namespace vxm::clap
 {
 EditorHost::EditorHost (juce::AudioProcessor& processorToUse, ResizeRequest request)
@@ -20,12 +22,18 @@ EditorHost::EditorHost (juce::AudioProcessor& processorToUse, ResizeRequest requ
 
 EditorHost::~EditorHost()
 {
+    // A host may destroy its window, and ours inside it, before it destroys the
+    // editor: the editor's going and its window's then name windows gone.
+    const XErrorTrap errorsOfOurs;
+
     if (editor != nullptr)
     {
         juce::PopupMenu::dismissAllActiveMenus();
         processor.editorBeingDeleted (editor.get());
         editor.reset();
     }
+
+    removeFromDesktop();
 }
 
 bool EditorHost::attach (unsigned long parentWindow)
@@ -33,9 +41,16 @@ bool EditorHost::attach (unsigned long parentWindow)
     if (editor == nullptr || parentWindow == 0)
         return false;
 
+    // A window id that names no window (or one gone already) is refused, not
+    // reported to the host's error handler.
+    XErrorTrap errorsOfOurs (XErrorTrap::juceConnection (true));
     setVisible (false);
     addToDesktop (0, reinterpret_cast<void*> ((uintptr_t) parentWindow));
     setVisible (true);
+
+    if (errorsOfOurs.errorsCaught() > 0)
+        removeFromDesktop();
+
     return isOnDesktop();
 }
 

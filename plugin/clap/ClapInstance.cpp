@@ -297,8 +297,6 @@ void Instance::deactivate()
 
 bool Instance::startProcessing()
 {
-    expectAudioThread (AudioCall::startProcessing, "start_processing called off the audio thread");
-
     if (! active)
         return false;
 
@@ -308,14 +306,11 @@ bool Instance::startProcessing()
 
 void Instance::stopProcessing()
 {
-    expectAudioThread (AudioCall::stopProcessing, "stop_processing called off the audio thread");
     processing = false;
 }
 
 void Instance::reset()
 {
-    expectAudioThread (AudioCall::reset, "reset called off the audio thread");
-
     if (! active)
         return;
 
@@ -327,8 +322,6 @@ void Instance::reset()
 //==============================================================================
 clap_process_status Instance::process (const clap_process& data)
 {
-    expectAudioThread (AudioCall::process, "process called off the audio thread");
-
     if (! active || processor == nullptr)
         return CLAP_PROCESS_ERROR;
 
@@ -968,16 +961,5 @@ void Instance::expectMainThread (const char* call) const
 {
     if (! isHostMainThread())
         log (CLAP_LOG_HOST_MISBEHAVING, (juce::String (call) + " called off the main thread").toRawUTF8());
-}
-
-void Instance::expectAudioThread (AudioCall call, const char* message)
-{
-    // Only the fixed text goes out from here: nothing to allocate on the audio thread.
-    if (hostThreadCheck == nullptr || hostThreadCheck->is_audio_thread == nullptr || hostThreadCheck->is_audio_thread (host))
-        return;
-
-    const auto bit = 1u << (uint32_t) call;
-    if ((reportedAudioCallsOffThread.fetch_or (bit) & bit) == 0)
-        log (CLAP_LOG_HOST_MISBEHAVING, message);
 }
 } // namespace vxm::clap

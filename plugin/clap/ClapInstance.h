@@ -136,12 +136,10 @@ private:
     void log (clap_log_severity, const char* message) const;
     /** True unless the host's thread check says otherwise. */
     bool isHostMainThread() const;
+    /** Only main-thread calls are checked. The audio-thread calls are not: a
+        host exports on a render thread of its own, which its thread check need
+        not call an audio thread, and that is no fault of the host's. */
     void expectMainThread (const char* call) const;
-    /** A host that calls an audio-thread function elsewhere usually does so on
-        every block: each kind of call is reported once per instance. */
-    enum class AudioCall : uint32_t { startProcessing, stopProcessing, reset, process };
-    void expectAudioThread (AudioCall, const char* message);
-    bool isAudioThread() const;
 
     template <typename Extension>
     const Extension* hostExtension (const char* id) const
@@ -202,8 +200,6 @@ private:
     /** Set while the host's own changes are being told to the listeners, so they
         are not sent back to the host as if the user had made them. Main thread. */
     bool echoingHostChanges = false;
-
-    std::atomic<uint32_t> reportedAudioCallsOffThread { 0 };  // one bit per AudioCall
 
     // Processor notifications for the host, carried to the main thread.
     std::atomic<bool> pendingRescanValues { false }, pendingRescanInfo { false },

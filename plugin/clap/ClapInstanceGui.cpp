@@ -1,9 +1,14 @@
 #include "plugin/clap/ClapInstance.h"
 
+#include "plugin/XErrorTrap.h"
+
 #include <cmath>
 #include <cstring>
 
-// The gui extension: the editor inside the host's X11 window.
+// The gui extension: the editor inside the host's X11 window. The host may
+// destroy its window, and the editor's inside it, before it tells the editor:
+// each call that changes the editor's window does so inside an XErrorTrap
+// (creating, attaching and destroying are EditorHost's own).
 namespace vxm::clap
 {
 bool Instance::guiApiSupported (const char* api, bool floating) const
@@ -45,6 +50,7 @@ bool Instance::guiSetScale (double scale)
     if (editorHost == nullptr || ! (scale > 0.0) || ! std::isfinite (scale))
         return false;
 
+    const XErrorTrap errorsOfOurs;
     editorHost->setHostScale (scale);
     return true;
 }
@@ -102,6 +108,7 @@ bool Instance::guiSetSize (uint32_t width, uint32_t height)
     if (editorHost == nullptr || width == 0 || height == 0 || width > (1u << 15) || height > (1u << 15))
         return false;
 
+    const XErrorTrap errorsOfOurs;
     return editorHost->setHostSize ((int) width, (int) height);
 }
 
@@ -120,6 +127,7 @@ bool Instance::guiShow()
     if (editorHost == nullptr)
         return false;
 
+    const XErrorTrap errorsOfOurs;
     editorHost->setVisible (true);
     return true;
 }
@@ -129,6 +137,7 @@ bool Instance::guiHide()
     if (editorHost == nullptr)
         return false;
 
+    const XErrorTrap errorsOfOurs;
     editorHost->setVisible (false);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "plugin/clap/ClapMessagePump.h"
 
+#include "plugin/XErrorTrap.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -77,9 +79,12 @@ void MessagePump::dispatchPending()
 
     // Bounded, so a message that keeps re-posting itself cannot hold the host's
     // main thread; the rest waits for the next tick.
-    for (int round = 0; round < 256; ++round)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            break;
+    XErrorTrap::dispatchJuceMessages ([]
+    {
+        for (int round = 0; round < 256; ++round)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                break;
+    });
 }
 
 void MessagePump::callbackArrived()

@@ -24,7 +24,15 @@
 //   before it stops this thread. A host that drives the loop itself still gets
 //   the non-blocking step, so it returns when nothing is pending.
 //
-// Both changes are made by renaming two names with macros, which would silently
+// And one change to the editor's thread, the host's, where the host's run loop
+// hands JUCE a ready descriptor: what JUCE does there (its timers, painting,
+// the display's events) runs in an X error trap. The host may destroy its
+// window, and the editor's inside it, before it tells the editor; JUCE's
+// requests on it then fail (asking for the window tree as the keyboard focus
+// leaves, for one), and the error reached the host's own handler, which may
+// end the host.
+//
+// The changes are made by renaming names with macros, which would silently
 // stop matching after a change to JUCE's client: the configure step checks that
 // the client still holds the text they rename (cmake/VexmoreVst3ClientTokens.cmake).
 
@@ -33,6 +41,9 @@
 #if JUCE_LINUX || JUCE_BSD
  #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
  #include <juce_gui_basics/juce_gui_basics.h>
+ #include "juce_events/native/juce_linux_EventLoopInternal.h"
+
+ #include "plugin/XErrorTrap.h"
 
 namespace juce
 {
@@ -46,11 +57,22 @@ struct WindowSystemOnFirstUse
 /** Takes the place of JUCE's message step in the client's message thread and
     host-driven loop; see the top of this file. */
 bool dispatchNextMessageOrWait (bool returnIfNoPendingMessages);
+
+/** JUCE's event loop as the client sees it: the host's run loop hands it a
+    ready descriptor inside an X error trap. */
+struct ErrorSafeEventLoop : LinuxEventLoopInternal
+{
+    static void invokeEventLoopCallbackForFd (int fd)
+    {
+        vxm::XErrorTrap::dispatchJuceMessages ([fd] { LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd); });
+    }
+};
 } // namespace juce
 
  // Only the client's code below sees these names; JUCE's own headers were read above.
  #define XWindowSystem WindowSystemOnFirstUse
  #define dispatchNextMessageOnSystemQueue dispatchNextMessageOrWait
+ #define LinuxEventLoopInternal ErrorSafeEventLoop
 #endif
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp>
@@ -58,6 +80,7 @@ bool dispatchNextMessageOrWait (bool returnIfNoPendingMessages);
 #if JUCE_LINUX || JUCE_BSD
  #undef XWindowSystem
  #undef dispatchNextMessageOnSystemQueue
+ #undef LinuxEventLoopInternal
 
  #include <poll.h>
  #include <sys/eventfd.h>

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 using namespace vxmclap;
 
@@ -97,6 +98,49 @@ public:
 
     Display* display = nullptr;
     Window window = 0;
+};
+
+/** The window description a host hands set_parent. */
+clap_window x11Window (Window window)
+{
+    clap_window described {};
+    described.api = "x11";
+    described.x11 = window;
+    return described;
+}
+
+/** The process's X error handler while it lives, as a host's: a real host's
+    (GDK's) ends the process on any error it did not ask for. This one notes
+    each error, for the test to fail on. */
+class HostErrorHandler
+{
+public:
+    HostErrorHandler() : previous (XSetErrorHandler (note)) { seen().clear(); }
+    ~HostErrorHandler() { XSetErrorHandler (previous); }
+
+    /** The errors seen since last asked, once every request made so far on
+        the host's connection has been answered. */
+    std::vector<std::string> errors() const
+    {
+        XSync (hostDisplay(), False);
+        return std::exchange (seen(), {});
+    }
+
+private:
+    static std::vector<std::string>& seen()
+    {
+        static std::vector<std::string> errors;
+        return errors;
+    }
+
+    static int note (Display*, XErrorEvent* error)
+    {
+        seen().push_back ("error " + std::to_string (error->error_code) + " of request "
+                          + std::to_string (error->request_code) + "." + std::to_string (error->minor_code));
+        return 0;
+    }
+
+    XErrorHandler previous;
 };
 
 struct GuiFixture : ::testing::Test
@@ -263,6 +307,89 @@ TEST_F (GuiFixture, EditorOutlivesNothingWhenTheInstanceGoesFirst)
     ASSERT_TRUE (host.pumpUntil ([&] { return hostWindow.children().size() == 1; }));
 }
 
+// A host may destroy its window, and with it the editor's window inside, before
+// it tells the editor, and go on calling the editor as if it were there; or be
+// handed a window that is gone already. Every request the editor makes on a
+// window gone fails, and each failure would reach the host's error handler and
+// end the host. Each case runs with the editor open and shown, then its
+// window's pointer-watching, painting and frame-slowing running a while.
+TEST_F (GuiFixture, NothingReachesTheHostsErrorHandlerWhenItsWindowGoesFirst)
+{
+    auto* p = plugin.plugin;
+    const HostErrorHandler hostHandler;
+
+    const auto openEditorIn = [&] (Window parent)
+    {
+        ASSERT_TRUE (gui->create (p, "x11", false));
+        const auto window = x11Window (parent);
+        ASSERT_TRUE (gui->set_parent (p, &window));
+        ASSERT_TRUE (gui->show (p));
+        ASSERT_TRUE (host.pumpUntil ([&] { return vxmtest::childrenOf (hostWindow.display, parent).size() == 1; }));
+        host.pump (300ms);  // the editor settling in: focus, pointer, frames
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (Window gone)> afterTheWindowWent;
+    };
+    const std::vector<Case> cases {
+        { "destroyed", [] (Window) {} },
+        { "then hidden, shown, sized and scaled",
+          [&] (Window)
+          {
+              gui->hide (p);
+              gui->show (p);
+              uint32_t width = 0, height = 0;
+              gui->get_size (p, &width, &height);
+              gui->set_size (p, width + 40, height + 40);
+              gui->set_scale (p, 1.5);
+          } },
+        { "then handed to the editor again",
+          [&] (Window gone)
+          {
+              const auto window = x11Window (gone);
+              EXPECT_FALSE (gui->set_parent (p, &window)) << "attached to a window that is gone";
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* display = hostWindow.display;
+        const auto parent = XCreateSimpleWindow (display, hostWindow.window, 0, 0, 400, 300, 0, 0, 0);
+        XMapWindow (display, parent);
+        XSync (display, False);
+        openEditorIn (parent);
+
+        XDestroyWindow (display, parent);
+        XSync (display, False);
+        host.pump (300ms);  // what the editor does on its own meanwhile
+        c.afterTheWindowWent (parent);
+        host.pump (100ms);
+        gui->destroy (p);
+        host.pump (100ms);
+
+        for (const auto& error : hostHandler.errors())
+            ADD_FAILURE() << "the host's error handler saw " << error;
+    }
+
+    // A window that was never there.
+    ASSERT_TRUE (gui->create (p, "x11", false));
+    const auto never = XCreateSimpleWindow (hostWindow.display, hostWindow.window, 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow (hostWindow.display, never);
+    XSync (hostWindow.display, False);
+    const auto window = x11Window (never);
+    EXPECT_FALSE (gui->set_parent (p, &window));
+    gui->destroy (p);
+    for (const auto& error : hostHandler.errors())
+        ADD_FAILURE() << "the host's error handler saw " << error << " (a window never there)";
+
+    // The host's own errors still reach it.
+    XMapWindow (hostWindow.display, never);
+    EXPECT_EQ (hostHandler.errors().size(), 1u) << "the host's own error went elsewhere";
+}
+
 // A host may hide the editor's window rather than close it, for the rest of a
 // session. Counted on a host without timers, where every time the plug-in's
 // message queue wakes it asks the host for a callback: each of JUCE's timer
@@ -322,9 +449,7 @@ TEST (ClapHiddenEditor, CostsNothingOnceTheHostHidesItsWindowAndLittleAtRest)
     const auto withoutWindow = wakeUpsInOneSecond();
 
     ASSERT_TRUE (gui->create (p, "x11", false));
-    clap_window window {};
-    window.api = "x11";
-    window.x11 = socket;
+    const auto window = x11Window (socket);
     ASSERT_TRUE (gui->set_parent (p, &window));
     ASSERT_TRUE (gui->show (p));
     const auto editorWindows = [&] { return vxmtest::childrenOf (display, socket); };

@@ -807,14 +807,19 @@ void loadSequence (Fixture& f, const vxmseq::Sequence& sequence, uint32_t blockS
         EXPECT_TRUE (f.plugin.activate (sequence.hostRate, 1, blockSize));
 }
 
+/** Where the host calls process: its audio thread, or a thread its thread
+    check does not call audio, as a host's export runs. */
+enum class RenderOn { audioThread, exportThread };
+
 /** Plays the notes on a running transport at the sequence's tempo. */
-Rendered render (Fixture& f, const vxmseq::Sequence& sequence, uint32_t blockSize)
+Rendered render (Fixture& f, const vxmseq::Sequence& sequence, uint32_t blockSize,
+                 RenderOn renderOn = RenderOn::audioThread)
 {
     Rendered out;
     AudioOut audio (blockSize);
     OutputEvents sent;
 
-    f.host.onAudioThread ([&]
+    const auto play = [&]
     {
         ASSERT_TRUE (f.plugin.plugin->start_processing (f.plugin.plugin));
 
@@ -837,15 +842,22 @@ Rendered render (Fixture& f, const vxmseq::Sequence& sequence, uint32_t blockSiz
         }
 
         f.plugin.plugin->stop_processing (f.plugin.plugin);
-    });
+    };
+
+    if (renderOn == RenderOn::audioThread)
+        f.host.onAudioThread (play);
+    else
+        std::thread (play).join();
 
     return out;
 }
 
 /** Loads the sequence into a fresh instance, waits until its samples are in
-    and its lists have reached the audio thread, and plays it. */
+    and its lists have reached the audio thread, and plays it. What the
+    instance logged to its host goes to `logged` when given. */
 Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize, bool loadWhileActive = false,
-                       Host::Options options = {})
+                       Host::Options options = {}, RenderOn renderOn = RenderOn::audioThread,
+                       std::vector<Host::LogLine>* logged = nullptr)
 {
     Fixture f (options);
     EXPECT_TRUE (f.initialised);
@@ -876,8 +888,12 @@ Rendered playSequence (const vxmseq::Sequence& sequence, uint32_t blockSize, boo
     // host's timer drives.
     EXPECT_TRUE (f.host.pumpTimerTicks());
 
-    auto out = render (f, sequence, blockSize);
+    auto out = render (f, sequence, blockSize, renderOn);
     f.plugin.deactivate();
+
+    if (logged != nullptr)
+        *logged = f.host.logLines();
+
     return out;
 }
 } // namespace
@@ -934,6 +950,27 @@ TEST (ClapSilentHost, ListsLoadedWhileActiveStillPlay)
     }
 }
 
+// An export renders on the host's own render thread, which its thread check
+// need not call audio: the same sound as live, and nothing for the musician to
+// read in the host's messages.
+TEST (ClapInstance, ExportsOnAThreadNotCalledAudioQuietly)
+{
+    SampleFolder folder;
+    ASSERT_TRUE (vxmseq::writeWav (folder.file ("tones.wav"), vxmseq::threeToneFrames()));
+    const auto c = vxmseq::playModeCases().front();
+    const auto sequence = vxmseq::playModeSequence (folder.file ("tones.wav"), c);
+
+    const auto live = playSequence (sequence, 256);
+    std::vector<Host::LogLine> logged;
+    const auto exported = playSequence (sequence, 256, false, {}, RenderOn::exportThread, &logged);
+
+    EXPECT_EQ (vxmseq::segmentFaults (exported.left, c), "");
+    EXPECT_TRUE (exported.left == live.left && exported.right == live.right) << "the export sounds unlike the live render";
+
+    for (const auto& line : logged)
+        ADD_FAILURE() << "logged to the host: " << line.text;
+}
+
 TEST (ClapSilentHost, HostValuesReachTheSavedStateAndItIsAskedOnce)
 {
     Fixture f (hostThatNeverCallsBack());
@@ -945,7 +982,7 @@ TEST (ClapSilentHost, HostValuesReachTheSavedStateAndItIsAskedOnce)
 
     // Every value moved away from its default, one block at a time: automation
     // from the audio thread, then an export that runs process on the host's
-    // own thread (a host fault, reported once).
+    // own thread (an offline render, which is no fault).
     std::vector<std::pair<clap_id, double>> wanted;
     for (auto& info : infos)
         wanted.emplace_back (info.id, info.default_value == info.max_value ? info.min_value : info.max_value);
@@ -971,11 +1008,8 @@ TEST (ClapSilentHost, HostValuesReachTheSavedStateAndItIsAskedOnce)
     playBlocks (wanted.size() / 2, wanted.size());
 
     EXPECT_LE (f.host.callbackRequests.load(), 1) << "asked again while its callback was pending";
-    const auto lines = f.host.logLines();
-    EXPECT_EQ (std::count_if (lines.begin(), lines.end(), [] (const Host::LogLine& line)
-    {
-        return line.severity == CLAP_LOG_HOST_MISBEHAVING && line.text == "process called off the audio thread";
-    }), 1);
+    for (const auto& line : f.host.logLines())
+        ADD_FAILURE() << "logged to the host: " << line.text;
 
     // Saved straight away, before any timer has run, and after the timer has told
     // the listeners: the host's values travel both times.

@@ -9,7 +9,8 @@ set(thread utility/juce_LinuxMessageThread.h)
 set(wrapper VST3/juce_VST3_Wrapper.cpp)
 
 # name | file | text | replacement ("" leaves the copy as it is)
-set(case_names unchanged display_renamed thread_step_renamed host_step_renamed header_not_read)
+set(case_names unchanged display_renamed thread_step_renamed host_step_renamed header_not_read
+    fd_step_renamed event_loop_header_moved)
 set(unchanged_file "${thread}")
 set(unchanged_from "")
 set(display_renamed_file "${thread}")
@@ -24,6 +25,12 @@ set(host_step_renamed_to "if (! dispatchNextMessage (true))\n                ret
 set(header_not_read_file "${wrapper}")
 set(header_not_read_from "#include \"../utility/juce_LinuxMessageThread.h\"")
 set(header_not_read_to "#include \"../utility/juce_LinuxEventLoop.h\"")
+set(fd_step_renamed_file "${wrapper}")
+set(fd_step_renamed_from "LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);")
+set(fd_step_renamed_to "LinuxEventLoopInternal::invokeCallbackForFd (fd);")
+set(event_loop_header_moved_file "${wrapper}")
+set(event_loop_header_moved_from "#include \"juce_events/native/juce_linux_EventLoopInternal.h\"")
+set(event_loop_header_moved_to "#include <juce_events/native/juce_linux_EventLoopInternal.h>")
 
 set(failures 0)
 foreach(name IN LISTS case_names)

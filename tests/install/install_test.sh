@@ -1,0 +1,203 @@
+#!/bin/sh
+# The install step, run with stand-in modules (two builds of a small library)
+# under a home of its own, while a process holds the installed modules loaded
+# as a running host does:
+#   - that process keeps calling the code it loaded, and the bytes it mapped do
+#     not change, when a new build is installed over it;
+#   - an install killed before or after any of its copies and renames leaves
+#     each module old or new and complete (the bundle at worst moved aside),
+#     and the next install, failed or not, puts the bundle back, sweeps what
+#     the killed one left, and keeps every other file in the folders.
+#
+# install_test.sh <scripts/install-modules.sh> <module_holder> <build 1 module> <build 2 module>
+set -eu
+export LC_ALL=C
+install=$1
+holder=$2
+build1=$3
+build2=$4
+work=$(mktemp -d)
+holding=""
+installing=""
+
+leftovers()
+{
+    trap '' INT TERM HUP
+    [ -z "$installing" ] || kill -KILL "-$installing" 2>/dev/null || true
+    [ -z "$holding" ] || kill -KILL "$holding" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap leftovers EXIT
+trap 'exit 143' INT TERM HUP
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Two builds, each as a bundle folder and as a single module file.
+for build in 1 2; do
+    mkdir -p "$work/build$build/vexmore.vst3/Contents/x86_64-linux" "$work/build$build/vexmore.vst3/Contents/Resources"
+    module=$build1
+    [ "$build" = 1 ] || module=$build2
+    cp "$module" "$work/build$build/vexmore.vst3/Contents/x86_64-linux/vexmore.so"
+    echo "build $build" >"$work/build$build/vexmore.vst3/Contents/Resources/moduleinfo.json"
+    cp "$module" "$work/build$build/vexmore.clap"
+done
+
+# The copy and rename tools the install runs, each able to stop dead before or
+# after its real work (the Nth call of either, counted together).
+mkdir "$work/tools"
+for tool in cp mv; do
+    real=$(command -v "$tool")
+    cat >"$work/tools/$tool" <<EOF
+#!/bin/sh
+calls=\$(( \$(cat "\$STOP_CALLS") + 1 ))
+echo \$calls >"\$STOP_CALLS"
+stop() { echo "\$1 $tool \$*" >"\$STOP_REACHED"; exec sleep 600; }
+[ "\$calls:before" = "\$STOP_AT" ] && stop before "\$@"
+"$real" "\$@" || exit \$?
+[ "\$calls:after" = "\$STOP_AT" ] && stop after "\$@"
+exit 0
+EOF
+    chmod +x "$work/tools/$tool"
+done
+
+home="$work/home"
+
+# run_install <build> [<stop>]: installs a build; with <stop> (N:before or
+# N:after), the install is killed where it stops.
+run_install()
+{
+    : >"$work/calls"
+    echo 0 >"$work/calls"
+    rm -f "$work/reached"
+    if [ -z "${2:-}" ]; then
+        HOME=$home "$install" "$work/build$1/vexmore.vst3" "$work/build$1/vexmore.clap" >/dev/null
+        return
+    fi
+    HOME=$home PATH="$work/tools:$PATH" STOP_CALLS="$work/calls" STOP_AT=$2 STOP_REACHED="$work/reached" \
+        perl -e 'setpgrp (0, 0); exec @ARGV' "$install" "$work/build$1/vexmore.vst3" "$work/build$1/vexmore.clap" \
+        >/dev/null &
+    installing=$!
+    while [ ! -s "$work/reached" ] && kill -0 "$installing" 2>/dev/null; do sleep 0.05; done
+    kill -KILL "-$installing" 2>/dev/null || true
+    wait "$installing" 2>/dev/null || true
+    installing=""
+}
+
+# installed_build <name>: which build is installed under <name>, "missing",
+# or "damaged" when it is neither build whole.
+installed_build()
+{
+    case $1 in
+        vexmore.clap) path=$home/.clap/vexmore.clap ;;
+        vexmore.vst3) path=$home/.vst3/vexmore.vst3 ;;
+    esac
+    if [ ! -e "$path" ]; then echo missing; return; fi
+    for build in 1 2; do
+        if [ -d "$path" ]; then
+            diff -r "$path" "$work/build$build/$1" >/dev/null 2>&1 && { echo "$build"; return; }
+        else
+            cmp -s "$path" "$work/build$build/$1" && { echo "$build"; return; }
+        fi
+    done
+    echo damaged
+}
+
+# start_holder: loads the installed modules in a process that keeps them.
+start_holder()
+{
+    rm -f "$work/go" "$work/held"
+    mkfifo "$work/go"
+    exec 3<>"$work/go"
+    "$holder" "$home/.clap/vexmore.clap" "$home/.vst3/vexmore.vst3/Contents/x86_64-linux/vexmore.so" \
+        <"$work/go" >"$work/held" 2>"$work/held.err" &
+    holding=$!
+    while ! grep -qx loaded "$work/held" 2>/dev/null && kill -0 "$holding" 2>/dev/null; do sleep 0.05; done
+}
+
+# release_holder <case>: lets the holder call into its modules again.
+release_holder()
+{
+    echo go >&3
+    status=0
+    wait "$holding" || status=$?
+    holding=""
+    exec 3>&-
+    [ "$status" -eq 0 ] || fail "$1: the process holding the modules ended with status $status: $(cat "$work/held.err")"
+}
+
+# The folders hold exactly the installed names and the foreign files planted.
+check_folders()
+{
+    for folder in .clap .vst3; do
+        found=$(cd "$home/$folder" && ls -A | tr '\n' ' ')
+        case $folder in
+            .clap) wanted=".vexmore.clap.install-mine .vexmore.clap.old-1x notes vexmore.clap " ;;
+            .vst3) wanted=".vexmore.vst3.install- .vexmore.vst3.old-12.bak other.vst3 vexmore.vst3 " ;;
+        esac
+        [ "$found" = "$wanted" ] || fail "$1: ~/$folder holds [$found], not [$wanted]"
+    done
+}
+
+# Fresh home: build 1 installed, with other files beside it that are not ours,
+# some with names close to the install's own.
+fresh_home()
+{
+    rm -rf "$home"
+    mkdir -p "$home/.clap" "$home/.vst3/other.vst3"
+    for name in .vexmore.clap.install-mine .vexmore.clap.old-1x notes; do echo keep >"$home/.clap/$name"; done
+    for name in .vexmore.vst3.install- .vexmore.vst3.old-12.bak; do echo keep >"$home/.vst3/$name"; done
+    run_install 1
+}
+
+# 1. Installed over a running host's modules, twice (with and without a bundle there).
+fresh_home
+start_holder
+grep -q "build 1" "$work/held" || fail "the holder did not load build 1: $(cat "$work/held" "$work/held.err")"
+run_install 2
+[ "$(installed_build vexmore.clap)" = 2 ] || fail "build 2 not installed as vexmore.clap"
+[ "$(installed_build vexmore.vst3)" = 2 ] || fail "build 2 not installed as vexmore.vst3"
+[ -r "$home/.clap/vexmore.clap" ] && [ -r "$home/.vst3/vexmore.vst3/Contents/x86_64-linux/vexmore.so" ] \
+    || fail "an installed module cannot be read"
+check_folders "installed over"
+release_holder "installed over"
+
+# 2. Killed at every step of an install over a running host's modules.
+steps=$(
+    fresh_home
+    run_install 2 99:after
+    cat "$work/calls"
+)
+[ "$steps" -ge 4 ] || fail "the install ran $steps copies and renames"
+step=1
+while [ "$step" -le "$steps" ]; do
+    for when in before after; do
+        fresh_home
+        start_holder
+        run_install 2 "$step:$when"
+        case="killed $when step $step: $(cut -d' ' -f2- "$work/reached")"
+
+        for name in vexmore.clap vexmore.vst3; do
+            state=$(installed_build $name)
+            case $name:$state in
+                *:1 | *:2 | vexmore.vst3:missing) ;;
+                *) fail "$case: $name is $state" ;;
+            esac
+        done
+
+        # A failed install puts back a bundle moved aside and leaves the rest.
+        HOME=$home "$install" "$work/no-such-build/vexmore.vst3" "$work/no-such-build/vexmore.clap" \
+            >/dev/null 2>&1 && fail "$case: an install of a missing build succeeded"
+        [ "$(installed_build vexmore.vst3)" != missing ] || fail "$case: the bundle moved aside stayed missing"
+
+        run_install 2
+        [ "$(installed_build vexmore.clap)" = 2 ] && [ "$(installed_build vexmore.vst3)" = 2 ] \
+            || fail "$case: the next install did not install build 2"
+        check_folders "$case, then installed again"
+        release_holder "$case"
+    done
+    step=$((step + 1))
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "install: a running host kept its modules; $steps steps killed before and after"
