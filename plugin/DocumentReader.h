@@ -37,6 +37,11 @@ public:
     /** Stands for the factory samples folder in a stored sample path. */
     static const juce::String sampleFolderToken;
 
+    /** Stands for the "samples" folder beside a preset file in a stored
+        sample path: an exported bundle names its samples so. A document that
+        came as no file (a host state, preset text) keeps it as it is. */
+    static const juce::String presetLocationToken;
+
     /** A document's lists, read and checked once before anything is installed. */
     struct Lists
     {
@@ -59,10 +64,19 @@ public:
         why they cannot be loaded, or an empty string. A list holds at most its
         kind's rows, so that neither loading it nor the undo history's
         snapshots nor the audio thread's routing can stall; sample paths have
-        `sampleFolderToken` replaced by `factorySamples`. What is left of the
-        document is its parameters and the root's own settings. */
+        `sampleFolderToken` replaced by `factorySamples`, and for a document
+        read from `presetFile`, `presetLocationToken` by the "samples" folder
+        beside it (a path that would climb out of it keeps only its file
+        name). What is left of the document is its parameters and the root's
+        own settings. */
     static juce::String readLists (juce::XmlElement& document, const juce::String& subject,
-                                   const juce::File& factorySamples, Lists& lists);
+                                   const juce::File& factorySamples, Lists& lists, const juce::File& presetFile = {});
+
+    /** Why text the instrument is about to write as a preset file would be
+        refused when read back from that file, as a sentence that follows
+        "it": the same count of its bytes and the same scan. Empty when it
+        would be read. */
+    static juce::String problemReadingBack (const juce::String& text);
 
     /** True for an element that holds one of the document's lists. */
     static bool isListElement (const juce::XmlElement& element);
