@@ -2,6 +2,7 @@
 
 #include "plugin/HostWindowWatcher.h"
 
+#include "model/DocumentLimits.h"
 #include "plugin/VexmoreShared.h"
 #include "plugin/WindowManagerAtoms.h"
 #include "qlw/layout/LayoutHelper.h"
@@ -184,6 +185,17 @@ namespace
 juce::String macroAttribute (int index)
 {
     return "macro" + juce::String (index + 1) + "_name";
+}
+
+/** The document as text for the instrument to read back: laid out to be
+    read, or on one line, as the host state holds it, where the layout alone
+    (some 26 bytes a row) would take it past what a document may hold. */
+juce::String textToReadBack (const qlw::ValueTreeText::Document& document, const juce::XmlElement::TextFormat& laidOut = {})
+{
+    auto text = qlw::ValueTreeText::toString (document, laidOut);
+    if (text.getNumBytesAsUTF8() > vxm::DocumentLimits::bytes)
+        text = qlw::ValueTreeText::toString (document, juce::XmlElement::TextFormat().singleLine());
+    return text;
 }
 
 /** True when `path` names a file inside `folder`, at any depth. */
@@ -448,7 +460,7 @@ bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
 
 juce::String VexmoreAudioProcessor::getStateAsText()
 {
-    return qlw::ValueTreeText::toString (createDocument (nullptr));
+    return textToReadBack (createDocument (nullptr));
 }
 
 juce::String VexmoreAudioProcessor::getEditedDocumentText()
@@ -471,7 +483,7 @@ juce::String VexmoreAudioProcessor::getStateTextWithoutParameters()
     for (auto row : root.getChildWithName (vxm::IDs::SampleList))
         row.removeProperty (vxm::IDs::load_error, nullptr);
 
-    return qlw::ValueTreeText::toString (document);
+    return textToReadBack (document);
 }
 
 std::vector<float> VexmoreAudioProcessor::getParameterValues() const
@@ -611,16 +623,11 @@ bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
         bundle.emplace (sampleList);
     const auto document = createDocument (bundle.has_value() ? &*bundle : nullptr);
 
-    // Laid out to be read, unless that makes more text than a preset file may
-    // hold: then on one line, as the host state holds the same document.
     // Written only when it would load again, so nothing is written that the
     // instrument then refuses.
     juce::XmlElement::TextFormat laidOut;
     laidOut.customHeader = "<!-- Careful! Editing this file will crash your host unless you know what you're doing! -->";
-    auto text = qlw::ValueTreeText::toString (document, laidOut);
-    if (vxm::DocumentReader::problemReadingBack (text).isNotEmpty())
-        text = qlw::ValueTreeText::toString (document, juce::XmlElement::TextFormat().singleLine());
-
+    const auto text = textToReadBack (document, laidOut);
     if (const auto problem = vxm::DocumentReader::problemReadingBack (text); problem.isNotEmpty())
     {
         lastSaveProblem = "The preset was not saved, as it could not be loaded again: " + problem;
