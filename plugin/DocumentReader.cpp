@@ -22,6 +22,7 @@ namespace vxm
 const juce::Identifier DocumentReader::documentType { "vexmore" };
 const juce::String DocumentReader::presetSubject { "The preset" };
 const juce::String DocumentReader::hostStateSubject { "The saved state" };
+const juce::String DocumentReader::undoStepSubject { "The step to go back to" };
 const juce::String DocumentReader::sampleFolderToken { "{{sample_folder}}" };
 const juce::String DocumentReader::presetLocationToken { "{{preset_location}}" };
 
@@ -350,12 +351,13 @@ juce::String readPresetFile (const juce::File& file, juce::MemoryBlock& bytes)
 }
 } // namespace
 
-juce::String DocumentReader::parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed)
+juce::String DocumentReader::parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed,
+                                        const juce::String& subject)
 {
     // Counted as stored: JUCE's own count decodes the text, and stops early
     // or runs long on bytes that are no UTF-8.
     const auto* utf8 = text.toRawUTF8();
-    return parseDocument (utf8, std::strlen (utf8), presetSubject, &text, parsed);
+    return parseDocument (utf8, std::strlen (utf8), subject, &text, parsed);
 }
 
 juce::String DocumentReader::parseFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& parsed)

@@ -32,7 +32,7 @@ public:
     static const juce::Identifier documentType;
 
     /** The name a reason gives the document by the route it came. */
-    static const juce::String presetSubject, hostStateSubject;
+    static const juce::String presetSubject, hostStateSubject, undoStepSubject;
 
     /** Stands for the factory samples folder in a stored sample path. */
     static const juce::String sampleFolderToken;
@@ -50,7 +50,8 @@ public:
 
     /** Preset text as a string holds it (the init preset, an undo step).
         Why it is no document to load, or empty with the document in `parsed`. */
-    static juce::String parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed);
+    static juce::String parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed,
+                                   const juce::String& subject = presetSubject);
 
     /** A preset file: only a regular file is read, opened without blocking,
         and no more of it than the size limit and one byte. */
@@ -73,9 +74,9 @@ public:
                                    const juce::File& factorySamples, Lists& lists, const juce::File& presetFile = {});
 
     /** Why text the instrument is about to write as a preset file would be
-        refused when read back from that file, as a sentence that follows
-        "it": the same count of its bytes and the same scan. Empty when it
-        would be read. */
+        refused when read back from that file, as a sentence that calls the
+        preset "it": the same count of its bytes and the same scan. Empty when
+        it would be read. */
     static juce::String problemReadingBack (const juce::String& text);
 
     /** True for an element that holds one of the document's lists. */

@@ -517,11 +517,11 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
     return loadPresetDocument (*document, resetUndo);
 }
 
-bool VexmoreAudioProcessor::loadPresetDocument (juce::XmlElement& document, bool resetUndo, const juce::File& presetFile)
+bool VexmoreAudioProcessor::loadPresetDocument (juce::XmlElement& document, bool resetUndo, const juce::String& subject,
+                                                const juce::File& presetFile)
 {
     vxm::DocumentReader::Lists lists;
-    lastLoadProblem = vxm::DocumentReader::readLists (document, vxm::DocumentReader::presetSubject, getFactorySampleFolder(), lists,
-                                                      presetFile);
+    lastLoadProblem = vxm::DocumentReader::readLists (document, subject, getFactorySampleFolder(), lists, presetFile);
     if (lastLoadProblem.isNotEmpty())
         return false;
 
@@ -586,7 +586,7 @@ bool VexmoreAudioProcessor::loadListedPreset (const juce::File& file)
     if (lastLoadProblem = vxm::DocumentReader::parseFile (file, document); lastLoadProblem.isNotEmpty())
         return false;
 
-    return loadPresetDocument (*document, true, file);
+    return loadPresetDocument (*document, true, vxm::DocumentReader::presetSubject, file);
 }
 
 void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
@@ -594,7 +594,7 @@ void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
     // A refused step keeps its reason where every route's goes, for the
     // editor that asked for it to show.
     std::unique_ptr<juce::XmlElement> document;
-    if (lastLoadProblem = vxm::DocumentReader::parseText (text, document); lastLoadProblem.isNotEmpty())
+    if (lastLoadProblem = vxm::DocumentReader::parseText (text, document, vxm::DocumentReader::undoStepSubject); lastLoadProblem.isNotEmpty())
         return;
 
     // The loader resets a parameter the text leaves out; the undo history
@@ -611,7 +611,7 @@ void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
             document->addChildElement (new juce::XmlElement (*parameter));
     }
 
-    loadPresetDocument (*document, false);
+    loadPresetDocument (*document, false, vxm::DocumentReader::undoStepSubject);
 }
 
 bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)

@@ -173,7 +173,8 @@ private:
     void installDocument (juce::XmlElement& document, vxm::DocumentReader::Lists& lists);
 
     /** `loadPresetText` for a document already parsed and scanned. */
-    bool loadPresetDocument (juce::XmlElement& document, bool resetUndo, const juce::File& presetFile = {});
+    bool loadPresetDocument (juce::XmlElement& document, bool resetUndo,
+                             const juce::String& subject = vxm::DocumentReader::presetSubject, const juce::File& presetFile = {});
 
     struct BundleNames;
     /** The whole document: its root, parameters and sample list (paths as

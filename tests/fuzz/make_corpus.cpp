@@ -150,7 +150,7 @@ bool writeNearLimitDocuments (const juce::File& folder)
     };
 
     VexmoreAudioProcessor oneLine;
-    withRows (oneLine, 4090);
+    withRows (oneLine, 4018);
 
     // The laid-out size grows by a byte a row for each byte of path.
     VexmoreAudioProcessor measured;

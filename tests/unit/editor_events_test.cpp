@@ -224,10 +224,15 @@ TEST_F (EditorEventsTest, AnUndoStepTheReaderRefusesSaysWhyInTheDialog)
     auto& modal = editor->getModal();
     ASSERT_TRUE (modal.isVisible());
     EXPECT_EQ (modal.getBody().getTitle(), "Undo Not Done");
-    EXPECT_TRUE (modal.getBody().getMessage().startsWith ("The preset holds 4.1 MB of text; at most 4.0 MB can be loaded."))
+    EXPECT_TRUE (modal.getBody().getMessage().startsWith ("The step to go back to holds 4.1 MB of text; at most 4.0 MB can be loaded."))
         << modal.getBody().getMessage();
     EXPECT_EQ (processor.getStateAsText(), before) << "a refused step changes nothing";
     EXPECT_EQ (processor.getMacroName (0), "Kept");
+
+    modal.stopTimer();
+    while (modal.getBackdropAlpha() < 1.0f)
+        modal.timerCallback();
+    vxmtest::snapshotComponent (*editor, "undo_refused");
 }
 
 TEST_F (EditorEventsTest, ADroppedFileNamedInBytesThatAreNotUtf8GetsARowThatSaysWhy)
