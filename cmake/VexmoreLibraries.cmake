@@ -6,7 +6,9 @@ set(VEXMORE_SAMPLE_SOURCES
     ${PROJECT_SOURCE_DIR}/engine/SampleCache.h
     ${PROJECT_SOURCE_DIR}/engine/SampleCache.cpp
     ${PROJECT_SOURCE_DIR}/engine/SampleFileHeader.h
-    ${PROJECT_SOURCE_DIR}/engine/SampleFileHeader.cpp)
+    ${PROJECT_SOURCE_DIR}/engine/SampleFileHeader.cpp
+    ${PROJECT_SOURCE_DIR}/engine/SampleFileTypes.h
+    ${PROJECT_SOURCE_DIR}/engine/SampleFileTypes.cpp)
 
 # Nearly every source reads JUCE's headers, and parsing them is most of what a
 # source costs to compile. The product's libraries are compiled a dozen sources

@@ -1,5 +1,7 @@
 #include "engine/SampleFileHeader.h"
 
+#include "engine/SampleFileTypes.h"
+
 #include <FLAC/stream_decoder.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -966,6 +968,21 @@ private:
     bool decodedWhole = false;
 };
 
+/** The extension JUCE's format manager finds a decoder's format by; empty
+    for a type that has no decoder. */
+const char* decoderExtension (SampleFileTypes::Decoder decoder)
+{
+    switch (decoder)
+    {
+        case SampleFileTypes::Decoder::wav: return ".wav";
+        case SampleFileTypes::Decoder::aiff: return ".aiff";
+        case SampleFileTypes::Decoder::flac: return ".flac";
+        case SampleFileTypes::Decoder::oggVorbis: return ".ogg";
+        case SampleFileTypes::Decoder::none: return "";
+    }
+
+    return "";
+}
 } // namespace
 
 //==============================================================================
@@ -1007,7 +1024,11 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileHeader::openReader (const juc
     if (input == nullptr)
         return {};
 
-    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+    // The extension names the decoder in any case, and AIFF-C is read as the
+    // AIFF it extends; JUCE's own table knows neither ".aifc" nor MP3's absence.
+    juce::AudioFormat* format = nullptr;
+    if (const auto* type = SampleFileTypes::typeOf (file.getFileName()))
+        format = formats.findFormatForFileExtension (decoderExtension (type->decoder));
 
     if (format == nullptr)
     {

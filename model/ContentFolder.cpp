@@ -9,4 +9,9 @@ juce::File getContentFolder()
         .getChildFile ("QuorlaneWorks")
         .getChildFile ("vexmore");
 }
+
+juce::File getFactorySampleFolder()
+{
+    return getContentFolder().getChildFile ("Samples");
+}
 } // namespace vxm

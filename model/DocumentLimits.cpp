@@ -3,10 +3,14 @@
 #include "model/ListStateBase.h"
 #include "model/ModulationState.h"
 #include "plugin/VexmoreShared.h"
+#include "qlw/utility/AudioProcessorBase.h"
 #include "qlw/utility/ValueTreeText.h"
 
 namespace vxm
 {
+static_assert (DocumentLimits::nameCharacters == qlw::Legacy::AudioProcessorBase::longestName,
+               "a preset name the processor keeps is one its host state can carry back");
+
 namespace
 {
 juce::String size (juce::int64 bytes)

@@ -22,7 +22,9 @@ namespace vxm
 const juce::Identifier DocumentReader::documentType { "vexmore" };
 const juce::String DocumentReader::presetSubject { "The preset" };
 const juce::String DocumentReader::hostStateSubject { "The saved state" };
+const juce::String DocumentReader::undoStepSubject { "The step to go back to" };
 const juce::String DocumentReader::sampleFolderToken { "{{sample_folder}}" };
+const juce::String DocumentReader::presetLocationToken { "{{preset_location}}" };
 
 namespace
 {
@@ -81,12 +83,28 @@ juce::String problemWithNames (const juce::XmlElement& document, const juce::Str
     return {};
 }
 
-/** Fills in the factory samples folder where a row's path names it, and
-    says why a path is longer than the file system takes; empty when none is.
+/** A bundle's sample path with its placeholder filled in. The placeholder
+    is filled in the parsed path, so folder names with characters that mean
+    something in XML still load; a path that would climb out of the bundle's
+    samples folder keeps only its file name. */
+juce::String inBundle (const juce::String& stored, const juce::File& bundleSamples)
+{
+    auto resolved = juce::File (stored.replace (DocumentReader::presetLocationToken, bundleSamples.getFullPathName()));
+    if (! resolved.isAChildOf (bundleSamples))
+        resolved = bundleSamples.getChildFile (juce::File::createLegalFileName (stored.fromLastOccurrenceOf ("/", false, false)));
+
+    return resolved.getFullPathName();
+}
+
+/** Fills in the factory samples folder, and a bundle's samples folder when
+    the document came from a file, where a row's path names them, and says
+    why a path is longer than the file system takes; empty when none is.
     Measured as stored, which bounds the work of filling in, and again as
     the path will be used and written. */
-juce::String resolveSamplePaths (juce::ValueTree& samples, const juce::File& factorySamples, const juce::String& subject)
+juce::String resolveSamplePaths (juce::ValueTree& samples, const juce::File& factorySamples, const juce::File& presetFile,
+                                 const juce::String& subject)
 {
+    const auto bundleSamples = presetFile != juce::File() ? presetFile.getParentDirectory().getChildFile ("samples") : juce::File();
     const auto factoryPath = factorySamples.getFullPathName().toStdString();
     const auto token = DocumentReader::sampleFolderToken.toStdString();
     const auto tooLong = [&subject] (size_t bytes)
@@ -100,6 +118,16 @@ juce::String resolveSamplePaths (juce::ValueTree& samples, const juce::File& fac
         const auto stored = row[IDs::filename].toString().toStdString();
         if (stored.size() > (size_t) DocumentLimits::pathBytes)
             return tooLong (stored.size());
+
+        if (bundleSamples != juce::File() && stored.find (DocumentReader::presetLocationToken.toStdString()) != std::string::npos)
+        {
+            const auto path = inBundle (row[IDs::filename].toString(), bundleSamples);
+            if (const auto bytes = path.getNumBytesAsUTF8(); bytes > (size_t) DocumentLimits::pathBytes)
+                return tooLong (bytes);
+
+            row.setProperty (IDs::filename, path, nullptr);
+            continue;
+        }
 
         if (stored.find (token) == std::string::npos)
             continue;
@@ -131,14 +159,10 @@ bool isBlank (const char* utf8, size_t numBytes)
     return std::all_of (utf8, utf8 + numBytes, [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-/** Why text from outside is no document to load, or empty with the parsed
-    document in `parsed`. Its size, its values and its counts are measured in
-    `utf8` before JUCE's parser builds anything; `text` is made from those
-    bytes only when they pass, unless the caller has it already. The bytes a
-    file was read into (`heldBytes`) are let go once the text is made of
-    them, before the parse builds its tree. */
-juce::String parseDocument (const char* utf8, size_t numBytes, const juce::String& subject, const juce::String* text,
-                            std::unique_ptr<juce::XmlElement>& parsed, juce::MemoryBlock* heldBytes = nullptr)
+/** Why text from outside is no document to parse, or empty: what is
+    measured before JUCE's parser builds anything. A zero byte that only pads
+    the end is left out of `numBytes`. */
+juce::String checkBytes (const char* utf8, size_t& numBytes, const juce::String& subject)
 {
     if (numBytes == 0)
         return subject + " is empty.";
@@ -160,6 +184,21 @@ juce::String parseDocument (const char* utf8, size_t numBytes, const juce::Strin
 
     if (const auto finding = qlw::XmlDocumentGuard::scan (utf8, numBytes, DocumentLimits::forScan()); ! finding.isFine())
         return DocumentLimits::describe (finding, subject);
+
+    return {};
+}
+
+/** Why text from outside is no document to load, or empty with the parsed
+    document in `parsed`. Its size, its values and its counts are measured in
+    `utf8` before JUCE's parser builds anything; `text` is made from those
+    bytes only when they pass, unless the caller has it already. The bytes a
+    file was read into (`heldBytes`) are let go once the text is made of
+    them, before the parse builds its tree. */
+juce::String parseDocument (const char* utf8, size_t numBytes, const juce::String& subject, const juce::String* text,
+                            std::unique_ptr<juce::XmlElement>& parsed, juce::MemoryBlock* heldBytes = nullptr)
+{
+    if (auto problem = checkBytes (utf8, numBytes, subject); problem.isNotEmpty())
+        return problem;
 
     // The same parse as juce::parseXML, kept for its account of what was wrong.
     juce::XmlDocument parser (text != nullptr ? *text : juce::String::fromUTF8 (utf8, (int) numBytes));
@@ -312,12 +351,13 @@ juce::String readPresetFile (const juce::File& file, juce::MemoryBlock& bytes)
 }
 } // namespace
 
-juce::String DocumentReader::parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed)
+juce::String DocumentReader::parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed,
+                                        const juce::String& subject)
 {
     // Counted as stored: JUCE's own count decodes the text, and stops early
     // or runs long on bytes that are no UTF-8.
     const auto* utf8 = text.toRawUTF8();
-    return parseDocument (utf8, std::strlen (utf8), presetSubject, &text, parsed);
+    return parseDocument (utf8, std::strlen (utf8), subject, &text, parsed);
 }
 
 juce::String DocumentReader::parseFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& parsed)
@@ -355,6 +395,15 @@ juce::String DocumentReader::parseHostState (const void* data, int sizeInBytes, 
     return parseDocument (text, textBytes, hostStateSubject, nullptr, parsed);
 }
 
+juce::String DocumentReader::problemReadingBack (const juce::String& text)
+{
+    // A file is counted whole before its text is scanned: the scan's count of
+    // bytes is the same count, and its sentence the same one.
+    const auto* utf8 = text.toRawUTF8();
+    auto numBytes = std::strlen (utf8);
+    return checkBytes (utf8, numBytes, "it");
+}
+
 bool DocumentReader::isListElement (const juce::XmlElement& element)
 {
     return std::any_of (std::begin (listTypes), std::end (listTypes),
@@ -362,7 +411,7 @@ bool DocumentReader::isListElement (const juce::XmlElement& element)
 }
 
 juce::String DocumentReader::readLists (juce::XmlElement& document, const juce::String& subject,
-                                        const juce::File& factorySamples, Lists& lists)
+                                        const juce::File& factorySamples, Lists& lists, const juce::File& presetFile)
 {
     if (! document.hasTagName (documentType.toString()))
         return "The file holds XML, but no vexmore preset.";
@@ -416,7 +465,7 @@ juce::String DocumentReader::readLists (juce::XmlElement& document, const juce::
     if (! lists.samples.isValid())
         return subject + " has no readable sample list.";
 
-    if (auto problem = resolveSamplePaths (lists.samples, factorySamples, subject); problem.isNotEmpty())
+    if (auto problem = resolveSamplePaths (lists.samples, factorySamples, presetFile, subject); problem.isNotEmpty())
         return problem;
 
     // A repeated list element is dropped, as the first of its kind was read.

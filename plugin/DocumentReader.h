@@ -32,10 +32,15 @@ public:
     static const juce::Identifier documentType;
 
     /** The name a reason gives the document by the route it came. */
-    static const juce::String presetSubject, hostStateSubject;
+    static const juce::String presetSubject, hostStateSubject, undoStepSubject;
 
     /** Stands for the factory samples folder in a stored sample path. */
     static const juce::String sampleFolderToken;
+
+    /** Stands for the "samples" folder beside a preset file in a stored
+        sample path: an exported bundle names its samples so. A document that
+        came as no file (a host state, preset text) keeps it as it is. */
+    static const juce::String presetLocationToken;
 
     /** A document's lists, read and checked once before anything is installed. */
     struct Lists
@@ -45,7 +50,8 @@ public:
 
     /** Preset text as a string holds it (the init preset, an undo step).
         Why it is no document to load, or empty with the document in `parsed`. */
-    static juce::String parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed);
+    static juce::String parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed,
+                                   const juce::String& subject = presetSubject);
 
     /** A preset file: only a regular file is read, opened without blocking,
         and no more of it than the size limit and one byte. */
@@ -59,10 +65,19 @@ public:
         why they cannot be loaded, or an empty string. A list holds at most its
         kind's rows, so that neither loading it nor the undo history's
         snapshots nor the audio thread's routing can stall; sample paths have
-        `sampleFolderToken` replaced by `factorySamples`. What is left of the
-        document is its parameters and the root's own settings. */
+        `sampleFolderToken` replaced by `factorySamples`, and for a document
+        read from `presetFile`, `presetLocationToken` by the "samples" folder
+        beside it (a path that would climb out of it keeps only its file
+        name). What is left of the document is its parameters and the root's
+        own settings. */
     static juce::String readLists (juce::XmlElement& document, const juce::String& subject,
-                                   const juce::File& factorySamples, Lists& lists);
+                                   const juce::File& factorySamples, Lists& lists, const juce::File& presetFile = {});
+
+    /** Why text the instrument is about to write as a preset file would be
+        refused when read back from that file, as a sentence that calls the
+        preset "it": the same count of its bytes and the same scan. Empty when
+        it would be read. */
+    static juce::String problemReadingBack (const juce::String& text);
 
     /** True for an element that holds one of the document's lists. */
     static bool isListElement (const juce::XmlElement& element);

@@ -2,6 +2,7 @@
 
 #include "plugin/HostWindowWatcher.h"
 
+#include "model/DocumentLimits.h"
 #include "plugin/VexmoreShared.h"
 #include "plugin/WindowManagerAtoms.h"
 #include "qlw/layout/LayoutHelper.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace
@@ -180,11 +182,20 @@ int VexmoreAudioProcessor::getNumPrograms()
 //==============================================================================
 namespace
 {
-const juce::String presetLocationToken { "{{preset_location}}" };
-
 juce::String macroAttribute (int index)
 {
     return "macro" + juce::String (index + 1) + "_name";
+}
+
+/** The document as text for the instrument to read back: laid out to be
+    read, or on one line, as the host state holds it, where the layout alone
+    (some 26 bytes a row) would take it past what a document may hold. */
+juce::String textToReadBack (const qlw::ValueTreeText::Document& document, const juce::XmlElement::TextFormat& laidOut = {})
+{
+    auto text = qlw::ValueTreeText::toString (document, laidOut);
+    if (text.getNumBytesAsUTF8() > vxm::DocumentLimits::bytes)
+        text = qlw::ValueTreeText::toString (document, juce::XmlElement::TextFormat().singleLine());
+    return text;
 }
 
 /** True when `path` names a file inside `folder`, at any depth. */
@@ -255,7 +266,7 @@ struct VexmoreAudioProcessor::BundleNames
 
 juce::File VexmoreAudioProcessor::getFactorySampleFolder()
 {
-    return vxm::getContentFolder().getChildFile ("Samples");
+    return vxm::getFactorySampleFolder();
 }
 
 std::unique_ptr<juce::XmlElement> VexmoreAudioProcessor::createStateXml (bool exportSamples)
@@ -286,7 +297,7 @@ qlw::ValueTreeText::Document VexmoreAudioProcessor::createDocument (const Bundle
                           ? vxm::DocumentReader::sampleFolderToken + "/" + juce::File (path).getRelativePathFrom (factorySamples)
                           : path;
         if (bundle != nullptr && ! liesInside (path, factorySamples))
-            stored = presetLocationToken + "/" + bundle->nameFor (path);
+            stored = vxm::DocumentReader::presetLocationToken + "/" + bundle->nameFor (path);
 
         row.setProperty (vxm::IDs::filename, stored, nullptr);
     }
@@ -449,7 +460,7 @@ bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
 
 juce::String VexmoreAudioProcessor::getStateAsText()
 {
-    return qlw::ValueTreeText::toString (createDocument (nullptr));
+    return textToReadBack (createDocument (nullptr));
 }
 
 juce::String VexmoreAudioProcessor::getEditedDocumentText()
@@ -472,7 +483,7 @@ juce::String VexmoreAudioProcessor::getStateTextWithoutParameters()
     for (auto row : root.getChildWithName (vxm::IDs::SampleList))
         row.removeProperty (vxm::IDs::load_error, nullptr);
 
-    return qlw::ValueTreeText::toString (document);
+    return textToReadBack (document);
 }
 
 std::vector<float> VexmoreAudioProcessor::getParameterValues() const
@@ -506,10 +517,11 @@ bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool reset
     return loadPresetDocument (*document, resetUndo);
 }
 
-bool VexmoreAudioProcessor::loadPresetDocument (juce::XmlElement& document, bool resetUndo)
+bool VexmoreAudioProcessor::loadPresetDocument (juce::XmlElement& document, bool resetUndo, const juce::String& subject,
+                                                const juce::File& presetFile)
 {
     vxm::DocumentReader::Lists lists;
-    lastLoadProblem = vxm::DocumentReader::readLists (document, vxm::DocumentReader::presetSubject, getFactorySampleFolder(), lists);
+    lastLoadProblem = vxm::DocumentReader::readLists (document, subject, getFactorySampleFolder(), lists, presetFile);
     if (lastLoadProblem.isNotEmpty())
         return false;
 
@@ -558,31 +570,7 @@ bool VexmoreAudioProcessor::loadPresetDocument (juce::XmlElement& document, bool
 
 bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    std::unique_ptr<juce::XmlElement> document;
-    if (lastLoadProblem = vxm::DocumentReader::parseFile (file, document); lastLoadProblem.isNotEmpty())
-        return false;
-
-    // The placeholder is resolved in the parsed document, so folder names with
-    // characters that mean something in XML still load; a path that would climb
-    // out of the bundle's samples folder keeps only its file name.
-    const auto samplesFolder = file.getParentDirectory().getChildFile ("samples");
-    if (auto* sampleList = document->getChildByName (vxm::IDs::SampleList.toString()))
-    {
-        for (auto* row : sampleList->getChildIterator())
-        {
-            const auto stored = row->getStringAttribute (vxm::IDs::filename.toString());
-            if (! stored.contains (presetLocationToken))
-                continue;
-
-            auto resolved = juce::File (stored.replace (presetLocationToken, samplesFolder.getFullPathName()));
-            if (! resolved.isAChildOf (samplesFolder))
-                resolved = samplesFolder.getChildFile (juce::File::createLegalFileName (stored.fromLastOccurrenceOf ("/", false, false)));
-
-            row->setAttribute (vxm::IDs::filename.toString(), resolved.getFullPathName());
-        }
-    }
-
-    if (! loadPresetDocument (*document, true))
+    if (! loadListedPreset (file))
         return false;
 
     lastPresetFolder = file.getParentDirectory().getParentDirectory();
@@ -598,13 +586,15 @@ bool VexmoreAudioProcessor::loadListedPreset (const juce::File& file)
     if (lastLoadProblem = vxm::DocumentReader::parseFile (file, document); lastLoadProblem.isNotEmpty())
         return false;
 
-    return loadPresetDocument (*document, true);
+    return loadPresetDocument (*document, true, vxm::DocumentReader::presetSubject, file);
 }
 
 void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
 {
+    // A refused step keeps its reason where every route's goes, for the
+    // editor that asked for it to show.
     std::unique_ptr<juce::XmlElement> document;
-    if (vxm::DocumentReader::parseText (text, document).isNotEmpty())
+    if (lastLoadProblem = vxm::DocumentReader::parseText (text, document, vxm::DocumentReader::undoStepSubject); lastLoadProblem.isNotEmpty())
         return;
 
     // The loader resets a parameter the text leaves out; the undo history
@@ -621,19 +611,31 @@ void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
             document->addChildElement (new juce::XmlElement (*parameter));
     }
 
-    loadPresetDocument (*document, false);
+    loadPresetDocument (*document, false, vxm::DocumentReader::undoStepSubject);
 }
 
 bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
 {
-    qlw::ValueTreeText::Document document;
+    lastSaveProblem = {};
+    const auto sampleList = controller.getSampleListState().getState();
+    std::optional<BundleNames> bundle;
+    if (withSamples)
+        bundle.emplace (sampleList);
+    const auto document = createDocument (bundle.has_value() ? &*bundle : nullptr);
+
+    // Written only when it would load again, so nothing is written that the
+    // instrument then refuses.
+    juce::XmlElement::TextFormat laidOut;
+    laidOut.customHeader = "<!-- Careful! Editing this file will crash your host unless you know what you're doing! -->";
+    const auto text = textToReadBack (document, laidOut);
+    if (const auto problem = vxm::DocumentReader::problemReadingBack (text); problem.isNotEmpty())
+    {
+        lastSaveProblem = "The preset was not saved, as it could not be loaded again: " + problem;
+        return false;
+    }
 
     if (withSamples)
     {
-        const auto sampleList = controller.getSampleListState().getState();
-        const BundleNames bundle (sampleList);
-        document = createDocument (&bundle);
-
         const auto name = file.getFileNameWithoutExtension();
         const auto bundleFolder = file.getParentDirectory().getChildFile (name + ".vxmpreset");
         const auto samplesFolder = bundleFolder.getChildFile ("samples");
@@ -646,7 +648,7 @@ bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
 
         file = bundleFolder.getChildFile (name).withFileExtension ("xml");
 
-        for (const auto& [path, bundleName] : bundle.names)
+        for (const auto& [path, bundleName] : bundle->names)
         {
             // A bundle is made to be shared: it carries only what the document
             // plays. A row that names a pipe, a device, a missing file or one
@@ -661,15 +663,9 @@ bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
                 return false;
         }
     }
-    else
-    {
-        document = createDocument (nullptr);
-    }
 
-    juce::XmlElement::TextFormat format;
-    format.customHeader = "<!-- Careful! Editing this file will crash your host unless you know what you're doing! -->";
     // The document goes last: a bundle's document only ever names samples already in place.
-    return qlw::AtomicFile::writeText (file, qlw::ValueTreeText::toString (document, format)).wasOk();
+    return qlw::AtomicFile::writeText (file, text).wasOk();
 }
 
 //==============================================================================

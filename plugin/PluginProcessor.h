@@ -87,26 +87,34 @@ public:
 
     /** Writes a preset file, or with `withSamples` a ".vxmpreset" bundle beside
         it holding the document and copies of its samples; `file` then names the
-        document inside the bundle. False when anything could not be written. */
+        document inside the bundle. The file is laid out to be read, or on one
+        line where that is what keeps it within what a preset file may hold.
+        False when anything could not be written; false before anything is
+        written, with the reason in getLastSaveProblem, for a document that no
+        preset file could hold. */
     bool savePreset (juce::File& file, bool withSamples) override;
 
-    /** Opens a preset file: its samples marked "{{preset_location}}" are looked
-        for in the "samples" folder beside it, the undo history starts afresh, and
-        the preset is named after the file. False, changing nothing, when the file
-        holds no document of ours. */
+    /** Opens a preset file: loaded as the presets bar loads it, and the preset
+        is named after the file. False, changing nothing, when the file holds
+        no document of ours. */
     bool loadPresetFile (const juce::File& file) override;
 
-    /** Loads a user or factory preset the presets bar lists: read as an
-        opened preset file is, installed as preset text is, the undo history
-        started afresh; the bar names it. False, changing nothing, when the
-        file holds no document of ours. */
+    /** Loads a user or factory preset the presets bar lists: its samples
+        marked "{{preset_location}}" are looked for in the "samples" folder
+        beside it, it is installed as preset text is, the undo history started
+        afresh; the bar names it. False, changing nothing, when the file holds
+        no document of ours. */
     bool loadListedPreset (const juce::File& file) override;
 
-    /** Why the last host state, preset text or preset file was refused, in
-        words for the musician; empty after one that loaded. */
+    /** Why the last host state, preset text, preset file or undo step was
+        refused, in words for the musician; empty after one that loaded. */
     const juce::String& getLastLoadProblem() const noexcept override { return lastLoadProblem; }
 
-    /** The folder whose samples documents store as "{{sample_folder}}". */
+    /** Why the last preset save refused to write, as a sentence for the
+        musician; empty when it wrote or failed only in writing. */
+    const juce::String& getLastSaveProblem() const noexcept override { return lastSaveProblem; }
+
+    /** The folder whose samples documents store as "{{sample_folder}}" (vxm::getFactorySampleFolder). */
     static juce::File getFactorySampleFolder();
 
     vxm::Controller& getController() noexcept { return controller; }
@@ -165,7 +173,8 @@ private:
     void installDocument (juce::XmlElement& document, vxm::DocumentReader::Lists& lists);
 
     /** `loadPresetText` for a document already parsed and scanned. */
-    bool loadPresetDocument (juce::XmlElement& document, bool resetUndo);
+    bool loadPresetDocument (juce::XmlElement& document, bool resetUndo,
+                             const juce::String& subject = vxm::DocumentReader::presetSubject, const juce::File& presetFile = {});
 
     struct BundleNames;
     /** The whole document: its root, parameters and sample list (paths as
@@ -173,7 +182,7 @@ private:
         lists as they are, uncopied. */
     qlw::ValueTreeText::Document createDocument (const BundleNames* bundle);
 
-    juce::String lastLoadProblem;
+    juce::String lastLoadProblem, lastSaveProblem;
     float uiScale = defaultUiScale;
     std::atomic<int> currentView { 0 };
     juce::File lastPresetFolder;

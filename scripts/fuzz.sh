@@ -54,13 +54,24 @@ fuzz_one()
     dictionary=""
     case $target in host_state|preset_file|round_trip) dictionary="-dict=tests/fuzz/documents.dict" ;; esac
     [ -f "tests/fuzz/$target.dict" ] && dictionary="-dict=tests/fuzz/$target.dict"
+    # libFuzzer cuts every input to 1 MB unless told otherwise: the round
+    # trip's seeds near the 4 MB document limit are read whole, and a little
+    # past it. Such a document is read, written and read again by two routes,
+    # some 16 s under the sanitizers here: it gets room for a machine several
+    # times slower, while a load that never ends is still found.
+    lengths=""
+    timeout=30
+    if [ "$target" = round_trip ]; then
+        lengths="-max_len=4198400"
+        timeout=120
+    fi
 
     # An input that runs longer than the time-out is a finding: a load that
     # never ends holds the host for good.
     # shellcheck disable=SC2086
     if tests/run-isolated.sh "$build/tests/fuzz/fuzz_$target" \
-        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$run/findings/" $dictionary $inputs >"$run/log" 2>&1; then
+        -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$run/findings/" $dictionary $lengths $inputs >"$run/log" 2>&1; then
         echo 0 >"$run/status"
     else
         echo 1 >"$run/status"

@@ -63,12 +63,15 @@ public:
     /** Loads a user or factory preset the presets bar lists, read as a preset
         file is; false, changing nothing, when it holds no document of ours. */
     virtual bool loadListedPreset (const juce::File& file) = 0;
-    /** Why the last host state, preset text or preset file was refused, in
-        words for the musician; empty after one that loaded. */
+    /** Why the last host state, preset text, preset file or undo step was
+        refused, in words for the musician; empty after one that loaded. */
     virtual const juce::String& getLastLoadProblem() const noexcept = 0;
     /** Writes a preset file, or with `withSamples` a bundle; false when anything
         could not be written. */
     virtual bool savePreset (juce::File& file, bool withSamples) = 0;
+    /** Why the last save refused to write, in words for the musician; empty
+        when it wrote, or failed only in writing. */
+    virtual const juce::String& getLastSaveProblem() const noexcept = 0;
 
     virtual juce::File getLastPresetFolder() const = 0;
 };

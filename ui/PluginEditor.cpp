@@ -209,6 +209,14 @@ VexmoreEditor::VexmoreEditor (vxm::EditorHost& p, juce::AudioProcessorValueTreeS
     controller.getUndo().addChangeListener (&undoListener);
     followUndo (true);
 
+    // A step the document reader refuses changes nothing, and says why as a
+    // refused preset does.
+    undoButton.onUndone = [this]
+    {
+        if (const auto& problem = processor.getLastLoadProblem(); problem.isNotEmpty())
+            showPresetProblem ("Undo Not Done", problem);
+    };
+
     // A window the host keeps off screen edits nothing: the undo history takes
     // no snapshots for it, and no tooltip window waits for the pointer.
     pauseWhileHidden.onShowingChanged = [this] (bool showing)

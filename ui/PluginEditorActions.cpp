@@ -6,12 +6,12 @@
 #include "ui/PluginEditor.h"
 
 #include "engine/Player.h"
+#include "engine/SampleFileTypes.h"
 #include "model/ContentFolder.h"
 #include "qlw/utility/AtomicFile.h"
 #include "qlw/utility/FolderListing.h"
 #include "qlw/utility/QlwShared.h"
 #include "qlw/utility/Utf8Text.h"
-#include "qlw/utility/Wildcards.h"
 
 bool VexmoreEditor::loadPresetFile (const juce::File& file)
 {
@@ -29,14 +29,13 @@ void VexmoreEditor::saveDefaultSize()
 
 bool VexmoreEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    // Hidden files are never samples; a drop is taken whole or not at all. A
-    // path whose bytes are not UTF-8 is judged by its well-formed spelling, so
-    // that its row can say why it is refused.
-    static const auto patterns = qlw::Utils::parseWildcardList ("*.wav;*.aif;*.aiff;*.ogg;*.flac;*.mp3");
-    for (const auto& path : files)
-        if (path.startsWith (".") || ! qlw::Utils::matchesAnyWildcard (patterns, qlw::Utf8Text::wellFormed (path)))
-            return false;
-    return true;
+    // A drop is taken whole or not at all. A path whose bytes are not UTF-8
+    // is judged by its well-formed spelling, so that its row can say why it
+    // is refused.
+    return std::all_of (files.begin(), files.end(), [] (const juce::String& path)
+    {
+        return vxm::SampleFileTypes::isSampleFileName (qlw::Utf8Text::wellFormed (path));
+    });
 }
 
 void VexmoreEditor::fileDragEnter (const juce::StringArray& files, int, int)
@@ -296,9 +295,7 @@ void VexmoreEditor::openPresetAction()
 
 void VexmoreEditor::presetOpened (const juce::File& file)
 {
-    // The processor's loader resolves "{{preset_location}}" after parsing, so a
-    // folder whose name holds XML characters still loads, and it remembers the
-    // folder above the file for the next chooser.
+    // The processor remembers the folder above the file for the next chooser.
     if (file != juce::File())
     {
         if (loadPresetFile (file))
@@ -367,6 +364,8 @@ void VexmoreEditor::presetSaveChosen (const juce::File& chosen, bool exportWithS
 
         if (processor.savePreset (file, exportWithSamples))
             presetsWidget->setPresetFromFile (file.getFileNameWithoutExtension());
+        else if (const auto& problem = processor.getLastSaveProblem(); problem.isNotEmpty())
+            showPresetProblem ("Preset Not Saved", problem);
         else
             showPresetProblem ("Preset Not Saved", "The preset could not be written to " + file.getParentDirectory().getFullPathName() + ".");
     }

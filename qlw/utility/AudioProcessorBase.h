@@ -34,10 +34,17 @@ public:
     bool isStateDirty() const noexcept { return stateDirty; }
     void setStateDirty (bool dirty) noexcept { stateDirty = dirty; }
 
+    /** The longest preset or category name kept, in characters: far longer
+        than the bar shows or a file name can be. The host state carries both,
+        and a longer name would make a state its own reader refuses. */
+    static constexpr int longestName = 255;
+
     const juce::String& getPresetName() const noexcept { return presetName; }
-    void setPresetName (const juce::String& name) { presetName = name; }
+    /** A name longer than longestName is cut to it. */
+    void setPresetName (const juce::String& name) { presetName = name.substring (0, longestName); }
     const juce::String& getPresetCategory() const noexcept { return presetCategory; }
-    void setPresetCategory (const juce::String& category) { presetCategory = category; }
+    /** A category longer than longestName is cut to it. */
+    void setPresetCategory (const juce::String& category) { presetCategory = category.substring (0, longestName); }
 
     int getCurrentUserPreset() const noexcept { return currentUserPreset.load(); }
     void setCurrentUserPreset (int index) noexcept { currentUserPreset.store (index); }

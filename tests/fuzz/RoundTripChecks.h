@@ -46,18 +46,27 @@ public:
 
         const auto loaded = documentOf (reader);
 
+        // A document no preset file could hold is refused before anything is
+        // written, with the reason; the host state must still come back.
         auto saved = folder.getChildFile ("saved.xml");
-        if (! reader.savePreset (saved, false))
+        saved.deleteFile();
+        const auto savedAsPreset = reader.savePreset (saved, false);
+        if (! savedAsPreset && reader.getLastSaveProblem().isEmpty())
             return "an accepted document could not be saved as a preset file";
+        if (! savedAsPreset && saved.exists())
+            return "a preset the instrument refused to save was written";
 
         juce::MemoryBlock state;
         reader.getStateInformation (state);
 
-        if (! fromFile.loadPresetFile (saved))
-            return "the preset file the instrument saved is refused: " + fromFile.getLastLoadProblem();
+        if (savedAsPreset)
+        {
+            if (! fromFile.loadPresetFile (saved))
+                return "the preset file the instrument saved is refused: " + fromFile.getLastLoadProblem();
 
-        if (const auto again = documentOf (fromFile); again != loaded)
-            return "the preset file the instrument saved loads to another document" + firstDifference (loaded, again);
+            if (const auto again = documentOf (fromFile); again != loaded)
+                return "the preset file the instrument saved loads to another document" + firstDifference (loaded, again);
+        }
 
         if (! fromState.restoreHostState (state.getData(), (int) state.getSize()))
             return "the host state the instrument saved is refused: " + fromState.getLastLoadProblem();

@@ -4,6 +4,8 @@
 
 #include "tests/fuzz/FuzzChecks.h"
 
+#include "model/DocumentLimits.h"
+
 #include "tests/common/PngFiles.h"
 #include "tests/common/SampleFileBytes.h"
 #include "tests/common/SampleFiles.h"
@@ -130,6 +132,36 @@ bool writeRoundTripDocuments (const juce::File& folder)
     for (const auto& [name, bytes] : documents)
         ok = ok && folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
     return ok;
+}
+
+// Documents near the size limit, as the instrument saves them: a thousand
+// samples under 4 kB paths, which laid out would pass the limit and so are
+// written on one line, and rows whose paths bring the laid-out file to just
+// under it.
+bool writeNearLimitDocuments (const juce::File& folder)
+{
+    const auto withRows = [] (VexmoreAudioProcessor& processor, int pathBytes)
+    {
+        juce::Array<juce::File> files;
+        const auto path = "/" + juce::String::repeatedString ("p", pathBytes - 10) + "/";
+        for (int i = 0; i < 1000; ++i)
+            files.add (juce::File (path + juce::String (1000 + i) + ".wav"));
+        processor.getController().getSampleListState().addFiles (files);
+    };
+
+    VexmoreAudioProcessor oneLine;
+    withRows (oneLine, 4018);
+
+    // The laid-out size grows by a byte a row for each byte of path.
+    VexmoreAudioProcessor measured;
+    withRows (measured, 3000);
+    const auto laidOut = (juce::int64) measured.createStateXml (false)->toString().getNumBytesAsUTF8();
+    const auto room = (juce::int64) vxm::DocumentLimits::bytes - 2000 - laidOut;
+    VexmoreAudioProcessor laidOutJustUnder;
+    withRows (laidOutJustUnder, 3000 + (int) (room / 1000));
+
+    return writePreset (oneLine, false, folder.getChildFile ("near-limit-one-line.xml"))
+           && writePreset (laidOutJustUnder, false, folder.getChildFile ("near-limit-laid-out.xml"));
 }
 
 // Content packs: a good one, a deflated one, and the hostile shapes the
@@ -493,6 +525,7 @@ int main (int argc, char** argv)
     }
 
     ok = ok && writeRoundTripDocuments (roundTrips);
+    ok = ok && writeNearLimitDocuments (roundTrips);
 
     ok = ok && layouts.getChildFile ("default.data").replaceWithData (BinaryData::layout_data, (size_t) BinaryData::layout_dataSize);
     ok = ok && writeContentPacks (corpus.getChildFile ("content_pack"));

@@ -4,10 +4,12 @@
 // handed to the Controller, and the list indicators driven by the Player.
 
 #include "plugin/PluginProcessor.h"
+#include "model/DocumentLimits.h"
 #include "qlw/utility/Utf8Text.h"
 #include "tests/common/FactoryContent.h"
 #include "tests/common/HangGuard.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/MouseEvents.h"
 #include "tests/common/NamesNotText.h"
 #include "engine/SampleCache.h"
 #include "tests/common/SampleFiles.h"
@@ -144,19 +146,25 @@ TEST_F (EditorEventsTest, StepEditorsAndTheirShadowFollowTheControllersOpenEdito
     EXPECT_FALSE (shadow.isVisible());
 }
 
-TEST_F (EditorEventsTest, DropsAreTakenWholeAndOnlyForLowerCaseAudioPatterns)
+TEST_F (EditorEventsTest, DropsAreTakenWholeAndOnlyForSampleFilesWhateverTheCase)
 {
     const auto wav = makeSample ("Drum.wav").getFullPathName();
-    const auto aiff = folder.getFile().getChildFile ("Pad.aiff").getFullPathName();
+    const auto inFolder = [this] (const char* name) { return folder.getFile().getChildFile (name).getFullPathName(); };
+    const auto aiff = inFolder ("Pad.aiff");
     const struct
     {
         juce::StringArray paths;
         bool accepted;
     } cases[] {
         { { wav }, true },
-        { { folder.getFile().getChildFile ("Drum.WAV").getFullPathName() }, false },
-        { { wav, folder.getFile().getChildFile ("notes.txt").getFullPathName() }, false },
-        { { ".hidden.wav" }, false },
+        { { inFolder ("Kick.WAV"), inFolder ("Loop.AIFF"), inFolder ("Hit.FLAC"), inFolder ("Pad.Ogg") }, true },
+        { { inFolder ("Choir.aifc"), inFolder ("Choir.AIFC") }, true },
+        // Listed as the choosers list it; its row says why it does not play.
+        { { inFolder ("Song.MP3") }, true },
+        { { wav, inFolder ("notes.txt") }, false },
+        { { inFolder (".hidden.wav") }, false },
+        { { inFolder ("kick.wav.txt") }, false },
+        { { inFolder ("wav") }, false },
         { {}, true },
         { { wav, aiff }, true },
     };
@@ -167,21 +175,64 @@ TEST_F (EditorEventsTest, DropsAreTakenWholeAndOnlyForLowerCaseAudioPatterns)
     auto& dropOverlay = editor->getChild ("fileDropOverlay");
     editor->fileDragEnter ({ wav, "notes.txt" }, 0, 0);
     EXPECT_FALSE (dropOverlay.isVisible());
-    editor->fileDragEnter ({ wav }, 0, 0);
+    editor->fileDragEnter ({ inFolder ("Kick.WAV") }, 0, 0);
     EXPECT_TRUE (dropOverlay.isVisible());
     editor->fileDragExit ({ wav });
     EXPECT_FALSE (dropOverlay.isVisible());
 
     auto& rows = controller().getSampleListState();
-    editor->filesDropped ({ wav, folder.getFile().getChildFile ("Drum.WAV").getFullPathName() }, 0, 0);
+    editor->filesDropped ({ wav, inFolder ("notes.txt") }, 0, 0);
     EXPECT_EQ (rows.getNumRows(), 0) << "a mixed drop adds nothing";
 
-    editor->fileDragEnter ({ wav, aiff }, 0, 0);
-    editor->filesDropped ({ wav, aiff }, 0, 0);
+    // Upper-case names play: the reader takes the extension in any case.
+    const auto loud = makeSample ("Loud.WAV").getFullPathName();
+    const auto song = makeSample ("Song.mp3").getFullPathName();
+    editor->fileDragEnter ({ wav, loud, song }, 0, 0);
+    editor->filesDropped ({ wav, loud, song }, 0, 0);
     EXPECT_FALSE (dropOverlay.isVisible());
-    EXPECT_EQ (rows.getNumRows(), 2) << "one sample row per accepted file";
+    ASSERT_EQ (rows.getNumRows(), 3) << "one sample row per accepted file";
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    ASSERT_TRUE (waitFor ([&cache] { return ! cache->isLoading(); }, 30000));
     runPendingMessages();
-    EXPECT_EQ (editor->getIndicator (0).getNumRows(), 2);
+    EXPECT_FALSE (rows.getLoadError (1)) << "Loud.WAV";
+    EXPECT_TRUE (rows.getLoadError (2)) << "Song.mp3";
+    EXPECT_EQ (editor->getIndicator (0).getNumRows(), 3);
+}
+
+TEST_F (EditorEventsTest, AnUndoStepTheReaderRefusesSaysWhyInTheDialog)
+{
+    // Rows added past what a document may hold: the step that kept them is
+    // one the reader refuses, as it refuses such a preset.
+    juce::Array<juce::File> files;
+    const auto longFolder = "/" + juce::String::repeatedString ("p", 4080) + "/";
+    for (int i = 0; i < vxm::ListStateBase::maxRows; ++i)
+        files.add (juce::File (longFolder + juce::String (1000 + i) + ".wav"));
+
+    auto& undo = controller().getUndo();
+    undo.stopTimer();
+    controller().getSampleListState().addFiles (files);
+    undo.timerCallback();
+    processor.setMacroName (0, "Kept");
+    undo.timerCallback();
+    ASSERT_TRUE (undo.canUndo());
+    ASSERT_GT (processor.getStateAsText().getNumBytesAsUTF8(), vxm::DocumentLimits::bytes);
+    const auto before = processor.getStateAsText();
+
+    auto& button = editor->getChild ("undo");
+    vxmtest::click (button, button.getLocalBounds().getCentre().toFloat());
+
+    auto& modal = editor->getModal();
+    ASSERT_TRUE (modal.isVisible());
+    EXPECT_EQ (modal.getBody().getTitle(), "Undo Not Done");
+    EXPECT_TRUE (modal.getBody().getMessage().startsWith ("The step to go back to holds 4.1 MB of text; at most 4.0 MB can be loaded."))
+        << modal.getBody().getMessage();
+    EXPECT_EQ (processor.getStateAsText(), before) << "a refused step changes nothing";
+    EXPECT_EQ (processor.getMacroName (0), "Kept");
+
+    modal.stopTimer();
+    while (modal.getBackdropAlpha() < 1.0f)
+        modal.timerCallback();
+    vxmtest::snapshotComponent (*editor, "undo_refused");
 }
 
 TEST_F (EditorEventsTest, ADroppedFileNamedInBytesThatAreNotUtf8GetsARowThatSaysWhy)

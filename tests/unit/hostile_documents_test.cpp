@@ -166,8 +166,8 @@ struct Route
 {
     const char* name;
     std::function<bool (const std::string&)> load;
-    bool tellsWhy = true;     // an undo step is refused without a word
     bool takesStrings = false; // a string ends at a zero byte
+    juce::File file;           // the file it reads the bytes from; none for text and host states
 };
 
 /** Every way a document arrives: preset text, an undo step, a host state in
@@ -184,40 +184,54 @@ std::vector<Route> routesInto (VexmoreAudioProcessor& processor, const juce::Fil
         };
     };
 
+    const auto userPreset = processor.getUserPresetsFolder().getChildFile ("hostile.xml");
+    const auto factoryPreset = vxm::getContentFolder().getChildFile ("Presets/Hostile/hostile.xml");
+
     return {
         { "preset text", [&processor] (const std::string& bytes) { return processor.loadPresetText (stringOfBytes (bytes), true); },
-          true, true },
+          true },
         { "undo step", [&processor] (const std::string& bytes)
           {
-              const auto was = processor.getStateAsText();
+              // The reason must be this step's, not one an earlier load left.
+              processor.loadPresetText (processor.getStateAsText(), false);
               processor.restoreStateText (stringOfBytes (bytes));
-              return processor.getStateAsText() != was;
+              return processor.getLastLoadProblem().isEmpty();
           },
-          false, true },
+          true },
         { "host state", hostState (false) },
         { "host state whose length counts its zero", hostState (true) },
         { "preset file", [&processor, presetFile] (const std::string& bytes)
           {
               EXPECT_TRUE (presetFile.replaceWithData (bytes.data(), bytes.size()));
               return processor.loadPresetFile (presetFile);
-          } },
-        { "user presets menu", [&processor] (const std::string& bytes)
+          },
+          false, presetFile },
+        { "user presets menu", [&processor, userPreset] (const std::string& bytes)
           {
-              const auto file = processor.getUserPresetsFolder().getChildFile ("hostile.xml");
-              EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+              EXPECT_TRUE (userPreset.replaceWithData (bytes.data(), bytes.size()));
               processor.refreshUserPresets();
               return processor.loadListedPreset (processor.getUserPresetFile (processor.getUserPresetNames().indexOf ("hostile")));
-          } },
-        { "factory preset", [&processor] (const std::string& bytes)
+          },
+          false, userPreset },
+        { "factory preset", [&processor, factoryPreset] (const std::string& bytes)
           {
-              const auto file = vxm::getContentFolder().getChildFile ("Presets/Hostile/hostile.xml");
-              EXPECT_TRUE (file.getParentDirectory().createDirectory());
-              EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+              EXPECT_TRUE (factoryPreset.getParentDirectory().createDirectory());
+              EXPECT_TRUE (factoryPreset.replaceWithData (bytes.data(), bytes.size()));
               vxm::PresetCatalogue catalogue;
               catalogue.scanFactoryPresets (vxm::getContentFolder());
               return processor.loadListedPreset (catalogue.getFactoryPresetFile (0, 0));
-          } },
+          },
+          false, factoryPreset },
     };
+}
+
+/** The sample paths of a processor's rows, in order. */
+juce::StringArray samplePathsOf (VexmoreAudioProcessor& processor)
+{
+    juce::StringArray paths;
+    for (const auto& row : processor.getController().getSampleListState().getState())
+        paths.add (row[vxm::IDs::filename].toString());
+    return paths;
 }
 
 class HostileDocumentsTest : public ::testing::Test
@@ -354,8 +368,7 @@ TEST_F (HostileDocumentsTest, EveryShapeIsRefusedByEveryRouteWithItsReason)
 
             SCOPED_TRACE (juce::String (c.shape) + " as " + route.name);
             EXPECT_FALSE (route.load (c.bytes));
-            if (route.tellsWhy)
-                EXPECT_TRUE (processor.getLastLoadProblem().contains (c.reason)) << processor.getLastLoadProblem();
+            EXPECT_TRUE (processor.getLastLoadProblem().contains (c.reason)) << processor.getLastLoadProblem();
             EXPECT_EQ (processor.getStateAsText(), before);
         }
     }
@@ -499,9 +512,6 @@ TEST_F (HostileDocumentsTest, TheSizeLimitIsOneCountOnEveryRoute)
     const auto overIt = ofSize (vxm::DocumentLimits::bytes + 1);
     for (const auto& route : routesInto (processor, scratch.file ("sized.xml")))
     {
-        if (! route.tellsWhy)
-            continue;
-
         SCOPED_TRACE (route.name);
         EXPECT_TRUE (route.load (atTheLimit)) << processor.getLastLoadProblem();
         EXPECT_FALSE (route.load (overIt));
@@ -526,6 +536,13 @@ TEST_F (HostileDocumentsTest, WhatTheInstrumentWritesItLoadsAgain)
     source.setMacroName (0, juce::String::repeatedString ("m", 256));
     EXPECT_EQ (source.getMacroName (0), juce::String::repeatedString ("m", vxm::EditorHost::macroNameCharacters));
 
+    // Names a host or the bar may set, one character past what a document
+    // may carry: cut where they are set, as the macro names are.
+    source.setPresetName (juce::String::repeatedString (emoji, 256));
+    source.setPresetCategory (juce::String::repeatedString ("c", 256));
+    EXPECT_EQ (source.getPresetName(), juce::String::repeatedString (emoji, vxm::DocumentLimits::nameCharacters));
+    EXPECT_EQ (source.getPresetCategory(), juce::String::repeatedString ("c", vxm::DocumentLimits::nameCharacters));
+
     juce::MemoryBlock state;
     source.getStateInformation (state);
     auto file = scratch.file ("ampersands.xml");
@@ -534,6 +551,8 @@ TEST_F (HostileDocumentsTest, WhatTheInstrumentWritesItLoadsAgain)
     VexmoreAudioProcessor byState, byFile;
     EXPECT_TRUE (byState.restoreHostState (state.getData(), (int) state.getSize())) << byState.getLastLoadProblem();
     EXPECT_TRUE (byFile.loadPresetFile (file)) << byFile.getLastLoadProblem();
+    EXPECT_EQ (byState.getPresetName(), source.getPresetName());
+    EXPECT_EQ (byState.getPresetCategory(), source.getPresetCategory());
 
     juce::SharedResourcePointer<vxm::SampleCache> cache;
     for (auto* loaded : { &byState, &byFile })
@@ -594,6 +613,160 @@ TEST_F (HostileDocumentsTest, TheLargestDocumentTheInstrumentWritesLoadsByEveryR
         EXPECT_EQ (loaded->getController().getModulationState().getNumDestinations(), vxm::ModulationState::maxRows);
         EXPECT_EQ (loaded->getMacroName (3), source.getMacroName (3));
     }
+}
+
+TEST_F (HostileDocumentsTest, AStateNearTheLimitSavedAsAPresetLoadsByEveryRoute)
+{
+    // A thousand samples under 4 kB paths: a host state a little under the
+    // limit, which laid out as a preset file is (some 26 bytes a row) over it.
+    VexmoreAudioProcessor source;
+    juce::Array<juce::File> files;
+    const auto folder = "/" + juce::String::repeatedString ("p", 4008) + "/";
+    for (int i = 0; i < 1000; ++i)
+        files.add (juce::File (folder + juce::String (1000 + i) + ".wav"));
+    source.getController().getSampleListState().addFiles (files);
+
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    ASSERT_LT (state.getSize(), vxm::DocumentLimits::bytes);
+    ASSERT_GT (state.getSize(), vxm::DocumentLimits::bytes - 30000);
+    ASSERT_GT (source.createStateXml (false)->toString().getNumBytesAsUTF8(), vxm::DocumentLimits::bytes)
+        << "laid out, the document must be past the limit for this to show anything";
+
+    VexmoreAudioProcessor loaded;
+    ASSERT_TRUE (loaded.restoreHostState (state.getData(), (int) state.getSize())) << loaded.getLastLoadProblem();
+    auto file = scratch.file ("near the limit.xml");
+    ASSERT_TRUE (loaded.savePreset (file, false)) << loaded.getLastSaveProblem();
+    EXPECT_LE (file.getSize(), (juce::int64) vxm::DocumentLimits::bytes);
+
+    // The preset file's bytes by every route a document arrives by.
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (file.loadFileAsData (saved));
+    const std::string bytes (static_cast<const char*> (saved.getData()), saved.getSize());
+    const auto expected = samplePathsOf (source);
+    VexmoreAudioProcessor reader;
+    for (const auto& route : routesInto (reader, scratch.file ("by route.xml")))
+    {
+        SCOPED_TRACE (route.name);
+        EXPECT_TRUE (route.load (bytes)) << reader.getLastLoadProblem();
+        EXPECT_EQ (samplePathsOf (reader), expected);
+    }
+
+    // And what the instrument hands the host, the undo history and preset text.
+    juce::MemoryBlock written;
+    loaded.getStateInformation (written);
+    const std::pair<const char*, std::function<bool()>> ownTexts[] {
+        { "host state", [&] { return reader.restoreHostState (written.getData(), (int) written.getSize()); } },
+        { "preset text", [&] { return reader.loadPresetText (loaded.getStateAsText(), true); } },
+        { "undo step", [&]
+          {
+              reader.restoreStateText (loaded.getStateTextWithoutParameters());
+              return reader.getLastLoadProblem().isEmpty();
+          } },
+    };
+    for (const auto& [name, load] : ownTexts)
+    {
+        SCOPED_TRACE (name);
+        reader.loadPresetText (VexmoreAudioProcessor().getStateAsText(), true);
+        EXPECT_TRUE (load()) << reader.getLastLoadProblem();
+        EXPECT_EQ (samplePathsOf (reader), expected);
+    }
+}
+
+TEST_F (HostileDocumentsTest, APresetNoFileCouldHoldIsRefusedBeforeAnythingIsWritten)
+{
+    // Accepted as it came, with its ">" written as they are; the writer spells
+    // each as "&gt;", and 200,000 of them take the document past the limit
+    // however it is laid out.
+    VexmoreAudioProcessor blank;
+    auto document = juce::parseXML (blank.getStateAsText());
+    auto* pitch = document->getChildByName ("PitchList");
+    for (int i = 0; i < 200; ++i)
+        pitch->createNewChildElement ("Row")->setAttribute ("note", "@arrows@");
+    for (int i = 0; i < 230; ++i)
+        pitch->createNewChildElement ("Row")->setAttribute ("note", "@letters@");
+    const auto text = withEach (withEach (document->toString(), "@arrows@", juce::String::repeatedString (">", 1000)), "@letters@",
+                                juce::String::repeatedString ("n", 16000));
+    ASSERT_LT (text.getNumBytesAsUTF8(), vxm::DocumentLimits::bytes);
+
+    VexmoreAudioProcessor loaded;
+    const auto state = hostStateOfText (text);
+    ASSERT_TRUE (loaded.restoreHostState (state.getData(), (int) state.getSize())) << loaded.getLastLoadProblem();
+
+    const auto sample = scratch.file ("kit/kick.wav");
+    ASSERT_TRUE (sample.getParentDirectory().createDirectory());
+    ASSERT_TRUE (vxmtest::writeSampleFile (sample, vxmtest::SampleFormat::wav16, vxmtest::makeNoise (1, 441), 44100.0));
+    loaded.getController().getSampleListState().addFiles ({ sample });
+
+    const auto folder = scratch.file ("presets");
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto withSamples : { false, true })
+    {
+        SCOPED_TRACE (withSamples ? "exported with its samples" : "saved");
+        auto file = folder.getChildFile ("Arrows.xml");
+        EXPECT_FALSE (loaded.savePreset (file, withSamples));
+        EXPECT_EQ (loaded.getLastSaveProblem(), "The preset was not saved, as it could not be loaded again: it holds 4.3 MB of text; "
+                                                "at most 4.0 MB can be loaded.");
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0) << "no temporary left behind";
+    }
+
+    // A save that can be read back says nothing.
+    loaded.loadPresetText (blank.getStateAsText(), true);
+    auto file = folder.getChildFile ("Blank.xml");
+    EXPECT_TRUE (loaded.savePreset (file, false));
+    EXPECT_EQ (loaded.getLastSaveProblem(), juce::String());
+}
+
+TEST_F (HostileDocumentsTest, ABundlePresetLoadsTheSameRowsByEveryRouteThatReadsAFile)
+{
+    // An exported bundle, its samples folder beside each file a route reads.
+    const auto sample = scratch.file ("kit/kick.wav");
+    ASSERT_TRUE (sample.getParentDirectory().createDirectory());
+    ASSERT_TRUE (vxmtest::writeSampleFile (sample, vxmtest::SampleFormat::wav16, vxmtest::makeNoise (1, 441), 44100.0));
+    VexmoreAudioProcessor source;
+    auto& controller = source.getController();
+    controller.getSampleListState().addFiles ({ sample });
+    controller.requestSamples (controller.getSampleListState().getState());
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    ASSERT_TRUE (vxmtest::waitFor ([&]
+    {
+        const auto data = cache->getAudioData (vxm::SampleCache::getSampleId (sample.getFullPathName()));
+        return data != nullptr && data->ready.load();
+    }));
+
+    auto chosen = scratch.file ("export/Bundle.xml");
+    ASSERT_TRUE (chosen.getParentDirectory().createDirectory());
+    ASSERT_TRUE (source.savePreset (chosen, true));
+    const auto bundleSamples = chosen.getParentDirectory().getChildFile ("samples");
+
+    // One row as exported, one that would climb out of the samples folder.
+    const auto text = withSampleRow (chosen.loadFileAsString(), "filename", "{{preset_location}}/../../../kick.wav");
+    const auto bytes = text.toStdString();
+
+    VexmoreAudioProcessor reader;
+    int routesWithAFile = 0;
+    for (const auto& route : routesInto (reader, scratch.file ("opened/Bundle.xml")))
+    {
+        if (route.file == juce::File())
+            continue;
+
+        SCOPED_TRACE (route.name);
+        ++routesWithAFile;
+        const auto samples = route.file.getParentDirectory().getChildFile ("samples");
+        ASSERT_TRUE (bundleSamples.copyDirectoryTo (samples));
+        ASSERT_TRUE (route.load (bytes)) << reader.getLastLoadProblem();
+
+        const auto beside = samples.getChildFile ("kick.wav").getFullPathName();
+        EXPECT_EQ (samplePathsOf (reader), juce::StringArray (beside, beside));
+        EXPECT_TRUE (vxmtest::waitFor ([&]
+        {
+            const auto data = cache->getAudioData (vxm::SampleCache::getSampleId (beside));
+            return data != nullptr && data->ready.load();
+        }));
+        ASSERT_TRUE (samples.deleteRecursively());
+    }
+    EXPECT_EQ (routesWithAFile, 3);
 }
 
 TEST_F (HostileDocumentsTest, WhatALoadedDocumentHoldsIsWrittenSoThatItLoadsAgain)

@@ -181,6 +181,12 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         { "AIFF-C of little-endian samples", ".aif",
           form ("AIFC", commChunk (32, "sowt") + ssndChunk (audio)),
           nullptr, audio },
+        // Extensions in any case, and AIFF-C by its own, read as the list of sample types says.
+        { "AIFF-C named .aifc", ".aifc", form ("AIFC", commChunk (32, "sowt") + ssndChunk (audio)), nullptr, audio },
+        { "AIFF-C named .AIFC", ".AIFC", form ("AIFC", commChunk (32, "sowt") + ssndChunk (audio)), nullptr, audio },
+        { "WAV named .WAV", ".WAV", riff (fmt + wavChunk ("data", audio)), nullptr, audio },
+        { "AIFF named .AIFF", ".AIFF", form ("AIFF", commChunk (32) + ssndChunk (aiffAudio)), nullptr, audio },
+        { "FLAC named .FLAC", ".FLAC", flac, nullptr, flacAudio },
         { "AIFF with 65,535 markers before its audio", ".aiff",
           form ("AIFF", aiffChunk ("MARK", be16 (0xffff) + Bytes (65535 * 8, '\0')) + commChunk (32) + ssndChunk (aiffAudio)),
           nullptr, audio },
@@ -190,6 +196,7 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
           flac.substr (0, flacFramesStart (flac)) + Bytes (37, '\x55') + flac.substr (flacFramesStart (flac)), nullptr, flacAudio },
         // Refusals that once gave no reason, or the wrong one.
         { "WAV named .mp3", ".mp3", riff (fmt + wavChunk ("data", audio)), "Only WAV, AIFF, FLAC and Ogg Vorbis files can be read." },
+        { "WAV named .MP3", ".MP3", riff (fmt + wavChunk ("data", audio)), "Only WAV, AIFF, FLAC and Ogg Vorbis files can be read." },
         { "AIFF named .wav", ".wav", form ("AIFF", commChunk (32) + ssndChunk (aiffAudio)),
           "The file is damaged, or not a WAV file." },
         { "mu-law WAV", ".wav", riff (wavChunk ("fmt ", fmtBody (7, 1, 8000, 8)) + wavChunk ("data", Bytes (32, '\x7f'))),

@@ -2,6 +2,7 @@
 // and fade, the close cross, the file-drop veil, "+ add samples" with its menu
 // read from a content folder made here, and the "Edit" and "Undo" buttons.
 
+#include "engine/SampleFileTypes.h"
 #include "tests/common/NamesNotText.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
@@ -12,6 +13,7 @@
 #include "ui/shell/UndoButton.h"
 #include "ui/shell/XButton.h"
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 namespace
@@ -184,6 +186,10 @@ protected:
         ASSERT_TRUE (writeWav (drums.getChildFile ("hat.aif"), SampleFormat::aiff16));
         ASSERT_TRUE (writeWav (drums.getChildFile ("ride.flac"), SampleFormat::flac16));
         ASSERT_TRUE (writeWav (drums.getChildFile ("loop.ogg"), SampleFormat::oggVorbis));
+        ASSERT_TRUE (writeWav (drums.getChildFile ("Clap.WAV")));
+        ASSERT_TRUE (writeWav (drums.getChildFile ("Tom.AIFC"), SampleFormat::aiff16));
+        ASSERT_TRUE (writeWav (drums.getChildFile (".hidden.wav")));
+        ASSERT_TRUE (drums.getChildFile ("notes.txt").replaceWithText ("not audio"));
         ASSERT_TRUE (drums.getChildFile ("folder.wav").createDirectory().wasOk());
         ASSERT_EQ (mkfifo (drums.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
         ASSERT_TRUE (drums.getChildFile ("nested").createDirectory().wasOk());
@@ -202,7 +208,7 @@ TEST_F (AddSamplesTest, WithoutASamplesFolderOnlyDiskAndSilenceAreOffered)
     EXPECT_EQ (menuTexts (button.buildSourcesMenu()), juce::StringArray ({ "From disk...", "---", "Silence" }));
 }
 
-TEST_F (AddSamplesTest, EachFolderListsOnlyItsOwnWavFiles)
+TEST_F (AddSamplesTest, EachFolderListsOnlyItsOwnSampleFiles)
 {
     makeFixture();
     const auto menu = button.buildSourcesMenu();
@@ -221,8 +227,8 @@ TEST_F (AddSamplesTest, EachFolderListsOnlyItsOwnWavFiles)
     ASSERT_NE (drums->subMenu, nullptr);
     auto drumNames = menuTexts (*drums->subMenu);
     drumNames.sort (false);
-    EXPECT_EQ (drumNames, juce::StringArray ({ "kick", "snare" }))
-        << "no AIFF, FLAC or Ogg file, no folder or pipe named like a WAV, nothing from below";
+    EXPECT_EQ (drumNames, juce::StringArray ({ "Clap", "Tom", "hat", "kick", "loop", "ride", "snare" }))
+        << "every kind the instrument reads, in any case; no hidden file, no text, no folder or pipe named like a WAV, nothing from below";
 
     EXPECT_TRUE (menuTexts (*findMenuItem (menu, "Empty")->subMenu).isEmpty());
 }
@@ -244,7 +250,47 @@ TEST_F (AddSamplesTest, NamesThatAreNotUtf8AreLeftOut)
     EXPECT_EQ (menuTexts (menu), juce::StringArray ({ "From disk...", "---", "Silence", "Drums>", "Empty>" }));
     auto drumNames = menuTexts (*findMenuItem (menu, "Drums")->subMenu);
     drumNames.sort (false);
-    EXPECT_EQ (drumNames, juce::StringArray ({ "kick", "snare" }));
+    EXPECT_EQ (drumNames, juce::StringArray ({ "Clap", "Tom", "hat", "kick", "loop", "ride", "snare" }));
+}
+
+// The "From disk..." and locate choosers offer what a drop and the menu take:
+// JUCE's own browser matches its patterns in any case, a native dialog's shell
+// patterns match case as it is written.
+TEST_F (AddSamplesTest, TheChoosersOfferWhatDropsAndTheMenuTake)
+{
+    const juce::WildcardFileFilter juceBrowser (vxm::SampleFileTypes::chooserPatterns(), "*", "samples");
+    const auto shellPatterns = juce::StringArray::fromTokens (vxm::SampleFileTypes::chooserPatterns(), ";", "");
+    const auto shellMatches = [&shellPatterns] (const juce::String& name)
+    {
+        for (const auto& pattern : shellPatterns)
+            if (fnmatch (pattern.toRawUTF8(), name.toRawUTF8(), 0) == 0)
+                return true;
+        return false;
+    };
+
+    const struct
+    {
+        const char* name;
+        bool taken;
+    } cases[] {
+        { "kick.wav", true },   { "Kick.WAV", true },   { "Kick.Wav", true },  { "Loop.AIFF", true }, { "loop.aif", true },
+        { "Hit.FLAC", true },   { "pad.ogg", true },    { "Pad.OGG", true },   { "Choir.aifc", true }, { "Choir.AIFC", true },
+        { "Choir.AiFc", true }, { "take.bwf", true },   { "Song.mp3", true },  { "Song.MP3", true },
+        { "notes.txt", false }, { "kick.wav.txt", false }, { "wav", false }, { "kick.wave", false }, { "kick.", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (vxm::SampleFileTypes::isSampleFileName (c.name), c.taken);
+        EXPECT_EQ (vxm::SampleFileTypes::isSampleFileName (juce::String ("/home/me/loops.d/") + c.name), c.taken);
+        EXPECT_EQ (juceBrowser.isFileSuitable (juce::File ("/home/me/" + juce::String (c.name))), c.taken);
+        EXPECT_EQ (shellMatches (c.name), c.taken);
+    }
+
+    EXPECT_FALSE (vxm::SampleFileTypes::isSampleFileName (".hidden.wav"));
+    EXPECT_FALSE (vxm::SampleFileTypes::isSampleFileName ("/home/me/.hidden.wav"));
+    EXPECT_FALSE (vxm::SampleFileTypes::isSampleFileName ("/home/me/kit.wav/kick"));
 }
 
 // As a file chooser lists them: by name whatever the case, numbers by value.

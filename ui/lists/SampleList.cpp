@@ -1,5 +1,6 @@
 #include "ui/lists/SampleList.h"
 
+#include "engine/SampleFileTypes.h"
 #include "model/Controller.h"
 #include "model/InsertKinds.h"
 #include "plugin/VexmoreShared.h"
@@ -241,7 +242,7 @@ void SampleList::locateSample (int row)
     const juce::File missing (controller->getSampleListState().getFilePath (row));
 
     locateChooser = std::make_unique<juce::FileChooser> ("Locate sample", getLocateStartFolder (missing),
-                                                         "*.wav;*.aif;*.aiff;*.ogg;*.flac;*.mp3", true, false, nullptr);
+                                                         SampleFileTypes::chooserPatterns(), true, false, nullptr);
 
     // The native chooser is started in its start folder by making that the
     // whole host's working folder, and the folder here is one a document

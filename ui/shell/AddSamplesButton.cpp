@@ -1,5 +1,6 @@
 #include "ui/shell/AddSamplesButton.h"
 
+#include "engine/SampleFileTypes.h"
 #include "model/ContentFolder.h"
 #include "qlw/utility/FolderListing.h"
 #include "qlw/utility/QlwShared.h"
@@ -24,11 +25,12 @@ void addActionItem (juce::PopupMenu& menu, int& nextId, const juce::String& text
     is never offered as a sample), in the order a file chooser shows them: by
     name, whatever the case, "Kick 2" before "Kick 10". The directory itself
     keeps them in no order at all. Names that are not UTF-8 text are left out. */
-juce::Array<juce::File> childrenByName (const juce::File& folder, qlw::FolderListing::Kind kind, const char* wildcard)
+juce::Array<juce::File> childrenByName (const juce::File& folder, qlw::FolderListing::Kind kind,
+                                        const std::function<bool (const juce::String& name)>& wanted)
 {
     juce::Array<juce::File> children;
-    for (const auto& entry : qlw::FolderListing::read (folder, wildcard))
-        if (entry.kind == kind)
+    for (const auto& entry : qlw::FolderListing::read (folder))
+        if (entry.kind == kind && wanted (entry.name))
             children.add (entry.fileIn (folder));
 
     std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
@@ -52,7 +54,7 @@ AddSamplesButton::~AddSamplesButton() = default;
 
 juce::File AddSamplesButton::getSamplesFolder()
 {
-    return getContentFolder().getChildFile ("Samples");
+    return getFactorySampleFolder();
 }
 
 void AddSamplesButton::paint (juce::Graphics& g)
@@ -96,11 +98,11 @@ juce::PopupMenu AddSamplesButton::buildSourcesMenu()
     });
 
     // A missing or unreadable folder lists nothing: the menu is as the disk is.
-    for (const auto& folder : childrenByName (getSamplesFolder(), qlw::FolderListing::Kind::folder, "*"))
+    for (const auto& folder : childrenByName (getSamplesFolder(), qlw::FolderListing::Kind::folder, [] (const juce::String&) { return true; }))
     {
         juce::PopupMenu samples;
 
-        for (const auto& file : childrenByName (folder, qlw::FolderListing::Kind::regularFile, "*.wav"))
+        for (const auto& file : childrenByName (folder, qlw::FolderListing::Kind::regularFile, SampleFileTypes::isSampleFileName))
             addActionItem (samples, nextId, file.getFileNameWithoutExtension(),
                            [target, file] { target->addSamples ({ file }); });
 
@@ -113,7 +115,7 @@ juce::PopupMenu AddSamplesButton::buildSourcesMenu()
 void AddSamplesButton::chooseFromDisk()
 {
     chooser = std::make_unique<juce::FileChooser> ("Add samples", controller->getLastSampleFolder(),
-                                                   "*.wav;*.aif;*.aiff;*.ogg;*.flac;*.mp3", true);
+                                                   SampleFileTypes::chooserPatterns(), true);
 
     const juce::Component::SafePointer<AddSamplesButton> safeThis (this);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,

@@ -14,7 +14,7 @@ namespace vxm
 
 /** "+ add samples": a release of any button opens a menu of sample sources:
     a file from disk, the factory silence, and one submenu per folder of the
-    content's "Samples" folder listing its WAV files, folders and files in
+    content's "Samples" folder listing its sample files, folders and files in
     name order whatever their case. The menu is read from disk every time it
     opens. Message thread only. */
 class AddSamplesButton : public juce::Component

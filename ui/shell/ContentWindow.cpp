@@ -15,7 +15,7 @@ const juce::String noServerText ("This build has no content server");
 
 juce::File samplesFolder()
 {
-    return getContentFolder().getChildFile ("Samples");
+    return getFactorySampleFolder();
 }
 
 // The folder as a user would type it, with "~" for their home.

@@ -33,8 +33,12 @@ void UndoButton::paint (juce::Graphics& g)
 
 void UndoButton::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mods.isLeftButtonDown() && controller->canUndo())
-        controller->undo();
+    if (! e.mods.isLeftButtonDown() || ! controller->canUndo())
+        return;
+
+    controller->undo();
+    if (onUndone != nullptr)
+        onUndone();
 }
 
 void UndoButton::changeListenerCallback (juce::ChangeBroadcaster*)

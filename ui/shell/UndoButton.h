@@ -26,6 +26,9 @@ public:
     /** The history changed: a new snapshot, an undo or a reset. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    /** Called after each undo the button made. */
+    std::function<void()> onUndone;
+
 private:
     Controller* controller;
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
