@@ -99,6 +99,14 @@ public:
         add ("FLAC, one minute of frames of random bytes", ".flac", withFlacFramesOfRandomBytes (minuteFlac, 3));
         add ("FLAC, one minute of sync codes followed by random bytes", ".flac", withFlacFramesOfSyncCodesAndRandomBytes (minuteFlac, 3));
         add ("FLAC, one minute with a bit flipped every 64 bytes", ".flac", withFlacFramesBitFlipped (minuteFlac));
+
+        // Shapes that change at the very end: every frame before is walked.
+        const auto minuteFlac24 = written ("minute24.flac", vxmtest::SampleFormat::flac24, minute, 48000.0);
+        add ("FLAC, one minute, whose last frames are 24-bit", ".flac",
+             flacSplicedAt (minuteFlac, minuteFlac24, flacFrameEnds (minuteFlac).size() - 2));
+        add ("Ogg Vorbis, stereo, one minute, then a mono stream", ".ogg",
+             fileBytes (folder.getChildFile ("minute.ogg"))
+                 + written ("second.ogg", vxmtest::SampleFormat::oggVorbis, vxmtest::makeTones (1, 48000, 48000.0), 48000.0));
     }
 
     ~HostileFiles() { folder.deleteRecursively(); }
@@ -166,7 +174,7 @@ std::string loadAsTheCacheDoes (const juce::File& file, juce::AudioFormatManager
 
 /** The shapes HostileFiles writes; registered by number, so that the files
     are written only when a benchmark of them runs. */
-constexpr int numShapes = 18;
+constexpr int numShapes = 20;
 
 void allShapes (benchmark::internal::Benchmark* benchmark)
 {

@@ -3,6 +3,7 @@
 #include "engine/SampleFileTypes.h"
 
 #include <FLAC/stream_decoder.h>
+#include <vorbis/vorbisfile.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -877,34 +879,57 @@ std::unique_ptr<juce::AudioFormatReader> readerFor (juce::AudioFormat& format, s
     stored as they are). */
 constexpr int64 flacProbeBytes = int64 { 4 } << 20;
 
-/** Whether a FLAC stream's audio decodes, as told by libFLAC, the decoder
-    behind JUCE's reader. That reader hands out silence for whatever the
-    decoder could not decode, and libFLAC itself hands out a frame whose
-    checksum fails as silence, so a stream whose frames are all damaged would
-    load as silence with no word. Frames are decoded from the start of the
-    audio until one decodes whole, its checksum right (bytes the decoder
-    skips to find a frame, and headers it refuses, are no matter: it finds
-    the next); the stream fails when none does before it ends, or within
-    `flacProbeBytes` of its audio. */
-class FlacProbe
+const juce::String changesFormat = "The file's audio changes its format partway through.";
+
+/** The frames of a FLAC stream as JUCE's reader will be handed them, decoded
+    by libFLAC, the decoder behind that reader, from the start of the audio up
+    to the length the reader reports.
+
+    That reader hands out silence for whatever the decoder could not decode,
+    and libFLAC itself hands out a frame whose checksum fails as silence, so
+    a stream whose frames are all damaged would load as silence with no
+    word: one frame must decode whole, its checksum right, within
+    `flacProbeBytes` of the audio (bytes the decoder skips to find a frame,
+    and headers it refuses, are no matter: it finds the next).
+
+    The reader also takes every frame to have the channels, bit depth and
+    rate STREAMINFO gave it. A frame of fewer channels leaves it reading
+    pointers the decoder never set (a crash), one of another depth is scaled
+    as the wrong one (a 24-bit frame read as 16-bit is 48 dB too loud), one
+    of another rate plays at the wrong pitch: each frame is held to what the
+    reader reports. */
+class FlacFrameWalk
 {
 public:
-    static bool audioDecodes (juce::InputStream& input)
+    /** Why the reader's frames are not what it will play; empty when they are. */
+    static juce::String check (juce::InputStream& input, const juce::AudioFormatReader& reader)
     {
-        FlacProbe probe (input);
-        return probe.decodeUntilAWholeFrame();
+        FlacFrameWalk walk (input, reader);
+        walk.decodeAsTheReaderWill();
+
+        if (walk.shapeChanged)
+            return changesFormat;
+
+        return walk.decodedWhole ? juce::String() : "The file's audio could not be decoded.";
     }
 
 private:
-    explicit FlacProbe (juce::InputStream& source) : input (source) {}
+    FlacFrameWalk (juce::InputStream& source, const juce::AudioFormatReader& reader)
+        : input (source), channels (reader.numChannels), bits (reader.bitsPerSample), rate (reader.sampleRate),
+          framesToRead (reader.lengthInSamples)
+    {
+    }
 
-    bool decodeUntilAWholeFrame()
+    void decodeAsTheReaderWill()
     {
         auto* decoder = FLAC__stream_decoder_new();
 
         // Unable to tell (no memory for a decoder): JUCE's reader decides.
         if (decoder == nullptr)
-            return true;
+        {
+            decodedWhole = true;
+            return;
+        }
 
         if (FLAC__stream_decoder_init_stream (decoder, read, nullptr, nullptr, nullptr, nullptr, write, nullptr, error, this)
             == FLAC__STREAM_DECODER_INIT_STATUS_OK)
@@ -913,8 +938,9 @@ private:
             readLimit = bytesRead + flacProbeBytes;
 
             // Each call decodes one frame, or searches to the next sync code;
-            // the end of the stream, or of the bytes allowed, ends the search.
-            while (! decodedWhole)
+            // the end of the stream, of the bytes allowed, or of the frames
+            // the reader reads ends the walk.
+            while (! shapeChanged && framesHandedOut < framesToRead)
             {
                 const auto state = FLAC__stream_decoder_get_state (decoder);
 
@@ -925,22 +951,21 @@ private:
         }
 
         FLAC__stream_decoder_delete (decoder);
-        return decodedWhole;
     }
 
     static FLAC__StreamDecoderReadStatus read (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client)
     {
-        auto& probe = *static_cast<FlacProbe*> (client);
+        auto& walk = *static_cast<FlacFrameWalk*> (client);
 
-        if (probe.bytesRead >= probe.readLimit)
+        if (walk.bytesRead >= walk.readLimit)
         {
             *bytes = 0;
             return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
         }
 
-        const auto wanted = (int) std::min<int64> ((int64) *bytes, std::min<int64> (probe.readLimit - probe.bytesRead, 1 << 16));
-        const auto got = std::max (0, probe.input.read (buffer, wanted));
-        probe.bytesRead += got;
+        const auto wanted = (int) std::min<int64> ((int64) *bytes, std::min<int64> (walk.readLimit - walk.bytesRead, 1 << 16));
+        const auto got = std::max (0, walk.input.read (buffer, wanted));
+        walk.bytesRead += got;
         *bytes = (size_t) got;
         return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
     }
@@ -948,9 +973,24 @@ private:
     static FLAC__StreamDecoderWriteStatus write (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const[],
                                                  void* client)
     {
-        auto& probe = *static_cast<FlacProbe*> (client);
-        probe.decodedWhole = ! probe.checksumFailed && frame->header.blocksize > 0;
-        probe.checksumFailed = false;
+        auto& walk = *static_cast<FlacFrameWalk*> (client);
+        const auto& header = frame->header;
+
+        if (header.channels != walk.channels || header.bits_per_sample != walk.bits || header.sample_rate != walk.rate)
+        {
+            walk.shapeChanged = true;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+
+        if (! walk.checksumFailed && header.blocksize > 0 && ! walk.decodedWhole)
+        {
+            // Found: the rest of the stream is walked for its shapes alone.
+            walk.decodedWhole = true;
+            walk.readLimit = std::numeric_limits<int64>::max();
+        }
+
+        walk.checksumFailed = false;
+        walk.framesHandedOut += header.blocksize;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
 
@@ -958,14 +998,19 @@ private:
     static void error (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client)
     {
         if (status == FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH)
-            static_cast<FlacProbe*> (client)->checksumFailed = true;
+            static_cast<FlacFrameWalk*> (client)->checksumFailed = true;
     }
 
     juce::InputStream& input;
+    const uint32 channels, bits;
+    const double rate;
+    const int64 framesToRead;
+    int64 framesHandedOut = 0;
     int64 bytesRead = 0;
     int64 readLimit = std::numeric_limits<int64>::max();
     bool checksumFailed = false;
     bool decodedWhole = false;
+    bool shapeChanged = false;
 };
 
 /** The extension JUCE's format manager finds a decoder's format by; empty
@@ -983,6 +1028,85 @@ const char* decoderExtension (SampleFileTypes::Decoder decoder)
 
     return "";
 }
+
+//==============================================================================
+/** "2 channels", "1 channel". */
+juce::String channelCount (int channels)
+{
+    return juce::String (channels) + (channels == 1 ? " channel" : " channels");
+}
+
+/** Why the links of a chained Ogg Vorbis stream (streams joined end to end,
+    as some tools save them) cannot be played as one sample; empty when they
+    can. vorbisfile, the decoder behind JUCE's reader, opens the stream here
+    as the reader opened it and finds the same links; the reader reports the
+    first link's channels and rate and takes every link to have them, so a
+    link of fewer channels leaves it reading pointers that were never set (a
+    crash), one of more loses what the first did not have, and one of
+    another rate plays at the wrong pitch. */
+juce::String checkOggLinks (juce::InputStream& input, const juce::AudioFormatReader& reader)
+{
+    ov_callbacks callbacks {};
+    callbacks.read_func = [] (void* destination, size_t size, size_t count, void* source) -> size_t
+    {
+        return (size_t) std::max (0, static_cast<juce::InputStream*> (source)->read (destination, (int) (size * count))) / size;
+    };
+    callbacks.seek_func = [] (void* source, ogg_int64_t offset, int whence) -> int
+    {
+        auto& stream = *static_cast<juce::InputStream*> (source);
+        offset += whence == SEEK_CUR ? stream.getPosition() : whence == SEEK_END ? stream.getTotalLength() : 0;
+        stream.setPosition (offset);
+        return 0;
+    };
+    callbacks.tell_func = [] (void* source) -> long { return (long) static_cast<juce::InputStream*> (source)->getPosition(); };
+
+    OggVorbis_File file;
+    input.setPosition (0);
+
+    // Unable to tell (the reader opened it, so no memory): JUCE's reader decides.
+    if (ov_open_callbacks (&input, &file, nullptr, 0, callbacks) != 0)
+        return {};
+
+    const auto first = (int) reader.numChannels;
+    const auto firstRate = (long) reader.sampleRate;
+    juce::String why;
+
+    for (int link = 0; link < ov_streams (&file) && why.isEmpty(); ++link)
+    {
+        const auto* info = ov_info (&file, link);
+
+        if (info == nullptr || (info->channels == first && info->rate == firstRate))
+            continue;
+
+        const auto otherChannels = info->channels != first;
+        const auto otherRate = info->rate != firstRate;
+        const auto describe = [&] (int channels, long rate)
+        {
+            return (otherChannels ? "of " + channelCount (channels) : juce::String())
+                   + (otherChannels && otherRate ? " " : "") + (otherRate ? "at " + juce::String (rate) + " Hz" : juce::String());
+        };
+
+        why = "The file joins Ogg Vorbis streams " + describe (first, firstRate) + " and " + describe (info->channels, info->rate)
+              + "; re-save it as a single stream to load it.";
+    }
+
+    ov_clear (&file);
+    return why;
+}
+
+/** Runs `check` on the reader's own stream from its start, and leaves the
+    stream where the reader's decoder had it. */
+juce::String checkOnTheReadersStream (juce::AudioFormatReader& reader,
+                                      const std::function<juce::String (juce::InputStream&, const juce::AudioFormatReader&)>& check)
+{
+    auto& stream = *reader.input;
+    const auto readerPosition = stream.getPosition();
+    stream.setPosition (0);
+    auto why = check (stream, reader);
+    stream.setPosition (readerPosition);
+    return why;
+}
+
 } // namespace
 
 //==============================================================================
@@ -1140,21 +1264,11 @@ std::unique_ptr<juce::AudioFormatReader> SampleFileHeader::openReader (std::uniq
         return {};
     }
 
-    // Decoded from the start on the reader's own stream, which is then left
-    // where the reader's decoder had it.
-    if (isFlac)
+    // FLAC frames and Ogg links, as the reader will read them.
+    if (auto why = checkOnTheReadersStream (*reader, isFlac ? FlacFrameWalk::check : checkOggLinks); why.isNotEmpty())
     {
-        auto& stream = *reader->input;
-        const auto readerPosition = stream.getPosition();
-        stream.setPosition (0);
-        const auto decodes = FlacProbe::audioDecodes (stream);
-        stream.setPosition (readerPosition);
-
-        if (! decodes)
-        {
-            problem = "The file's audio could not be decoded.";
-            return {};
-        }
+        problem = why;
+        return {};
     }
 
     return reader;

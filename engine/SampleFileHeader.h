@@ -14,8 +14,12 @@ namespace vxm
     FLAC and Ogg Vorbis go to JUCE's readers as they are, FLAC once its
     metadata is found to end inside the file with audio after it; what those
     readers report is held to what the format can carry in a file of this
-    size. A file that would load as no frames, or as silence for want of any
-    audio to decode, is refused with the reason, so its row says why.
+    size. Those readers take the whole stream to have the channels, depth
+    and rate they report, so the stream is then read as the reader will read
+    it, by the decoder behind it: every FLAC frame, and every link of a
+    chained Ogg stream, must have them. A file that would load as no frames,
+    or as silence for want of any audio to decode, is refused with the
+    reason, so its row says why.
 
     Loader thread (and the fuzz target); touches nothing shared. */
 class SampleFileHeader

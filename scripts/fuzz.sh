@@ -35,6 +35,8 @@ cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_
 [ "${VEXMORE_FUZZ_BUILD_ONLY:-0}" = 1 ] && exit 0
 
 export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"
+# The system libraries' own leaks, which are not ours to fix (see the file).
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/fuzz/leak-suppressions.txt:${LSAN_OPTIONS:-}"
 
 # fuzz_one <target>: one target's run, its log and exit status in its folder.
 fuzz_one()

@@ -2,16 +2,19 @@
 
 // Sample files byte by byte, for the shapes a writer should never make but
 // some do: WAV and RF64 chunks with any size field, AIFF, FLAC metadata blocks
-// put in by hand, Ogg pages found. Used by the tests and the benchmarks that
+// put in by hand, FLAC frames spliced from two encodes, Ogg pages found. Used by the tests and the benchmarks that
 // load such files as the sample cache does.
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <FLAC/stream_decoder.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vxmtest::sampleBytes
 {
@@ -129,6 +132,56 @@ inline Bytes withFlacFramesOfSyncCodesAndRandomBytes (const Bytes& flac, int see
 inline Bytes withFlacFramesBitFlipped (const Bytes& flac)
 {
     return withFlacFrames (flac, [] (size_t i, char c) { return i % 64 == 63 ? (char) (c ^ (1 << (i / 64 % 8))) : c; });
+}
+
+/** Where each frame of a FLAC file ends, in the order libFLAC decodes them. */
+inline std::vector<size_t> flacFrameEnds (const Bytes& flac)
+{
+    struct Walk
+    {
+        juce::MemoryInputStream input;
+        std::vector<size_t> ends;
+    } walk { { flac.data(), flac.size(), false }, {} };
+
+    const auto read = [] (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client)
+    {
+        *bytes = (size_t) static_cast<Walk*> (client)->input.read (buffer, (int) *bytes);
+        return *bytes > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+    };
+    const auto tell = [] (const FLAC__StreamDecoder*, FLAC__uint64* position, void* client)
+    {
+        *position = (FLAC__uint64) static_cast<Walk*> (client)->input.getPosition();
+        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+    };
+    const auto write = [] (const FLAC__StreamDecoder* decoder, const FLAC__Frame*, const FLAC__int32* const[], void* client)
+    {
+        FLAC__uint64 end = 0;
+        FLAC__stream_decoder_get_decode_position (decoder, &end);
+        static_cast<Walk*> (client)->ends.push_back ((size_t) end);
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    };
+    const auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+
+    auto* decoder = FLAC__stream_decoder_new();
+    if (FLAC__stream_decoder_init_stream (decoder, read, nullptr, tell, nullptr, nullptr, write, nullptr, error, &walk)
+        == FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        FLAC__stream_decoder_process_until_end_of_stream (decoder);
+    FLAC__stream_decoder_delete (decoder);
+    return walk.ends;
+}
+
+/** `first`'s metadata and its frames before frame `frame`, then `second`'s
+    frames from there on: a stream whose frames change shape partway, as a
+    tool that copies frames from another encode leaves it, every checksum
+    intact. The two must have been encoded with the same block size, so that
+    each frame's number is where it lands. */
+inline Bytes flacSplicedAt (const Bytes& first, const Bytes& second, size_t frame)
+{
+    const auto firstEnds = flacFrameEnds (first), secondEnds = flacFrameEnds (second);
+    if (frame == 0 || frame >= std::min (firstEnds.size(), secondEnds.size()))
+        return {};
+
+    return first.substr (0, firstEnds[frame - 1]) + second.substr (secondEnds[frame - 1]);
 }
 
 /** The picture block of a PNG of `claimedBytes`, holding only `held` of them. */

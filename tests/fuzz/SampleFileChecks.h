@@ -7,9 +7,10 @@
 //  - A refusal gives its reason.
 //  - An accepted file has a channel count and rate the voices can play, and
 //    claims no more frames than its bytes can carry by its format's rules.
-//  - Reading its first and last frames, as the cache's slices do, stays
-//    inside the memory the sanitizers watch.
+//  - Reading it from its start, slice after slice as the cache reads it
+//    (never seeking), stays inside the memory the sanitizers watch.
 
+#include "engine/SampleCache.h"
 #include "engine/SampleFileHeader.h"
 
 #include <algorithm>
@@ -17,7 +18,9 @@
 namespace vxmfuzz
 {
 /** Opens the bytes as a file of the format, as the cache opens a file whose
-    extension names it, and reads its first and last frames. */
+    extension names it, and reads its frames as the cache does, up to the
+    first 2^18 (a fuzz input holds far fewer; past its audio a slice only
+    asks the decoder once for more). */
 inline juce::String checkSampleFileAs (juce::AudioFormat& format, const void* data, size_t size)
 {
     using Header = vxm::SampleFileHeader;
@@ -46,11 +49,14 @@ inline juce::String checkSampleFileAs (juce::AudioFormat& format, const void* da
     if (reader->lengthInSamples < 0 || reader->lengthInSamples > std::min (mostFrames, Header::maxFrames))
         return "a " + juce::String (size) + "-byte " + name + " claims " + juce::String (reader->lengthInSamples) + " frames";
 
-    constexpr int framesRead = 2048;
-    juce::AudioBuffer<float> buffer (2, framesRead);
-    const auto frames = (int) std::min<juce::int64> (framesRead, reader->lengthInSamples);
-    reader->read (&buffer, 0, frames, 0, true, true);
-    reader->read (&buffer, 0, frames, reader->lengthInSamples - frames, true, true);
+    constexpr juce::int64 mostFramesRead = 1 << 18;
+    constexpr int slice = vxm::SampleCache::framesPerSlice;
+    juce::AudioBuffer<float> buffer (2, slice); // the cache's, whatever the file's channels
+    const auto framesRead = std::min (reader->lengthInSamples, mostFramesRead);
+
+    for (juce::int64 position = 0; position < framesRead; position += slice)
+        reader->read (&buffer, 0, (int) std::min<juce::int64> (slice, framesRead - position), position, true, true);
+
     return {};
 }
 

@@ -339,6 +339,47 @@ bool writeOddSampleFiles (const juce::File& folder)
     return ok && folder.getChildFile ("rf64-ds64-table-junk.wav").replaceWithData (rf64.getData(), rf64.getDataSize());
 }
 
+/** Streams whose later audio has another shape than their start: FLAC whose
+    frames turn 24-bit, mono, stereo or 44.1 kHz partway (frames of another
+    encode spliced in, checksums intact), and Ogg Vorbis streams joined end
+    to end, of other channels or rates, and of the same. */
+bool writeShapeChangingSampleFiles (const juce::File& folder)
+{
+    using vxmtest::SampleFormat;
+    const auto scratch = folder.getChildFile ("scratch.tmp");
+
+    // Three FLAC frames of 4096, or a second of Ogg: short, and quick to fuzz.
+    const auto encode = [&] (SampleFormat format, int channels, double rate)
+    {
+        const auto frames = format == SampleFormat::oggVorbis ? 4800 : 3 * 4096;
+        const auto written = vxmtest::writeSampleFile (scratch, format, vxmtest::makeTones (channels, frames, rate), rate);
+        return written ? bytesOf (scratch) : std::string();
+    };
+
+    namespace shapes = vxmtest::sampleBytes;
+    const auto stereo = encode (SampleFormat::flac16, 2, 48000.0);
+    const auto mono = encode (SampleFormat::flac16, 1, 48000.0);
+    const auto stereoOgg = encode (SampleFormat::oggVorbis, 2, 48000.0);
+
+    const std::pair<const char*, std::string> files[] = {
+        { "flac-frames-turn-24-bit.flac", shapes::flacSplicedAt (stereo, encode (SampleFormat::flac24, 2, 48000.0), 1) },
+        { "flac-frames-turn-mono.flac", shapes::flacSplicedAt (stereo, mono, 1) },
+        { "flac-frames-turn-stereo.flac", shapes::flacSplicedAt (mono, stereo, 1) },
+        { "flac-frames-turn-44k.flac", shapes::flacSplicedAt (stereo, encode (SampleFormat::flac16, 2, 44100.0), 1) },
+        { "ogg-chained-stereo-then-mono.ogg", stereoOgg + encode (SampleFormat::oggVorbis, 1, 48000.0) },
+        { "ogg-chained-mono-then-stereo.ogg", encode (SampleFormat::oggVorbis, 1, 48000.0) + stereoOgg },
+        { "ogg-chained-48k-then-44k.ogg", stereoOgg + encode (SampleFormat::oggVorbis, 2, 44100.0) },
+        { "ogg-chained-same-shape.ogg", stereoOgg + encode (SampleFormat::oggVorbis, 2, 48000.0) },
+    };
+
+    bool ok = true;
+    for (const auto& [name, bytes] : files)
+        ok = ok && ! bytes.empty() && folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
+
+    scratch.deleteFile();
+    return ok;
+}
+
 // Sample files: a short one of every format and depth the cache reads, made
 // by JUCE's own writers, plus RF64 and AIFF-C forms written by hand.
 bool writeSampleFiles (const juce::File& folder)
@@ -385,7 +426,7 @@ bool writeSampleFiles (const juce::File& folder)
     aifc.writeIntBigEndian (0);
     aifc.writeRepeatedByte (0x11, 64);
     ok = ok && folder.getChildFile ("aifc-sowt.aif").replaceWithData (aifc.getData(), aifc.getDataSize());
-    return ok && writeOddSampleFiles (folder);
+    return ok && writeOddSampleFiles (folder) && writeShapeChangingSampleFiles (folder);
 }
 
 // Skin pictures: a small one of each colour type and depth the checker lets

@@ -308,10 +308,24 @@ TEST_F (Vst3HostTest, AProjectNamingHostileSamplesMarksThemAndKeepsPlaying)
     ds64.writeInt64 (0);
     ds64.writeInt (0);
 
-    const std::string files[] = {
-        std::string ("RIFF\x05\0\0\0WAVE", 12) + faulting,
-        std::string ("RF64\xff\xff\xff\xffWAVE", 12) + chunk ("ds64", std::string ((const char*) ds64.getData(), ds64.getDataSize()))
-            + faulting,
+    // And streams whose later audio has another shape than their start,
+    // which once crashed the host's loading thread: Ogg Vorbis of a stereo
+    // stream then a mono one, joined end to end, and a FLAC whose later
+    // frames are 24-bit behind a 16-bit STREAMINFO.
+    const juce::File stored (VEXMORE_SOURCE_DIR "/tests/fuzz/regressions/sample_file");
+    const auto storedBytes = [&stored] (const char* name)
+    {
+        juce::MemoryBlock block;
+        stored.getChildFile (name).loadFileAsData (block);
+        return std::string ((const char*) block.getData(), block.getSize());
+    };
+
+    const std::pair<const char*, std::string> files[] = {
+        { ".wav", std::string ("RIFF\x05\0\0\0WAVE", 12) + faulting },
+        { ".wav", std::string ("RF64\xff\xff\xff\xffWAVE", 12)
+                      + chunk ("ds64", std::string ((const char*) ds64.getData(), ds64.getDataSize())) + faulting },
+        { ".ogg", storedBytes ("ogg-chained-stereo-then-mono.ogg") },
+        { ".flac", storedBytes ("flac-frames-turn-24-bit.flac") },
     };
 
     const juce::TemporaryFile folderName;
@@ -328,9 +342,10 @@ TEST_F (Vst3HostTest, AProjectNamingHostileSamplesMarksThemAndKeepsPlaying)
     ASSERT_NE (samples, nullptr);
 
     int n = 0;
-    for (const auto& bytes : files)
+    for (const auto& [extension, bytes] : files)
     {
-        const auto file = folder.getChildFile ("hostile" + juce::String (++n) + ".wav");
+        ASSERT_FALSE (bytes.empty());
+        const auto file = folder.getChildFile ("hostile" + juce::String (++n) + extension);
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
         auto* row = samples->createNewChildElement ("Row");
         row->setAttribute ("row_id", 50 * n);
@@ -340,7 +355,7 @@ TEST_F (Vst3HostTest, AProjectNamingHostileSamplesMarksThemAndKeepsPlaying)
     const auto state = hostStateWith (*document);
     instance->setStateInformation (state.getData(), (int) state.getSize());
 
-    // Both rows come back marked as failed, and the instrument still renders.
+    // Every row comes back marked as failed, and the instrument still renders.
     const auto failedRows = [&]
     {
         juce::MemoryBlock now;
@@ -352,7 +367,7 @@ TEST_F (Vst3HostTest, AProjectNamingHostileSamplesMarksThemAndKeepsPlaying)
                 failed += row->getBoolAttribute ("load_error") ? 1 : 0;
         return failed;
     };
-    EXPECT_TRUE (waitFor ([&] { return failedRows() == 2; }));
+    EXPECT_TRUE (waitFor ([&] { return failedRows() == (int) std::size (files); }));
 
     instance->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);

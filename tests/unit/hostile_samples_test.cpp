@@ -50,6 +50,7 @@ protected:
     {
         juce::String message; // why it was refused; empty when it loaded
         juce::AudioBuffer<float> audio;
+        int sampleRate = 0;
     };
 
     /** Loads the bytes as a row does, through a cache of its own. */
@@ -77,7 +78,7 @@ protected:
         if (failed)
             return { cache.getFailureMessage (id).isNotEmpty() ? cache.getFailureMessage (id) : "(no reason given)" };
 
-        return { {}, data->buffer };
+        return { {}, data->buffer, data->sampleRate };
     }
 
     const juce::AudioBuffer<float> noise = vxmtest::makeNoise (1, 4000);
@@ -137,6 +138,19 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
 
     // A stereo FLAC of 48,000 frames, whose frames are made into what no decoder reads.
     const auto flacStereo = realFile (vxmtest::SampleFormat::flac16, vxmtest::makeNoise (2, 48000), 48000.0);
+
+    // Streams that change shape partway: FLAC frames copied in from another
+    // encode of the same length (four frames of 4096, the second half
+    // replaced), and Ogg Vorbis streams joined end to end.
+    const auto noise16k = vxmtest::makeNoise (2, 16384);
+    const auto flacAt48k = realFile (vxmtest::SampleFormat::flac16, noise16k, 48000.0);
+    const auto flacFrom = [&] (vxmtest::SampleFormat format, const juce::AudioBuffer<float>& audio, double rate)
+    { return flacSplicedAt (flacAt48k, realFile (format, audio, rate), 2); };
+    const auto monoNoise16k = vxmtest::makeNoise (1, 16384);
+    const auto oggOf = [&] (int channels, double rate)
+    { return realFile (vxmtest::SampleFormat::oggVorbis, vxmtest::makeTones (channels, 12000, rate), rate); };
+    const juce::File findings (VEXMORE_SOURCE_DIR "/tests/fuzz/regressions/sample_file");
+    const auto wildPointerFlac = fileBytes (findings.getChildFile ("flac-frames-turn-mono-no-length.flac"));
 
     struct Case
     {
@@ -250,6 +264,28 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
           "The file's audio could not be decoded." },
         { "FLAC whose frames are sync codes followed by garbage", ".flac", withFlacFramesOfSyncCodesAndRandomBytes (flacStereo, 3),
           "The file's audio could not be decoded." },
+        // Streams whose later audio has another shape than the reader reports,
+        // which once played as loud noise, at the wrong pitch, or crashed the host.
+        { "FLAC whose STREAMINFO says 16-bit and whose later frames are 24-bit", ".flac",
+          flacFrom (vxmtest::SampleFormat::flac24, noise16k, 48000.0), "The file's audio changes its format partway through." },
+        { "FLAC of stereo frames, then mono ones", ".flac", flacFrom (vxmtest::SampleFormat::flac16, monoNoise16k, 48000.0),
+          "The file's audio changes its format partway through." },
+        { "FLAC of frames at 48 kHz, then at 44.1 kHz", ".flac", flacFrom (vxmtest::SampleFormat::flac16, noise16k, 44100.0),
+          "The file's audio changes its format partway through." },
+        { "FLAC of mono frames, then stereo ones", ".flac",
+          flacSplicedAt (realFile (vxmtest::SampleFormat::flac16, monoNoise16k, 48000.0), flacAt48k, 2),
+          "The file's audio changes its format partway through." },
+        { "FLAC with no length whose frames turn mono (the fuzzer's wild pointer)", ".flac", wildPointerFlac,
+          "The file's audio changes its format partway through." },
+        { "Ogg Vorbis of a stereo stream, then a mono one", ".ogg", oggOf (2, 48000.0) + oggOf (1, 48000.0),
+          "The file joins Ogg Vorbis streams of 2 channels and of 1 channel; re-save it as a single stream to load it." },
+        { "Ogg Vorbis of a mono stream, then a stereo one", ".ogg", oggOf (1, 48000.0) + oggOf (2, 48000.0),
+          "The file joins Ogg Vorbis streams of 1 channel and of 2 channels; re-save it as a single stream to load it." },
+        { "Ogg Vorbis of a stream at 48 kHz, then one at 44.1 kHz", ".ogg", oggOf (2, 48000.0) + oggOf (2, 44100.0),
+          "The file joins Ogg Vorbis streams at 48000 Hz and at 44100 Hz; re-save it as a single stream to load it." },
+        { "Ogg Vorbis of a stereo stream at 48 kHz, then a mono one at 44.1 kHz", ".ogg", oggOf (2, 48000.0) + oggOf (1, 44100.0),
+          "The file joins Ogg Vorbis streams of 2 channels at 48000 Hz and of 1 channel at 44100 Hz; re-save it as a single "
+          "stream to load it." },
     };
 
     for (const auto& c : cases)
@@ -354,6 +390,60 @@ TEST_F (HostileSamplesTest, AFlacThatDecodesFromSomeFrameOnLoadsWhole)
         EXPECT_EQ (outcome.message, juce::String());
         EXPECT_EQ (outcome.audio.getNumSamples(), 48000);
         EXPECT_GT (outcome.audio.getMagnitude (0, 40000, 8000), 0.1f) << "the frames after the damage are heard";
+    }
+}
+
+TEST_F (HostileSamplesTest, AChainedOggOfOneShapeLoadsEveryLinkAtItsPitchAndLevel)
+{
+    // Streams joined end to end, as some tools save them: when every link
+    // has the first one's channels and rate, the whole chain plays.
+    constexpr double rate = 48000.0;
+    constexpr int linkFrames = 24000;
+    const auto sine = [] (double hertz, float decibels)
+    {
+        juce::AudioBuffer<float> audio (2, linkFrames);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < linkFrames; ++i)
+                audio.setSample (channel, i,
+                                 juce::Decibels::decibelsToGain (decibels)
+                                     * (float) std::sin (juce::MathConstants<double>::twoPi * hertz * i / rate));
+        return audio;
+    };
+
+    const auto chain = realFile (vxmtest::SampleFormat::oggVorbis, sine (440.0, -12.0f), rate)
+                       + realFile (vxmtest::SampleFormat::oggVorbis, sine (660.0, -18.0f), rate);
+    const auto outcome = load (chain, ".ogg");
+    ASSERT_EQ (outcome.message, juce::String());
+    EXPECT_EQ (outcome.sampleRate, 48000);
+    EXPECT_NEAR (outcome.audio.getNumSamples(), 2 * linkFrames, 2048);
+
+    // Each link away from its edges: its pitch from rising zero crossings,
+    // its level as RMS in dBFS (a sine's RMS is 3 dB below its peak).
+    const struct
+    {
+        const char* link;
+        int start;
+        double hertz;
+        float decibels;
+    } links[] = { { "first", 4000, 440.0, -12.0f }, { "second", linkFrames + 4000, 660.0, -18.0f } };
+    constexpr int window = 16000;
+
+    for (const auto& [link, start, hertz, decibels] : links)
+    {
+        SCOPED_TRACE (link);
+        ASSERT_LE (start + window, outcome.audio.getNumSamples());
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto* frames = outcome.audio.getReadPointer (channel, start);
+            int rising = 0;
+            for (int i = 1; i < window; ++i)
+                rising += frames[i - 1] < 0.0f && frames[i] >= 0.0f ? 1 : 0;
+
+            EXPECT_NEAR (rising * rate / window, hertz, 4.0) << "channel " << channel;
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (outcome.audio.getRMSLevel (channel, start, window)), decibels - 3.01f, 0.5f)
+                << "channel " << channel;
+        }
     }
 }
 
