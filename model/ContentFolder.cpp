@@ -9,4 +9,9 @@ juce::File getContentFolder()
         .getChildFile ("QuorlaneWorks")
         .getChildFile ("vexmore");
 }
+
+juce::File getSilenceSample()
+{
+    return getContentFolder().getChildFile ("Samples").getChildFile ("Silence.wav");
+}
 } // namespace vxm
