@@ -124,6 +124,17 @@ protected:
         processor.reset();
     }
 
+    /** Opens the sample editor on the first row, by the sample list's own double click. */
+    void openSampleEditorOnFirstRow()
+    {
+        auto& table = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
+        auto* model = table.getModel();
+        ASSERT_NE (model, nullptr);
+        model->cellClicked (0, 1, leftClickOn (table, 1));
+        model->cellDoubleClicked (0, 1, leftClickOn (table, 2));
+        runPendingMessages();
+    }
+
     std::unique_ptr<VexmoreAudioProcessor> processor;
     std::unique_ptr<VexmoreEditor> window;
 };
@@ -134,7 +145,6 @@ TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
     auto& sampleEditor = dynamic_cast<vxm::SampleEditor&> (window->getChild ("sampleEditor"));
     auto& strip = dynamic_cast<vxm::SampleEditorExtras&> (window->getChild ("sampleEditorExtras"));
     auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
-    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
     auto& buttons = sampleEditor.getInsertButtons();
 
     struct Insert
@@ -161,12 +171,7 @@ TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
         runPendingMessages();
         ASSERT_EQ (window->getWidth(), (int) (1000 * scale));
 
-        // The sample list's own double click opens the editor on its row.
-        auto* model = sampleTable.getModel();
-        ASSERT_NE (model, nullptr);
-        model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
-        model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-        runPendingMessages();
+        openSampleEditorOnFirstRow();
         ASSERT_TRUE (sampleEditor.isVisible()) << scale;
         ASSERT_TRUE (buttons.isVisible()) << scale;
 
@@ -238,7 +243,6 @@ TEST_F (EditorViewsWalkTest, LabelsOnThePlainPanelReadAtEveryScale)
     auto& sampleEditor = dynamic_cast<vxm::SampleEditor&> (window->getChild ("sampleEditor"));
     auto& filterEditor = dynamic_cast<vxm::FilterEditor&> (window->getChild ("filterEditor"));
     auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
-    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
     auto& buttons = sampleEditor.getInsertButtons();
 
     for (auto scale : uiScales)
@@ -247,10 +251,7 @@ TEST_F (EditorViewsWalkTest, LabelsOnThePlainPanelReadAtEveryScale)
         window->setUIScale (scale);
         runPendingMessages();
 
-        auto* model = sampleTable.getModel();
-        model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
-        model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-        runPendingMessages();
+        openSampleEditorOnFirstRow();
         const std::pair<vxm::InsertEffectButtons::IEButtonBase*, const char*> lit[] { { &buttons.delay, "delay" },
                                                                                        { &buttons.none, "none" } };
         for (const auto& [button, name] : lit)
@@ -301,15 +302,11 @@ TEST_F (EditorViewsWalkTest, TheSmallestSizeKeepsEveryTextReadable)
     auto& sampleEditor = dynamic_cast<vxm::SampleEditor&> (window->getChild ("sampleEditor"));
     auto& strip = dynamic_cast<vxm::SampleEditorExtras&> (window->getChild ("sampleEditorExtras"));
     auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
-    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
     auto& delay = strip.getDelayParams();
 
     window->setUIScale (0.5f);
     runPendingMessages();
-    auto* model = sampleTable.getModel();
-    model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
-    model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-    runPendingMessages();
+    openSampleEditorOnFirstRow();
     sampleEditor.getInsertButtons().delay.onClick (leftClickOn (sampleEditor.getInsertButtons().delay, 1));
     runPendingMessages();
     ASSERT_TRUE (delay.isVisible() && strip.isVisible());
@@ -374,7 +371,6 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
     auto& filterEditor = dynamic_cast<vxm::FilterEditor&> (window->getChild ("filterEditor"));
     auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
     auto& options = window->getChild ("options");
-    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
     auto& sync = *lfoPage.getSync (1).getButton();
     auto* syncParameter = processor->getParameterState().getParameter ("lfo1_sync");
 
@@ -473,10 +469,7 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
 
         // The sample editor on a loaded row: its tempo, dimmed while the BPM
         // switch is off, and the insert filter's type names.
-        auto* model = sampleTable.getModel();
-        model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
-        model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-        runPendingMessages();
+        openSampleEditorOnFirstRow();
         ASSERT_TRUE (sampleEditor.isVisible());
         // The value boxes are drawn scaled, their text no smaller than any label's.
         auto& bpm = sampleEditor.getBpmCell();
@@ -817,10 +810,7 @@ TEST_F (EditorViewsWalkTest, TheTextsThatOnceSlippedReadAtEveryScale)
 
         // The delay's "Off" and "On" as tall as its knobs' names.
         {
-            auto* model = sampleTable.getModel();
-            model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
-            model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-            runPendingMessages();
+            openSampleEditorOnFirstRow();
             auto& buttons = sampleEditor.getInsertButtons();
             buttons.delay.onClick (leftClickOn (buttons.delay, 1));
             runPendingMessages();
