@@ -15,14 +15,16 @@ namespace vxm
 class AudioLoader
 {
 public:
-    AudioLoader (const juce::File& fileToRead, int sampleId, std::shared_ptr<AudioData> target)
-        : file (fileToRead), id (sampleId), data (std::move (target))
+    AudioLoader (const juce::File& fileToRead, int sampleId, std::shared_ptr<AudioData> target, bool silenceWhenMissing)
+        : file (fileToRead), id (sampleId), data (std::move (target)), silentWhenMissing (silenceWhenMissing)
     {
     }
 
     const juce::File file;
     const int id;
     const std::shared_ptr<AudioData> data;
+    /** Where nothing is at the path, the entry is filled with silence instead of failing. */
+    const bool silentWhenMissing;
 
     /** Set by the loader thread when the file could not be opened or held;
         read on the message thread. */

@@ -7,6 +7,7 @@
 #include "engine/SampleReading.h"
 #include "engine/SoftSaturation.h"
 #include "engine/VAStateVariableFilter.h"
+#include "qlw/utility/NoteToRatio.h"
 #include "qlw/utility/QlwShared.h"
 
 #include <juce_core/juce_core.h>
@@ -429,7 +430,7 @@ inline void NoteBase::updateIncrement (double pitchOffset) noexcept
     if (semitones == incrementSemitones && sourceRate == incrementSourceRate && hostRate == incrementHostRate)
         return;
 
-    const auto newIncrement = std::exp2 (semitones / 12.0) * sourceRate / hostRate;
+    const auto newIncrement = qlw::Utils::noteToRatio (60.0 + semitones) * sourceRate / hostRate;
 
     if (std::isfinite (newIncrement))
     {

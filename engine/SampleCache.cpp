@@ -37,6 +37,26 @@ void SampleCache::stopLoader()
 namespace
 {
 const juce::String notUtf8Path = "The file's path is not UTF-8 text, so it cannot be opened.";
+
+/** A mono WAV file of silence, made once: what a rest whose file is missing
+    reads, through the same checked reader as a file on disk. */
+const juce::MemoryBlock& silenceFile()
+{
+    static const auto bytes = []
+    {
+        juce::MemoryBlock block;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::MemoryOutputStream (block, false), SampleCache::silenceRate, 1, 16, {}, 0));
+        juce::AudioBuffer<float> zeros (1, SampleCache::silenceLength);
+        zeros.clear();
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (zeros, 0, zeros.getNumSamples());
+        writer.reset(); // completes the header
+        return block;
+    }();
+    return bytes;
+}
 } // namespace
 
 int SampleCache::getSampleId (const juce::String& path)
@@ -46,7 +66,7 @@ int SampleCache::getSampleId (const juce::String& path)
     return juce::File (qlw::Utf8Text::wellFormed (path)).getFullPathName().hashCode();
 }
 
-void SampleCache::loadFile (const juce::String& path)
+void SampleCache::loadFile (const juce::String& path, WhenMissing whenMissing)
 {
     const auto isText = qlw::Utf8Text::isWellFormed (path);
     const auto file = isText ? juce::File (path) : juce::File();
@@ -82,7 +102,7 @@ void SampleCache::loadFile (const juce::String& path)
         audioData.emplace (id, data);
     }
 
-    auto job = std::make_shared<AudioLoader> (file, id, data);
+    auto job = std::make_shared<AudioLoader> (file, id, data, whenMissing == WhenMissing::playSilence);
     jobs[id] = job;
 
     // Failed here, as the loader fails a file: reported by the next broadcast.
@@ -383,7 +403,15 @@ bool SampleCache::openCurrentJob()
     // JUCE's readers believe their header's fields; the header is read and
     // checked once, and the reader sees only what was checked.
     juce::String problem;
-    reader = SampleFileHeader::openReader (file, formatManager, problem);
+    if (currentJob->silentWhenMissing && ! file.exists())
+    {
+        juce::WavAudioFormat wav;
+        reader = SampleFileHeader::openReader (std::make_unique<juce::MemoryInputStream> (silenceFile(), false), wav, problem);
+    }
+    else
+    {
+        reader = SampleFileHeader::openReader (file, formatManager, problem);
+    }
 
     if (reader == nullptr)
         return fail (problem);

@@ -82,13 +82,23 @@ public:
         which is what a row keeps of it. */
     static int getSampleId (const juce::String& path);
 
+    /** What a request gives when nothing is at its path. */
+    enum class WhenMissing
+    {
+        fail,        // the row shows its sample as missing
+        playSilence, // a rest: `silenceLength` frames of silence at `silenceRate`
+    };
+    static constexpr int silenceRate = 48000;
+    static constexpr int silenceLength = silenceRate;
+
     /** Requests a file. A path is loaded once while its audio is held; asking
         again does nothing while its load runs or after it succeeded. A path
         whose load failed is tried again, into the same data entry; a path
         whose audio was released is read again into a new one. A path that is
         not UTF-8 text fails at once, and so does its well-formed spelling from
-        then on, for as long as the cache lives. */
-    void loadFile (const juce::String& path);
+        then on, for as long as the cache lives. A file that is there but
+        cannot be read fails whatever `whenMissing` says. */
+    void loadFile (const juce::String& path, WhenMissing whenMissing = WhenMissing::fail);
 
     /** Message thread. A holder is asked to let go of superseded audio before
         each sweep; it registers for its life. */

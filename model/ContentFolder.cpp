@@ -14,4 +14,9 @@ juce::File getFactorySampleFolder()
 {
     return getContentFolder().getChildFile ("Samples");
 }
+
+juce::File getSilenceSample()
+{
+    return getFactorySampleFolder().getChildFile ("Silence.wav");
+}
 } // namespace vxm

@@ -169,6 +169,8 @@ public:
     void addSamples (const juce::Array<juce::File>& files);
     /** Asks the cache for the file of every row of a "SampleList" tree. */
     void requestSamples (const juce::ValueTree& sampleList);
+    /** Asks the sample cache for one row's sample. */
+    void requestSample (const juce::String& path);
     /** Cache broadcasts: marks the rows whose files failed with load_error. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 

@@ -3,6 +3,9 @@
 
 #include "model/Controller.h"
 
+#include "model/ContentFolder.h"
+#include "qlw/utility/Utf8Text.h"
+
 // Only for the engine's note record the playheads are handed; nothing of the
 // player itself is used here.
 #include "model/NotePosition.h"
@@ -48,13 +51,22 @@ void Controller::addSamples (const juce::Array<juce::File>& files)
 
     // The rows exist before their data; the player and the views wait for it to be ready.
     for (const auto& file : files)
-        sampleCache->loadFile (file.getFullPathName());
+        requestSample (file.getFullPathName());
 }
 
 void Controller::requestSamples (const juce::ValueTree& sampleList)
 {
     for (const auto& row : sampleList)
-        sampleCache->loadFile (row.getProperty (IDs::filename).toString());
+        requestSample (row.getProperty (IDs::filename).toString());
+}
+
+void Controller::requestSample (const juce::String& path)
+{
+    // The rest of the add-samples menu plays silence without the factory pack
+    // that brings its file, in a new document as in one stored earlier.
+    const auto isRest = qlw::Utf8Text::isWellFormed (path) && juce::File::isAbsolutePath (path)
+                        && juce::File (path) == getSilenceSample();
+    sampleCache->loadFile (path, isRest ? SampleCache::WhenMissing::playSilence : SampleCache::WhenMissing::fail);
 }
 
 void Controller::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -374,6 +374,9 @@ void VexmoreEditor::buildParameterControls()
     {
         auto& label = macroLabels[(size_t) k];
         label.setJustificationType (juce::Justification::centredTop);
+        // A long name breaks onto a second line at the small sizes rather than
+        // being squeezed into its neighbour's room.
+        label.setMinimumHorizontalScale (0.9f);
         // A double click renames the macro; clicking elsewhere keeps the new name.
         label.setEditable (false, true, false);
         label.onEditorShow = [&label]

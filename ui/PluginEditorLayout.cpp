@@ -65,7 +65,7 @@ void VexmoreEditor::resized()
 {
     followSizeGiven();
 
-    const auto font = qlw::Fonts::regular().withHeight (13.0f * uiScale);
+    const auto font = qlw::Fonts::regular (13.0f, uiScale);
     for (auto& label : macroLabels)
         label.setFont (font);
 
@@ -306,7 +306,7 @@ void VexmoreEditor::drawPanelProblem (juce::Graphics& g, juce::Colour background
     if (corner.isEmpty())
         return;
 
-    const auto font = qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (11.0f * uiScale));
+    const auto font = qlw::Fonts::regular (11.0f, uiScale);
     juce::GlyphArrangement text;
     text.addJustifiedText (font, "Skin: " + panelProblem, (float) corner.getX(), (float) corner.getY() + font.getAscent(),
                            (float) corner.getWidth(), juce::Justification::left);
@@ -332,7 +332,7 @@ void VexmoreEditor::drawStaticLabels()
     const auto toWindow = panelSource.isValid() ? 1.0f : (float) panelImage.getWidth() / (float) plainPanelSide;
     auto font = [toWindow] (float height)
     {
-        return qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (height * toWindow) / toWindow);
+        return qlw::Fonts::inUnits (qlw::Fonts::regular (height, toWindow), toWindow);
     };
 
     juce::Graphics g (panelImage);
@@ -421,7 +421,7 @@ void VexmoreEditor::drawListRuleLabels (juce::Graphics& g)
     juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (juce::AffineTransform::scale (toWindow));
     g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (30.0f * toWindow) / toWindow));
+    g.setFont (qlw::Fonts::inUnits (qlw::Fonts::regular (30.0f, toWindow), toWindow));
 
     const char* listNames[] { "Samples :", "Amplitude :", "Pitch :", "Filter :", "Effects :" };
     for (int k = 0; k < 5; ++k)

@@ -41,6 +41,11 @@ inline juce::Colour readableTextColour (juce::Colour preferred, juce::Colour bac
                : juce::Colours::black;
 }
 
+/** The contrast a dimmed text keeps on its background (what does not apply
+    now, yet must still be read): above the 3:1 it needs, with room for its
+    anti-aliased strokes, which never reach the full colour. */
+inline constexpr double dimmedTextContrast = 3.5;
+
 /** `text` dimmed toward `background`, as far as it goes while it still reads
     at `ratio` on it: the colour of what does not apply now yet must still be
     read (a disabled menu item). `text` itself where it reads no better. Both opaque. */

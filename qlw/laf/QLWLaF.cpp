@@ -11,7 +11,7 @@ juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colou
 
     juce::AttributedString string;
     string.setJustification (juce::Justification::centred);
-    string.append (text, Fonts::regular().withHeight (11.0f), colour);
+    string.append (text, Fonts::regular (11.0f), colour);
 
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (string, maxWidth);
@@ -207,7 +207,7 @@ void QLWLaF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& a
 
     auto font = getPopupMenuFont();
     if (font.getHeight() > columns.maxFontHeight)
-        font.setHeight (columns.maxFontHeight);
+        font = Fonts::semiBold (columns.maxFontHeight);
     g.setFont (font);
 
     if (icon != nullptr)
@@ -238,8 +238,7 @@ void QLWLaF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& a
 
     if (shortcutKeyText.isNotEmpty())
     {
-        auto shortcutFont = font;
-        shortcutFont.setHeight (font.getHeight() * 0.75f);
+        auto shortcutFont = Fonts::semiBold (0.75f * font.getHeight());
         shortcutFont.setHorizontalScale (0.95f);
         g.setFont (shortcutFont);
         g.drawText (shortcutKeyText, r, juce::Justification::centredRight, true);
@@ -269,7 +268,7 @@ void QLWLaF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, 
 
 juce::Font QLWLaF::getSliderPopupFont (juce::Slider&)
 {
-    return Fonts::semiBold().withHeight (12.0f);
+    return Fonts::semiBold (12.0f);
 }
 
 int QLWLaF::getSliderPopupPlacement (juce::Slider&)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "qlw/graphics/Contrast.h"
 #include "qlw/utility/Fonts.h"
 
 namespace qlw
@@ -47,9 +48,8 @@ public:
     void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
                      const juce::Rectangle<float>& body) override;
 
-    /** The contrast a disabled menu item's text keeps on the menu: above the
-        3:1 a dimmed text needs, with room for its anti-aliased strokes. */
-    static constexpr double dimmedMenuTextContrast = 3.5;
+    /** The contrast a disabled menu item's text keeps on the menu. */
+    static constexpr double dimmedMenuTextContrast = dimmedTextContrast;
 
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                             bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,

@@ -83,7 +83,7 @@ void ModalBody::paint (juce::Graphics& g)
 
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (area);
-        g.setFont (Fonts::regular().withHeight (10.0f));
+        g.setFont (Fonts::regular (10.0f));
         g.drawFittedText (message, area, juce::Justification::topLeft, 100, 0.0f);
     }
 
@@ -91,7 +91,7 @@ void ModalBody::paint (juce::Graphics& g)
     {
         const auto x = withPicture ? pictureWidth + 10 : 10;
         const auto p = withPicture ? pictureWidth : 0;
-        g.setFont (Fonts::semiBold().withHeight (15.0f));
+        g.setFont (Fonts::semiBold (15.0f));
         g.drawText (title, juce::Rectangle<int> (x, 10, getWidth() - p - 20, 20), juce::Justification::topLeft, true);
     }
 }

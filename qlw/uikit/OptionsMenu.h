@@ -91,7 +91,7 @@ public:
         g.setColour (juce::Colour (0xff000000));
         g.drawRect (getLocalBounds(), 1);
         g.setColour (juce::Colour (0xffffffff));
-        g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (15.0f * editor->getUIScale())));
+        g.setFont (qlw::Fonts::regular (15.0f, editor->getUIScale()));
         g.drawFittedText ("Options", getLocalBounds(), juce::Justification::centred, 1);
     }
 

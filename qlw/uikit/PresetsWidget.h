@@ -6,6 +6,7 @@
 #include "qlw/uikit/RandomPresetName.h"
 
 #include "Images.h"
+#include "qlw/utility/Fonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -311,7 +312,7 @@ public:
 
         const auto textArea = getLocalBounds().withTrimmedBottom (getHeight() / 2);
         g.setColour (textColour);
-        g.setFont ((float) textArea.getHeight() * 0.7f);
+        g.setFont (qlw::Fonts::regular (0.7f * (float) textArea.getHeight()));
         g.drawText (getPresetText(), textArea, juce::Justification::centred, true);
     }
 

@@ -31,11 +31,11 @@ void ScrubbableInput::setDrawingScale (float scale)
 {
     // The text keeps the readable minimum once drawn at `scale`; the box and
     // its entry grow with it, so its longest value still fits.
-    const auto height = Fonts::readableHeight (Fonts::regular().getHeight() * scale) / scale;
-    if (juce::approximatelyEqual (height, font.getHeight()))
+    const auto sized = Fonts::inUnits (Fonts::regular (Fonts::regular().getHeight(), scale), scale);
+    if (juce::approximatelyEqual (sized.getHeight(), font.getHeight()))
         return;
 
-    font = Fonts::regular().withHeight (height);
+    font = sized;
     if (textEntry != nullptr)
     {
         textEntry->setFont (font);

@@ -4,6 +4,8 @@
 
 #include "FontData.h"
 
+#include <cmath>
+
 namespace qlw::Fonts
 {
 
@@ -39,6 +41,24 @@ const juce::Font& extraBold()
 {
     static const auto font = makeFont (FontData::ExtraBold_ttf, FontData::ExtraBold_ttfSize);
     return font;
+}
+
+juce::Font sized (const juce::Font& face, float height, float scale)
+{
+    const auto pixels = height * scale;
+    // A height that is no number (a view not laid out yet) draws nothing
+    // smaller than the minimum either.
+    return face.withHeight (std::isfinite (pixels) ? readableHeight (pixels) : minimumHeight);
+}
+
+juce::Font regular (float height, float scale)   { return sized (regular(), height, scale); }
+juce::Font semiBold (float height, float scale)  { return sized (semiBold(), height, scale); }
+juce::Font bold (float height, float scale)      { return sized (bold(), height, scale); }
+juce::Font extraBold (float height, float scale) { return sized (extraBold(), height, scale); }
+
+juce::Font inUnits (const juce::Font& font, float pixelsPerUnit)
+{
+    return pixelsPerUnit > 0.0f ? font.withHeight (font.getHeight() / pixelsPerUnit) : font;
 }
 
 } // namespace qlw::Fonts

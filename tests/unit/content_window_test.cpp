@@ -3,6 +3,8 @@
 
 #include "BinaryData.h"
 
+#include "engine/SampleCache.h"
+#include "model/ContentFolder.h"
 #include "plugin/PluginProcessor.h"
 #include "qlw/uikit/AudioProcessorEditorWithModals.h"
 #include "qlw/utility/AtomicFile.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -159,14 +162,44 @@ TEST_F (ContentWindowTest, ChildrenSitWhereTheSkinPutsThemAndTheProgressLetsClic
     EXPECT_EQ (w.getComponentAt (w.getDownloadButton().getBounds().getCentre()), &w.getDownloadButton());
 }
 
+// The pack counts as installed, and the "Missing Factory Content" prompt stays
+// away, exactly while its Silence sample is a file in the content folder's
+// "Samples": the musician's own samples there do not count, nor a version
+// file left alone, and the Silence row, which plays without the file, never
+// writes it.
 TEST_F (ContentWindowTest, ThePackCountsAsInstalledWhileItsSilenceSampleIsThere)
 {
     EXPECT_TRUE (ContentWindow::isContentInstalled());
 
-    content.getChildFile ("Samples/Silence.wav").deleteFile();
-    EXPECT_FALSE (ContentWindow::isContentInstalled());
+    const auto marker = content.getChildFile ("Samples/Silence.wav");
+    const auto write = [] (const juce::File& file) { return file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText ("RIFF"); };
+    struct Case
+    {
+        const char* folderHolds;
+        std::function<bool()> make;
+        bool installed;
+    };
+    const Case cases[] {
+        { "the version file only", [] { return true; }, false },
+        { "the musician's own samples", [&] { return write (content.getChildFile ("Samples/kick.wav"))
+                                                      && write (content.getChildFile ("Samples/Drums/snare.wav")); }, false },
+        { "a folder named as the marker", [&] { return marker.createDirectory().wasOk(); }, false },
+        { "the pack's marker", [&] { return marker.deleteRecursively() && write (marker); }, true },
+    };
 
-    content.getChildFile ("Samples/Silence.wav").createDirectory();
+    ASSERT_TRUE (marker.deleteFile());
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (c.make()) << c.folderHolds;
+        EXPECT_EQ (ContentWindow::isContentInstalled(), c.installed) << c.folderHolds;
+    }
+
+    // A Silence row added without the pack leaves the folder as it was.
+    ASSERT_TRUE (marker.deleteFile());
+    const auto heldBefore = vxmtest::folderContents (content);
+    processor.getController().addSamples ({ vxm::getSilenceSample() });
+    ASSERT_TRUE (vxmtest::waitFor ([] { return ! juce::SharedResourcePointer<vxm::SampleCache>()->isLoading(); }));
+    EXPECT_EQ (vxmtest::folderContents (content), heldBefore);
     EXPECT_FALSE (ContentWindow::isContentInstalled());
 }
 

@@ -10,12 +10,17 @@
 #include "tests/common/SampleFiles.h"
 #include "tests/common/Snapshots.h"
 #include "qlw/laf/QLWLaF.h"
+#include "qlw/utility/Fonts.h"
 #include "qlw/utility/QlwShared.h"
 #include "ui/PluginEditor.h"
+#include "ui/lists/SampleList.h"
+#include "ui/sample/PlayModeDropdown.h"
+#include "ui/shell/ViewSelector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace
@@ -119,6 +124,17 @@ protected:
         processor.reset();
     }
 
+    /** Opens the sample editor on the first row, by the sample list's own double click. */
+    void openSampleEditorOnFirstRow()
+    {
+        auto& table = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
+        auto* model = table.getModel();
+        ASSERT_NE (model, nullptr);
+        model->cellClicked (0, 1, leftClickOn (table, 1));
+        model->cellDoubleClicked (0, 1, leftClickOn (table, 2));
+        runPendingMessages();
+    }
+
     std::unique_ptr<VexmoreAudioProcessor> processor;
     std::unique_ptr<VexmoreEditor> window;
 };
@@ -129,7 +145,6 @@ TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
     auto& sampleEditor = dynamic_cast<vxm::SampleEditor&> (window->getChild ("sampleEditor"));
     auto& strip = dynamic_cast<vxm::SampleEditorExtras&> (window->getChild ("sampleEditorExtras"));
     auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
-    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
     auto& buttons = sampleEditor.getInsertButtons();
 
     struct Insert
@@ -156,12 +171,7 @@ TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
         runPendingMessages();
         ASSERT_EQ (window->getWidth(), (int) (1000 * scale));
 
-        // The sample list's own double click opens the editor on its row.
-        auto* model = sampleTable.getModel();
-        ASSERT_NE (model, nullptr);
-        model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
-        model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-        runPendingMessages();
+        openSampleEditorOnFirstRow();
         ASSERT_TRUE (sampleEditor.isVisible()) << scale;
         ASSERT_TRUE (buttons.isVisible()) << scale;
 
@@ -233,7 +243,6 @@ TEST_F (EditorViewsWalkTest, LabelsOnThePlainPanelReadAtEveryScale)
     auto& sampleEditor = dynamic_cast<vxm::SampleEditor&> (window->getChild ("sampleEditor"));
     auto& filterEditor = dynamic_cast<vxm::FilterEditor&> (window->getChild ("filterEditor"));
     auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
-    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
     auto& buttons = sampleEditor.getInsertButtons();
 
     for (auto scale : uiScales)
@@ -242,10 +251,7 @@ TEST_F (EditorViewsWalkTest, LabelsOnThePlainPanelReadAtEveryScale)
         window->setUIScale (scale);
         runPendingMessages();
 
-        auto* model = sampleTable.getModel();
-        model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
-        model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-        runPendingMessages();
+        openSampleEditorOnFirstRow();
         const std::pair<vxm::InsertEffectButtons::IEButtonBase*, const char*> lit[] { { &buttons.delay, "delay" },
                                                                                        { &buttons.none, "none" } };
         for (const auto& [button, name] : lit)
@@ -296,15 +302,11 @@ TEST_F (EditorViewsWalkTest, TheSmallestSizeKeepsEveryTextReadable)
     auto& sampleEditor = dynamic_cast<vxm::SampleEditor&> (window->getChild ("sampleEditor"));
     auto& strip = dynamic_cast<vxm::SampleEditorExtras&> (window->getChild ("sampleEditorExtras"));
     auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
-    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
     auto& delay = strip.getDelayParams();
 
     window->setUIScale (0.5f);
     runPendingMessages();
-    auto* model = sampleTable.getModel();
-    model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
-    model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-    runPendingMessages();
+    openSampleEditorOnFirstRow();
     sampleEditor.getInsertButtons().delay.onClick (leftClickOn (sampleEditor.getInsertButtons().delay, 1));
     runPendingMessages();
     ASSERT_TRUE (delay.isVisible() && strip.isVisible());
@@ -369,7 +371,6 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
     auto& filterEditor = dynamic_cast<vxm::FilterEditor&> (window->getChild ("filterEditor"));
     auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
     auto& options = window->getChild ("options");
-    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
     auto& sync = *lfoPage.getSync (1).getButton();
     auto* syncParameter = processor->getParameterState().getParameter ("lfo1_sync");
 
@@ -468,10 +469,7 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
 
         // The sample editor on a loaded row: its tempo, dimmed while the BPM
         // switch is off, and the insert filter's type names.
-        auto* model = sampleTable.getModel();
-        model->cellClicked (0, 1, leftClickOn (sampleTable, 1));
-        model->cellDoubleClicked (0, 1, leftClickOn (sampleTable, 2));
-        runPendingMessages();
+        openSampleEditorOnFirstRow();
         ASSERT_TRUE (sampleEditor.isVisible());
         // The value boxes are drawn scaled, their text no smaller than any label's.
         auto& bpm = sampleEditor.getBpmCell();
@@ -625,6 +623,246 @@ TEST_F (EditorViewsWalkTest, TheLabelsAMusicianNeedsReadAndStandClearAtEveryScal
             EXPECT_GE (dimmed, dimmedReadable) << "\"Themes\"";
             EXPECT_LT (dimmed, 0.6 * strongestEnabled) << "\"Themes\" looks as if it could be chosen";
             juce::PopupMenu::dismissAllActiveMenus();
+            runPendingMessages();
+        }
+    }
+}
+
+/** Paints like the software renderer and notes each glyph it draws: how many
+    pixels tall its font comes out once every transform above it is applied,
+    and where it lands. So a test can read every text's real drawn size. */
+class GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    struct Glyph
+    {
+        float pixels;
+        juce::Point<float> at;
+    };
+    std::vector<Glyph> glyphs;
+
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
+    {
+        const auto placed = stack->transform.getTransformWith (t);
+        glyphs.push_back ({ getFont().getHeight() * std::hypot (placed.mat01, placed.mat11), { placed.getTranslationX(), placed.getTranslationY() } });
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
+    }
+};
+
+/** Every glyph `component` and its children draw. */
+std::vector<GlyphRecorder::Glyph> drawnGlyphs (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        component.paintEntireComponent (g, false);
+    }
+    return recorder.glyphs;
+}
+
+/** The smallest glyph drawn, for a failure's message: its height and place. */
+juce::String smallest (const std::vector<GlyphRecorder::Glyph>& glyphs)
+{
+    const auto found = std::min_element (glyphs.begin(), glyphs.end(), [] (const auto& a, const auto& b) { return a.pixels < b.pixels; });
+    return found == glyphs.end() ? juce::String ("none")
+                                 : juce::String (found->pixels) + " px at " + found->at.toString();
+}
+
+/** The lines JUCE's label draws `label`'s text on (as LookAndFeel_V2::drawLabel
+    lays it out), in the window's coordinates: its glyphs' boxes show how tall
+    each letter is once drawn and where the text ends. */
+juce::GlyphArrangement labelLines (juce::Component& window, juce::Label& label)
+{
+    const auto font = label.getLookAndFeel().getLabelFont (label);
+    const auto area = window.getLocalArea (&label, label.getBorderSize().subtractedFrom (label.getLocalBounds()));
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, label.getText(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                          (float) area.getHeight(), label.getJustificationType(),
+                          juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                          label.getMinimumHorizontalScale());
+    return glyphs;
+}
+
+// The texts that once slipped under the readable bar, at every size: the
+// macro names under their knobs, the Undo button before the first edit, the
+// play-mode names in the sample table, the delay's "Off"/"On", the LFO's sync
+// words and the list header's line after "Effects". Needed text reads at
+// 4.5:1, dimmed text at 3:1, no letter is under 8 pixels, nothing is cut or
+// runs into its neighbour, and the texts that stayed small at full size grow.
+TEST_F (EditorViewsWalkTest, TheTextsThatOnceSlippedReadAtEveryScale)
+{
+    constexpr double readable = 4.5, dimmedReadable = 3.0;
+    constexpr float smallInk = 0.35f;
+    auto& controller = processor->getController();
+    auto& sampleEditor = dynamic_cast<vxm::SampleEditor&> (window->getChild ("sampleEditor"));
+    auto& strip = dynamic_cast<vxm::SampleEditorExtras&> (window->getChild ("sampleEditorExtras"));
+    auto& lfoPage = dynamic_cast<vxm::LFOControls&> (window->getChild ("lfo"));
+    auto& sampleTable = const_cast<vxm::ListBase&> (window->getList (0)).getTable();
+    auto& selector = window->getChild ("viewSelector");
+    auto& undo = window->getChild ("undo");
+    auto* syncParameter = processor->getParameterState().getParameter ("lfo1_sync");
+    const auto inWindow = [this] (juce::Component& c, juce::Rectangle<int> r) { return window->getLocalArea (&c, r); };
+    const auto windowPicture = [this] { return window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f); };
+
+    const char* const macroNames[] { "Filter sweep", "Wobble depth", "Pitch drop", "Space" };
+    for (int k = 0; k < 4; ++k)
+        dynamic_cast<juce::Label&> (window->getChild ("macroLabel" + juce::String (k))).setText (macroNames[k], juce::sendNotification);
+
+    for (auto scale : uiScales)
+    {
+        SCOPED_TRACE ("at " + juce::String (scale));
+        const auto at = juce::String (scale);
+        window->setUIScale (scale);
+        runPendingMessages();
+        controller.getUndo().reset();
+        ASSERT_FALSE (controller.canUndo());
+        lfoPage.getTab (0).triggerClick();
+        runPendingMessages();
+
+        {
+            const auto picture = vxmtest::snapshotComponent (*window, "texts-macros-undo-" + at);
+            juce::Rectangle<float> previous;
+            for (int k = 0; k < 4; ++k)
+            {
+                auto& label = dynamic_cast<juce::Label&> (window->getChild ("macroLabel" + juce::String (k)));
+                auto lines = labelLines (*window, label);
+                ASSERT_GT (lines.getNumGlyphs(), 0);
+                for (int i = 0; i < lines.getNumGlyphs(); ++i)
+                    EXPECT_GE (lines.getGlyph (i).getBounds().getHeight(), qlw::Fonts::minimumHeight - 0.01f)
+                        << macroNames[k] << " squeezed to fit";
+                const auto box = lines.getBoundingBox (0, -1, false);
+                EXPECT_FALSE (box.intersects (previous)) << macroNames[k] << " runs into the name beside it";
+                previous = box;
+                EXPECT_GE (vxmtest::textContrastIn (picture, box.getSmallestIntegerContainer().expanded (1)), readable) << macroNames[k];
+            }
+
+            const auto dimmed = vxmtest::textContrastIn (picture, inWindow (undo, undo.getLocalBounds().reduced (4)));
+            EXPECT_GE (dimmed, dimmedReadable) << "\"Undo\" before the first edit";
+
+            // Nothing in the whole window is drawn under the minimum.
+            const auto glyphs = drawnGlyphs (*window);
+            ASSERT_FALSE (glyphs.empty());
+            const auto least = std::min_element (glyphs.begin(), glyphs.end(), [] (const auto& a, const auto& b) { return a.pixels < b.pixels; });
+            EXPECT_GE (least->pixels, qlw::Fonts::minimumHeight - 0.01f) << "the window's smallest text: " << smallest (glyphs);
+
+        }
+
+        // The list header's line starts after the name, for every list.
+        for (int view = 0; view < 5; ++view)
+        {
+            controller.setView (view);
+            runPendingMessages();
+            const auto picture = selector.createComponentSnapshot (selector.getLocalBounds(), true, 1.0f);
+            const auto name = vxm::ViewSelector::getViewName (view);
+            const auto lineY = (int) ((float) selector.getHeight() / 2.0f + 2.0f * scale);
+            const auto lineTop = lineY - (int) std::ceil (scale);
+            const auto strip = (float) selector.getWidth() - 25.0f * scale;
+            // The line's run, found from the marker leftwards along its row.
+            int lineStart = (int) strip;
+            while (lineStart > 0 && picture.getPixelAt (lineStart - 1, lineY).getBrightness() > 0.2f)
+                --lineStart;
+            const auto nameInk = vxmtest::inkBounds (picture, { 0, 0, (int) strip, juce::jmax (1, lineTop - 1) }, smallInk);
+            ASSERT_FALSE (nameInk.isEmpty()) << name;
+            EXPECT_GE (lineStart, nameInk.getRight() + 1) << "the line after \"" << name << "\" starts at " << lineStart
+                                                          << ", inside the name, which ends at " << nameInk.getRight();
+            if (view == 4)
+                vxmtest::writeSnapshot (picture, "texts-effects-header-" + at);
+        }
+        controller.setView (0);
+        runPendingMessages();
+
+        // Every play mode's name in the sample table's Mode cell.
+        {
+            auto* cell = sampleTable.getCellComponent (vxm::SampleList::modeColumn, 0);
+            auto* dropdown = dynamic_cast<vxm::PlayModeDropdown*> (cell);
+            ASSERT_NE (dropdown, nullptr);
+            juce::StringArray shown;
+            for (int mode = 0; mode < vxm::PlayModeDropdown::numModes; ++mode)
+            {
+                controller.getSampleListState().setPlayMode (0, mode);
+                runPendingMessages();
+                ASSERT_EQ (dropdown->getPlayMode(), mode);
+                const auto font = dropdown->getNameFont();
+                const auto name = dropdown->getShownName();
+                EXPECT_GE (font.getHeight(), qlw::Fonts::minimumHeight);
+                EXPECT_LE (qlw::Utils::getTextWidth (name.text, font) * name.horizontalScale, dropdown->getNameArea().getWidth() + 0.01f)
+                    << name.text << " is cut";
+                EXPECT_GE (name.horizontalScale, vxm::PlayModeDropdown::minimumNarrowing);
+                const auto glyphs = drawnGlyphs (*dropdown);
+                ASSERT_EQ ((int) glyphs.size(), name.text.removeCharacters (" ").length()) << name.text;
+                for (const auto& glyph : glyphs)
+                    EXPECT_GE (glyph.pixels, qlw::Fonts::minimumHeight - 0.01f) << name.text;
+                shown.add (name.text);
+
+                const auto picture = vxmtest::snapshotComponent (*window, "texts-play-mode-" + juce::String (mode) + "-" + at);
+                const auto textArea = inWindow (*dropdown, dropdown->getNameArea().getSmallestIntegerContainer());
+                EXPECT_GE (vxmtest::textContrastIn (picture, textArea), readable) << name.text;
+                EXPECT_GE (vxmtest::inkBounds (picture, textArea, smallInk).getHeight(), 5) << name.text;
+            }
+            auto distinct = shown;
+            distinct.removeDuplicates (false);
+            EXPECT_EQ (distinct.size(), shown.size()) << "two modes read alike: " << shown.joinIntoString (", ");
+            controller.getSampleListState().setPlayMode (0, 0);
+        }
+
+        // The delay's "Off" and "On" as tall as its knobs' names.
+        {
+            openSampleEditorOnFirstRow();
+            auto& buttons = sampleEditor.getInsertButtons();
+            buttons.delay.onClick (leftClickOn (buttons.delay, 1));
+            runPendingMessages();
+            auto& delay = strip.getDelayParams();
+            ASSERT_TRUE (delay.isVisible());
+            const auto picture = vxmtest::snapshotComponent (*window, "texts-delay-off-on-" + at);
+            const auto sw = inWindow (delay, delay.pingPongSwitch.getBounds());
+            const auto mixRight = inWindow (delay, delay.mixKnob.getBounds()).getRight();
+            for (const auto& [word, area] : { std::pair { "Off", sw.withLeft (mixRight).withRight (sw.getX()) },
+                                              std::pair { "On", sw.withX (sw.getRight() + 1) } })
+                EXPECT_GE (vxmtest::textContrastIn (picture, area.expanded (0, 2)), readable) << word;
+            // Its knobs' names and the switch's two words are drawn in one size.
+            const auto glyphs = drawnGlyphs (delay);
+            ASSERT_FALSE (glyphs.empty());
+            const auto [low, high] = std::minmax_element (glyphs.begin(), glyphs.end(), [] (const auto& a, const auto& b) { return a.pixels < b.pixels; });
+            EXPECT_NEAR (low->pixels, high->pixels, 0.01f) << "texts of " << low->pixels << " and " << high->pixels << " px";
+            EXPECT_GE (low->pixels, qlw::Fonts::minimumHeight - 0.01f);
+            buttons.none.onClick (leftClickOn (buttons.none, 1));
+            sampleEditor.getCloseButton().onClick();
+            runPendingMessages();
+        }
+
+        // The LFO's sync words, found as what switching sync on adds above the speed knob.
+        {
+            lfoPage.getTab (0).triggerClick();
+            syncParameter->setValueNotifyingHost (0.0f);
+            runPendingMessages();
+            ASSERT_TRUE (waitFor ([&] { return ! lfoPage.getSync (1).getButton()->getToggleState(); }));
+            runPendingMessages();
+            const auto free = windowPicture();
+            syncParameter->setValueNotifyingHost (1.0f);
+            ASSERT_TRUE (waitFor ([&] { return lfoPage.getSync (1).getButton()->getToggleState(); }));
+            runPendingMessages();
+            const auto synced = vxmtest::snapshotComponent (*window, "texts-lfo-sync-" + at);
+            auto& speed = *lfoPage.getSpeed (1).getComponent();
+            const auto knobArea = inWindow (speed, speed.getLocalBounds());
+            const auto bar = inWindow (lfoPage.getHorizontalDisplay (1), lfoPage.getHorizontalDisplay (1).getLocalBounds());
+            const auto above = juce::Rectangle<int>::leftTopRightBottom (knobArea.getCentreX(), bar.getBottom() + 1,
+                                                                         knobArea.getRight() + knobArea.getWidth(), knobArea.getCentreY());
+            auto& syncSwitch = *lfoPage.getSync (1).getComponent();
+            const auto triplet = changedInk (free, synced, above, inWindow (syncSwitch, syncSwitch.getLocalBounds()).expanded (2),
+                                             knobArea.getCentre(), knobArea.getWidth() / 2);
+            EXPECT_GE (vxmtest::textContrastIn (synced, triplet.expanded (1)), readable) << "\"Triplet\"";
+            // The page's smallest texts, its scales' ends and the sync words,
+            // grow with the window: at full size none is left at the minimum.
+            const auto glyphs = drawnGlyphs (lfoPage);
+            ASSERT_FALSE (glyphs.empty());
+            const auto least = std::min_element (glyphs.begin(), glyphs.end(), [] (const auto& a, const auto& b) { return a.pixels < b.pixels; });
+            EXPECT_GE (least->pixels, scale == 1.0f ? qlw::Fonts::minimumHeight + 1.0f : qlw::Fonts::minimumHeight - 0.01f)
+                << "the LFO page's smallest text: " << smallest (glyphs);
+            syncParameter->setValueNotifyingHost (0.0f);
+            ASSERT_TRUE (waitFor ([&] { return ! lfoPage.getSync (1).getButton()->getToggleState(); }));
             runPendingMessages();
         }
     }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <regex>
+
 namespace
 {
 struct Weight
@@ -176,4 +180,75 @@ TEST (Fonts, DrawExactlyWhatJucesOwnLoaderDraws)
         EXPECT_EQ (ourGlyphs, theirGlyphs);
         EXPECT_EQ (ourOffsets, theirOffsets); // advances and kerning
     }
+}
+
+// Every text takes its size from the kit's makers: its height at full size
+// times the scale it is drawn at, and never under the readable minimum, in
+// each weight. Under a scaling transform the font is as tall once drawn.
+TEST (Fonts, TheMakersScaleEveryTextAndKeepTheReadableMinimum)
+{
+    struct Case
+    {
+        float height, scale, pixels;
+    };
+    const auto inf = std::numeric_limits<float>::infinity();
+    const Case cases[] {
+        { 13.0f, 1.0f, 13.0f },   { 13.0f, 0.666f, 8.658f }, { 13.0f, 0.5f, 8.0f }, // the macro names
+        { 7.5f, 1.0f, 8.0f },     { 8.0f, 0.5f, 8.0f },     { 20.0f, 0.5f, 10.0f },
+        { 0.0f, 1.0f, 8.0f },     { -3.0f, 1.0f, 8.0f },    { 12.0f, 0.0f, 8.0f },
+        { std::nanf (""), 1.0f, 8.0f }, { inf, 1.0f, 8.0f },
+    };
+    using Maker = juce::Font (*) (float, float);
+    const std::pair<Maker, const juce::Font& (*)()> makers[] {
+        { qlw::Fonts::regular, qlw::Fonts::regular },   { qlw::Fonts::semiBold, qlw::Fonts::semiBold },
+        { qlw::Fonts::bold, qlw::Fonts::bold },         { qlw::Fonts::extraBold, qlw::Fonts::extraBold },
+    };
+
+    for (const auto& c : cases)
+        for (const auto& [maker, face] : makers)
+        {
+            SCOPED_TRACE (juce::String (c.height) + " at " + juce::String (c.scale));
+            const auto font = maker (c.height, c.scale);
+            EXPECT_NEAR (font.getHeight(), c.pixels, 1.0e-4f);
+            EXPECT_EQ (font.getTypefacePtr(), face().getTypefacePtr());
+            EXPECT_NEAR (qlw::Fonts::sized (face(), c.height, c.scale).getHeight(), c.pixels, 1.0e-4f);
+        }
+
+    // The panel's labels are drawn in the panel picture's units, a quarter of a pixel each at 0.5.
+    for (const auto& [height, perUnit] : { std::pair { 30.0f, 0.25f }, std::pair { 40.0f, 0.5f }, std::pair { 36.0f, 1.0f } })
+    {
+        const auto font = qlw::Fonts::inUnits (qlw::Fonts::regular (height, perUnit), perUnit);
+        EXPECT_NEAR (font.getHeight() * perUnit, juce::jmax (qlw::Fonts::minimumHeight, height * perUnit), 1.0e-4f)
+            << height << " units at " << perUnit;
+    }
+}
+
+// A text sized anywhere but in the makers would miss the readable minimum at
+// the small UI sizes, as the macro names and the play modes once did: no
+// source of the editor or the kit sizes a font itself.
+TEST (Fonts, NoEditorSourceSizesAFontItself)
+{
+    const juce::File root (VEXMORE_SOURCE_DIR);
+    const std::pair<const char*, std::regex> ways[] {
+        { "withHeight", std::regex (R"(\.withHeight\s*\()") },
+        { "setHeight on a font", std::regex (R"([Ff]ont\w*\s*\.\s*setHeight\s*\()") },
+        { "a juce::Font of a height", std::regex (R"(juce::Font\s*\(\s*(\(float\)|[-0-9.]|(qlw::)?Fonts::readableHeight))") },
+        { "setFont with a height", std::regex (R"(setFont\s*\(\s*(\(float\)|[-0-9.]|(qlw::)?Fonts::readableHeight))") },
+    };
+
+    int sources = 0;
+    for (const char* folder : { "ui", "qlw", "plugin" })
+        for (const auto& file : root.getChildFile (folder).findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
+        {
+            if (file == root.getChildFile ("qlw/utility/Fonts.cpp"))
+                continue;
+            ++sources;
+            juce::StringArray lines;
+            lines.addLines (file.loadFileAsString());
+            for (int i = 0; i < lines.size(); ++i)
+                for (const auto& [way, pattern] : ways)
+                    EXPECT_FALSE (std::regex_search (lines[i].toStdString(), pattern))
+                        << file.getRelativePathFrom (root) << ":" << i + 1 << " sizes a font by " << way << ": " << lines[i];
+        }
+    EXPECT_GT (sources, 100) << "the sources were not found under " << root.getFullPathName();
 }

@@ -335,6 +335,65 @@ TEST_F (SampleCacheTest, ZeroFrameFileFailsWithItsReason)
     }
 }
 
+// A request that plays silence where its file is missing (the Silence row
+// without the factory pack): a second of zeros only while nothing is at the
+// path; a file there is read, or refused with its reason, as any other.
+TEST_F (SampleCacheTest, ARestIsSilenceOnlyWhereNothingIsAtItsPath)
+{
+    const auto noise = vxmtest::makeNoise (1, 100);
+    struct Case
+    {
+        const char* atThePath;
+        std::function<juce::File()> make;
+        vxm::SampleCache::WhenMissing whenMissing;
+        int frames; // 0: the request fails
+    };
+    const auto nothing = [this] { return folder.file ("Silence.wav"); };
+    const Case cases[] {
+        { "nothing", nothing, vxm::SampleCache::WhenMissing::playSilence, vxm::SampleCache::silenceLength },
+        { "nothing, asked for as a sample", nothing, vxm::SampleCache::WhenMissing::fail, 0 },
+        { "the pack's file", [&] { return write ("Silence", SampleFormat::wavFloat, noise); },
+          vxm::SampleCache::WhenMissing::playSilence, noise.getNumSamples() },
+        { "a file that is no audio", [this] { auto f = folder.file ("Silence.wav"); f.replaceWithText ("not audio"); return f; },
+          vxm::SampleCache::WhenMissing::playSilence, 0 },
+        { "a folder", [this] { auto f = folder.file ("Silence.wav"); f.createDirectory(); return f; },
+          vxm::SampleCache::WhenMissing::playSilence, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.atThePath);
+        folder.file ("Silence.wav").deleteRecursively();
+        const auto file = c.make();
+        const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+
+        vxm::SampleCache cache;
+        cache.loadFile (file.getFullPathName(), c.whenMissing);
+        ASSERT_TRUE (waitFor ([&cache, id] { return isReady (cache.getAudioData (id)) || cache.hasLoadError(); }));
+        const auto data = cache.getAudioData (id);
+        if (c.frames == 0)
+        {
+            EXPECT_FALSE (isReady (data));
+            EXPECT_EQ (cache.takeFailedIds(), std::set<int> { id });
+            EXPECT_TRUE (cache.getFailureMessage (id).isNotEmpty());
+            continue;
+        }
+
+        ASSERT_TRUE (isReady (data));
+        EXPECT_TRUE (cache.takeFailedIds().empty());
+        ASSERT_EQ (data->buffer.getNumSamples(), c.frames);
+        if (c.whenMissing == vxm::SampleCache::WhenMissing::playSilence && ! file.exists())
+        {
+            EXPECT_EQ (data->sampleRate, vxm::SampleCache::silenceRate);
+            EXPECT_EQ (data->buffer.getMagnitude (0, c.frames), 0.0f);
+        }
+        else
+        {
+            EXPECT_EQ (countMismatches (data->buffer, noise), 0);
+        }
+    }
+}
+
 TEST_F (SampleCacheTest, UnreadableFilesFailAndAreReportedById)
 {
     const auto noise = vxmtest::makeNoise (1, 100);

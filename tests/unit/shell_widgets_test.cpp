@@ -6,7 +6,10 @@
 #include "tests/common/NamesNotText.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
+#include "engine/SampleCache.h"
+#include "model/ContentFolder.h"
 #include "ui/shell/AddSamplesButton.h"
+#include "ui/shell/ContentWindow.h"
 #include "ui/shell/EditButton.h"
 #include "ui/shell/FileDropOverlay.h"
 #include "ui/shell/ListIndicator.h"
@@ -198,6 +201,15 @@ protected:
         ASSERT_TRUE (samples.getChildFile ("Silence.wav").replaceWithText ("not audio"));
     }
 
+    /** Lets the process-wide cache forget what earlier tests left of the
+        Silence path: it is released by the second sweep after its request. */
+    static void forgetUnheldSamples()
+    {
+        juce::SharedResourcePointer<vxm::SampleCache> cache;
+        cache->sweep();
+        cache->sweep();
+    }
+
     juce::File samples = vxm::AddSamplesButton::getSamplesFolder();
     vxm::AddSamplesButton button { &controller() };
 };
@@ -324,6 +336,105 @@ TEST_F (AddSamplesTest, ChoosingAFileOrSilenceAddsItsRow)
     EXPECT_EQ (list.getFilePath (1), samples.getChildFile ("Silence.wav").getFullPathName());
 }
 
+// The factory pack brings Samples/Silence.wav; without it the "Silence" row
+// still plays, as silence, and the folder is left as it was, so the pack still
+// counts as missing. A document stored with that row reads it back the same way.
+TEST_F (AddSamplesTest, SilenceAddsARowThatPlaysSilenceWithoutThePack)
+{
+    const auto silence = vxm::getSilenceSample();
+    ASSERT_FALSE (silence.exists());
+    ASSERT_FALSE (samples.exists());
+    forgetUnheldSamples();
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+
+    const auto loadedRest = [&cache] (VexmoreAudioProcessor& instrument)
+    {
+        EXPECT_TRUE (waitFor ([&cache] { return ! cache->isLoading(); }));
+        runPendingMessages();
+        auto& list = instrument.getController().getSampleListState();
+        ASSERT_EQ (list.getNumRows(), 1);
+        EXPECT_EQ (list.getFilePath (0), vxm::getSilenceSample().getFullPathName());
+        EXPECT_FALSE (list.getLoadError (0)) << "the row is marked as not loaded";
+
+        const auto id = vxm::SampleCache::getSampleId (list.getFilePath (0));
+        EXPECT_TRUE (cache->getFailureMessage (id).isEmpty()) << cache->getFailureMessage (id);
+        const auto data = cache->getAudioData (id);
+        ASSERT_NE (data, nullptr);
+        ASSERT_TRUE (data->ready.load());
+        EXPECT_EQ (data->sampleRate, vxm::SampleCache::silenceRate);
+        EXPECT_EQ (data->buffer.getNumSamples(), vxm::SampleCache::silenceLength);
+        for (int channel = 0; channel < data->buffer.getNumChannels(); ++channel)
+            EXPECT_EQ (data->buffer.getMagnitude (channel, 0, data->buffer.getNumSamples()), 0.0f) << channel;
+    };
+
+    findMenuItem (button.buildSourcesMenu(), "Silence")->action();
+    loadedRest (*processor);
+    EXPECT_FALSE (silence.exists()) << "the pack's marker was written";
+    EXPECT_FALSE (samples.exists());
+    EXPECT_FALSE (vxm::ContentWindow::isContentInstalled());
+
+    // Played from the keys through the instrument, it renders zeros.
+    processor->prepareToPlay (48000.0, 512);
+    struct Transport : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo position;
+            position.setBpm (120.0);
+            position.setIsPlaying (true);
+            position.setTimeInSamples (time);
+            position.setPpqPosition ((double) time / 24000.0);
+            return position;
+        }
+        juce::int64 time = 0;
+    } transport;
+    processor->setPlayHead (&transport);
+    juce::AudioBuffer<float> block (2, 512);
+    float loudest = 0.0f;
+    for (int i = 0; i < 100; ++i, transport.time += block.getNumSamples())
+    {
+        juce::MidiBuffer midi;
+        if (i == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        block.clear();
+        processor->processBlock (block, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int n = 0; n < block.getNumSamples(); ++n)
+                loudest = std::isfinite (block.getSample (channel, n)) ? juce::jmax (loudest, std::abs (block.getSample (channel, n)))
+                                                                       : 1.0f;
+    }
+    processor->setPlayHead (nullptr);
+    processor->releaseResources();
+    EXPECT_EQ (loudest, 0.0f);
+
+    // Stored, the row names the factory folder's Silence.wav, and reads back as a rest.
+    const auto stored = processor->createStateXml (false);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_TRUE (stored->toString().contains ("Silence.wav"));
+    VexmoreAudioProcessor reopened;
+    runPendingMessages();
+    ASSERT_TRUE (reopened.loadStateXml (*stored)) << reopened.getLastLoadProblem();
+    loadedRest (reopened);
+    EXPECT_FALSE (silence.exists());
+}
+
+// With the pack's file there, the row reads that file; a file there that
+// is no audio is a sample that cannot be read, and says so.
+TEST_F (AddSamplesTest, TheRowReadsThePacksSilenceWhereItIsThere)
+{
+    ASSERT_TRUE (writeWav (vxm::getSilenceSample()));
+    forgetUnheldSamples();
+    findMenuItem (button.buildSourcesMenu(), "Silence")->action();
+    ASSERT_TRUE (waitFor ([] { return ! juce::SharedResourcePointer<vxm::SampleCache>()->isLoading(); }));
+    runPendingMessages();
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    const auto data = cache->getAudioData (vxm::SampleCache::getSampleId (vxm::getSilenceSample().getFullPathName()));
+    ASSERT_NE (data, nullptr);
+    ASSERT_TRUE (data->ready.load());
+    EXPECT_EQ (data->buffer.getNumSamples(), 64) << "the pack's own file";
+    EXPECT_TRUE (vxm::ContentWindow::isContentInstalled());
+}
+
 TEST_F (AddSamplesTest, AnyReleaseOpensTheMenu)
 {
     button.setSize (200, 40);
@@ -363,9 +474,14 @@ TEST_F (ShellWidgetsTest, UndoIsGreyWithoutHistoryAndAmberWithIt)
         takeUndoSnapshot();
         ASSERT_FALSE (controller().canUndo());
 
+        // Shown so at every opening until the first edit: dimmed, yet read
+        // at 3:1, and plainly not as bright as a word that can be clicked.
         auto image = paintComponent (undo);
-        EXPECT_EQ (image.getPixelAt (undo.getWidth() / 2, 3), juce::Colour (0xff444444));
-        EXPECT_TRUE (areaHasColour (image, undo.getLocalBounds().reduced (4), layout->getColour ("ColourUILines"), 8));
+        const juce::Colour grey { 0xff444444 };
+        EXPECT_EQ (image.getPixelAt (undo.getWidth() / 2, 3), grey);
+        const auto dimmed = textContrastIn (image, undo.getLocalBounds().reduced (4));
+        EXPECT_GE (dimmed, 3.0);
+        EXPECT_LT (dimmed, 0.6 * qlw::contrastRatio (layout->getColour ("ColourWhite"), grey));
         writeWidgetSnapshot (undo, "undo_button_empty", scale);
 
         const int rowsBefore = amplitude.getNumRows();

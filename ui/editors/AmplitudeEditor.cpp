@@ -94,7 +94,7 @@ void AmplitudeEditor::paintLabels (juce::Graphics& g, double s)
                     scaledBox ((float) (followRule->getX() + 40 * s), (float) (followRule->getBottom() + 17 * s), 150, 20),
                     juce::Justification::topLeft, true);
 
-    g.setFont (qlw::Fonts::readableHeight ((float) (15 * s)));
+    g.setFont (qlw::Fonts::regular (15.0f, (float) s));
     const auto fixedY = (float) (typeSwitch.getBottom() - 31 * s);
     g.drawText ("Fixed (%)", scaledBox ((float) (typeSwitch.getX() - 52 * s), fixedY, 100, 20), juce::Justification::topLeft, true);
     g.drawText ("Free (ms)", scaledBox ((float) (typeSwitch.getX() - 52 * s), fixedY + (float) (24 * s), 100, 20),

@@ -4,6 +4,7 @@
 #include "qlw/graphics/Contrast.h"
 #include "qlw/graphics/SkinPicture.h"
 #include "qlw/uikit/KnobSlider.h"
+#include "qlw/utility/Fonts.h"
 
 #include <cmath>
 
@@ -153,14 +154,14 @@ void EditorBase::paintFrame (juce::Graphics& g, double s, const juce::String& sk
     g.setColour (panel.isValid() ? headingColour
                                  : qlw::readableTextColour (headingColour, layout->getColour ("ColourWaveformBG"))
                                        .withAlpha (0.6f));
-    g.setFont ((float) (44 * s));
+    g.setFont (qlw::Fonts::regular (44.0f, (float) s));
     g.drawText (heading, getHeadingArea (s), juce::Justification::centred, true);
 
     if (singleRow)
         return;
 
     g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont ((float) (23 * s));
+    g.setFont (qlw::Fonts::regular (23.0f, (float) s));
     g.drawText (severalRows ? "Multiple " + rowNoun + " rows selected" : "No " + rowNoun + " row selected",
                 getLocalBounds().removeFromTop (H / 2), juce::Justification::centred, true);
 }

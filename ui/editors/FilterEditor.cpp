@@ -11,7 +11,7 @@ namespace
 // The names beside the filter-type switch, in the editor's own typeface.
 juce::Font typeNameFont (double s)
 {
-    return juce::Font (qlw::Fonts::readableHeight ((float) (15 * s)));
+    return qlw::Fonts::regular (15.0f, (float) s);
 }
 
 const StepEditor::Description filterDescription {

@@ -81,7 +81,7 @@ void PitchEditor::paintLabels (juce::Graphics& g, double s)
     g.drawText ("Follow Rule", at (pitchCell.getX() + e3.getWidth(), pitchCell.getY() + e3.getY(), 150, 20),
                 juce::Justification::topLeft, true);
 
-    g.setFont (qlw::Fonts::readableHeight ((float) (15 * s)));
+    g.setFont (qlw::Fonts::regular (15.0f, (float) s));
     const auto f = layout->getPosition ("pitch_fixed_free_label_offset", { -55, -10, 33, 18 }).toDouble() * s;
     g.drawText ("Fixed (%)", at (typeSwitch.getX() + f.getX(), typeSwitch.getY() + f.getY(), 100, 20),
                 juce::Justification::topLeft, true);

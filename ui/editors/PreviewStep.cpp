@@ -66,7 +66,7 @@ void PreviewStep::paint (juce::Graphics& g)
     // Dimmed while a click has nothing to pin, still well readable on the panel.
     const auto white = layout->getColour ("ColourWhite");
     g.setColour (active || canPin ? white : white.withMultipliedAlpha (0.6f));
-    g.setFont (qlw::Fonts::readableHeight ((float) h * 0.8f));
+    g.setFont (qlw::Fonts::regular ((float) h * 0.8f));
     // Squeeze the label a little rather than cut it at the middle UI size.
     g.drawFittedText ("Preview step", bounds, juce::Justification::centred, 1, 0.8f);
     g.drawRect (box, 1.0f);

@@ -2,6 +2,7 @@
 
 #include "model/Controller.h"
 #include "qlw/uikit/SliderValuePopup.h"
+#include "qlw/utility/Fonts.h"
 
 namespace vxm
 {
@@ -159,7 +160,7 @@ void StepEditor::paint (juce::Graphics& g)
         return;
 
     g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont ((float) (18 * s));
+    g.setFont (qlw::Fonts::regular (18.0f, (float) s));
     paintLabels (g, s);
 }
 

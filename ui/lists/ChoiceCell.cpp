@@ -24,7 +24,7 @@ void ChoiceCell::mouseUp (const juce::MouseEvent& e)
 
 void ChoiceCell::paint (juce::Graphics& g)
 {
-    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (15.0f * (float) controller->getUIScale())));
+    g.setFont (qlw::Fonts::regular (15.0f, (float) controller->getUIScale()));
     g.setColour (layout->getColour (isMouseOver (false) ? "ColourWhiteHover" : "ColourWhite"));
     g.drawText (getText(), getLocalBounds(), juce::Justification::centred, true);
 }

@@ -326,24 +326,24 @@ void SampleList::SampleListModel::paintCell (juce::Graphics& g, int row, int col
     switch (columnId)
     {
         case nameColumn:
-            g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (15.0f * s)));
+            g.setFont (qlw::Fonts::regular (15.0f, s));
             if (samples.getLoadError (row))
             {
                 const auto under = brightenRow (owner.getController().getRowColour (row, SelectionModel::samples),
                                                 getRowBrightening (row));
                 // Aimed above 4.5:1, and bold: the thin strokes of small text never quite reach their colour.
                 g.setColour (qlw::readableTint (failedNameColour, juce::Colours::black.overlaidWith (under), 5.0));
-                g.setFont (qlw::Fonts::bold().withHeight (qlw::Fonts::readableHeight (15.0f * s)));
+                g.setFont (qlw::Fonts::bold (15.0f, s));
             }
             g.drawText (samples.getDisplayName (row), juce::Rectangle<int> ((int) (5.0f * s), 0, width, height),
                         juce::Justification::centredLeft, true);
             break;
         case useColumn:
-            g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (14.0f * s)));
+            g.setFont (qlw::Fonts::regular (14.0f, s));
             g.drawText (samples.getBpmEnabled (row) ? "Yes" : "-", 0, 0, width, height, juce::Justification::centred, true);
             break;
         case insertColumn:
-            g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (14.0f * s)));
+            g.setFont (qlw::Fonts::regular (14.0f, s));
             g.drawText (insertKindName (samples.getInsertType (row)), 0, 0, width, height, juce::Justification::centred, true);
             break;
         default: break;

@@ -63,7 +63,7 @@ void StepListModel::paintCell (juce::Graphics& g, int row, int columnId, int wid
     if (row >= getNumRows() || columnId != 1)
         return;
 
-    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (15.0f * (float) owner.getController().getUIScale())));
+    g.setFont (qlw::Fonts::regular (15.0f, (float) owner.getController().getUIScale()));
     g.setColour (owner.getStepNumberColour (row));
     g.drawText (juce::String (row + 1), 0, 0, width, height, juce::Justification::centred, true);
 }

@@ -35,7 +35,7 @@ void TableHeaderLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::Tab
 {
     const auto area = juce::Rectangle<int> (0, 0, width, height).reduced (4, 0);
     g.setColour (header.findColour (juce::TableHeaderComponent::textColourId));
-    g.setFont (qlw::Fonts::bold().withHeight (qlw::Fonts::readableHeight ((float) height * 0.5f)));
+    g.setFont (qlw::Fonts::bold ((float) height * 0.5f));
     g.drawFittedText (columnName, area,
                       (columnFlags & centredTitle) != 0 ? juce::Justification::centred
                                                         : juce::Justification::centredLeft,

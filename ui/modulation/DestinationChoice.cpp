@@ -14,7 +14,7 @@ DestinationChoice::DestinationChoice (Controller* controllerToUse) : controller 
 void DestinationChoice::paint (juce::Graphics& g)
 {
     g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont (qlw::Fonts::regular().withHeight (16.0f * controller->getUIScale()));
+    g.setFont (qlw::Fonts::regular (16.0f, controller->getUIScale()));
     g.drawText (DestinationCatalogue::getText (destination), getLocalBounds(), juce::Justification::centredLeft, true);
 }
 

@@ -485,17 +485,21 @@ void LFOControls::paint (juce::Graphics& g)
     drawRange (skinPoint ("LFOSlewOffsetMarkersPos", false), false);
     drawRange (skinPoint ("LFOSlewOffsetMarkersPos", true), true);
 
-    const auto rangeFont = qlw::Fonts::bold().withHeight (qlw::Fonts::readableHeight (8.0f * sf));
+    // The ends of the knobs' scales: smaller than the knobs' names, growing with them.
+    const auto rangeFont = qlw::Fonts::bold (10.0f, sf);
     g.setFont (rangeFont);
 
-    const auto drawSmall = [&] (const juce::String& text, int x, int y, int width)
-    { g.drawText (text, scaled (x, s), scaled (y, s), width, 20, juce::Justification::topLeft, true); };
+    const auto drawSmall = [&] (const juce::String& text, int x, int y)
+    {
+        g.drawText (text, scaled (x, s), scaled (y, s), qlw::Utils::getTextWidthInt (text, rangeFont) + 1,
+                    (int) std::ceil (rangeFont.getHeight()), juce::Justification::topLeft, false);
+    };
 
     const auto rangeLabels = [&] (const juce::String& key, const juce::String& low, const juce::String& high)
     {
         const auto p = layout->getPosition (key, {});
-        drawSmall (low, p.getX(), p.getY(), 30);
-        drawSmall (high, p.getWidth(), p.getY(), 30);
+        drawSmall (low, p.getX(), p.getY());
+        drawSmall (high, p.getWidth(), p.getY());
     };
 
     rangeLabels ("LFOPercentLabelPos", "-100%", "100%");
@@ -521,14 +525,13 @@ void LFOControls::paint (juce::Graphics& g)
         else
         {
             const auto p = layout->getPosition ("LFOHzLabelPos", {});
-            drawSmall ("0Hz", p.getX(), p.getY(), 30);
-            drawSmall (juce::String (juce::roundToInt (set->speed->getSlider()->getMaximum())) + "Hz", p.getWidth(),
-                       p.getY(), 50);
+            drawSmall ("0Hz", p.getX(), p.getY());
+            drawSmall (juce::String (juce::roundToInt (set->speed->getSlider()->getMaximum())) + "Hz", p.getWidth(), p.getY());
         }
     }
 
     g.setColour (layout->getColour ("LFOLabelsColour"));
-    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (layout->getValue ("LFOLabelSize", 12.0f) * sf)));
+    g.setFont (qlw::Fonts::regular (layout->getValue ("LFOLabelSize", 12.0f), sf));
 
     const auto drawLabel = [&] (const juce::String& text, juce::Point<int> p, int width)
     { g.drawText (text, scaled (p.x, s), scaled (p.y, s), width, 10, juce::Justification::topLeft, true); };

@@ -30,7 +30,7 @@ void LFOSelect::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
     // The lit tab's dark name in bold: thin dark strokes at the readable
     // minimum blur into the accent.
     g.setColour (layout->getColour (on ? "ColourBlack" : "ColourWhite"));
-    g.setFont ((on ? qlw::Fonts::bold() : qlw::Fonts::regular()).withHeight (qlw::Fonts::readableHeight (13.0f * s)));
+    g.setFont (on ? qlw::Fonts::bold (13.0f, s) : qlw::Fonts::regular (13.0f, s));
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
 }
 

@@ -242,7 +242,7 @@ void ModMatrixRow::paint (juce::Graphics& g)
 {
     const float scale = controller->getUIScale();
     g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont (qlw::Fonts::regular().withHeight (16.0f * scale));
+    g.setFont (qlw::Fonts::regular (16.0f, scale));
     g.drawText (getSourceText(), getLocalBounds().withTrimmedLeft ((int) (10.0f * scale)),
                 juce::Justification::centredLeft, true);
 }

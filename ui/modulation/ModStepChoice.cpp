@@ -20,7 +20,7 @@ juce::String ModStepChoice::getText() const
 void ModStepChoice::paint (juce::Graphics& g)
 {
     g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont (qlw::Fonts::regular().withHeight (20.0f * controller->getUIScale()));
+    g.setFont (qlw::Fonts::regular (20.0f, controller->getUIScale()));
     g.drawText (getText(), getLocalBounds(), juce::Justification::centredLeft, true);
 }
 

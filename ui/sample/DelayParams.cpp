@@ -28,11 +28,6 @@ void DelayParams::setLightKnobs (bool light)
         knob->setLight (light);
 }
 
-juce::Font DelayParams::offOnFont() const
-{
-    return qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (0.5f * (float) getHeight() / 10.0f));
-}
-
 void DelayParams::resized()
 {
     placeKnobRow ({ &timeKnob, &feedbackKnob, &mixKnob });
@@ -41,7 +36,7 @@ void DelayParams::resized()
     // size), and far enough from the mix knob for "Off" to fit between them.
     const auto s = (float) getHeight() / 150.0f;
     const auto fourthKnobX = knobBounds (3, 9.0f * knobUnit()).getX();
-    const auto clearOfMix = (float) mixKnob.getRight() + offOnFont().getStringWidthFloat ("Off") + 4.0f;
+    const auto clearOfMix = (float) mixKnob.getRight() + labelFont().getStringWidthFloat ("Off") + 4.0f;
     pingPongSwitch.setBounds (toWholePixels ({ juce::jmax (fourthKnobX + 10.0f * s, clearOfMix), 40.0f * s, 30.0f * s, 16.0f * s }));
 }
 
@@ -54,7 +49,7 @@ void DelayParams::paint (juce::Graphics& g)
                 juce::Justification::centredTop, true);
 
     // Each side's word right beside the switch, in a box as wide as the word.
-    const auto font = offOnFont();
+    const auto font = labelFont();
     const auto gap = juce::jmax (1, sw.getHeight() / 8);
     const auto offWidth = (int) std::ceil (font.getStringWidthFloat ("Off")) + 1;
     const auto onWidth = (int) std::ceil (font.getStringWidthFloat ("On")) + 1;

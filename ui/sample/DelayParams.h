@@ -21,9 +21,6 @@ public:
     qlw::UIKit::HorizontalSwitch pingPongSwitch;
 
 private:
-    /** The switch's "Off" and "On", half the knob labels' strip, kept readable. */
-    juce::Font offOnFont() const;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DelayParams)
 };
 } // namespace vxm

@@ -10,7 +10,7 @@ namespace
 {
 juce::Font textFont (float b)
 {
-    return qlw::Fonts::regular().withHeight (FilterParams::textHeight (b));
+    return qlw::Fonts::regular (FilterParams::textHeight (b));
 }
 } // namespace
 

@@ -13,7 +13,7 @@ constexpr float labelHeight = 15.0f;
 
 juce::Font labelFont (float scale)
 {
-    return qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (labelHeight * scale));
+    return qlw::Fonts::regular (labelHeight, scale);
 }
 
 // The strip from the left; each kind's button carries the kind's own name.

@@ -65,7 +65,7 @@ void LengthDropdown::paint (juce::Graphics& g)
     const float s = controller->getUIScale();
     const auto white = layout->getColour ("ColourWhite");
 
-    g.setFont (g.getCurrentFont().withHeight (qlw::Fonts::readableHeight (15.0f * s)));
+    g.setFont (qlw::Fonts::regular (15.0f, s));
 
     if (boundRow == -1)
     {

@@ -47,11 +47,15 @@ juce::Rectangle<float> ParamsBase::labelBoxAbove (juce::Rectangle<float> knob) c
     return { knob.getX(), (float) getHeight() / 2.0f - knobSize() / 2.0f - t, knobSize(), t };
 }
 
+juce::Font ParamsBase::labelFont() const
+{
+    return qlw::Fonts::regular (0.75f * (float) getHeight() / 10.0f);
+}
+
 void ParamsBase::paintKnobLabels (juce::Graphics& g,
                                   std::initializer_list<std::pair<juce::Component*, const char*>> labels)
 {
-    const auto t = (float) getHeight() / 10.0f;
-    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (0.75f * t)));
+    g.setFont (labelFont());
     g.setColour (layout->getColour ("ColourWhite"));
 
     for (const auto& [knob, label] : labels)

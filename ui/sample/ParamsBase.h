@@ -42,6 +42,9 @@ protected:
     /** Each knob's name in a strip of a tenth of the height directly above it. */
     void paintKnobLabels (juce::Graphics& g, std::initializer_list<std::pair<juce::Component*, const char*>> labels);
 
+    /** The knobs' names' font: three quarters of the label strip, so it grows with the strip. */
+    juce::Font labelFont() const;
+
     /** The strip above a knob in which its name is drawn. */
     juce::Rectangle<float> labelBoxAbove (juce::Rectangle<float> knob) const;
 

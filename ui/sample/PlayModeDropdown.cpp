@@ -3,6 +3,7 @@
 #include "Images.h"
 #include "model/Controller.h"
 #include "qlw/utility/Fonts.h"
+#include "qlw/utility/QlwShared.h"
 #include "ui/shell/EditorWindow.h"
 
 namespace vxm
@@ -13,23 +14,26 @@ struct ModeTexts
 {
     const char* menu;
     const char* painted;
+    // Shorter names for a narrow cell, longest first: each still tells the
+    // mode from the eleven others (the icon gives the direction).
+    std::array<const char*, 2> shorter;
     const char* tooltip;
 };
 
 // Modes 0 to 5 play the file as it is, 6 to 11 stretch it to the step's tempo.
 const ModeTexts modeTexts[PlayModeDropdown::numModes] = {
-    { "Forward", "Forward", "Forwards (normal)" },
-    { "Reverse", "Reverse", "Reverse (normal)" },
-    { "Loop", "Loop", "Loop (normal)" },
-    { "Ping-pong", "PingPong", "Ping-pong Loop (normal)" },
-    { "Loop Legato", "Loop Leg.", "Loop Legato (normal)" },
-    { "Ping-pong Legato", "PingPong L.", "Ping-pong Loop Legato (normal)" },
-    { "Forward", "Fwd. Str", "Forwards (stretched)" },
-    { "Reverse", "Rev. Str.", "Reverse (stretched)" },
-    { "Loop", "Loop Str.", "Loop (stretched)" },
-    { "Ping-pong", "PPong Str.", "Ping-pong Loop (stretched)" },
-    { "Loop Legato", "Lp. Lg. St.", "Loop Legato (stretched)" },
-    { "Ping-pong Legato", "PPng L. St. ", "Ping-pong Loop Legato (stretched)" },
+    { "Forward", "Forward", { "Fwd.", "Fwd" }, "Forwards (normal)" },
+    { "Reverse", "Reverse", { "Rev.", "Rev" }, "Reverse (normal)" },
+    { "Loop", "Loop", { "Loop", "Lp" }, "Loop (normal)" },
+    { "Ping-pong", "PingPong", { "P.Pong", "PP" }, "Ping-pong Loop (normal)" },
+    { "Loop Legato", "Loop Leg.", { "Lp. Leg.", "LpL" }, "Loop Legato (normal)" },
+    { "Ping-pong Legato", "PingPong L.", { "PP Leg.", "PPL" }, "Ping-pong Loop Legato (normal)" },
+    { "Forward", "Fwd. Str", { "Fwd. S", "FwS" }, "Forwards (stretched)" },
+    { "Reverse", "Rev. Str.", { "Rev. S", "RvS" }, "Reverse (stretched)" },
+    { "Loop", "Loop Str.", { "Lp. S", "LpS" }, "Loop (stretched)" },
+    { "Ping-pong", "PPong Str.", { "PP S", "PPS" }, "Ping-pong Loop (stretched)" },
+    { "Loop Legato", "Lp. Lg. St.", { "LpL S", "LLS" }, "Loop Legato (stretched)" },
+    { "Ping-pong Legato", "PPng L. St. ", { "PPL S", "PLS" }, "Ping-pong Loop Legato (stretched)" },
 };
 
 bool isMode (int mode) { return juce::isPositiveAndBelow (mode, PlayModeDropdown::numModes); }
@@ -58,6 +62,24 @@ std::unique_ptr<juce::Drawable> PlayModeDropdown::makeIcon (int iconIndex)
 juce::String PlayModeDropdown::getMenuText (int mode) { return isMode (mode) ? modeTexts[mode].menu : ""; }
 juce::String PlayModeDropdown::getPaintedText (int mode) { return isMode (mode) ? modeTexts[mode].painted : ""; }
 juce::String PlayModeDropdown::getTooltipText (int mode) { return isMode (mode) ? modeTexts[mode].tooltip : ""; }
+
+PlayModeDropdown::FittedName PlayModeDropdown::fitName (int mode, const juce::Font& font, float width)
+{
+    if (! isMode (mode))
+        return {};
+
+    const auto& texts = modeTexts[mode];
+    FittedName fitted;
+    for (const auto* name : { texts.painted, texts.shorter[0], texts.shorter[1] })
+    {
+        const auto text = juce::String (name).trimEnd();
+        const auto natural = qlw::Utils::getTextWidth (text, font);
+        fitted = { text, juce::jlimit (minimumNarrowing, 1.0f, natural > 0.0f ? width / natural : 1.0f) };
+        if (natural * fitted.horizontalScale <= width)
+            break;
+    }
+    return fitted;
+}
 
 int PlayModeDropdown::getIconIndex (int mode)
 {
@@ -145,8 +167,7 @@ void PlayModeDropdown::paint (juce::Graphics& g)
         iconsTinted = true;
     }
 
-    const float s = controller->getUIScale();
-    auto area = getLocalBounds().toFloat();
+    const auto area = getLocalBounds().toFloat();
 
     if (boundRow == -1)
     {
@@ -155,12 +176,11 @@ void PlayModeDropdown::paint (juce::Graphics& g)
     }
 
     g.setColour (white);
-    g.setFont (g.getCurrentFont().withHeight (qlw::Fonts::readableHeight (12.0f * s)));
-
     const int mode = getShownMode();
 
     if (mode == -1)
     {
+        g.setFont (getNameFont());
         g.drawText ("Mult.", area, juce::Justification::centred, true);
         return;
     }
@@ -170,15 +190,40 @@ void PlayModeDropdown::paint (juce::Graphics& g)
     if (iconIndex == -1)
         return;
 
-    auto iconColumn = area.removeFromLeft (area.getWidth() / 5.0f).translated (2.0f, 0.0f);
-    iconColumn = iconIndex < 2 ? iconColumn.reduced (2.0f) : iconColumn.translated (1.0f, 0.0f);
-
     if (auto& icon = icons[(size_t) iconIndex])
-        icon->drawWithin (g, iconColumn, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+        icon->drawWithin (g, getIconArea (iconIndex), juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
 
-    // The text starts clear of the icon, and is squeezed a little rather than run into it.
-    area.setLeft (juce::jmax (area.getX(), iconColumn.getRight() + 2.0f * s));
-    g.drawFittedText (getPaintedText (mode), area.toNearestInt(), juce::Justification::centred, 1, 0.85f);
+    const auto name = getShownName();
+    g.setFont (getNameFont().withHorizontalScale (name.horizontalScale));
+    g.drawText (name.text, getNameArea(), juce::Justification::centred, false);
+}
+
+juce::Font PlayModeDropdown::getNameFont() const
+{
+    return qlw::Fonts::regular (12.0f, controller->getUIScale());
+}
+
+juce::Rectangle<float> PlayModeDropdown::getIconArea (int iconIndex) const
+{
+    auto column = getLocalBounds().toFloat().removeFromLeft ((float) getWidth() / 5.0f).translated (2.0f, 0.0f);
+    return iconIndex < 2 ? column.reduced (2.0f) : column.translated (1.0f, 0.0f);
+}
+
+juce::Rectangle<float> PlayModeDropdown::getNameArea() const
+{
+    // The text starts clear of the icon.
+    const auto area = getLocalBounds().toFloat();
+    const auto iconIndex = getIconIndex (getShownMode());
+    if (iconIndex == -1)
+        return area;
+    return area.withLeft (juce::jmax ((float) getWidth() / 5.0f, getIconArea (iconIndex).getRight() + 2.0f * controller->getUIScale()));
+}
+
+PlayModeDropdown::FittedName PlayModeDropdown::getShownName() const
+{
+    // At the readable height: narrowed a little, or shortened to one of the
+    // mode's shorter names, where the cell is narrow.
+    return fitName (getShownMode(), getNameFont(), getNameArea().getWidth());
 }
 
 } // namespace vxm

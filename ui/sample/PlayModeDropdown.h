@@ -49,7 +49,27 @@ public:
     bool areIconsTinted() const noexcept { return iconsTinted; }
 
     static juce::String getMenuText (int mode);
+    /** The mode's name as the cell draws it where it has the room. */
     static juce::String getPaintedText (int mode);
+
+    /** A name as drawn: its text, and how far its letters are narrowed. */
+    struct FittedName
+    {
+        juce::String text;
+        float horizontalScale = 1.0f;
+    };
+    /** The longest of the mode's names that fits `width` in `font`, narrowed
+        by no more than minimumNarrowing; its shortest where none fits. A name
+        is shortened to one of its own, never cut, so that "PingPong L." does
+        not read as "PingPong". */
+    static FittedName fitName (int mode, const juce::Font& font, float width);
+    static constexpr float minimumNarrowing = 0.85f;
+
+    /** The shown mode's name as drawn, the font it is drawn in (before any
+        narrowing) and the part of the cell it is centred in, right of the icon. */
+    FittedName getShownName() const;
+    juce::Font getNameFont() const;
+    juce::Rectangle<float> getNameArea() const;
     static juce::String getTooltipText (int mode);
     /** 0 forward, 1 reverse, 2 loop, 3 ping-pong; -1 for a mode outside 0 to 11. */
     static int getIconIndex (int mode);
@@ -59,6 +79,7 @@ public:
 
 private:
     static std::unique_ptr<juce::Drawable> makeIcon (int iconIndex);
+    juce::Rectangle<float> getIconArea (int iconIndex) const;
 
     std::array<std::unique_ptr<juce::Drawable>, 4> icons;
     bool iconsTinted = false;

@@ -3,6 +3,7 @@
 #include "model/Controller.h"
 #include "qlw/graphics/Contrast.h"
 #include "qlw/uikit/SliderValuePopup.h"
+#include "qlw/utility/Fonts.h"
 #include "qlw/utility/QlwShared.h"
 #include "qlw/utility/SignedText.h"
 #include "ui/sample/LowestSelectedValue.h"
@@ -519,7 +520,7 @@ void SampleEditor::resized()
 
     display.setBounds (0, 0, W, half);
     errorLabel.setBounds (0, 0, W, half);
-    errorLabel.setFont (juce::Font ((float) (44.0 * s)));
+    errorLabel.setFont (qlw::Fonts::regular (44.0f, (float) s));
     playhead.setBounds (0, 0, W, half);
     const int barHeight = (int) (half * 0.075);
     scrollBar.setBounds (0, half - barHeight, W, barHeight);
@@ -650,7 +651,7 @@ void SampleEditor::paint (juce::Graphics& g)
     g.setColour (panel.isValid() ? headingColour
                                  : qlw::readableTextColour (headingColour, layout->getColour ("ColourWaveformBG"))
                                        .withAlpha (0.6f));
-    g.setFont ((float) (44.0 * s));
+    g.setFont (qlw::Fonts::regular (44.0f, (float) s));
     g.drawText ("Sample",
                 juce::Rectangle<int> (0, half, (int) (W * 0.3), H - half)
                     .translated ((int) (preview.getWidth() * s), (int) (preview.getHeight() * s)),
@@ -671,7 +672,7 @@ void SampleEditor::paint (juce::Graphics& g)
     else
     {
         g.setColour (white);
-        g.setFont ((float) (23.0 * s));
+        g.setFont (qlw::Fonts::regular (23.0f, (float) s));
         g.drawText (selectionText, juce::Rectangle<int> (0, (int) (1.125 * half), W, half), juce::Justification::centred, true);
 
         if (selectionText == "No sample selected")
@@ -682,7 +683,7 @@ void SampleEditor::paint (juce::Graphics& g)
         return;
 
     const bool several = controller->hasMultipleSelection (samplesList);
-    g.setFont ((float) (18.0 * s));
+    g.setFont (qlw::Fonts::regular (18.0f, (float) s));
     auto label = [&] (const juce::String& text, juce::Point<int> at, float opacity = 1.0f)
     {
         g.setColour (white.withMultipliedAlpha (opacity));

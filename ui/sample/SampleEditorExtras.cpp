@@ -160,7 +160,7 @@ void SampleEditorExtras::paint (juce::Graphics& g)
         g.fillAll (layout->getColour ("ColourBackground"));
 
     g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (13.0f * s)));
+    g.setFont (qlw::Fonts::regular (13.0f, s));
     const auto x = (int) (30 * s), y = (int) (34 * s);
     g.drawText ("Sample", juce::Rectangle<int> (x, y, 100, 20), juce::Justification::topLeft, true);
     g.drawText ("Select", juce::Rectangle<int> (x + (int) (4 * s), y + (int) (16 * s), 100, 20),

@@ -3,6 +3,7 @@
 #include "engine/SampleFileTypes.h"
 #include "model/ContentFolder.h"
 #include "qlw/utility/FolderListing.h"
+#include "qlw/utility/Fonts.h"
 #include "qlw/utility/QlwShared.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ void AddSamplesButton::paint (juce::Graphics& g)
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
 
     g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont (g.getCurrentFont().withHeight (20.0f * controller->getUIScale()));
+    g.setFont (qlw::Fonts::regular (20.0f, controller->getUIScale()));
     g.drawText ("+ add samples", getLocalBounds(), juce::Justification::centred, true);
 }
 
@@ -92,7 +93,7 @@ juce::PopupMenu AddSamplesButton::buildSourcesMenu()
 
     // The Controller outlives the editor; the items need nothing of the button.
     auto* target = controller;
-    addActionItem (menu, nextId, "Silence", [target, silence = getSamplesFolder().getChildFile ("Silence.wav")]
+    addActionItem (menu, nextId, "Silence", [target, silence = getSilenceSample()]
     {
         target->addSamples ({ silence });
     });

@@ -2,6 +2,7 @@
 
 #include "model/ContentFolder.h"
 #include "qlw/uikit/AudioProcessorEditorWithModals.h"
+#include "qlw/utility/Fonts.h"
 #include "ui/content/ContentUnpacker.h"
 
 #include <utility>
@@ -57,7 +58,7 @@ ContentWindow::ContentWindow (qlw::Legacy::AudioProcessorEditorWithModals& e, co
                                    juce::dontSendNotification);
         samplesFolderNote.setJustificationType (juce::Justification::centred);
         samplesFolderNote.setColour (juce::Label::textColourId, juce::Colours::white);
-        samplesFolderNote.setFont (juce::Font (12.0f));
+        samplesFolderNote.setFont (qlw::Fonts::regular (12.0f));
         // A long home folder is squeezed rather than cut: the path must stay whole.
         samplesFolderNote.setMinimumHorizontalScale (0.6f);
         addAndMakeVisible (samplesFolderNote);
@@ -65,7 +66,7 @@ ContentWindow::ContentWindow (qlw::Legacy::AudioProcessorEditorWithModals& e, co
 
     revealProblem.setJustificationType (juce::Justification::centred);
     revealProblem.setColour (juce::Label::textColourId, juce::Colours::white);
-    revealProblem.setFont (juce::Font (12.0f));
+    revealProblem.setFont (qlw::Fonts::regular (12.0f));
     revealProblem.setMinimumHorizontalScale (0.6f);
     addChildComponent (revealProblem);
 
@@ -82,7 +83,9 @@ ContentWindow::~ContentWindow()
 
 bool ContentWindow::isContentInstalled()
 {
-    return samplesFolder().getChildFile ("Silence.wav").existsAsFile();
+    // The Silence row plays without this file and never writes it, so only
+    // an installed pack puts it there.
+    return getSilenceSample().existsAsFile();
 }
 
 bool ContentWindow::shouldPromptForMissingContent (const ContentServer& contentServer)

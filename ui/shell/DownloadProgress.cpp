@@ -103,12 +103,12 @@ void DownloadProgress::paint (juce::Graphics& g)
     const auto strip = area.removeFromTop (stripHeight);
 
     g.setColour (juce::Colours::white);
-    g.setFont (qlw::Fonts::semiBold().withHeight (16.0f));
+    g.setFont (qlw::Fonts::semiBold (16.0f));
     g.drawText (getStatusText(), strip, juce::Justification::centred, true);
 
     if (const auto detail = getDetailText(); detail.isNotEmpty())
     {
-        g.setFont (qlw::Fonts::semiBold().withHeight (13.0f));
+        g.setFont (qlw::Fonts::semiBold (13.0f));
         g.drawText (detail, strip.translated (0, 15), juce::Justification::centred, true);
     }
 
@@ -133,7 +133,7 @@ void DownloadProgress::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::white);
     g.drawRect (bar, 1);
-    g.setFont (qlw::Fonts::regular().withHeight (12.0f));
+    g.setFont (qlw::Fonts::regular (12.0f));
     g.drawText (getBarText(), bar, juce::Justification::centred, true);
 }
 } // namespace vxm

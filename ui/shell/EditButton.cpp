@@ -1,5 +1,6 @@
 #include "ui/shell/EditButton.h"
 
+#include "qlw/utility/Fonts.h"
 #include "qlw/utility/QlwShared.h"
 
 namespace vxm
@@ -21,7 +22,7 @@ void EditButton::paint (juce::Graphics& g)
     g.drawRect (getLocalBounds(), 1);
 
     g.setColour (hover ? juce::Colours::black : juce::Colours::white);
-    g.setFont (g.getCurrentFont().withHeight (16.0f * controller->getUIScale()));
+    g.setFont (qlw::Fonts::regular (16.0f, controller->getUIScale()));
     g.drawText ("Edit", getLocalBounds(), juce::Justification::centred, true);
 }
 

@@ -255,7 +255,7 @@ void FollowRuleDropdown::paint (juce::Graphics& g)
         g.fillRoundedRectangle (getLocalBounds().reduced (1).toFloat().withWidth (85.0f * s), 2.0f);
     }
 
-    g.setFont (g.getCurrentFont().withHeight (qlw::Fonts::readableHeight (15.0f * s)));
+    g.setFont (qlw::Fonts::regular (15.0f, s));
     g.setColour (white);
 
     const auto shown = getShown();

@@ -64,7 +64,7 @@ void LadderEnvAmount::paint (juce::Graphics& g)
         colour = getSkinColour (isMouseOver() ? "ColourWhiteHover" : "ColourWhite");
 
     g.setColour (colour);
-    g.setFont (qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight ((float) getHeight())));
+    g.setFont (qlw::Fonts::regular ((float) getHeight()));
     g.drawText (amountText (getValue()), getLocalBounds(), juce::Justification::centred, true);
 }
 

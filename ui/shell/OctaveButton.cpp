@@ -27,7 +27,7 @@ void OctaveButton::paintButton (juce::Graphics& g, bool isMouseOverButton, bool)
 
     const float scale = controller != nullptr ? controller->getUIScale() : 1.0f;
     g.setColour (on ? black : layout->getColour ("ColourWhite"));
-    g.setFont (g.getCurrentFont().withHeight (qlw::Fonts::readableHeight (15.0f * scale)));
+    g.setFont (qlw::Fonts::regular (15.0f, scale));
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
 }
 

@@ -31,7 +31,7 @@ void ReverbPlateSelector::paint (juce::Graphics& g)
     g.setColour (layout->getColour ("ReverbPlateSelectorBorderColour"));
     g.drawRoundedRectangle (r, 3.0f, 1.0f);
 
-    g.setFont (qlw::Fonts::semiBold().withHeight (juce::jmax (textHeight, 0.7f * r.getHeight())));
+    g.setFont (qlw::Fonts::semiBold (juce::jmax (textHeight, 0.7f * r.getHeight())));
     g.setColour (layout->getColour ("ReverbPlateSelectorTextColour"));
     g.drawText (getText(), r, juce::Justification::centred, true);
 }

@@ -3,6 +3,7 @@
 #include "model/Controller.h"
 #include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/uikit/SmallKnob.h"
+#include "qlw/utility/Fonts.h"
 
 namespace vxm
 {
@@ -75,7 +76,7 @@ void SendSettingsPopup::paint (juce::Graphics& g)
     g.drawRect (inner, 1);
 
     g.setColour (layout->getColour ("ColourWhite"));
-    g.setFont (getTextFont (g).withHeight (20.0f * s));
+    g.setFont (qlw::Fonts::sized (getTextFont (g), 20.0f, (float) s));
     g.drawText (title, inner.removeFromTop (scaledUnits (50, s)), juce::Justification::centred, true);
 
     drawLabels (g);

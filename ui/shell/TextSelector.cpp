@@ -54,12 +54,12 @@ juce::Colour TextSelector::getValueColour() const
 
 juce::Font TextSelector::labelFont (float height)
 {
-    return qlw::Fonts::semiBold().withHeight (qlw::Fonts::readableHeight (height));
+    return qlw::Fonts::semiBold (height);
 }
 
 juce::Font TextSelector::valueFont (float height)
 {
-    return qlw::Fonts::regular().withHeight (qlw::Fonts::readableHeight (height));
+    return qlw::Fonts::regular (height);
 }
 
 void TextSelector::drawLabelThenValue (juce::Graphics& g, const juce::String& label, float fontHeight)

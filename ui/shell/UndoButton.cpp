@@ -1,5 +1,8 @@
 #include "ui/shell/UndoButton.h"
 
+#include "qlw/graphics/Contrast.h"
+#include "qlw/utility/Fonts.h"
+
 namespace vxm
 {
 UndoButton::UndoButton (Controller* c)
@@ -13,7 +16,8 @@ UndoButton::~UndoButton() = default;
 void UndoButton::paint (juce::Graphics& g)
 {
     juce::Colour fill { 0xff444444 };
-    juce::Colour text = layout->getColour ("ColourUILines");
+    // Grey until the first edit: dimmed, yet still readable on the button.
+    auto text = qlw::dimmedTextColour (layout->getColour ("ColourWhite"), fill, qlw::dimmedTextContrast);
 
     if (controller->canUndo())
     {
@@ -27,7 +31,7 @@ void UndoButton::paint (juce::Graphics& g)
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 3.0f);
 
     g.setColour (text);
-    g.setFont (g.getCurrentFont().withHeight (28.0f * controller->getUIScale()));
+    g.setFont (qlw::Fonts::regular (28.0f, controller->getUIScale()));
     g.drawText ("Undo", getLocalBounds(), juce::Justification::centred, true);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/shell/ViewSelector.h"
 
+#include "qlw/utility/Fonts.h"
+#include "qlw/utility/QlwShared.h"
 #include "ui/shell/EditorWindow.h"
 
 namespace vxm
@@ -8,9 +10,8 @@ namespace
 {
 constexpr int numViews = 5;
 const char* const viewNames[numViews] = { "Samples", "Amplitude", "Pitch", "Filter", "Effects" };
-// How far left of the marker strip the underline starts, per view, so it runs
-// from under the end of the name (unscaled units).
-constexpr float lineReach[numViews] = { 12.0f, 0.0f, 38.0f, 37.0f, 28.0f };
+// The gap between the end of the name and the line that leads to the marker (unscaled units).
+constexpr float lineGap = 4.0f;
 // A drag steps once it has run strictly further than this from its base (pixels).
 constexpr float dragStep = 10.0f;
 
@@ -54,16 +55,21 @@ void ViewSelector::paint (juce::Graphics& g)
     const auto white = layout->getColour ("ColourWhite");
     const int view = controller.getView();
     const float offset = getMarkerOffset (view) * s;
-    const float reach = (isView (view) ? lineReach[view] : 0.0f) * s;
+    const auto font = qlw::Fonts::regular (20.0f, s);
+    const auto name = getViewName (view);
 
     g.setColour (white);
-    g.setFont (g.getCurrentFont().withHeight (20.0f * s));
-    g.drawText (getViewName (view), textArea, juce::Justification::centredLeft, true);
+    g.setFont (font);
+    g.drawText (name, textArea, juce::Justification::centredLeft, true);
 
+    // The line leads from just past the name to the marker; it crosses the
+    // name's height, so it starts where the drawn name ends at this size.
     const float x = markerStrip.getX();
     const float y = markerStrip.getCentreY() + 2.0f * s;
+    const float lineStart = textArea.getX() + qlw::Utils::getTextWidth (name, font) + juce::jmax (2.0f, lineGap * s);
     g.setColour (white.withAlpha (0.6f));
-    g.drawLine (x - reach, y, x + offset, y, 2.0f * s);
+    if (lineStart < x + offset)
+        g.drawLine (lineStart, y, x + offset, y, 2.0f * s);
     g.drawLine (x + offset, y, x + offset, markerStrip.getBottom(), 2.0f * s);
 
     // The chevron keeps its pixel size at every scale; only its stroke scales.
