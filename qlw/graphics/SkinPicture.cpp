@@ -6,6 +6,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace qlw
 {
@@ -112,9 +114,42 @@ struct DecodedPictures
     // A skin has two pictures; a few more cover a skin change and back.
     static constexpr size_t maxEntries = 4;
 
+    ~DecodedPictures()
+    {
+        if (decoder.joinable())
+            decoder.join();
+    }
+
+    /** The entry for the file as it is now on disk, or nullptr. Called with the lock held. */
+    const Entry* find (const juce::String& path, juce::int64 size, juce::Time modified) const
+    {
+        for (const auto& e : entries)
+            if (e.path == path && e.size == size && e.modified == modified)
+                return &e;
+        return nullptr;
+    }
+
+    /** Called with the lock held. */
+    void remember (Entry entry)
+    {
+        entries.erase (std::remove_if (entries.begin(), entries.end(), [&entry] (const auto& e) { return e.path == entry.path; }),
+                       entries.end());
+        entries.push_back (std::move (entry));
+        if (entries.size() > maxEntries)
+            entries.pop_front();
+    }
+
     std::mutex lock;
     std::deque<Entry> entries;
     std::atomic<int> numDecodes { 0 };
+
+    // Large pictures are decoded on a thread of their own, one file at a time,
+    // so the message thread never waits on one. The thread ends when nothing
+    // is left to decode; the next request starts another.
+    std::deque<juce::File> toDecode;
+    std::vector<std::pair<juce::String, std::function<void()>>> waiting; // by path
+    std::thread decoder;
+    bool decoding = false;
 };
 
 DecodedPictures& decodedPictures()
@@ -122,7 +157,32 @@ DecodedPictures& decodedPictures()
     static DecodedPictures pictures;
     return pictures;
 }
+
+/** The size of a file the header check decides on: a signature and a whole header chunk. */
+constexpr size_t headBytes = sizeof (signature) + 12 + 13;
+
+/** "W x H[ interlaced][ at 16 bits], too slow to decode: save it ...", naming
+    the change that brings the picture within the bound. */
+juce::String tooSlowReason (juce::int64 width, juce::int64 height, int depth, int colourType, int interlace)
+{
+    const auto within = [&] (int d, int i) { return SkinPicture::decodeCostOf (width, height, d, colourType, i) <= SkinPicture::maxDecodeCost; };
+    const auto interlaced = interlace == 1;
+    const auto sixteen = depth == 16;
+
+    const auto fix = interlaced && within (depth, 0) ? "without interlacing"
+                     : sixteen && within (8, interlace) ? "at 8 bits"
+                                                        : "at 8 bits without interlacing";
+
+    return juce::String (width) + " x " + juce::String (height) + (interlaced ? " interlaced" : "") + (sixteen ? " at 16 bits" : "")
+           + ", too slow to decode: save it " + fix;
+}
 } // namespace
+
+juce::int64 SkinPicture::decodeCostOf (juce::int64 width, juce::int64 height, int depth, int colourType, int interlace)
+{
+    const auto rowBytes = (width * channelsOf (colourType) * depth + 7) / 8;
+    return height * rowBytes + (interlace == 1 ? 2 * width * height : 0);
+}
 
 int SkinPicture::getNumDecodes()
 {
@@ -147,9 +207,8 @@ juce::Image SkinPicture::load (const juce::File& file, juce::String* whyRefused)
 
     {
         const std::lock_guard<std::mutex> held (pictures.lock);
-        for (const auto& e : pictures.entries)
-            if (e.path == path && e.size == size && e.modified == modified)
-                return e.whyRefused.isEmpty() ? e.image : refuse (e.whyRefused);
+        if (const auto* e = pictures.find (path, size, modified))
+            return e->whyRefused.isEmpty() ? e->image : refuse (e->whyRefused);
     }
 
     juce::String why;
@@ -174,14 +233,118 @@ juce::Image SkinPicture::load (const juce::File& file, juce::String* whyRefused)
     }
 
     const std::lock_guard<std::mutex> held (pictures.lock);
-    auto& entries = pictures.entries;
-    entries.erase (std::remove_if (entries.begin(), entries.end(), [&path] (const auto& e) { return e.path == path; }),
-                   entries.end());
-    entries.push_back ({ path, size, modified, image, why });
-    if (entries.size() > DecodedPictures::maxEntries)
-        entries.pop_front();
-
+    pictures.remember ({ path, size, modified, image, why });
     return why.isEmpty() ? image : refuse (why);
+}
+
+juce::Image SkinPicture::loadOrDecodeLater (const juce::File& file, juce::String* whyRefused, bool* isPending,
+                                            std::function<void()> whenKnown)
+{
+    if (isPending != nullptr)
+        *isPending = false;
+
+    if (! file.existsAsFile())
+        return {};
+
+    const auto path = file.getFullPathName();
+    const auto size = file.getSize();
+    const auto modified = file.getLastModificationTime();
+    auto& pictures = decodedPictures();
+
+    const auto known = [&]
+    {
+        const std::lock_guard<std::mutex> held (pictures.lock);
+        return pictures.find (path, size, modified) != nullptr;
+    }();
+
+    if (known)
+        return load (file, whyRefused);
+
+    // The header alone may refuse it, with its reason, before anything waits.
+    juce::MemoryBlock head;
+    {
+        juce::FileInputStream in (file);
+        if (in.openedOk())
+            in.readIntoMemoryBlock (head, (juce::int64) headBytes);
+    }
+
+    juce::String headerProblem;
+    checkedCopy (head.getData(), head.getSize(), headerProblem);
+    const auto* h = static_cast<const juce::uint8*> (head.getData());
+    const auto isHeader = head.getSize() == headBytes && std::memcmp (h + 12, "IHDR", 4) == 0;
+
+    if (headerProblem.isNotEmpty())
+    {
+        const auto why = file.getFileName() + " is " + headerProblem;
+        const std::lock_guard<std::mutex> held (pictures.lock);
+        pictures.remember ({ path, size, modified, {}, why });
+    }
+
+    const auto quick = size <= maxQuickFileBytes
+                       && (! isHeader
+                           || decodeCostOf (juce::ByteOrder::bigEndianInt (h + 16), juce::ByteOrder::bigEndianInt (h + 20), h[24], h[25], h[28])
+                                  <= maxQuickCost);
+
+    // Past the file limit the size alone refuses it, unread.
+    if (headerProblem.isNotEmpty() || quick || size > maxFileBytes)
+        return load (file, whyRefused);
+
+    if (isPending != nullptr)
+        *isPending = true;
+
+    const std::lock_guard<std::mutex> held (pictures.lock);
+
+    if (whenKnown != nullptr)
+        pictures.waiting.emplace_back (path, std::move (whenKnown));
+
+    if (std::none_of (pictures.toDecode.begin(), pictures.toDecode.end(), [&path] (const auto& f) { return f.getFullPathName() == path; }))
+        pictures.toDecode.push_back (file);
+
+    if (! pictures.decoding)
+    {
+        // The last thread has left its loop, or never started.
+        if (pictures.decoder.joinable())
+            pictures.decoder.join();
+
+        pictures.decoding = true;
+        pictures.decoder = std::thread ([&pictures]
+        {
+            for (;;)
+            {
+                juce::File next;
+                {
+                    const std::lock_guard<std::mutex> held (pictures.lock);
+                    if (pictures.toDecode.empty())
+                    {
+                        pictures.decoding = false;
+                        return;
+                    }
+                    next = pictures.toDecode.front();
+                }
+
+                load (next);
+
+                std::vector<std::function<void()>> known;
+                {
+                    const std::lock_guard<std::mutex> held (pictures.lock);
+                    pictures.toDecode.pop_front();
+                    auto& waiting = pictures.waiting;
+                    const auto nextPath = next.getFullPathName();
+                    for (auto& [waitingPath, call] : waiting)
+                        if (waitingPath == nextPath)
+                            known.push_back (std::move (call));
+                    waiting.erase (std::remove_if (waiting.begin(), waiting.end(),
+                                                   [&nextPath] (const auto& w) { return w.first == nextPath; }),
+                                   waiting.end());
+                }
+
+                for (auto& call : known)
+                    juce::MessageManager::callAsync (std::move (call));
+            }
+        });
+    }
+
+    return {};
 }
 
 juce::Image SkinPicture::load (const void* data, size_t size, juce::String* whyRefused)
@@ -265,6 +428,13 @@ juce::MemoryBlock SkinPicture::checkedCopy (const void* data, size_t size, juce:
             {
                 whyRefused = juce::String (width) + " x " + juce::String (height) + ", larger than a skin can use ("
                              + juce::String (maxPanelSide) + " x " + juce::String (maxPanelSide) + ")";
+                return {};
+            }
+
+            // Its format too: 16 bits a channel and interlacing multiply the decoder's work.
+            if (decodeCostOf (width, height, header[8], header[9], header[12]) > maxDecodeCost)
+            {
+                whyRefused = tooSlowReason (width, height, header[8], header[9], header[12]);
                 return {};
             }
         }
