@@ -293,10 +293,10 @@ const vxmbench::Table skinPictureTable ([]
 
 /** Opening at scale 1 with the costliest skin pictures a skin may have (panel
     and lower panel, the worst accepted shape below, made by the run). They are
-    decoded off the message thread: the window opens on the plain panel, and the
-    message thread's share is the opening ("open", the slowest) and making the
-    panel again once the picture is decoded ("shown", the slowest; the first
-    opening's is the one that waited). Writes into the user's content folder,
+    decoded off the message thread: the first opening shows the plain panel
+    ("first open"), and the panel is made again once the picture is decoded
+    ("shown": the message thread's CPU until the picture is painted, the slowest);
+    later openings find the picture decoded ("open", the slowest). Writes into the user's content folder,
     so it runs only where no panel picture is installed: set HOME to an empty
     folder. */
 void EditorOpenWithTheLargestSkinPictures (benchmark::State& state)
@@ -318,7 +318,7 @@ void EditorOpenWithTheLargestSkinPictures (benchmark::State& state)
         skin.getChildFile (name).replaceWithData (png.getData(), png.getSize());
 
     processor.setUiScale (1.0f);
-    double slowestOpen = 0.0, slowestShown = 0.0, firstWait = -1.0;
+    double slowestOpen = 0.0, slowestShown = 0.0, firstWait = -1.0, firstOpen = 0.0;
 
     for (auto _ : state)
     {
@@ -329,16 +329,20 @@ void EditorOpenWithTheLargestSkinPictures (benchmark::State& state)
         benchmark::DoNotOptimize (picture);
         slowestOpen = juce::jmax (slowestOpen, (threadCpuSeconds() - cpuStart) * 1000.0);
 
-        // The message thread sleeps in the loop while the picture decodes; the
-        // CPU counted is the loop's and the panel's made again.
+        // The message thread sleeps in the loop, as a host's does, while the
+        // picture decodes; the CPU counted is the loop's, the panel's made again
+        // with the picture, and its first paint.
         const auto shownCpuStart = threadCpuSeconds();
-        while (editor->getPanelImage().getWidth() != skinPictureShapes[worstAcceptedSkinPicture].width
-               && juce::Time::getMillisecondCounterHiRes() < start + 30000.0)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        while (editor->getPanelImage().getWidth() != skinPictureShapes[worstAcceptedSkinPicture].width)
+            juce::dispatchNextMessageOnSystemQueue (false);
         picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         slowestShown = juce::jmax (slowestShown, (threadCpuSeconds() - shownCpuStart) * 1000.0);
         if (firstWait < 0.0)
+        {
             firstWait = juce::Time::getMillisecondCounterHiRes() - start;
+            firstOpen = slowestOpen;
+            slowestOpen = 0.0;
+        }
 
         state.PauseTiming();
         processor.editorBeingDeleted (editor.get());
@@ -347,6 +351,7 @@ void EditorOpenWithTheLargestSkinPictures (benchmark::State& state)
         state.ResumeTiming();
     }
 
+    state.counters["first_open_cpu_ms"] = firstOpen;
     state.counters["open_cpu_ms"] = slowestOpen;
     state.counters["shown_cpu_ms"] = slowestShown;
     state.counters["first_shown_wall_ms"] = firstWait;
