@@ -214,13 +214,13 @@ struct SkinPictureShape
 };
 
 constexpr SkinPictureShape skinPictureShapes[] {
-    { "RGBA 8-bit 2048 x 2048", 2048, 2048, 8, 6, false },
+    { "RGBA 8-bit 2048 x 2048", 2048, 2048, 8, 6, false }, // a whole panel: at the bound
     { "RGBA 16-bit 2048 x 2048", 2048, 2048, 16, 6, false },
     { "RGBA 8-bit 2048 x 2048 interlaced", 2048, 2048, 8, 6, true },
     { "RGBA 16-bit 2048 x 2048 interlaced", 2048, 2048, 16, 6, true },
     { "RGBA 8-bit 8192 x 512", 8192, 512, 8, 6, false },
     { "RGB 16-bit 2048 x 2048", 2048, 2048, 16, 2, false },
-    // The largest of each kind the bound lets through.
+    // The largest of other kinds the bound lets through.
     { "grey and alpha 16-bit 2048 x 2048", 2048, 2048, 16, 4, false },
     { "RGBA 16-bit 2048 x 1024", 2048, 1024, 16, 6, false },
     { "RGBA 8-bit 2048 x 1365 interlaced", 2048, 1365, 8, 6, true },
