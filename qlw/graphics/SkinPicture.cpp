@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -161,25 +162,27 @@ DecodedPictures& decodedPictures()
 /** The size of a file the header check decides on: a signature and a whole header chunk. */
 constexpr size_t headBytes = sizeof (signature) + 12 + 13;
 
-/** "W x H[ interlaced][ at 16 bits], too slow to decode: save it ...", naming
-    the change that brings the picture within the bound. */
-juce::String tooSlowReason (juce::int64 width, juce::int64 height, int depth, int colourType, int interlace)
+/** "W x H, too slow to decode at 16 bits and interlaced", naming what of its
+    format makes it so: the same picture at 8 bits, not interlaced, is within
+    the bound whenever its sides are. */
+juce::String tooSlowReason (juce::int64 width, juce::int64 height, int depth, int interlace)
 {
-    const auto within = [&] (int d, int i) { return SkinPicture::decodeCostOf (width, height, d, colourType, i) <= SkinPicture::maxDecodeCost; };
-    const auto interlaced = interlace == 1;
-    const auto sixteen = depth == 16;
+    juce::StringArray formats;
+    if (depth == 16)
+        formats.add ("at 16 bits");
+    if (interlace == 1)
+        formats.add ("interlaced");
 
-    const auto fix = interlaced && within (depth, 0) ? "without interlacing"
-                     : sixteen && within (8, interlace) ? "at 8 bits"
-                                                        : "at 8 bits without interlacing";
-
-    return juce::String (width) + " x " + juce::String (height) + (interlaced ? " interlaced" : "") + (sixteen ? " at 16 bits" : "")
-           + ", too slow to decode: save it " + fix;
+    return juce::String (width) + " x " + juce::String (height) + ", too slow to decode " + formats.joinIntoString (" and ");
 }
 } // namespace
 
 juce::int64 SkinPicture::decodeCostOf (juce::int64 width, juce::int64 height, int depth, int colourType, int interlace)
 {
+    // A header's sides may be up to 2^32 - 1: past the sides' bound the cost is past any bound.
+    if (width < 0 || height < 0 || width > maxSide || height > maxSide)
+        return std::numeric_limits<juce::int64>::max();
+
     const auto rowBytes = (width * channelsOf (colourType) * depth + 7) / 8;
     return height * rowBytes + (interlace == 1 ? 2 * width * height : 0);
 }
@@ -434,7 +437,7 @@ juce::MemoryBlock SkinPicture::checkedCopy (const void* data, size_t size, juce:
             // Its format too: 16 bits a channel and interlacing multiply the decoder's work.
             if (decodeCostOf (width, height, header[8], header[9], header[12]) > maxDecodeCost)
             {
-                whyRefused = tooSlowReason (width, height, header[8], header[9], header[12]);
+                whyRefused = tooSlowReason (width, height, header[8], header[12]);
                 return {};
             }
         }

@@ -34,7 +34,8 @@ public:
         about two thirds of a panel can be interlaced RGB. */
     static constexpr juce::int64 maxDecodeCost = maxPixels * 4;
 
-    /** The cost of decoding a picture of the header's fields, as above. */
+    /** The cost of decoding a picture of the header's fields, as above; the
+        largest value for sides past maxSide. */
     static juce::int64 decodeCostOf (juce::int64 width, juce::int64 height, int depth, int colourType, int interlace);
 
     /** Nor may its file be larger. */

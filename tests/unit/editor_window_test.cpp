@@ -616,11 +616,11 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
         { "4096", huge, "panel.png is 4096 x 4096, larger than a skin can use (2048 x 2048)" },
         { "widest", widest, "panel.png is 4294967295 x 4294967295, larger than a skin can use (2048 x 2048)" },
         { "8192x512", headerOnly (8192, 512, 8, 6, 0), "panel.png is 8192 x 512, larger than a skin can use (2048 x 2048)" },
-        { "rgba16", headerOnly (2048, 2048, 16, 6, 0), "panel.png is 2048 x 2048 at 16 bits, too slow to decode: save it at 8 bits" },
+        { "rgba16", headerOnly (2048, 2048, 16, 6, 0), "panel.png is 2048 x 2048, too slow to decode at 16 bits" },
         { "interlaced", headerOnly (2048, 2048, 8, 6, 1),
-          "panel.png is 2048 x 2048 interlaced, too slow to decode: save it without interlacing" },
+          "panel.png is 2048 x 2048, too slow to decode interlaced" },
         { "interlaced16", headerOnly (2048, 2048, 16, 6, 1),
-          "panel.png is 2048 x 2048 interlaced at 16 bits, too slow to decode: save it at 8 bits without interlacing" },
+          "panel.png is 2048 x 2048, too slow to decode at 16 bits and interlaced" },
     };
 
     const auto decodesBefore = qlw::SkinPicture::getNumDecodes();

@@ -378,14 +378,14 @@ TEST (SkinPicture, APictureLargerOrCostlierThanASkinCanUseIsRefusedByItsHeaderAl
         { 2048, 2049, 8, 6, 0, "2048 x 2049, larger than a skin can use (2048 x 2048)" },
         { 8192, 512, 8, 6, 0, "8192 x 512, larger than a skin can use (2048 x 2048)" },
         { 2049, 1, 1, 0, 0, "2049 x 1, larger than a skin can use (2048 x 2048)" },
-        { 2048, 2048, 16, 6, 0, "2048 x 2048 at 16 bits, too slow to decode: save it at 8 bits" },
-        { 2048, 2048, 8, 6, 1, "2048 x 2048 interlaced, too slow to decode: save it without interlacing" },
-        { 2048, 2048, 16, 6, 1, "2048 x 2048 interlaced at 16 bits, too slow to decode: save it at 8 bits without interlacing" },
-        { 2048, 2048, 16, 2, 0, "2048 x 2048 at 16 bits, too slow to decode: save it at 8 bits" },
-        { 2048, 1025, 16, 6, 0, "2048 x 1025 at 16 bits, too slow to decode: save it at 8 bits" },
-        { 2048, 1366, 8, 6, 1, "2048 x 1366 interlaced, too slow to decode: save it without interlacing" },
-        { 2048, 1366, 16, 4, 1, "2048 x 1366 interlaced at 16 bits, too slow to decode: save it without interlacing" },
-        { 2048, 1200, 16, 6, 1, "2048 x 1200 interlaced at 16 bits, too slow to decode: save it at 8 bits" },
+        { 2048, 2048, 16, 6, 0, "2048 x 2048, too slow to decode at 16 bits" },
+        { 2048, 2048, 8, 6, 1, "2048 x 2048, too slow to decode interlaced" },
+        { 2048, 2048, 16, 6, 1, "2048 x 2048, too slow to decode at 16 bits and interlaced" },
+        { 2048, 2048, 16, 2, 0, "2048 x 2048, too slow to decode at 16 bits" },
+        { 2048, 1025, 16, 6, 0, "2048 x 1025, too slow to decode at 16 bits" },
+        { 2048, 1366, 8, 6, 1, "2048 x 1366, too slow to decode interlaced" },
+        { 2048, 1366, 16, 4, 1, "2048 x 1366, too slow to decode at 16 bits and interlaced" },
+        { 2048, 1200, 16, 6, 1, "2048 x 1200, too slow to decode at 16 bits and interlaced" },
         { 64, 64, 8, 6, 0, "" },
         // The largest of their kinds, each exactly at the bound or just inside it.
         { 2048, 2048, 8, 6, 0, "" },
@@ -441,7 +441,7 @@ TEST (SkinPicture, ALargePictureIsDecodedOffTheMessageThreadAndASmallOneAtOnce)
         juce::String why;
     } atOnce[] {
         { small, { 64, 64 }, {} },
-        { refused, {}, refused.getFile().getFileName() + " is 2048 x 2048 at 16 bits, too slow to decode: save it at 8 bits" },
+        { refused, {}, refused.getFile().getFileName() + " is 2048 x 2048, too slow to decode at 16 bits" },
         { missing, {}, {} },
     };
 
