@@ -122,10 +122,10 @@ struct DecodedPictures
     }
 
     /** The entry for the file as it is now on disk, or nullptr. Called with the lock held. */
-    const Entry* find (const juce::String& path, juce::int64 size, juce::Time modified) const
+    const Entry* find (const Entry& file) const
     {
         for (const auto& e : entries)
-            if (e.path == path && e.size == size && e.modified == modified)
+            if (e.path == file.path && e.size == file.size && e.modified == file.modified)
                 return &e;
         return nullptr;
     }
@@ -157,6 +157,12 @@ DecodedPictures& decodedPictures()
 {
     static DecodedPictures pictures;
     return pictures;
+}
+
+/** The file as it is on disk now, to find or remember its picture by. */
+DecodedPictures::Entry entryFor (const juce::File& file)
+{
+    return { file.getFullPathName(), file.getSize(), file.getLastModificationTime(), {}, {} };
 }
 
 /** The size of a file the header check decides on: a signature and a whole header chunk. */
@@ -197,9 +203,7 @@ juce::Image SkinPicture::load (const juce::File& file, juce::String* whyRefused)
     if (! file.existsAsFile())
         return {};
 
-    const auto path = file.getFullPathName();
-    const auto size = file.getSize();
-    const auto modified = file.getLastModificationTime();
+    auto entry = entryFor (file);
     auto& pictures = decodedPictures();
     const auto refuse = [whyRefused] (const juce::String& why)
     {
@@ -210,14 +214,14 @@ juce::Image SkinPicture::load (const juce::File& file, juce::String* whyRefused)
 
     {
         const std::lock_guard<std::mutex> held (pictures.lock);
-        if (const auto* e = pictures.find (path, size, modified))
+        if (const auto* e = pictures.find (entry))
             return e->whyRefused.isEmpty() ? e->image : refuse (e->whyRefused);
     }
 
     juce::String why;
     juce::Image image;
 
-    if (size > maxFileBytes)
+    if (entry.size > maxFileBytes)
     {
         why = file.getFileName() + " is over " + juce::String (maxFileBytes >> 20) + " MB";
     }
@@ -235,8 +239,10 @@ juce::Image SkinPicture::load (const juce::File& file, juce::String* whyRefused)
             why = file.getFileName() + " is " + why;
     }
 
+    entry.image = image;
+    entry.whyRefused = why;
     const std::lock_guard<std::mutex> held (pictures.lock);
-    pictures.remember ({ path, size, modified, image, why });
+    pictures.remember (std::move (entry));
     return why.isEmpty() ? image : refuse (why);
 }
 
@@ -249,15 +255,15 @@ juce::Image SkinPicture::loadOrDecodeLater (const juce::File& file, juce::String
     if (! file.existsAsFile())
         return {};
 
-    const auto path = file.getFullPathName();
-    const auto size = file.getSize();
-    const auto modified = file.getLastModificationTime();
+    auto entry = entryFor (file);
+    const auto& path = entry.path;
+    const auto size = entry.size;
     auto& pictures = decodedPictures();
 
     const auto known = [&]
     {
         const std::lock_guard<std::mutex> held (pictures.lock);
-        return pictures.find (path, size, modified) != nullptr;
+        return pictures.find (entry) != nullptr;
     }();
 
     if (known)
@@ -278,9 +284,9 @@ juce::Image SkinPicture::loadOrDecodeLater (const juce::File& file, juce::String
 
     if (headerProblem.isNotEmpty())
     {
-        const auto why = file.getFileName() + " is " + headerProblem;
+        entry.whyRefused = file.getFileName() + " is " + headerProblem;
         const std::lock_guard<std::mutex> held (pictures.lock);
-        pictures.remember ({ path, size, modified, {}, why });
+        pictures.remember (entry);
     }
 
     const auto quick = size <= maxQuickFileBytes
