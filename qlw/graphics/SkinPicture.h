@@ -31,7 +31,7 @@ public:
         an interlaced picture two more a pixel, for placing each pass's pixels
         (counted by instructions, the passes cost a grey picture about as much
         again as its rows). So 16 bits a channel doubles the cost, and at most
-        about two thirds of a panel can be interlaced RGB. */
+        two thirds of a panel can be interlaced RGBA. */
     static constexpr juce::int64 maxDecodeCost = maxPixels * 4;
 
     /** The cost of decoding a picture of the header's fields, as above; the
