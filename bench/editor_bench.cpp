@@ -20,6 +20,8 @@
 #include "bench/BenchCosts.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/WindowManagerAtoms.h"
+#include "qlw/graphics/SkinPicture.h"
+#include "tests/common/PngFiles.h"
 #include "ui/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -44,6 +46,8 @@ using vxmbench::threadCpuSeconds;
 
 constexpr double openGoalMs = 300.0;
 constexpr double frameMs = 1000.0 / 60.0;
+// A skin comes from outside: what its pictures hold the host's message thread.
+constexpr double skinPictureGoalMs = 250.0;
 
 /** Figures for the table, by name. */
 std::map<std::string, double>& figures()
@@ -197,11 +201,104 @@ void EditorOpenAndFirstPaint (benchmark::State& state)
     figures()["open wall " + std::to_string (state.range (0))] = slowestWall;
 }
 
-/** Opening at scale 1 with the largest skin pictures a skin may have (panel
-    and lower panel, 2048 x 2048, made by the run): the first opening decodes
-    them (the slowest figure), every later one shares the decoded pictures (the
-    mean). Writes into the user's content folder, so it runs only where no
-    panel picture is installed: set HOME to an empty folder. */
+//==============================================================================
+/** Skin pictures at and past what a skin may cost to decode, each made once by
+    the run: noise in every row (deflate finds nothing to copy) and Paeth's
+    filter on every row (the slowest to undo), so each is the worst picture of
+    its shape. */
+struct SkinPictureShape
+{
+    const char* name;
+    int width, height, depth, colourType;
+    bool interlaced;
+};
+
+constexpr SkinPictureShape skinPictureShapes[] {
+    { "RGBA 8-bit 2048 x 2048", 2048, 2048, 8, 6, false }, // a whole panel: at the bound
+    { "RGBA 16-bit 2048 x 2048", 2048, 2048, 16, 6, false },
+    { "RGBA 8-bit 2048 x 2048 interlaced", 2048, 2048, 8, 6, true },
+    { "RGBA 16-bit 2048 x 2048 interlaced", 2048, 2048, 16, 6, true },
+    { "RGBA 8-bit 8192 x 512", 8192, 512, 8, 6, false },
+    { "RGB 16-bit 2048 x 2048", 2048, 2048, 16, 2, false },
+    // The largest of other kinds the bound lets through.
+    { "grey and alpha 16-bit 2048 x 2048", 2048, 2048, 16, 4, false },
+    { "RGBA 16-bit 2048 x 1024", 2048, 1024, 16, 6, false },
+    { "RGBA 8-bit 2048 x 1365 interlaced", 2048, 1365, 8, 6, true },
+    { "RGBA 16-bit 2048 x 819 interlaced", 2048, 819, 16, 6, true },
+    { "RGB 8-bit 2048 x 1638 interlaced", 2048, 1638, 8, 2, true },
+    { "grey 8-bit 2048 x 2048 interlaced", 2048, 2048, 8, 0, true },
+    { "grey 1-bit 2048 x 2048 interlaced", 2048, 2048, 1, 0, true },
+};
+
+// The picture that costs the most of those accepted (counted by callgrind).
+constexpr size_t worstAcceptedSkinPicture = 6;
+
+const juce::MemoryBlock& skinPictureOf (size_t index)
+{
+    static std::map<size_t, juce::MemoryBlock> made;
+    auto& png = made[index];
+    if (png.isEmpty())
+    {
+        const auto& shape = skinPictureShapes[index];
+        png = vxmtest::picturePngOf (shape.width, shape.height, shape.depth, shape.colourType, shape.interlaced, 11, 4);
+    }
+    return png;
+}
+
+struct SkinPictureFigure
+{
+    std::string outcome;
+    double leastMs = 1.0e30;
+};
+
+std::map<size_t, SkinPictureFigure>& skinPictureFigures()
+{
+    static std::map<size_t, SkinPictureFigure> table;
+    return table;
+}
+
+/** A skin picture read as the editor reads one on its first opening (the
+    check, then the decoder on what passed it), on this thread: the CPU it
+    takes is what the host's message thread would give. */
+void SkinPictureDecode (benchmark::State& state)
+{
+    const auto index = (size_t) state.range (0);
+    const auto& png = skinPictureOf (index);
+    state.SetLabel (skinPictureShapes[index].name);
+    juce::String why;
+    juce::Image image;
+
+    const auto seconds = vxmbench::cpuSecondsOf (state, [&]
+    {
+        image = qlw::SkinPicture::load (png.getData(), png.getSize(), &why);
+        benchmark::DoNotOptimize (image);
+    });
+
+    auto& figure = skinPictureFigures()[index];
+    figure.outcome = image.isValid() ? "decoded" : "refused: " + why.toStdString();
+    figure.leastMs = std::min (figure.leastMs, 1000.0 * seconds / (double) state.iterations());
+    state.counters["cpu_ms"] = 1000.0 * seconds / (double) state.iterations();
+}
+
+const vxmbench::Table skinPictureTable ([]
+{
+    if (skinPictureFigures().empty())
+        return;
+
+    std::printf ("\nSkin pictures: thread CPU ms to decode or refuse, the least of the runs; goal under %.0f ms "
+                 "on a machine several times slower\n", skinPictureGoalMs);
+    for (const auto& [index, figure] : skinPictureFigures())
+        std::printf ("%-40s %9.2f  %s\n", skinPictureShapes[index].name, figure.leastMs, figure.outcome.c_str());
+});
+
+/** Opening at scale 1 with the costliest skin pictures a skin may have (panel
+    and lower panel, the worst accepted shape below, made by the run). They are
+    decoded off the message thread: the first opening shows the plain panel
+    ("first open"), and the panel is made again once the picture is decoded
+    ("shown": the message thread's CPU until the picture is painted, the slowest);
+    later openings find the picture decoded ("open", the slowest). Writes into the user's content folder,
+    so it runs only where no panel picture is installed: set HOME to an empty
+    folder. */
 void EditorOpenWithTheLargestSkinPictures (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -216,27 +313,36 @@ void EditorOpenWithTheLargestSkinPictures (benchmark::State& state)
 
     const auto madeFolder = ! skin.exists();
     skin.createDirectory();
-    {
-        juce::Image picture (juce::Image::RGB, 2048, 2048, false);
-        juce::Graphics g (picture);
-        g.setGradientFill (juce::ColourGradient (juce::Colours::darkgrey, 0, 0, juce::Colours::black, 2048, 2048, false));
-        g.fillAll();
-        juce::MemoryOutputStream png;
-        juce::PNGImageFormat().writeImageToStream (picture, png);
-        for (const auto* name : { "panel.png", "lower_panel.png" })
-            skin.getChildFile (name).replaceWithData (png.getData(), png.getDataSize());
-    }
+    const auto& png = skinPictureOf (worstAcceptedSkinPicture);
+    for (const auto* name : { "panel.png", "lower_panel.png" })
+        skin.getChildFile (name).replaceWithData (png.getData(), png.getSize());
 
     processor.setUiScale (1.0f);
-    double slowest = 0.0;
+    double slowestOpen = 0.0, slowestShown = 0.0, firstWait = -1.0, firstOpen = 0.0;
 
     for (auto _ : state)
     {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         const auto cpuStart = threadCpuSeconds();
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        std::unique_ptr<VexmoreEditor> editor (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
         auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         benchmark::DoNotOptimize (picture);
-        slowest = juce::jmax (slowest, (threadCpuSeconds() - cpuStart) * 1000.0);
+        slowestOpen = juce::jmax (slowestOpen, (threadCpuSeconds() - cpuStart) * 1000.0);
+
+        // The message thread sleeps in the loop, as a host's does, while the
+        // picture decodes; the CPU counted is the loop's, the panel's made again
+        // with the picture, and its first paint.
+        const auto shownCpuStart = threadCpuSeconds();
+        while (editor->getPanelImage().getWidth() != skinPictureShapes[worstAcceptedSkinPicture].width)
+            juce::dispatchNextMessageOnSystemQueue (false);
+        picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        slowestShown = juce::jmax (slowestShown, (threadCpuSeconds() - shownCpuStart) * 1000.0);
+        if (firstWait < 0.0)
+        {
+            firstWait = juce::Time::getMillisecondCounterHiRes() - start;
+            firstOpen = slowestOpen;
+            slowestOpen = 0.0;
+        }
 
         state.PauseTiming();
         processor.editorBeingDeleted (editor.get());
@@ -245,12 +351,17 @@ void EditorOpenWithTheLargestSkinPictures (benchmark::State& state)
         state.ResumeTiming();
     }
 
-    state.counters["slowest_cpu_ms"] = slowest;
+    state.counters["first_open_cpu_ms"] = firstOpen;
+    state.counters["open_cpu_ms"] = slowestOpen;
+    state.counters["shown_cpu_ms"] = slowestShown;
+    state.counters["first_shown_wall_ms"] = firstWait;
+    state.SetLabel (skinPictureShapes[worstAcceptedSkinPicture].name);
     skin.getChildFile ("panel.png").deleteFile();
     skin.getChildFile ("lower_panel.png").deleteFile();
     if (madeFolder)
         skin.deleteRecursively();
 }
+
 
 //==============================================================================
 /** The first opening in a process, as a host shows it: the editor made, put on
@@ -686,6 +797,8 @@ const vxmbench::Table editorTable ([]
 BENCHMARK (EditorFirstOpening)->Arg (500)->Arg (666)->Arg (1000)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorOpenAndFirstPaint)->Arg (500)->Arg (666)->Arg (1000)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorOpenWithTheLargestSkinPictures)->Iterations (6)->Unit (benchmark::kMillisecond);
+BENCHMARK (SkinPictureDecode)->DenseRange (0, (int) std::size (skinPictureShapes) - 1)->Repetitions (3)
+    ->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorIdleMessageThread)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BareWindowIdle)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (SelectionClickToPaint)->Iterations (40)->Unit (benchmark::kMillisecond);

@@ -262,7 +262,17 @@ void VexmoreEditor::loadPanelImage()
     panelSkin = key;
     panelProblem.clear();
     panelProblemBounds = {};
-    panelSource = qlw::SkinPicture::load (skinFolder (skin).getChildFile ("panel.png"), &panelProblem);
+    // A large picture is decoded off the message thread: the plain panel shows
+    // until it is ready, then the panel is made again with it.
+    panelSource = qlw::SkinPicture::loadOrDecodeLater (skinFolder (skin).getChildFile ("panel.png"), &panelProblem, nullptr,
+                                                       [safe = juce::Component::SafePointer<VexmoreEditor> (this)]
+                                                       {
+                                                           if (safe == nullptr)
+                                                               return;
+                                                           safe->panelSkin.clear();
+                                                           safe->loadPanelImage();
+                                                           safe->repaint();
+                                                       });
     if (layoutProblem.isNotEmpty())
         panelProblem = panelProblem.isEmpty() ? layoutProblem : panelProblem + " " + layoutProblem;
 

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace qlw
 {
@@ -112,9 +115,42 @@ struct DecodedPictures
     // A skin has two pictures; a few more cover a skin change and back.
     static constexpr size_t maxEntries = 4;
 
+    ~DecodedPictures()
+    {
+        if (decoder.joinable())
+            decoder.join();
+    }
+
+    /** The entry for the file as it is now on disk, or nullptr. Called with the lock held. */
+    const Entry* find (const Entry& file) const
+    {
+        for (const auto& e : entries)
+            if (e.path == file.path && e.size == file.size && e.modified == file.modified)
+                return &e;
+        return nullptr;
+    }
+
+    /** Called with the lock held. */
+    void remember (Entry entry)
+    {
+        entries.erase (std::remove_if (entries.begin(), entries.end(), [&entry] (const auto& e) { return e.path == entry.path; }),
+                       entries.end());
+        entries.push_back (std::move (entry));
+        if (entries.size() > maxEntries)
+            entries.pop_front();
+    }
+
     std::mutex lock;
     std::deque<Entry> entries;
     std::atomic<int> numDecodes { 0 };
+
+    // Large pictures are decoded on a thread of their own, one file at a time,
+    // so the message thread never waits on one. The thread ends when nothing
+    // is left to decode; the next request starts another.
+    std::deque<juce::File> toDecode;
+    std::vector<std::pair<juce::String, std::function<void()>>> waiting; // by path
+    std::thread decoder;
+    bool decoding = false;
 };
 
 DecodedPictures& decodedPictures()
@@ -122,7 +158,40 @@ DecodedPictures& decodedPictures()
     static DecodedPictures pictures;
     return pictures;
 }
+
+/** The file as it is on disk now, to find or remember its picture by. */
+DecodedPictures::Entry entryFor (const juce::File& file)
+{
+    return { file.getFullPathName(), file.getSize(), file.getLastModificationTime(), {}, {} };
+}
+
+/** The size of a file the header check decides on: a signature and a whole header chunk. */
+constexpr size_t headBytes = sizeof (signature) + 12 + 13;
+
+/** "W x H, too slow to decode at 16 bits and interlaced", naming what of its
+    format makes it so: the same picture at 8 bits, not interlaced, is within
+    the bound whenever its sides are. */
+juce::String tooSlowReason (juce::int64 width, juce::int64 height, int depth, int interlace)
+{
+    juce::StringArray formats;
+    if (depth == 16)
+        formats.add ("at 16 bits");
+    if (interlace == 1)
+        formats.add ("interlaced");
+
+    return juce::String (width) + " x " + juce::String (height) + ", too slow to decode " + formats.joinIntoString (" and ");
+}
 } // namespace
+
+juce::int64 SkinPicture::decodeCostOf (juce::int64 width, juce::int64 height, int depth, int colourType, int interlace)
+{
+    // A header's sides may be up to 2^32 - 1: past the sides' bound the cost is past any bound.
+    if (width < 0 || height < 0 || width > maxSide || height > maxSide)
+        return std::numeric_limits<juce::int64>::max();
+
+    const auto rowBytes = (width * channelsOf (colourType) * depth + 7) / 8;
+    return height * rowBytes + (interlace == 1 ? 2 * width * height : 0);
+}
 
 int SkinPicture::getNumDecodes()
 {
@@ -134,9 +203,7 @@ juce::Image SkinPicture::load (const juce::File& file, juce::String* whyRefused)
     if (! file.existsAsFile())
         return {};
 
-    const auto path = file.getFullPathName();
-    const auto size = file.getSize();
-    const auto modified = file.getLastModificationTime();
+    auto entry = entryFor (file);
     auto& pictures = decodedPictures();
     const auto refuse = [whyRefused] (const juce::String& why)
     {
@@ -147,15 +214,14 @@ juce::Image SkinPicture::load (const juce::File& file, juce::String* whyRefused)
 
     {
         const std::lock_guard<std::mutex> held (pictures.lock);
-        for (const auto& e : pictures.entries)
-            if (e.path == path && e.size == size && e.modified == modified)
-                return e.whyRefused.isEmpty() ? e.image : refuse (e.whyRefused);
+        if (const auto* e = pictures.find (entry))
+            return e->whyRefused.isEmpty() ? e->image : refuse (e->whyRefused);
     }
 
     juce::String why;
     juce::Image image;
 
-    if (size > maxFileBytes)
+    if (entry.size > maxFileBytes)
     {
         why = file.getFileName() + " is over " + juce::String (maxFileBytes >> 20) + " MB";
     }
@@ -173,15 +239,121 @@ juce::Image SkinPicture::load (const juce::File& file, juce::String* whyRefused)
             why = file.getFileName() + " is " + why;
     }
 
+    entry.image = image;
+    entry.whyRefused = why;
     const std::lock_guard<std::mutex> held (pictures.lock);
-    auto& entries = pictures.entries;
-    entries.erase (std::remove_if (entries.begin(), entries.end(), [&path] (const auto& e) { return e.path == path; }),
-                   entries.end());
-    entries.push_back ({ path, size, modified, image, why });
-    if (entries.size() > DecodedPictures::maxEntries)
-        entries.pop_front();
-
+    pictures.remember (std::move (entry));
     return why.isEmpty() ? image : refuse (why);
+}
+
+juce::Image SkinPicture::loadOrDecodeLater (const juce::File& file, juce::String* whyRefused, bool* isPending,
+                                            std::function<void()> whenKnown)
+{
+    if (isPending != nullptr)
+        *isPending = false;
+
+    if (! file.existsAsFile())
+        return {};
+
+    auto entry = entryFor (file);
+    const auto& path = entry.path;
+    const auto size = entry.size;
+    auto& pictures = decodedPictures();
+
+    const auto known = [&]
+    {
+        const std::lock_guard<std::mutex> held (pictures.lock);
+        return pictures.find (entry) != nullptr;
+    }();
+
+    if (known)
+        return load (file, whyRefused);
+
+    // The header alone may refuse it, with its reason, before anything waits.
+    juce::MemoryBlock head;
+    {
+        juce::FileInputStream in (file);
+        if (in.openedOk())
+            in.readIntoMemoryBlock (head, (juce::int64) headBytes);
+    }
+
+    juce::String headerProblem;
+    checkedCopy (head.getData(), head.getSize(), headerProblem);
+    const auto* h = static_cast<const juce::uint8*> (head.getData());
+    const auto isHeader = head.getSize() == headBytes && std::memcmp (h + 12, "IHDR", 4) == 0;
+
+    if (headerProblem.isNotEmpty())
+    {
+        entry.whyRefused = file.getFileName() + " is " + headerProblem;
+        const std::lock_guard<std::mutex> held (pictures.lock);
+        pictures.remember (entry);
+    }
+
+    const auto quick = size <= maxQuickFileBytes
+                       && (! isHeader
+                           || decodeCostOf (juce::ByteOrder::bigEndianInt (h + 16), juce::ByteOrder::bigEndianInt (h + 20), h[24], h[25], h[28])
+                                  <= maxQuickCost);
+
+    // Past the file limit the size alone refuses it, unread.
+    if (headerProblem.isNotEmpty() || quick || size > maxFileBytes)
+        return load (file, whyRefused);
+
+    if (isPending != nullptr)
+        *isPending = true;
+
+    const std::lock_guard<std::mutex> held (pictures.lock);
+
+    if (whenKnown != nullptr)
+        pictures.waiting.emplace_back (path, std::move (whenKnown));
+
+    if (std::none_of (pictures.toDecode.begin(), pictures.toDecode.end(), [&path] (const auto& f) { return f.getFullPathName() == path; }))
+        pictures.toDecode.push_back (file);
+
+    if (! pictures.decoding)
+    {
+        // The last thread has left its loop, or never started.
+        if (pictures.decoder.joinable())
+            pictures.decoder.join();
+
+        pictures.decoding = true;
+        pictures.decoder = std::thread ([&pictures]
+        {
+            for (;;)
+            {
+                juce::File next;
+                {
+                    const std::lock_guard<std::mutex> held (pictures.lock);
+                    if (pictures.toDecode.empty())
+                    {
+                        pictures.decoding = false;
+                        return;
+                    }
+                    next = pictures.toDecode.front();
+                }
+
+                load (next);
+
+                std::vector<std::function<void()>> known;
+                {
+                    const std::lock_guard<std::mutex> held (pictures.lock);
+                    pictures.toDecode.pop_front();
+                    auto& waiting = pictures.waiting;
+                    const auto nextPath = next.getFullPathName();
+                    for (auto& [waitingPath, call] : waiting)
+                        if (waitingPath == nextPath)
+                            known.push_back (std::move (call));
+                    waiting.erase (std::remove_if (waiting.begin(), waiting.end(),
+                                                   [&nextPath] (const auto& w) { return w.first == nextPath; }),
+                                   waiting.end());
+                }
+
+                for (auto& call : known)
+                    juce::MessageManager::callAsync (std::move (call));
+            }
+        });
+    }
+
+    return {};
 }
 
 juce::Image SkinPicture::load (const void* data, size_t size, juce::String* whyRefused)
@@ -265,6 +437,13 @@ juce::MemoryBlock SkinPicture::checkedCopy (const void* data, size_t size, juce:
             {
                 whyRefused = juce::String (width) + " x " + juce::String (height) + ", larger than a skin can use ("
                              + juce::String (maxPanelSide) + " x " + juce::String (maxPanelSide) + ")";
+                return {};
+            }
+
+            // Its format too: 16 bits a channel and interlacing multiply the decoder's work.
+            if (decodeCostOf (width, height, header[8], header[9], header[12]) > maxDecodeCost)
+            {
+                whyRefused = tooSlowReason (width, height, header[8], header[12]);
                 return {};
             }
         }

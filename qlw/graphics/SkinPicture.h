@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace qlw
 {
 /** Reads a skin's PNG picture, which comes from a content pack and so from
@@ -15,14 +17,27 @@ namespace qlw
 class SkinPicture
 {
 public:
-    /** Neither side of a skin picture may be longer. */
-    static constexpr int maxSide = 8192;
-    /** Nor may it hold more pixels: the window is at most 1000 x 1000 and a
-        skin's panel is drawn at twice that, so this is a little more than a
-        whole panel (a 2048 x 2048 picture, 16 MB once decoded). A bigger
-        picture shows nothing more and costs the host's thread its time and memory. */
+    /** Neither side of a skin picture may be longer: the window is at most
+        1000 x 1000 and a skin's panel is drawn at twice that, so a little more
+        than a whole panel. A bigger picture shows nothing more and costs the
+        host's thread its time and memory. */
     static constexpr int maxPanelSide = 2048;
+    static constexpr int maxSide = maxPanelSide;
     static constexpr juce::int64 maxPixels = juce::int64 { maxPanelSide } * maxPanelSide;
+
+    /** Nor may it cost more to decode than a whole panel at 8 bits a channel
+        with alpha, not interlaced (16 MB of rows). The cost is the bytes of its
+        rows, which the decoder inflates, checks and unfilters in turn, and for
+        an interlaced picture two more a pixel, for placing each pass's pixels
+        (counted by instructions, the passes cost a grey picture about as much
+        again as its rows). So 16 bits a channel doubles the cost, and at most
+        two thirds of a panel can be interlaced RGBA. */
+    static constexpr juce::int64 maxDecodeCost = maxPixels * 4;
+
+    /** The cost of decoding a picture of the header's fields, as above; the
+        largest value for sides past maxSide. */
+    static juce::int64 decodeCostOf (juce::int64 width, juce::int64 height, int depth, int colourType, int interlace);
+
     /** Nor may its file be larger. */
     static constexpr juce::int64 maxFileBytes = juce::int64 { 64 } << 20;
 
@@ -31,6 +46,22 @@ public:
         editor, every instance) until the file changes on disk. When the file
         exists but is refused, `whyRefused` (if given) says why, for the musician. */
     static juce::Image load (const juce::File& file, juce::String* whyRefused = nullptr);
+
+    /** For the editor, on the message thread: the picture if it is known already
+        (decoded or refused before, missing, or small enough to decode at once),
+        with the reason for a refusal in `whyRefused` if given. A larger file is
+        decoded on a thread of its own instead, and this gives an invalid image
+        with `isPending` (if given) set; `whenKnown` is called on the message
+        thread once it is decoded or refused, and should ask again. A picture
+        whose header alone refuses it is refused at once, with its reason. */
+    static juce::Image loadOrDecodeLater (const juce::File& file, juce::String* whyRefused, bool* isPending,
+                                          std::function<void()> whenKnown);
+
+    /** Files of at most this many bytes, whose pictures cost at most
+        `maxQuickCost` to decode, are decoded at once by loadOrDecodeLater:
+        a few milliseconds of the message thread. */
+    static constexpr juce::int64 maxQuickFileBytes = 256 * 1024;
+    static constexpr juce::int64 maxQuickCost = juce::int64 { 256 } * 256 * 4;
 
     /** The picture in the bytes, decoded at every call (only files are shared),
         or an invalid image with the reason in `whyRefused` if given. */

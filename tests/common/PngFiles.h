@@ -32,11 +32,11 @@ struct PngChunk
     juce::MemoryBlock body;
 };
 
-inline juce::MemoryBlock zlibOf (const void* data, size_t size)
+inline juce::MemoryBlock zlibOf (const void* data, size_t size, int level = 9)
 {
     juce::MemoryOutputStream out;
     {
-        juce::GZIPCompressorOutputStream deflater (out, 9);
+        juce::GZIPCompressorOutputStream deflater (out, level);
         deflater.write (data, size);
     }
     return out.getMemoryBlock();
@@ -68,6 +68,55 @@ inline juce::MemoryBlock headerOf (juce::uint32 width, juce::uint32 height, int 
     const juce::uint8 rest[] { (juce::uint8) depth, (juce::uint8) colourType, 0, 0, (juce::uint8) interlace };
     out.write (rest, sizeof (rest));
     return out.getMemoryBlock();
+}
+
+/** The rows a header promises, each led by its filter byte, in the order the
+    PNG format lays them out (Adam7's seven passes when interlaced). The row
+    with index i (counted over every pass) takes filterOf (i); its bytes are
+    noise from `seed`, or zeros for a negative seed. */
+template <typename FilterOf>
+juce::MemoryBlock pictureRowsOf (int width, int height, int bitsPerPixel, bool interlaced, int seed, FilterOf filterOf)
+{
+    struct Pass { int x0, y0, dx, dy; };
+    const std::vector<Pass> passes = interlaced ? std::vector<Pass> { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
+                                                                      { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } }
+                                                : std::vector<Pass> { { 0, 0, 1, 1 } };
+    juce::MemoryOutputStream rows;
+    juce::Random random (seed);
+    int index = 0;
+
+    for (const auto& p : passes)
+    {
+        const auto w = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+        const auto h = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+        const auto rowBytes = ((size_t) w * (size_t) bitsPerPixel + 7) / 8;
+        std::vector<juce::uint8> row (rowBytes);
+
+        for (int y = 0; w > 0 && y < h; ++y)
+        {
+            rows.writeByte ((char) filterOf (index++));
+            if (seed >= 0)
+                for (auto& byte : row)
+                    byte = (juce::uint8) random.nextInt (256);
+            rows.write (row.data(), row.size());
+        }
+    }
+
+    return rows.getMemoryBlock();
+}
+
+/** A sound picture of any size and format the checker knows (grey, RGB, grey
+    and alpha or RGBA; not palette), its rows from pictureRowsOf with one filter
+    for every row, deflated at `level`. Zero rows deflate fast at any size, so
+    a test can make a picture at the limits when it runs. */
+inline juce::MemoryBlock picturePngOf (int width, int height, int depth, int colourType, bool interlaced,
+                                       int seed = -1, int filter = 0, int level = 1)
+{
+    const int channels[] { 1, 0, 3, 0, 2, 0, 4 };
+    const auto rows = pictureRowsOf (width, height, channels[colourType] * depth, interlaced, seed, [filter] (int) { return filter; });
+    return pngOf ({ { "IHDR", headerOf ((juce::uint32) width, (juce::uint32) height, depth, colourType, interlaced ? 1 : 0) },
+                    { "IDAT", zlibOf (rows.getData(), rows.getSize(), level) },
+                    { "IEND", {} } });
 }
 
 /** A valid 8-bit RGB picture of one colour. Its pixel stream is written in

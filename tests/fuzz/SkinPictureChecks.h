@@ -6,7 +6,8 @@
 //
 //  - A refused picture gives an invalid image and says why.
 //  - An accepted picture decodes, through libpng, to an image of the size its
-//    header gives, within the limits a skin picture is held to.
+//    header gives, within the limits a skin picture is held to (its sides, and
+//    what its size, depth and interlacing cost to decode).
 //  - The clean copy libpng is given is accepted again, byte for byte itself:
 //    the checker keeps nothing it would refuse and drops nothing it needs.
 
@@ -47,6 +48,9 @@ inline juce::String checkSkinPicture (const void* data, size_t size)
 
     if (width > Picture::maxSide || height > Picture::maxSide || width * height > Picture::maxPixels)
         return "a picture of " + claimed + " was accepted";
+
+    if (Picture::decodeCostOf (width, height, header[8], header[9], header[12]) > Picture::maxDecodeCost)
+        return "a picture of " + claimed + " costing more to decode than a skin may was accepted";
 
     if (! image.isValid())
         return "an accepted picture of " + claimed + " did not decode: " + whyNotLoaded;

@@ -434,27 +434,7 @@ bool writeSampleFiles (const juce::File& folder)
 // shapes it refuses, named "refused-", so the fuzzer starts from both sides.
 juce::MemoryBlock pictureRows (int width, int height, int bitsPerPixel, bool interlaced)
 {
-    struct Pass { int x0, y0, dx, dy; };
-    const std::vector<Pass> passes = interlaced ? std::vector<Pass> { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
-                                                                      { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } }
-                                                : std::vector<Pass> { { 0, 0, 1, 1 } };
-    juce::MemoryOutputStream rows;
-    juce::Random random (7);
-    int filter = 0;
-
-    for (const auto& p : passes)
-    {
-        const auto w = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
-        const auto h = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
-        for (int y = 0; w > 0 && y < h; ++y)
-        {
-            rows.writeByte ((char) (filter++ % 5));
-            for (int i = 0; i < (w * bitsPerPixel + 7) / 8; ++i)
-                rows.writeByte ((char) random.nextInt (256));
-        }
-    }
-
-    return rows.getMemoryBlock();
+    return vxmtest::pictureRowsOf (width, height, bitsPerPixel, interlaced, 7, [] (int row) { return row % 5; });
 }
 
 bool writeSkinPictures (const juce::File& folder)
@@ -519,6 +499,14 @@ bool writeSkinPictures (const juce::File& folder)
               return pngOf ({ { "IHDR", headerOf (9, 6, 8, 6) }, { "IDAT", vxmtest::zlibOf (rows.getData(), rows.getSize()) }, end });
           }() },
         { "refused-palette-missing.png", pngOf ({ { "IHDR", headerOf (11, 6, 2, 3) }, { "IDAT", idat (11, 6, 2) }, end }) },
+        // At the bound on what a picture may cost to decode: just inside (blank
+        // rows, which deflate to a few KB) and just outside it.
+        { "rgba-16-at-the-decode-bound.png", vxmtest::picturePngOf (2048, 1024, 16, 6, false, -1, 0, 9) },
+        { "rgba-8-interlaced-inside-the-decode-bound.png", vxmtest::picturePngOf (2048, 1365, 8, 6, true, -1, 0, 9) },
+        { "refused-rgba-16-past-the-decode-bound.png", pngOf ({ { "IHDR", headerOf (2048, 1025, 16, 6) }, { "IDAT", rgba }, end }) },
+        { "refused-rgba-8-interlaced-past-the-decode-bound.png",
+          pngOf ({ { "IHDR", headerOf (2048, 1366, 8, 6, 1) }, { "IDAT", rgba }, end }) },
+        { "refused-8192-by-512.png", pngOf ({ { "IHDR", headerOf (8192, 512, 8, 6) }, { "IDAT", rgba }, end }) },
     };
 
     bool ok = folder.createDirectory().wasOk();

@@ -599,6 +599,14 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
     const auto widest = vxmtest::pngOf ({ { "IHDR", vxmtest::headerOf (0xffffffffu, 0xffffffffu, 8, 6) },
                                           { "IDAT", vxmtest::zlibOf ("\0", 1) }, { "IEND", {} } });
 
+    // Within the sides, but slow to decode: the header refuses them, so the
+    // image data can be a token.
+    const auto headerOnly = [] (juce::uint32 width, juce::uint32 height, int depth, int colourType, int interlace)
+    {
+        return vxmtest::pngOf ({ { "IHDR", vxmtest::headerOf (width, height, depth, colourType, interlace) },
+                                 { "IDAT", vxmtest::zlibOf ("\0", 1) }, { "IEND", {} } });
+    };
+
     const struct
     {
         const char* name;
@@ -607,6 +615,12 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
     } refusals[] {
         { "4096", huge, "panel.png is 4096 x 4096, larger than a skin can use (2048 x 2048)" },
         { "widest", widest, "panel.png is 4294967295 x 4294967295, larger than a skin can use (2048 x 2048)" },
+        { "8192x512", headerOnly (8192, 512, 8, 6, 0), "panel.png is 8192 x 512, larger than a skin can use (2048 x 2048)" },
+        { "rgba16", headerOnly (2048, 2048, 16, 6, 0), "panel.png is 2048 x 2048, too slow to decode at 16 bits" },
+        { "interlaced", headerOnly (2048, 2048, 8, 6, 1),
+          "panel.png is 2048 x 2048, too slow to decode interlaced" },
+        { "interlaced16", headerOnly (2048, 2048, 16, 6, 1),
+          "panel.png is 2048 x 2048, too slow to decode at 16 bits and interlaced" },
     };
 
     const auto decodesBefore = qlw::SkinPicture::getNumDecodes();
@@ -629,6 +643,25 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
         }
     }
     EXPECT_EQ (qlw::SkinPicture::getNumDecodes(), decodesBefore) << "a refused picture reached the decoder";
+
+    // The costliest picture a skin may have: decoded off the message thread,
+    // the plain panel showing meanwhile, then the picture with no reason given.
+    place (vxmtest::picturePngOf (2048, 2048, 16, 4, false));
+    {
+        auto& window = open (0.5f);
+        EXPECT_TRUE (window.getPanelProblem().isEmpty());
+
+        const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+        while (window.getPanelImage().getWidth() != 2048 && juce::Time::getMillisecondCounter() < giveUp)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        EXPECT_EQ (window.getPanelImage().getBounds(), juce::Rectangle<int> (2048, 2048));
+        EXPECT_TRUE (window.getPanelProblem().isEmpty());
+        juce::Image canvas (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+        juce::Graphics g (canvas);
+        window.paintEntireComponent (g, true);
+        close();
+    }
 
     // A picture the window can show: decoded once, then shared by every opening.
     place (pngOfSide (200, juce::Colours::darkred));

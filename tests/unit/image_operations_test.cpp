@@ -360,31 +360,120 @@ TEST (SkinPicture, DamagedPngsAreRefusedWithoutReachingLibpng)
     }
 }
 
-TEST (SkinPicture, APictureLargerThanASkinCanUseIsRefusedByItsHeaderAlone)
+TEST (SkinPicture, APictureLargerOrCostlierThanASkinCanUseIsRefusedByItsHeaderAlone)
 {
-    // The image data is a 64 x 64 picture's: the header's claim is refused
-    // before anything is inflated, with the reason a musician is shown.
+    // A refused header comes with the image data of a 64 x 64 picture: its
+    // claim is refused before anything is inflated, with the reason a musician
+    // is shown. An accepted one is a whole picture of its size, made here,
+    // and decodes: the pairs sit just inside and just outside the bounds.
     const auto rows = gradientRows();
     const auto zlib = zlibOf (rows.getData(), rows.getSize());
 
     const struct
     {
-        int width, height;
+        int width, height, depth, colourType, interlace;
         const char* reason;
     } cases[] {
-        { 4096, 4096, "4096 x 4096, larger than a skin can use (2048 x 2048)" },
-        { 2048, 2049, "2048 x 2049, larger than a skin can use (2048 x 2048)" },
-        { 64, 64, "" }, // within the bound: decoded
+        { 4096, 4096, 8, 6, 0, "4096 x 4096, larger than a skin can use (2048 x 2048)" },
+        { 2048, 2049, 8, 6, 0, "2048 x 2049, larger than a skin can use (2048 x 2048)" },
+        { 8192, 512, 8, 6, 0, "8192 x 512, larger than a skin can use (2048 x 2048)" },
+        { 2049, 1, 1, 0, 0, "2049 x 1, larger than a skin can use (2048 x 2048)" },
+        { 2048, 2048, 16, 6, 0, "2048 x 2048, too slow to decode at 16 bits" },
+        { 2048, 2048, 8, 6, 1, "2048 x 2048, too slow to decode interlaced" },
+        { 2048, 2048, 16, 6, 1, "2048 x 2048, too slow to decode at 16 bits and interlaced" },
+        { 2048, 2048, 16, 2, 0, "2048 x 2048, too slow to decode at 16 bits" },
+        { 2048, 1025, 16, 6, 0, "2048 x 1025, too slow to decode at 16 bits" },
+        { 2048, 1366, 8, 6, 1, "2048 x 1366, too slow to decode interlaced" },
+        { 2048, 1366, 16, 4, 1, "2048 x 1366, too slow to decode at 16 bits and interlaced" },
+        { 2048, 1200, 16, 6, 1, "2048 x 1200, too slow to decode at 16 bits and interlaced" },
+        { 64, 64, 8, 6, 0, "" },
+        // The largest of their kinds, each exactly at the bound or just inside it.
+        { 2048, 2048, 8, 6, 0, "" },
+        { 2048, 2048, 16, 4, 0, "" },
+        { 2048, 1024, 16, 6, 0, "" },
+        { 2048, 1365, 8, 6, 1, "" },
+        { 2048, 2048, 8, 0, 1, "" },
     };
 
     for (const auto& c : cases)
     {
-        const auto png = pngOf ({ { "IHDR", headerOf (c.width, c.height, 8, 6) }, { "IDAT", zlib }, { "IEND", {} } });
+        const auto name = juce::String (c.width) + " x " + juce::String (c.height) + ", " + juce::String (c.depth)
+                          + "-bit, colour type " + juce::String (c.colourType) + (c.interlace != 0 ? ", interlaced" : "");
+        SCOPED_TRACE (name);
+        const auto accepted = juce::String (c.reason).isEmpty();
+        const auto png = accepted && c.width > 64
+                             ? vxmtest::picturePngOf (c.width, c.height, c.depth, c.colourType, c.interlace != 0)
+                             : pngOf ({ { "IHDR", headerOf ((juce::uint32) c.width, (juce::uint32) c.height, c.depth,
+                                                            c.colourType, c.interlace) },
+                                        { "IDAT", zlib }, { "IEND", {} } });
         juce::String why;
+        const auto decodes = qlw::SkinPicture::getNumDecodes();
         const auto image = qlw::SkinPicture::load (png.getData(), png.getSize(), &why);
-        EXPECT_EQ (why, juce::String (c.reason)) << c.width << " x " << c.height;
-        EXPECT_EQ (image.isValid(), c.width == 64);
+        EXPECT_EQ (why, juce::String (c.reason));
+        EXPECT_EQ (image.getBounds(), accepted ? juce::Rectangle<int> (c.width, c.height) : juce::Rectangle<int>());
+        EXPECT_EQ (qlw::SkinPicture::getNumDecodes() - decodes, accepted ? 1 : 0);
     }
+}
+
+TEST (SkinPicture, ALargePictureIsDecodedOffTheMessageThreadAndASmallOneAtOnce)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const juce::TemporaryFile small (".png"), large (".png"), refused (".png"), missing (".png");
+    ASSERT_TRUE (small.getFile().replaceWithData (gradientPng().getData(), gradientPng().getSize()));
+    const auto largePng = vxmtest::picturePngOf (1024, 1024, 8, 6, false);
+    ASSERT_TRUE (large.getFile().replaceWithData (largePng.getData(), largePng.getSize()));
+    // Refused by its header, whatever its file holds after it.
+    const auto refusedPng = pngOf ({ { "IHDR", headerOf (2048, 2048, 16, 6) },
+                                     { "tEXt", juce::MemoryBlock (300 * 1024, true) },
+                                     { "IDAT", zlibOf (gradientRows().getData(), gradientRows().getSize()) },
+                                     { "IEND", {} } });
+    ASSERT_GT ((juce::int64) refusedPng.getSize(), qlw::SkinPicture::maxQuickFileBytes);
+    ASSERT_TRUE (refused.getFile().replaceWithData (refusedPng.getData(), refusedPng.getSize()));
+
+    using Picture = qlw::SkinPicture;
+    int calls = 0;
+    const auto count = [&calls] { ++calls; };
+
+    const struct
+    {
+        const juce::TemporaryFile& file;
+        juce::Rectangle<int> bounds;
+        juce::String why;
+    } atOnce[] {
+        { small, { 64, 64 }, {} },
+        { refused, {}, refused.getFile().getFileName() + " is 2048 x 2048, too slow to decode at 16 bits" },
+        { missing, {}, {} },
+    };
+
+    for (const auto& c : atOnce)
+    {
+        SCOPED_TRACE (c.file.getFile().getFileName());
+        juce::String why;
+        bool pending = true;
+        EXPECT_EQ (Picture::loadOrDecodeLater (c.file.getFile(), &why, &pending, count).getBounds(), c.bounds);
+        EXPECT_FALSE (pending);
+        EXPECT_EQ (why, c.why);
+    }
+
+    // Asked for twice while it decodes: each asker hears once, on the message
+    // thread, and is then given the picture at once.
+    bool pending = false;
+    EXPECT_FALSE (Picture::loadOrDecodeLater (large.getFile(), nullptr, &pending, count).isValid());
+    EXPECT_TRUE (pending);
+    Picture::loadOrDecodeLater (large.getFile(), nullptr, &pending, count);
+    EXPECT_TRUE (pending);
+
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+    while (calls < 2 && juce::Time::getMillisecondCounter() < giveUp)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_EQ (calls, 2);
+
+    juce::String why;
+    EXPECT_EQ (Picture::loadOrDecodeLater (large.getFile(), &why, &pending, count).getBounds(), juce::Rectangle<int> (1024, 1024));
+    EXPECT_FALSE (pending);
+    EXPECT_TRUE (why.isEmpty());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (calls, 2) << "no call for a picture given at once";
 }
 
 TEST (SkinPicture, AFileIsDecodedOnceUntilItChanges)

@@ -577,11 +577,12 @@ TEST_F (InsertPanelWindowTest, TheSkinsLowerPanelPictureFillsTheStripFromItsTop)
     const auto file = vxm::getContentFolder().getChildFile ("Skins/Default/lower_panel.png");
     file.getParentDirectory().createDirectory();
     {
-        juce::Image picture (juce::Image::RGB, 40, 4000, false);
+        // As tall as a skin picture may be; the window at 1.0 is 1000 high.
+        juce::Image picture (juce::Image::RGB, 40, 2048, false);
         juce::Graphics g (picture);
         g.fillAll (juce::Colours::darkred);
         g.setColour (juce::Colours::darkblue);
-        g.fillRect (0, 2000, 40, 2000);
+        g.fillRect (0, 1024, 40, 1024);
         juce::FileOutputStream out (file);
         out.setPosition (0);
         out.truncate();

@@ -213,7 +213,14 @@ const juce::Image& EditorBase::getPanelImage (const juce::String& skinName)
         panelRead = true;
         panelSkin = skinName;
         const auto file = getContentFolder().getChildFile ("Skins").getChildFile (skinName).getChildFile ("lower_panel.png");
-        panelImage = qlw::SkinPicture::load (file);
+        panelImage = qlw::SkinPicture::loadOrDecodeLater (file, nullptr, nullptr, [safe = juce::Component::SafePointer<EditorBase> (this)]
+        {
+            if (safe != nullptr)
+            {
+                safe->panelRead = false;
+                safe->repaint();
+            }
+        });
     }
     return panelImage;
 }

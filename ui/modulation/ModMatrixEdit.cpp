@@ -55,8 +55,10 @@ void ModMatrixEdit::paintOverChildren (juce::Graphics& g)
     const auto underHint = layout->getColour ("ColourBackground").overlaidWith (layout->getColour ("ColourMatrixBackground"));
     const auto panelPicture = getContentFolder().getChildFile ("Skins").getChildFile (controller->getSkinName())
                                   .getChildFile ("panel.png");
-    // A refused picture leaves the plain panel too (the decode is shared, so this is a lookup).
-    g.setColour (qlw::SkinPicture::load (panelPicture).isValid() ? hint : qlw::readableTextColour (hint, underHint));
+    // A refused picture leaves the plain panel too, as does one still being
+    // decoded (the window paints again once it is); the decode is shared, so this is a lookup.
+    const auto panelShows = qlw::SkinPicture::loadOrDecodeLater (panelPicture, nullptr, nullptr, {}).isValid();
+    g.setColour (panelShows ? hint : qlw::readableTextColour (hint, underHint));
     g.drawText (emptyHint, getLocalBounds(), juce::Justification::centred, true);
 }
 

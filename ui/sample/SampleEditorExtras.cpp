@@ -144,7 +144,14 @@ void SampleEditorExtras::readBackground()
 {
     const auto file = getContentFolder().getChildFile ("Skins").getChildFile (controller->getSkinName())
                           .getChildFile ("lower_panel.png");
-    background = qlw::SkinPicture::load (file);
+    background = qlw::SkinPicture::loadOrDecodeLater (file, nullptr, nullptr, [safe = juce::Component::SafePointer<SampleEditorExtras> (this)]
+    {
+        if (safe != nullptr)
+        {
+            safe->readBackground();
+            safe->repaint();
+        }
+    });
 }
 
 void SampleEditorExtras::paint (juce::Graphics& g)
