@@ -192,7 +192,7 @@ void SampleCache::sweep()
         settleRequests();
 
     // A holder keeps old audio while a voice still sounds it, or while a block
-    // was running as it looked: looking again each second costs nothing, and
+    // was running as it looked: a look each second costs next to nothing, and
     // the sweeps stop once nothing superseded is held.
     if (stillWaiting || requestsToSettle || stillLoading)
         sweeper.startTimer (Sweeper::settlingInterval);
