@@ -168,8 +168,14 @@ protected:
             text = builder.getStateAsText();
         }
 
-        EXPECT_TRUE (waitFor ([this] { return ! cache->isLoading() && cache->getBytesHeld() == 0 && ! cache->isSweeping(); }));
+        EXPECT_TRUE (cacheComesToRest());
         return text;
+    }
+
+    /** Waits until the cache holds nothing and sweeps no more. */
+    bool cacheComesToRest()
+    {
+        return waitFor ([this] { return ! cache->isLoading() && cache->getBytesHeld() == 0 && ! cache->isSweeping(); });
     }
 
     std::shared_ptr<vxm::AudioData> dataOf (const juce::File& file)
@@ -273,24 +279,54 @@ protected:
 //==============================================================================
 TEST_F (SampleMemory, ALaterDocumentGetsTheRoomTheEarlierOneLetGo)
 {
+    // A timer thread whose message was not taken in time posts it again, so
+    // two sweeps can run before the broadcasts that read B's rows; the files
+    // that finished loading by then are still the rows' to play.
+    struct Case
+    {
+        const char* name;
+        bool twoSweepsAheadOfTheRows;
+    };
+
+    const Case cases[] = { { "sweeps as the timer comes", false }, { "two sweeps ahead of the rows' reads", true } };
     const auto [kitA, kitB, documentA, documentB] = twoPresetsAtTheCap();
 
-    Instance instance;
-    ASSERT_TRUE (instance.load (documentA));
-    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
-    EXPECT_TRUE (allReady (kitA));
-    EXPECT_GT (instance.play(), 0.05);
-    const auto audioOfA = watch (kitA);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (cacheComesToRest()) << "the instance of the case before is gone";
+        Instance instance;
+        ASSERT_TRUE (instance.load (documentA));
+        ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+        EXPECT_TRUE (allReady (kitA));
+        EXPECT_GT (instance.play(), 0.05);
+        const auto audioOfA = watch (kitA);
 
-    // B's files are requested while A is still the document; they wait for A
-    // to be let go rather than failing for want of room.
-    ASSERT_TRUE (instance.load (documentB));
-    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
-    EXPECT_TRUE (allReady (kitB));
-    EXPECT_FALSE (instance.anyRowFailed());
-    EXPECT_FALSE (cache->hasLoadError());
-    EXPECT_TRUE (allGone (audioOfA));
-    EXPECT_GT (instance.play(), 0.05);
+        // B's files are requested while A is still the document; they wait for A
+        // to be let go rather than failing for want of room.
+        ASSERT_TRUE (instance.load (documentB));
+
+        if (c.twoSweepsAheadOfTheRows)
+        {
+            ASSERT_TRUE (waitWithoutMessages ([&]
+            {
+                return std::any_of (kitB.begin(), kitB.end(), [&] (const auto& file)
+                {
+                    const auto data = dataOf (file);
+                    return data != nullptr && data->ready.load();
+                });
+            }));
+            cache->sweep();
+            cache->sweep();
+        }
+
+        ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+        EXPECT_TRUE (allReady (kitB));
+        EXPECT_FALSE (instance.anyRowFailed());
+        EXPECT_FALSE (cache->hasLoadError());
+        EXPECT_TRUE (allGone (audioOfA));
+        EXPECT_GT (instance.play(), 0.05);
+    }
 }
 
 // Browsing fast: B replaces A before A's rows were ever read into step
@@ -346,32 +382,6 @@ TEST_F (SampleMemory, UndoingBackToADocumentReadsItsFilesAgainAndPlaysThem)
     EXPECT_NEAR (heardAfter, heardBefore, 0.1 * heardBefore);
 }
 
-// A timer thread whose message was not taken in time posts it again, so two
-// sweeps can run before the broadcasts that read a new document's rows. The
-// files that finished loading by then are still the rows' to play.
-TEST_F (SampleMemory, SweepsAheadOfANewDocumentsRowsLeaveEachRowItsFile)
-{
-    const auto [kitA, kitB, documentA, documentB] = twoPresetsAtTheCap();
-
-    Instance instance;
-    ASSERT_TRUE (instance.load (documentA));
-    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
-    const auto audioOfA = watch (kitA);
-
-    ASSERT_TRUE (instance.load (documentB));
-    ASSERT_TRUE (waitWithoutMessages ([&] { return std::any_of (kitB.begin(), kitB.end(), [&] (const auto& file)
-                                                                { const auto data = dataOf (file); return data != nullptr && data->ready.load(); }); }));
-    cache->sweep();
-    cache->sweep();
-
-    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
-    EXPECT_TRUE (allReady (kitB));
-    EXPECT_FALSE (instance.anyRowFailed());
-    EXPECT_FALSE (cache->hasLoadError());
-    EXPECT_TRUE (allGone (audioOfA));
-    EXPECT_GT (instance.play(), 0.05);
-}
-
 // A host that stops asking for blocks while a new document loads (engine
 // stopped, track switched off, the plug-in suspended): the old kit is let go
 // once nothing holds it, whether the host plays again or not, and then
@@ -396,6 +406,7 @@ TEST_F (SampleMemory, AHostThatStopsProcessingDuringALoadStillLetsTheOldKitGo)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        ASSERT_TRUE (cacheComesToRest()) << "the instance of the case before is gone";
         Instance instance;
         ASSERT_TRUE (instance.load (documentA));
         ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
