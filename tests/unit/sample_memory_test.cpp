@@ -289,7 +289,10 @@ TEST_F (SampleMemory, ALaterDocumentGetsTheRoomTheEarlierOneLetGo)
     };
 
     const Case cases[] = { { "sweeps as the timer comes", false }, { "two sweeps ahead of the rows' reads", true } };
-    const auto [kitA, kitB, documentA, documentB] = twoPresetsAtTheCap();
+    // Names, not a structured binding: the lambdas below capture them, which C++17 does not allow a binding.
+    const auto presets = twoPresetsAtTheCap();
+    const auto &kitA = presets.kitA, &kitB = presets.kitB;
+    const auto &documentA = presets.documentA, &documentB = presets.documentB;
 
     for (const auto& c : cases)
     {
@@ -401,7 +404,9 @@ TEST_F (SampleMemory, AHostThatStopsProcessingDuringALoadStillLetsTheOldKitGo)
         { "a voice sounding, resumes", true, true },
     };
 
-    const auto [kitA, kitB, documentA, documentB] = twoPresetsAtTheCap();
+    const auto presets = twoPresetsAtTheCap();
+    const auto &kitA = presets.kitA, &kitB = presets.kitB;
+    const auto &documentA = presets.documentA, &documentB = presets.documentB;
 
     for (const auto& c : cases)
     {
