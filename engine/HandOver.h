@@ -23,8 +23,16 @@ namespace vxm
       pending copy the audio thread has not taken is dropped, free to be
       filled again;
     - takePending (audio thread) makes the pending copy live, at a block start,
-      never inside a block.
+      never inside a block, and marks the live copy as read until
+      finishReading at the block's end;
+    - takePendingWhileUnread (message thread) makes the same switch while no
+      block reads, so a host that stopped calling for blocks does not keep
+      the copy it last read, nor what that copy references, until it resumes.
     Two rebuilds between two blocks therefore give the block the second.
+
+    The read mark and both indices share the word: a block start that marks
+    the live copy and a switch by the message thread cannot both succeed on
+    the same word, so no block ever reads a copy the message thread left.
 
     A copy's contents live until the message thread fills that copy again, or
     empties it (visitSuperseded), which it does only once the audio thread has
@@ -57,7 +65,7 @@ public:
     {
         int observed = state.load();
 
-        while (! state.compare_exchange_weak (observed, (observed & liveMask) | ((filling + 1) << pendingShift)))
+        while (! state.compare_exchange_weak (observed, (observed & ~pendingMask) | ((filling + 1) << pendingShift)))
         {
         }
     }
@@ -82,6 +90,21 @@ public:
         return liveOf (observed) == none || pendingOf (observed) == none;
     }
 
+    /** Makes the finished rebuild live in the audio thread's place, when one
+        waits and no block reads the lists now; the next block starts on it.
+        Returns whether it switched. */
+    bool takePendingWhileUnread() noexcept
+    {
+        int observed = state.load();
+
+        // Fails when a block has just started (it takes the rebuild itself) or a newer rebuild was published.
+        while ((observed & readingBit) == 0 && pendingOf (observed) != none)
+            if (state.compare_exchange_weak (observed, pendingOf (observed) + 1))
+                return true;
+
+        return false;
+    }
+
     /** Every copy, for sizing their memory before the first rebuild. */
     template <typename Visit>
     void forEachCopy (Visit&& visit)
@@ -93,41 +116,47 @@ public:
     //==============================================================================
     // Audio thread
 
-    /** Switches to the newest finished rebuild, if one waits. Returns whether it switched. */
+    /** Block start: switches to the newest finished rebuild, if one waits,
+        and marks the live copy as read until finishReading. Returns whether it switched. */
     bool takePending() noexcept
     {
         int observed = state.load();
 
-        // Fails only when the message thread has just published a newer rebuild: that one is taken.
-        while (pendingOf (observed) != none)
+        // Fails only when the message thread has just published a newer rebuild or switched to one: the newest is taken.
+        for (;;)
         {
-            const int taken = pendingOf (observed);
+            const int pending = pendingOf (observed);
+            const int taken = pending != none ? pending + 1 : (observed & liveMask);
 
-            if (state.compare_exchange_weak (observed, taken + 1))
+            if (state.compare_exchange_weak (observed, taken | readingBit))
             {
-                current = &copies[(size_t) taken];
-                return true;
+                current = taken != 0 ? &copies[(size_t) (taken - 1)] : nullptr;
+                return pending != none;
             }
         }
-
-        return false;
     }
 
-    /** The copy taken last; null until the first rebuild has been taken. */
+    /** Block end: the live copy is no longer read until the next takePending. */
+    void finishReading() noexcept { state.fetch_and (~readingBit); }
+
+    /** The copy taken at the last block start; null until the first rebuild
+        has been taken. A switch the message thread made shows from the next block start. */
     const Contents* getCurrent() const noexcept { return current; }
 
 private:
-    // The word holds the live copy's index plus 1 in its low bits and the
-    // pending copy's index plus 1 above them; 0 stands for none.
-    static constexpr int none = -1, liveMask = 3, pendingShift = 2;
+    // The word holds the live copy's index plus 1 in its low bits, the
+    // pending copy's index plus 1 above them (0 stands for none), and above
+    // those whether a block reads the live copy.
+    static constexpr int none = -1, liveMask = 3, pendingShift = 2, pendingMask = 3 << pendingShift,
+                         readingBit = 1 << 4;
 
     static int liveOf (int word) noexcept { return (word & liveMask) - 1; }
-    static int pendingOf (int word) noexcept { return (word >> pendingShift) - 1; }
+    static int pendingOf (int word) noexcept { return ((word & pendingMask) >> pendingShift) - 1; }
 
     std::array<Contents, 3> copies;
     const Contents* current = nullptr; // audio thread only
     int filling = 0;                   // message thread only: the copy beginRebuild handed out
-    std::atomic<int> state { 0 };      // which copy is live, which is pending
+    std::atomic<int> state { 0 };      // which copy is live, which is pending, whether a block reads
 
     HandOver (const HandOver&) = delete;
     HandOver& operator= (const HandOver&) = delete;

@@ -38,6 +38,10 @@ public:
         of a finished rebuild it has not taken yet. */
     void publish() noexcept { slots.publish(); }
 
+    /** Switches to the finished rebuild in the audio thread's place while no
+        block reads the list, so the slot it leaves can be emptied. */
+    bool takePendingWhileUnread() noexcept { return slots.takePendingWhileUnread(); }
+
     /** Empties the slots the audio thread has moved away from. False while a
         finished rebuild waits behind the slot the audio thread still reads,
         which cannot be emptied yet. */
@@ -49,8 +53,12 @@ public:
     //==============================================================================
     // Audio thread
 
-    /** Switches to the newest finished rebuild, if one waits. Returns whether it switched. */
+    /** Block start: switches to the newest finished rebuild, if one waits, and
+        reads the live slot until finishReading. Returns whether it switched. */
     bool takePending() noexcept { return slots.takePending(); }
+
+    /** Block end. */
+    void finishReading() noexcept { slots.finishReading(); }
 
     /** Null until the first rebuild has been taken; a list never built counts as empty. */
     const std::vector<Record>* getRecords() const noexcept { return current() != nullptr ? &current()->records : nullptr; }

@@ -113,6 +113,9 @@ public:
     /** Block start: switches to a finished rebuild, if one waits. Returns whether it switched. */
     bool takePending() noexcept;
 
+    /** Block end: the table taken is no longer read until the next block start. */
+    void finishReading() noexcept { tables.finishReading(); }
+
     /** Whether a table has been taken; until then every sum is 0. */
     bool hasTable() const noexcept { return getCurrentTable() != nullptr; }
 

@@ -181,7 +181,8 @@ private:
     void noteListedSamples (const std::vector<SampleStep>& steps);
 
     /** The superseded copy of the sample list is emptied once the audio
-        thread has left it; true while a rebuilt list waits to be taken or a
+        thread has left it, or once the rebuilt list was switched to here
+        while no block ran; true while a rebuilt list waits to be taken or a
         voice still sounds a sample the list no longer names. */
     bool releaseSupersededSamples() override;
 
@@ -195,6 +196,8 @@ private:
 
     /** Block start: the reset request, then the lists rebuilt since the last block. */
     void takePendingLists() noexcept;
+    /** Block end: the lists are no longer read until the next block start. */
+    void finishListReads() noexcept;
 
     /** Renders a block of at most the prepared size; the MIDI events from
         `firstEvent` up to `endEvent` are stamped relative to `eventOffset`. */

@@ -33,12 +33,14 @@ void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& 
         buffer.clear();
         takePendingLists();
         publishNotePositions();
+        finishListReads();
         return;
     }
 
     if (total <= preparedSize)
     {
         renderBlock (buffer, midi.cbegin(), midi.cend(), 0, samplePosition, playing);
+        finishListReads();
         return;
     }
 
@@ -63,6 +65,7 @@ void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& 
     }
 
     ppqPosition = blockPpq;
+    finishListReads();
 }
 
 void Player::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBufferIterator firstEvent,

@@ -191,6 +191,16 @@ void Player::takePendingLists() noexcept
     routing.takePending();
 }
 
+void Player::finishListReads() noexcept
+{
+    sampleSteps.finishReading();
+    amplitudeSteps.finishReading();
+    effectSteps.finishReading();
+    filterSteps.finishReading();
+    pitchSteps.finishReading();
+    routing.finishReading();
+}
+
 int Player::startPosition (const ListRule& listRule, juce::Random& random) noexcept
 {
     switch (listRule.type)

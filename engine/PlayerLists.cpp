@@ -105,6 +105,10 @@ void Player::noteListedSamples (const std::vector<SampleStep>& steps)
 
 bool Player::releaseSupersededSamples()
 {
+    // A host that stopped asking for blocks (engine stopped, track off, the
+    // plug-in suspended) would otherwise keep the old document's audio until
+    // it plays again.
+    sampleSteps.takePendingWhileUnread();
     const bool listTaken = sampleSteps.clearSuperseded();
 
     const auto listed = [this] (juce::int64 id)

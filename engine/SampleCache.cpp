@@ -81,8 +81,7 @@ void SampleCache::loadFile (const juce::String& path, WhenMissing whenMissing)
         refusedAsNotText.insert (id);
     const auto readable = refusedAsNotText.count (id) == 0;
 
-    // Not released before a sweep has passed over it: by the sweep after
-    // that, the rows that asked for it have been read into step records.
+    // Not released before the rows that asked for it have been read.
     unsettled.insert (id);
 
     if (const auto found = audioData.find (id); found != audioData.end())
@@ -141,8 +140,6 @@ void SampleCache::releaseUnheldSoon()
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
 
-    waitingSweeps = 0;
-
     if (! sweeper.isTimerRunning() || sweeper.getTimerInterval() != Sweeper::settlingInterval)
         sweeper.startTimer (Sweeper::settlingInterval);
 }
@@ -159,6 +156,7 @@ void SampleCache::sweep()
     }
 
     bool requestsToSettle = false;
+    bool postMarker = false;
     bool stillWaiting = false;
     bool stillLoading = false;
     std::vector<std::shared_ptr<AudioData>> released;
@@ -168,19 +166,30 @@ void SampleCache::sweep()
 
         // A file still being read is held by its job; once read, a sweep must
         // come to let it go if no row took it.
-        requestsToSettle = ! unsettled.empty();
         stillLoading = std::any_of (jobs.begin(), jobs.end(), [] (const auto& job) { return ! job.second->failed.load(); });
         takeUnheld (released);
-        unsettled.clear();
+
+        // The rows are read by broadcasts that the requesting message posted
+        // before it ended, so before this sweep began; a marker posted now
+        // comes after them. The timer may sweep twice in a row (a late timer
+        // thread posts again), so a count of sweeps proves nothing.
+        if (! unsettled.empty() && ! markerPosted)
+        {
+            awaitingMarker.insert (unsettled.begin(), unsettled.end());
+            unsettled.clear();
+            markerPosted = postMarker = true;
+        }
+
+        requestsToSettle = ! unsettled.empty() || ! awaitingMarker.empty();
 
         if (roomWanted)
         {
-            // Two sweeps at least: the first lets the requests made before
-            // the wait settle; the second comes after the rows that made them
-            // were read and after the lists they replace were let go.
+            // The requests made before the wait must have been read into
+            // rows, and the lists they replace let go, before the file is
+            // tried again: room appears no sooner.
             ++sweepsWhileRoomWanted;
 
-            if ((sweepsWhileRoomWanted >= 2 && ! holdersSettling) || sweepsWhileRoomWanted >= maxSweepsWhileRoomWanted)
+            if ((! requestsToSettle && ! holdersSettling) || sweepsWhileRoomWanted >= maxSweepsWhileRoomWanted)
             {
                 roomWanted = false;
                 sweepsWhileRoomWanted = 0;
@@ -191,20 +200,33 @@ void SampleCache::sweep()
         stillWaiting = roomWanted;
     }
 
-    // A voice may sound on for long, and a host that stopped processing never
-    // takes a rebuilt list: looking again stops after a while, until the next
-    // change of a list, deletion or wait for room starts the sweeps again.
-    waitingSweeps = released.empty() ? waitingSweeps + 1 : 0;
-
     // Freed here, on the message thread, with the lock let go.
     released.clear();
 
+    // Without a message loop nothing was posted that a marker could follow.
+    if (postMarker && ! juce::MessageManager::callAsync ([weakThis = juce::WeakReference<SampleCache> (this)]
+                                                         {
+                                                             if (auto* cache = weakThis.get())
+                                                                 cache->settleRequests();
+                                                         }))
+        settleRequests();
+
+    // A holder keeps old audio while a voice still sounds it, or while a block
+    // was running as it looked: a look each second costs next to nothing, and
+    // the sweeps stop once nothing superseded is held.
     if (stillWaiting || requestsToSettle || stillLoading)
         sweeper.startTimer (Sweeper::settlingInterval);
-    else if (holdersSettling && waitingSweeps < maxWaitingSweeps)
+    else if (holdersSettling)
         sweeper.startTimer (Sweeper::waitingInterval);
     else
         sweeper.stopTimer();
+}
+
+void SampleCache::settleRequests()
+{
+    const juce::ScopedLock sl (lock);
+    awaitingMarker.clear();
+    markerPosted = false;
 }
 
 void SampleCache::takeUnheld (std::vector<std::shared_ptr<AudioData>>& released)
@@ -216,7 +238,8 @@ void SampleCache::takeUnheld (std::vector<std::shared_ptr<AudioData>>& released)
 
         // Only the cache's own reference is left: nothing else can copy it
         // meanwhile, since the only other way to it is getAudioData, under this lock.
-        if (data.use_count() == 1 && unsettled.count (id) == 0 && jobs.count (id) == 0 && ! hasFailed (id))
+        if (data.use_count() == 1 && unsettled.count (id) == 0 && awaitingMarker.count (id) == 0 && jobs.count (id) == 0
+            && ! hasFailed (id))
         {
             bytesHeld -= (juce::int64) data->buffer.getNumSamples() * 2 * (juce::int64) sizeof (float);
             released.push_back (std::move (data));
@@ -232,7 +255,7 @@ void SampleCache::takeUnheld (std::vector<std::shared_ptr<AudioData>>& released)
 bool SampleCache::hasUnsettledRequests() const
 {
     const juce::ScopedLock sl (lock);
-    return ! unsettled.empty();
+    return ! unsettled.empty() || ! awaitingMarker.empty();
 }
 
 juce::int64 SampleCache::getBytesHeld() const

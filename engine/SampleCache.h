@@ -27,8 +27,11 @@ namespace vxm
     of its own, so the last one is always dropped here, by a sweep on the
     message thread or by the loader making room, never on the audio thread.
     Audio nothing else holds is released and read again from disk when next
-    requested. A request is not released by the first sweep after it: by the
-    next, the rows that asked for it have been read into step records.
+    requested. A request is not released before the rows that asked for it
+    were read into step records: those reads are broadcasts the request's
+    message posted, so the first sweep after a request posts a marker behind
+    them, and the request can go once the marker has been delivered, however
+    the sweeps fall between.
 
     Requests are served newest first, 16384 frames per time slice. The entry of
     a file exists from the moment it is requested and turns ready when the last
@@ -109,12 +112,17 @@ public:
         sweeps follow shortly, until the holders have settled. */
     void releaseUnheldSoon();
 
-    /** Whether files were requested since the last sweep. */
+    /** Whether a request has not been read into rows yet, as far as the sweeps know. */
     bool hasUnsettledRequests() const;
 
+    /** Message thread: whether sweeps are still due. They go on while a
+        request settles, a file loads or waits for room, or a holder keeps
+        audio its rows no longer name; then they stop until the next change. */
+    bool isSweeping() const { return sweeper.isTimerRunning(); }
+
     /** Message thread: the holders let go of superseded audio, then the
-        audio that nothing else holds and that was requested before the last
-        sweep is released. The timer's sweep; tests call it to settle at once. */
+        audio that nothing else holds and whose requests have settled is
+        released. The timer's sweep; tests call it to settle at once. */
     void sweep();
 
     /** The bytes of decoded audio the cache holds now. */
@@ -172,6 +180,9 @@ private:
     /** Moves the entries nothing else holds into `released`, so the caller
         frees them once it has let go of the lock. Under `lock`. */
     void takeUnheld (std::vector<std::shared_ptr<AudioData>>& released);
+    /** Message thread: the sweep's marker has come, so the reads queued
+        before it are done and the requests it waited for may go. */
+    void settleRequests();
 
     std::atomic<bool> loadError { false };
     std::map<int, std::shared_ptr<AudioData>> audioData;
@@ -257,9 +268,11 @@ private:
     std::atomic<juce::int64> memoryLimit { maxBytesHeld };
     juce::int64 bytesHeld = 0;                          // under lock
 
-    /** Ids requested since the last sweep: their rows may not have been read
-        into step records yet, so they are not released. Under lock. */
-    std::set<int> unsettled;
+    /** Ids whose rows may not have been read into step records yet, so they
+        are not released: requested since the last sweep, and requested
+        before the sweep whose marker has not come yet. Under lock. */
+    std::set<int> unsettled, awaitingMarker;
+    bool markerPosted = false;                          // under lock
 
     /** Set by the loader when a file does not fit, cleared by the sweep that
         ends the wait; both under lock. */
@@ -267,20 +280,15 @@ private:
     bool currentJobWaits = false;                       // loader thread only
     bool currentJobHasWaited = false;                   // loader thread only
     int sweepsWhileRoomWanted = 0;                      // message thread only
-    /** Sweeps a file waits for at most: the audio thread may never take a
-        rebuilt list (a host that stopped processing), or a voice sound on. */
+    /** Sweeps a file waits for at most: a voice may sound on for long. */
     static constexpr int maxSweepsWhileRoomWanted = 20;
-
-    /** Sweeps in a row that released nothing while holders still settle, and
-        how many of those end the sweeping. Message thread only. */
-    int waitingSweeps = 0;
-    static constexpr int maxWaitingSweeps = 60;
 
     juce::CriticalSection holdersLock;
     std::vector<Holder*> holders;                       // under holdersLock
 
     Sweeper sweeper { *this };
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SampleCache)
     JUCE_DECLARE_NON_COPYABLE (SampleCache)
 };
 

@@ -938,10 +938,12 @@ TEST_F (SampleCacheTest, AudioNothingHoldsIsReleasedAndReadAgainWhenAskedFor)
     const std::weak_ptr<vxm::AudioData> first = cache.getAudioData (id);
     EXPECT_EQ (cache.getBytesHeld(), 20000 * 2 * (juce::int64) sizeof (float));
 
-    // Not yet: the rows that asked for it may not have been read when a sweep
-    // comes this soon after the request.
+    // Not yet: the rows that asked for it are read by broadcasts queued behind
+    // the request, and a late timer thread can sweep twice before they come.
+    cache.sweep();
     cache.sweep();
     EXPECT_TRUE (cache.contains (id));
+    vxmtest::runPendingMessages();
 
     // Held elsewhere, it stays.
     {

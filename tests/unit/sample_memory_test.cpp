@@ -106,6 +106,20 @@ public:
         return false;
     }
 
+    /** A row whose file the cache neither holds, loads nor reports as
+        failed: it stays silent, and nothing will ever tell why. */
+    bool anyRowForgotten()
+    {
+        auto& samples = processor.getController().getSampleListState();
+        juce::SharedResourcePointer<vxm::SampleCache> cache;
+
+        for (int row = 0; row < samples.getNumRows(); ++row)
+            if (! cache->contains (samples.getSampleId (row)))
+                return true;
+
+        return false;
+    }
+
     VexmoreAudioProcessor processor;
 
 private:
@@ -154,11 +168,14 @@ protected:
             text = builder.getStateAsText();
         }
 
-        EXPECT_TRUE (waitFor ([this] { return ! cache->isLoading(); }));
-        cache->sweep();
-        cache->sweep();
-        EXPECT_EQ (cache->getBytesHeld(), 0);
+        EXPECT_TRUE (cacheComesToRest());
         return text;
+    }
+
+    /** Waits until the cache holds nothing and sweeps no more. */
+    bool cacheComesToRest()
+    {
+        return waitFor ([this] { return ! cache->isLoading() && cache->getBytesHeld() == 0 && ! cache->isSweeping(); });
     }
 
     std::shared_ptr<vxm::AudioData> dataOf (const juce::File& file)
@@ -181,6 +198,26 @@ protected:
         return std::all_of (watched.begin(), watched.end(), [] (const auto& data) { return data.expired(); });
     }
 
+    static int stillHeld (const std::vector<std::weak_ptr<vxm::AudioData>>& watched)
+    {
+        return (int) std::count_if (watched.begin(), watched.end(), [] (const auto& data) { return ! data.expired(); });
+    }
+
+    /** Waits with the message loop standing still, as it does while the
+        broadcasts of a load are queued behind a message still running. */
+    static bool waitWithoutMessages (const std::function<bool()>& condition)
+    {
+        for (int waited = 0; waited < 120000; ++waited)
+        {
+            if (condition())
+                return true;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        return false;
+    }
+
     bool allReady (const juce::Array<juce::File>& files)
     {
         return std::all_of (files.begin(), files.end(), [this] (const auto& file)
@@ -192,11 +229,14 @@ protected:
 
     /** Renders the instances a block at a time while the message loop runs,
         until nothing loads and the cache holds exactly `bytes` (or a row has
-        failed, which no wait mends); whether it came to hold them. */
+        failed or been forgotten, which no wait mends); whether it came to hold them. */
     bool settlesAt (juce::int64 bytes, std::initializer_list<Instance*> instances)
     {
         const auto anyFailed = [&]
-        { return std::any_of (instances.begin(), instances.end(), [] (auto* instance) { return instance->anyRowFailed(); }); };
+        {
+            return std::any_of (instances.begin(), instances.end(),
+                                [] (auto* instance) { return instance->anyRowFailed() || instance->anyRowForgotten(); });
+        };
 
         waitFor ([&]
         {
@@ -239,24 +279,57 @@ protected:
 //==============================================================================
 TEST_F (SampleMemory, ALaterDocumentGetsTheRoomTheEarlierOneLetGo)
 {
-    const auto [kitA, kitB, documentA, documentB] = twoPresetsAtTheCap();
+    // A timer thread whose message was not taken in time posts it again, so
+    // two sweeps can run before the broadcasts that read B's rows; the files
+    // that finished loading by then are still the rows' to play.
+    struct Case
+    {
+        const char* name;
+        bool twoSweepsAheadOfTheRows;
+    };
 
-    Instance instance;
-    ASSERT_TRUE (instance.load (documentA));
-    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
-    EXPECT_TRUE (allReady (kitA));
-    EXPECT_GT (instance.play(), 0.05);
-    const auto audioOfA = watch (kitA);
+    const Case cases[] = { { "sweeps as the timer comes", false }, { "two sweeps ahead of the rows' reads", true } };
+    // Names, not a structured binding: the lambdas below capture them, which C++17 does not allow a binding.
+    const auto presets = twoPresetsAtTheCap();
+    const auto &kitA = presets.kitA, &kitB = presets.kitB;
+    const auto &documentA = presets.documentA, &documentB = presets.documentB;
 
-    // B's files are requested while A is still the document; they wait for A
-    // to be let go rather than failing for want of room.
-    ASSERT_TRUE (instance.load (documentB));
-    ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
-    EXPECT_TRUE (allReady (kitB));
-    EXPECT_FALSE (instance.anyRowFailed());
-    EXPECT_FALSE (cache->hasLoadError());
-    EXPECT_TRUE (allGone (audioOfA));
-    EXPECT_GT (instance.play(), 0.05);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (cacheComesToRest()) << "the instance of the case before is gone";
+        Instance instance;
+        ASSERT_TRUE (instance.load (documentA));
+        ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+        EXPECT_TRUE (allReady (kitA));
+        EXPECT_GT (instance.play(), 0.05);
+        const auto audioOfA = watch (kitA);
+
+        // B's files are requested while A is still the document; they wait for A
+        // to be let go rather than failing for want of room.
+        ASSERT_TRUE (instance.load (documentB));
+
+        if (c.twoSweepsAheadOfTheRows)
+        {
+            ASSERT_TRUE (waitWithoutMessages ([&]
+            {
+                return std::any_of (kitB.begin(), kitB.end(), [&] (const auto& file)
+                {
+                    const auto data = dataOf (file);
+                    return data != nullptr && data->ready.load();
+                });
+            }));
+            cache->sweep();
+            cache->sweep();
+        }
+
+        ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+        EXPECT_TRUE (allReady (kitB));
+        EXPECT_FALSE (instance.anyRowFailed());
+        EXPECT_FALSE (cache->hasLoadError());
+        EXPECT_TRUE (allGone (audioOfA));
+        EXPECT_GT (instance.play(), 0.05);
+    }
 }
 
 // Browsing fast: B replaces A before A's rows were ever read into step
@@ -310,6 +383,86 @@ TEST_F (SampleMemory, UndoingBackToADocumentReadsItsFilesAgainAndPlaysThem)
     // The same document from the same files: the same level.
     const auto heardAfter = instance.play();
     EXPECT_NEAR (heardAfter, heardBefore, 0.1 * heardBefore);
+}
+
+// A host that stops asking for blocks while a new document loads (engine
+// stopped, track switched off, the plug-in suspended): the old kit is let go
+// once nothing holds it, whether the host plays again or not, and then
+// nothing is left sweeping. A voice that sounded when the host stopped holds
+// its file until it has ended, after the host resumes.
+TEST_F (SampleMemory, AHostThatStopsProcessingDuringALoadStillLetsTheOldKitGo)
+{
+    struct Case
+    {
+        const char* name;
+        bool voiceSounding, resumes;
+    };
+
+    const Case cases[] = {
+        { "never resumes", false, false },
+        { "resumes", false, true },
+        { "a voice sounding, resumes", true, true },
+    };
+
+    const auto presets = twoPresetsAtTheCap();
+    const auto &kitA = presets.kitA, &kitB = presets.kitB;
+    const auto &documentA = presets.documentA, &documentB = presets.documentB;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (cacheComesToRest()) << "the instance of the case before is gone";
+        Instance instance;
+        ASSERT_TRUE (instance.load (documentA));
+        ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+        const auto audioOfA = watch (kitA);
+
+        if (c.voiceSounding)
+        {
+            juce::MidiBuffer key;
+            key.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+            instance.renderBlock (key);
+
+            for (int block = 0; block < 10; ++block)
+                instance.renderBlock();
+        }
+
+        // No block from here on: the rebuilt lists are never taken by the audio side.
+        ASSERT_TRUE (instance.load (documentB));
+        const int heldByVoice = c.voiceSounding ? 1 : 0;
+        ASSERT_TRUE (waitFor ([&]
+        {
+            return ! cache->isLoading() && allReady (kitB)
+                   && (stillHeld (audioOfA) <= heldByVoice || ! cache->isSweeping());
+        }));
+        EXPECT_EQ (stillHeld (audioOfA), heldByVoice);
+
+        if (c.resumes)
+        {
+            juce::MidiBuffer off;
+            off.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+            instance.renderBlock (off);
+            EXPECT_TRUE (waitFor ([&]
+            {
+                instance.renderBlock();
+                return allGone (audioOfA) && ! cache->isSweeping();
+            }));
+        }
+        else
+        {
+            EXPECT_TRUE (waitFor ([&] { return ! cache->isSweeping(); }));
+        }
+
+        EXPECT_TRUE (allGone (audioOfA));
+        EXPECT_EQ (cache->getBytesHeld(), 6 * bytesPerFile);
+        EXPECT_TRUE (allReady (kitB));
+        EXPECT_FALSE (instance.anyRowFailed());
+        EXPECT_FALSE (cache->hasLoadError());
+        EXPECT_FALSE (cache->isSweeping()) << "a timer left running at rest";
+
+        if (c.resumes)
+            EXPECT_GT (instance.play(), 0.05);
+    }
 }
 
 TEST_F (SampleMemory, TwoInstancesKeepASharedFileWhileEitherUsesIt)
