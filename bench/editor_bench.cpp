@@ -43,6 +43,9 @@
 #include <utility>
 #include <vector>
 
+// After JUCE, whose names the X macros would break.
+#include <X11/Xlib.h>
+
 namespace
 {
 using vxmbench::threadCpuSeconds;
@@ -476,6 +479,18 @@ private:
     std::atomic<int> most { 0 };
 };
 
+/** Moves the X server's pointer there, over a connection of its own, so that
+    JUCE's connection reads of it as of a hand's move. */
+void movePointerTo (juce::Point<int> screenPosition)
+{
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        XWarpPointer (display, 0, DefaultRootWindow (display), 0, 0, 0, 0, screenPosition.x, screenPosition.y);
+        XSync (display, False);
+        XCloseDisplay (display);
+    }
+}
+
 /** Counts the frames JUCE paints a window with. */
 struct FrameCounter
 {
@@ -509,8 +524,7 @@ void EditorIdleMessageThread (benchmark::State& state)
     const auto audio = std::make_unique<PacedAudio> (window.processor, playing);
 
     const auto bounds = window.editor->getScreenBounds();
-    juce::Desktop::setMousePosition (pointerOver ? bounds.getCentre() : bounds.getBottomRight() + juce::Point<int> (50, 50));
-    juce::Desktop::getMousePosition(); // sends the move JUCE left queued
+    movePointerTo (pointerOver ? bounds.getCentre() : bounds.getBottomRight() + juce::Point<int> (50, 50));
     window.settle();
 
     // What the pointer's arrival starts (a tip after its delay, the tooltip

@@ -22,6 +22,9 @@
 #include <set>
 #include <string>
 
+// After JUCE, whose names the X macros would break.
+#include <X11/Xlib.h>
+
 namespace
 {
 [[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
@@ -72,6 +75,20 @@ T* findShowing (juce::Component& root)
         if (auto* found = findShowing<T> (*child))
             return found;
     return nullptr;
+}
+
+/** Moves the X server's pointer there, over a connection of the test's own, so
+    that JUCE's connection reads of it as of a hand's move. */
+bool movePointerTo (juce::Point<int> screenPosition)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    XWarpPointer (display, 0, DefaultRootWindow (display), 0, 0, 0, 0, screenPosition.x, screenPosition.y);
+    XSync (display, False);
+    XCloseDisplay (display);
+    return true;
 }
 
 /** Lies over the whole window, drawing nothing: any repaint in the window paints it too. */
@@ -251,18 +268,14 @@ TEST_F (EditorHiddenTest, NothingPaintsWhileThePointerRestsOnTheWindowAndNothing
     for (const auto& spot : spots)
     {
         SCOPED_TRACE (spot.where);
-        // JUCE leaves the move in its X connection's queue; asking where the
-        // pointer is sends it.
-        juce::Desktop::setMousePosition (spot.position);
-        juce::Desktop::getMousePosition();
         const auto pointer = juce::Desktop::getInstance().getMainMouseSource();
+        ASSERT_TRUE (movePointerTo (spot.position));
         ASSERT_TRUE (waitFor ([&]
         {
             auto* under = pointer.getComponentUnderMouse();
             return under != nullptr && (under == editor.get() || editor->isParentOf (under))
                    && pointer.getScreenPosition().roundToInt().getDistanceFrom (spot.position) <= 1;
-        }, generousMs)) << "the pointer never reached the window: it is at " << pointer.getScreenPosition().toString()
-                        << ", over " << (pointer.getComponentUnderMouse() != nullptr ? typeid (*pointer.getComponentUnderMouse()).name() : "nothing");
+        }, generousMs)) << "the pointer never reached the window: it is at " << pointer.getScreenPosition().toString();
 
         ASSERT_TRUE (waitFor ([&]
         {
