@@ -4,10 +4,13 @@
 //  - the first opening in a process: made, shown on the desktop, painted, and
 //    with no factory content the content prompt painted too; run one scale per
 //    process (--benchmark_filter='EditorFirstOpening/666'). Goal: 200 ms;
-//  - idling: the open window on the desktop for 10 s, the host stopped, then with
-//    31 voices playing on an audio thread of its own; the message thread's CPU,
-//    painting included, and the whole process's (JUCE's timer thread counts),
-//    beside an empty JUCE window's. Goal: an idle window repaints only what changes;
+//  - idling: the open window on the desktop for 10 s with the pointer resting
+//    on it or elsewhere, the host stopped, then with 31 voices playing on an
+//    audio thread of its own; what the window painted (paints, and the area as
+//    whole windows), its frames, the wake-ups of JUCE's timer thread, the
+//    message thread's CPU, painting included, and the whole process's, beside
+//    an empty JUCE window's. Goal: at rest nothing paints; playing, only the
+//    lights and playheads that move, in small areas;
 //  - opening with the largest skin pictures a skin may have, decoded once;
 //  - a click: a row of a 64-row list selected with the mouse, until the window
 //    has painted it (wall time in 1 ms slices of the message loop, and the
@@ -21,6 +24,7 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/WindowManagerAtoms.h"
 #include "qlw/graphics/SkinPicture.h"
+#include "qlw/utility/SharedTimer.h"
 #include "tests/common/PngFiles.h"
 #include "ui/PluginEditor.h"
 
@@ -33,12 +37,16 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <map>
 #include <thread>
 #include <utility>
 #include <vector>
+
+// After JUCE, whose names the X macros would break.
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -103,20 +111,58 @@ double heapBytes()
     return (double) info.uordblks + (double) info.hblkhd;
 }
 
+/** Wake-ups so far of JUCE's timer thread, which wakes for every timer due and
+    posts it to the message thread: voluntary context switches, as the kernel
+    counts them for a host's thread. */
+double timerThreadWakeUps()
+{
+    double wakeUps = 0.0;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
+            continue;
+
+        std::ifstream status (task.getChildFile ("status").getFullPathName().toStdString());
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                wakeUps += std::atof (line.c_str() + line.find (':') + 1);
+    }
+
+    return wakeUps;
+}
+
 /** Lies over the whole window, drawing nothing: any repaint of the window
-    paints it too, so it counts the window's repaints. */
+    paints it too, so it counts the window's repaints and the area they cover.
+    A paint's region may be several rectangles far apart, whose bounds would
+    overstate it: the area is counted in cells of the region (8 by 8 pixels of
+    the window) instead. */
 struct RepaintCounter : juce::Component
 {
     RepaintCounter() { setInterceptsMouseClicks (false, false); }
-    void paint (juce::Graphics&) override
+    void paint (juce::Graphics& g) override
     {
+        constexpr int cell = 8;
+        const auto bounds = g.getClipBounds();
+
+        for (int y = bounds.getY() / cell * cell; y < bounds.getBottom(); y += cell)
+            for (int x = bounds.getX() / cell * cell; x < bounds.getRight(); x += cell)
+                if (g.clipRegionIntersects ({ x, y, cell, cell }))
+                    area += cell * cell;
+
         if (paints++ == 0)
         {
             firstPaintAt = juce::Time::getMillisecondCounterHiRes();
             firstPaintCpu = processCpuSeconds();
         }
     }
+    void reset()
+    {
+        paints = 0;
+        area = 0.0;
+    }
     int paints = 0;
+    double area = 0.0;
     double firstPaintCpu = 0.0;
     // When the first counted paint reached this topmost child: the frame is drawn
     // (messages posted during the paint may run before the loop looks again).
@@ -465,21 +511,24 @@ juce::File writeLoopingDocument (VexmoreAudioProcessor& processor)
     return file;
 }
 
-/** Renders blocks at the pace of a 48 kHz audio interface with a running
-    transport, and a burst of 31 notes at the start of every second. */
+/** Renders blocks at the pace of a 48 kHz audio interface, as a host's engine
+    does whether its transport runs or not: running, with a burst of 31 notes
+    at the start of every second; stopped, with no notes. */
 class PacedAudio
 {
 public:
-    explicit PacedAudio (VexmoreAudioProcessor& p) : processor (p)
+    PacedAudio (VexmoreAudioProcessor& p, bool transportRunning) : processor (p), running (transportRunning)
     {
         processor.prepareToPlay (48000.0, blockSize);
         thread = std::thread ([this] { run(); });
     }
 
-    ~PacedAudio()
+    ~PacedAudio() { stop(); }
+
+    void stop()
     {
-        stop = true;
-        thread.join();
+        if (! stopping.exchange (true))
+            thread.join();
     }
 
     int mostVoices() const { return most.load(); }
@@ -497,7 +546,7 @@ private:
     {
         PlayHead playHead;
         playHead.info.setBpm (120.0);
-        playHead.info.setIsPlaying (true);
+        playHead.info.setIsPlaying (running);
         processor.setPlayHead (&playHead);
 
         juce::AudioBuffer<float> buffer (2, blockSize);
@@ -510,15 +559,17 @@ private:
         auto next = std::chrono::steady_clock::now();
         juce::int64 position = 0;
 
-        while (! stop)
+        while (! stopping)
         {
             playHead.info.setTimeInSamples (position);
             playHead.info.setPpqPosition ((double) position / 48000.0 * 2.0);
-            auto& midi = position % 48000 < blockSize ? burst : empty;
+            auto& midi = running && position % 48000 < blockSize ? burst : empty;
             auto copy = midi;
             buffer.clear();
             processor.processBlock (buffer, copy);
-            position += blockSize;
+
+            if (running)
+                position += blockSize;
 
             const auto& player = processor.getPlayer();
             const int sounding = 2 * vxm::Player::voicesPerPool - player.getNumFreeStandardVoices()
@@ -533,12 +584,35 @@ private:
     }
 
     VexmoreAudioProcessor& processor;
+    const bool running;
     std::thread thread;
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stopping { false };
     std::atomic<int> most { 0 };
 };
 
-// The argument: 0 with the host stopped, 1 with 31 voices playing.
+/** Moves the X server's pointer there, over a connection of its own, so that
+    JUCE's connection reads of it as of a hand's move. */
+void movePointerTo (juce::Point<int> screenPosition)
+{
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        XWarpPointer (display, 0, DefaultRootWindow (display), 0, 0, 0, 0, screenPosition.x, screenPosition.y);
+        XSync (display, False);
+        XCloseDisplay (display);
+    }
+}
+
+/** Counts the frames JUCE paints a window with. */
+struct FrameCounter
+{
+    explicit FrameCounter (juce::Component& window) : attachment (&window, [this] { ++frames; }) {}
+    int frames = 0;
+    juce::VBlankAttachment attachment;
+};
+
+// The arguments: 0 with the host stopped, 1 with 31 voices playing; then 1 with
+// the pointer resting on the window's centre (where a host opens it, under the
+// pointer), 0 with it outside the window.
 void EditorIdleMessageThread (benchmark::State& state)
 {
     if (! hasDisplay())
@@ -548,47 +622,72 @@ void EditorIdleMessageThread (benchmark::State& state)
     }
 
     const bool playing = state.range (0) == 1;
+    const bool pointerOver = state.range (1) == 1;
     OpenWindow window (0.666f);
     juce::File sample;
-    std::unique_ptr<PacedAudio> audio;
 
     if (playing)
     {
         sample = writeLoopingDocument (window.processor);
         deliver (500);
-        audio = std::make_unique<PacedAudio> (window.processor);
     }
 
+    const auto audio = std::make_unique<PacedAudio> (window.processor, playing);
+
+    const auto bounds = window.editor->getScreenBounds();
+    movePointerTo (pointerOver ? bounds.getCentre() : bounds.getBottomRight() + juce::Point<int> (50, 50));
     window.settle();
+
+    // What the pointer's arrival starts (a tip after its delay, the tooltip
+    // window's going once the pointer rests, the frames slowing) is over by then.
+    idleLikeAHost (5000);
+    window.paintNow();
+
     RepaintCounter counter;
     window.editor->addAndMakeVisible (counter);
     counter.setBounds (window.editor->getLocalBounds());
     window.paintNow();
-    counter.paints = 0;
-    double cpu = 0.0, processCpu = 0.0;
+    counter.reset();
+    FrameCounter frames (*window.editor);
+    double cpu = 0.0, processCpu = 0.0, timerWakeUps = 0.0;
+    int clockWakes = 0;
+    constexpr int seconds = 10;
 
     for (auto _ : state)
     {
         const auto start = threadCpuSeconds();
         const auto processStart = processCpuSeconds();
-        idleLikeAHost (10000);
+        const auto wakeUpsStart = timerThreadWakeUps();
+        const auto clockStart = qlw::SharedTimer::getClockWakeCount();
+        idleLikeAHost (seconds * 1000);
         cpu = threadCpuSeconds() - start;
         processCpu = processCpuSeconds() - processStart;
+        timerWakeUps = timerThreadWakeUps() - wakeUpsStart;
+        clockWakes = qlw::SharedTimer::getClockWakeCount() - clockStart;
     }
 
+    const auto windowArea = (double) window.editor->getWidth() * window.editor->getHeight();
     window.editor->removeChildComponent (&counter);
 
-    const auto voices = audio != nullptr ? audio->mostVoices() : 0;
-    audio.reset();
+    const auto voices = audio->mostVoices();
+    audio->stop();
     sample.deleteFile();
 
-    state.counters["cpu_percent"] = cpu / 10.0 * 100.0;
-    state.counters["process_cpu_percent"] = processCpu / 10.0 * 100.0;
+    const std::string name = std::string (playing ? "playing" : "stopped") + (pointerOver ? " over" : " away");
+    state.counters["cpu_percent"] = cpu / seconds * 100.0;
+    state.counters["process_cpu_percent"] = processCpu / seconds * 100.0;
     state.counters["voices"] = voices;
-    state.counters["repaints"] = counter.paints;
-    figures()[playing ? "idle playing" : "idle stopped"] = cpu / 10.0 * 100.0;
-    figures()[playing ? "idle playing process" : "idle stopped process"] = processCpu / 10.0 * 100.0;
-    figures()[playing ? "repaints playing" : "repaints stopped"] = counter.paints;
+    state.counters["paints_per_s"] = (double) counter.paints / seconds;
+    state.counters["windows_painted_per_s"] = counter.area / windowArea / seconds;
+    state.counters["frames_per_s"] = (double) frames.frames / seconds;
+    state.counters["timer_wakeups_per_s"] = timerWakeUps / seconds;
+    state.counters["clock_wakes_per_s"] = (double) clockWakes / seconds;
+    figures()["idle " + name] = cpu / seconds * 100.0;
+    figures()["idle process " + name] = processCpu / seconds * 100.0;
+    figures()["paints " + name] = (double) counter.paints / seconds;
+    figures()["area " + name] = counter.area / windowArea / seconds;
+    figures()["frames " + name] = (double) frames.frames / seconds;
+    figures()["timer wake-ups " + name] = timerWakeUps / seconds;
     figures()["voices"] = voices;
 }
 
@@ -768,17 +867,22 @@ const vxmbench::Table editorTable ([]
                          ms < openGoalMs ? "met" : "MISSED");
         }
 
-    if (has ("idle stopped"))
-        std::printf ("idle window, host stopped: message thread %.2f %% of a core, process %.2f %%, %d repaints in 10 s\n",
-                     f.at ("idle stopped"), f.at ("idle stopped process"), (int) f.at ("repaints stopped"));
+    for (const auto* name : { "stopped over", "stopped away", "playing over", "playing away" })
+        if (has ((std::string ("idle ") + name).c_str()))
+        {
+            const auto figure = [&] (const char* what) { return f.at (std::string (what) + " " + name); };
+            std::printf ("idle window, %s, pointer %s: %.1f paints/s covering %.3f windows/s (goal at rest: none), "
+                         "%.1f frames/s, JUCE timer thread %.1f wake-ups/s; message thread %.2f %% of a core, process %.2f %%\n",
+                         std::string (name).rfind ("playing", 0) == 0 ? (std::to_string ((int) f.at ("voices")) + " voices playing").c_str()
+                                                                     : "host stopped",
+                         std::string (name).find ("over") != std::string::npos ? "on it" : "elsewhere",
+                         figure ("paints"), figure ("area"), figure ("frames"), figure ("timer wake-ups"), figure ("idle"),
+                         figure ("idle process"));
+        }
 
     if (has ("bare window process"))
         std::printf ("an empty JUCE window of the same size beside a processor: process %.2f %% of a core\n",
                      f.at ("bare window process"));
-
-    if (has ("idle playing"))
-        std::printf ("idle window, %d voices playing: message thread %.2f %% of a core, process %.2f %%, %d repaints in 10 s\n",
-                     (int) f.at ("voices"), f.at ("idle playing"), f.at ("idle playing process"), (int) f.at ("repaints playing"));
 
     if (has ("click wall"))
         std::printf ("row click to painted, 64-row list: median %.2f ms, mean %.2f ms, first %.2f ms, slowest %.2f ms, "
@@ -799,7 +903,7 @@ BENCHMARK (EditorOpenAndFirstPaint)->Arg (500)->Arg (666)->Arg (1000)->Unit (ben
 BENCHMARK (EditorOpenWithTheLargestSkinPictures)->Iterations (6)->Unit (benchmark::kMillisecond);
 BENCHMARK (SkinPictureDecode)->DenseRange (0, (int) std::size (skinPictureShapes) - 1)->Repetitions (3)
     ->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
-BENCHMARK (EditorIdleMessageThread)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorIdleMessageThread)->ArgsProduct ({ { 0, 1 }, { 1, 0 } })->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BareWindowIdle)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (SelectionClickToPaint)->Iterations (40)->Unit (benchmark::kMillisecond);
 BENCHMARK (UISizeCyclesMemory)->Iterations (1)->Unit (benchmark::kMillisecond);

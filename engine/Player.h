@@ -100,6 +100,9 @@ public:
 
     bool isPlaying() const noexcept { return voicesSounding.load(); }
 
+    /** Whether the host's transport ran in the last block. */
+    bool isTransportRunning() const noexcept { return transportRunning.load (std::memory_order_relaxed); }
+
     /** The row each list is on, -1 while it has not started. */
     int getCurrentSampleIndex() const noexcept { return positions[sampleList].load(); }
     int getCurrentAmplitudeIndex() const noexcept { return positions[amplitudeList].load(); }
@@ -600,6 +603,7 @@ private:
     std::atomic<int> waitingSnapshot { 1 };   // index, plus snapshotFreshBit when not yet read
     int readingSnapshot = 2;                  // message thread
     std::atomic<bool> voicesSounding { false };
+    std::atomic<bool> transportRunning { false }; // the host's, as the last block saw it
 
     // Each LFO's output at the end of the last block: written by the audio
     // thread, read by the LFO page on the message thread.

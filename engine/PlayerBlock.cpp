@@ -26,6 +26,7 @@ void Player::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& 
 {
     const int total = buffer.getNumSamples();
     const int preparedSize = reverbSendBuffer.getNumSamples();
+    transportRunning.store (playing, std::memory_order_relaxed);
 
     // Hosts prepare before they play; a block that comes earlier is answered with silence.
     if (buffer.getNumChannels() < 2 || preparedSize <= 0)

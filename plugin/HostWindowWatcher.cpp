@@ -245,10 +245,12 @@ int HostWindowWatcher::wantedFramesPerSecond() const
     if (! showing)
         return WindowFrameRate::offScreenFramesPerSecond;
 
-    if (pointerMovedLately() || qlw::SharedTimer::getFastestRate() > WindowFrameRate::restingFramesPerSecond)
+    const auto fastest = qlw::SharedTimer::getFastestRate();
+    if (pointerMovedLately() || fastest > WindowFrameRate::restingFramesPerSecond)
         return 0;
 
-    return WindowFrameRate::restingFramesPerSecond;
+    // The timers tick on the frames: as many as the fastest of them needs.
+    return juce::jlimit (WindowFrameRate::stillFramesPerSecond, WindowFrameRate::restingFramesPerSecond, fastest);
 }
 
 bool HostWindowWatcher::pointerMovedLately() const

@@ -25,7 +25,8 @@ namespace vxm
     The frames (WindowFrameRate) follow the display while the pointer moves
     over the window or a button is held there, or an animation runs faster than
     resting frames; once the pointer has been still or elsewhere for a second
-    they rest, and once the window has been out of sight for a second they all
+    they rest, as many as the fastest timer ticks (a still window's polls
+    at least), and once the window has been out of sight for a second they all
     but stop. The window itself stays:
     a host may embed it so that it must (a GTK socket ends its own window when
     the one inside goes).

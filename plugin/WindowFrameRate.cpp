@@ -42,31 +42,50 @@ bool WindowFrameRate::set (juce::ComponentPeer& peer, int framesPerSecond)
     }
 
     // The list JUCE keeps of the displays: only the rate changes, and only
-    // until the window has read it.
+    // until the window has read it. A rate of 0 leaves each display's own.
     auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays;
-    std::vector<std::optional<double>> displayRates;
-
-    if (framesPerSecond > 0)
+    const auto rateFor = [] (const juce::Displays::Display& display, int rate)
     {
+        const auto own = display.verticalFrequencyHz.value_or (0.0);
+        return rate <= 0 ? own : own >= 1.0 ? juce::jmin (own, (double) rate) : (double) rate;
+    };
+
+    const auto tell = [&] (auto rateOf)
+    {
+        std::vector<std::optional<double>> displayRates;
         for (auto& display : displays)
-        {
-            const auto own = display.verticalFrequencyHz.value_or (0.0);
-            const auto wanted = own >= 1.0 ? juce::jmin (own, (double) framesPerSecond) : (double) framesPerSecond;
-            displayRates.push_back (std::exchange (display.verticalFrequencyHz, wanted));
-        }
-    }
+            displayRates.push_back (std::exchange (display.verticalFrequencyHz, rateOf (display)));
 
-    XEvent moved {};
-    moved.xgravity.type = GravityNotify;
-    moved.xgravity.window = window;
-    moved.xgravity.event = window;
+        XEvent moved {};
+        moved.xgravity.type = GravityNotify;
+        moved.xgravity.window = window;
+        moved.xgravity.event = window;
 
-    // Every window JUCE makes on Linux is a LinuxComponentPeer, of which the
-    // ComponentPeer is the first base: the one pointer is both.
-    windowSystem->handleWindowMessage (reinterpret_cast<juce::LinuxComponentPeer*> (&peer), moved);
+        // Every window JUCE makes on Linux is a LinuxComponentPeer, of which the
+        // ComponentPeer is the first base: the one pointer is both.
+        windowSystem->handleWindowMessage (reinterpret_cast<juce::LinuxComponentPeer*> (&peer), moved);
 
-    for (size_t i = 0; i < displayRates.size(); ++i)
-        displays.getReference ((int) i).verticalFrequencyHz = displayRates[i];
+        for (size_t i = 0; i < displayRates.size(); ++i)
+            displays.getReference ((int) i).verticalFrequencyHz = displayRates[i];
+    };
+
+    // JUCE keeps its frame timer when the timer's interval in milliseconds
+    // equals the new rate in frames a second: 10 frames a second never take
+    // on a display of 100 (10 ms). So the window first hears of a rate that
+    // meets neither the interval it may have now nor the rate wanted, and so
+    // restarts its timer on the wanted rate in any case.
+    const auto target = displays.isEmpty() ? framesPerSecond
+                                           : juce::roundToInt (rateFor (displays.getReference (0), framesPerSecond));
+    const auto fallback = target > 0 ? target : 100; // JUCE's rate for a display that names none
+    auto step = fallback + 1;
+    while (1000 / step == fallback)
+        ++step;
+
+    tell ([step] (const juce::Displays::Display&) { return std::optional<double> ((double) step); });
+    tell ([&] (const juce::Displays::Display& display)
+    {
+        return framesPerSecond > 0 ? std::optional<double> (rateFor (display, framesPerSecond)) : display.verticalFrequencyHz;
+    });
    #else
     juce::ignoreUnused (peer, framesPerSecond);
    #endif

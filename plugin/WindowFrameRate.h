@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qlw/utility/SharedTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vxm
@@ -29,9 +31,11 @@ class WindowFrameRate final
 public:
     /** Frames while the window is off screen. */
     static constexpr int offScreenFramesPerSecond = 1;
-    /** Frames on screen while the pointer is elsewhere: as fast as the
-        editor's animations tick (its list lights flash 30 times a second). */
+    /** Frames on screen while the pointer rests or is elsewhere: as fast as
+        the editor's animations tick (its list lights flash 30 times a second),
+        and no slower than its polls look for a change while nothing moves. */
     static constexpr int restingFramesPerSecond = 30;
+    static constexpr int stillFramesPerSecond = qlw::SharedTimer::stillTicksPerSecond;
 
     /** Sets the window's frames to so many a second (never faster than the
         display), or with 0 to the display's own rate. False when not done

@@ -186,7 +186,7 @@ VexmoreEditor::VexmoreEditor (vxm::EditorHost& p, juce::AudioProcessorValueTreeS
 
     updateSliderPopups();
     processor.refreshUserPresets();
-    startTimerHz (15);
+    startTimerHz (SharedTimer::stillTicksPerSecond);
 
     controller.addChangeListener (this);
     for (auto* list : { static_cast<vxm::ListStateBase*> (&controller.getSampleListState()),

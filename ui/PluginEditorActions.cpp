@@ -13,6 +13,12 @@
 #include "qlw/utility/QlwShared.h"
 #include "qlw/utility/Utf8Text.h"
 
+namespace
+{
+/** How often the list indicators follow the Player's rows while voices sound. */
+constexpr int rowTicksPerSecond = 15;
+} // namespace
+
 bool VexmoreEditor::loadPresetFile (const juce::File& file)
 {
     const auto loaded = processor.loadPresetFile (file);
@@ -78,6 +84,11 @@ void VexmoreEditor::timerCallback()
 
     auto& player = processor.getPlayer();
     auto allIndicators = indicators();
+
+    // The rows move only while voices sound; until then a look now and then
+    // sees them start.
+    keepTimerHz (player.isPlaying() ? rowTicksPerSecond : SharedTimer::stillTicksPerSecond);
+
     if (! player.isPlaying())
     {
         for (auto* indicator : allIndicators)

@@ -234,6 +234,14 @@ void SharedTimer::startTimerHz (int ticksPerSecond)
         stopTimer();
 }
 
+void SharedTimer::keepTimerHz (int ticksPerSecond)
+{
+    if (ticksPerSecond <= 0)
+        stopTimer();
+    else if (intervalMs != 1000 / ticksPerSecond)
+        startTimerHz (ticksPerSecond);
+}
+
 void SharedTimer::stopTimer()
 {
     if (! isTimerRunning())

@@ -31,6 +31,15 @@ public:
     void startTimerHz (int ticksPerSecond);
     void stopTimer();
 
+    /** Runs the timer at this rate: starts it, or changes the rate of a running
+        one; a timer already at this rate keeps its beat (startTimerHz would
+        start its interval again). */
+    void keepTimerHz (int ticksPerSecond);
+
+    /** How often a window's polls look for a change while nothing on it moves:
+        a value the host or the audio thread changed shows within this. */
+    static constexpr int stillTicksPerSecond = 10;
+
     bool isTimerRunning() const noexcept { return intervalMs > 0; }
     int getTimerInterval() const noexcept { return intervalMs; }
 

@@ -1,9 +1,10 @@
-// The editor window while a host hides it: a host may hide a plug-in's window
-// rather than close it, for the rest of a session, and nothing in the window
-// should tick meanwhile, nor anything kept for it (the undo history's snapshots,
-// the tooltip window). The real editor of a real processor, in a window of its
-// own (as a plug-in module's wrapper gives it) inside a window of the test's, as
-// inside a host's.
+// The editor window while a host hides it, and while it rests on screen: a host
+// may hide a plug-in's window rather than close it, for the rest of a session,
+// and nothing in the window should tick meanwhile, nor anything kept for it (the
+// undo history's snapshots, the tooltip window); on screen, with the pointer
+// resting on it and nothing playing, it should paint nothing. The real editor of
+// a real processor, in a window of its own (as a plug-in module's wrapper gives
+// it) inside a window of the test's, as inside a host's.
 
 #include "plugin/PluginProcessor.h"
 #include "qlw/uikit/HoverTooltips.h"
@@ -11,6 +12,8 @@
 #include "tests/common/MessageLoop.h"
 #include "ui/PluginEditor.h"
 #include "ui/content/ContentServer.h"
+#include "ui/lists/ListBase.h"
+#include "ui/modulation/LFOControls.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,9 @@
 #include <memory>
 #include <set>
 #include <string>
+
+// After JUCE, whose names the X macros would break.
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -58,6 +64,40 @@ std::string describe (const std::set<const juce::Component*>& components)
         text += std::string (typeid (*component).name()) + " '" + component->getName().toStdString() + "' ";
     return text.empty() ? "none" : text;
 }
+
+/** The first component under root (root included) of type T that shows. */
+template <typename T>
+T* findShowing (juce::Component& root)
+{
+    if (auto* found = dynamic_cast<T*> (&root); found != nullptr && root.isShowing())
+        return found;
+    for (auto* child : root.getChildren())
+        if (auto* found = findShowing<T> (*child))
+            return found;
+    return nullptr;
+}
+
+/** Moves the X server's pointer there, over a connection of the test's own, so
+    that JUCE's connection reads of it as of a hand's move. */
+bool movePointerTo (juce::Point<int> screenPosition)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    XWarpPointer (display, 0, DefaultRootWindow (display), 0, 0, 0, 0, screenPosition.x, screenPosition.y);
+    XSync (display, False);
+    XCloseDisplay (display);
+    return true;
+}
+
+/** Lies over the whole window, drawing nothing: any repaint in the window paints it too. */
+struct PaintCounter : juce::Component
+{
+    PaintCounter() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
 
 class EditorHiddenTest : public ::testing::Test
 {
@@ -164,5 +204,94 @@ TEST_F (EditorHiddenTest, NoComponentTimerRunsWhileTheHostHidesTheWindow)
             << "running: " << describe (runningTimers (*editor)) << "; before: " << describe (showing);
         EXPECT_TRUE (undo.isTimerRunning());
     }
+}
+} // namespace
+
+namespace
+{
+// At rest: the host's transport stopped, nothing sounding, but the host's audio
+// thread rendering blocks all the while (the LFOs run on), and the pointer
+// resting on the window. Once what the pointer's arrival starts is over (the tip
+// it asks for shown, or the tooltip window gone), nothing paints, frame after
+// frame, and no timer ticks faster than a still window's polls, so the frames
+// can slow to those. Counted in the window's own frames, not in time.
+TEST_F (EditorHiddenTest, NothingPaintsWhileThePointerRestsOnTheWindowAndNothingPlays)
+{
+    constexpr int generousMs = 20000, settlingFrames = 20, restingFrames = 60;
+
+    ASSERT_TRUE (waitFor ([this] { return runningTimers (*editor).count (editor.get()) == 1; }, generousMs));
+
+    // A block rendered on every frame stands in for the host's audio thread.
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer noEvents;
+    int frames = 0;
+    const juce::VBlankAttachment frameCounter (editor.get(), [&]
+    {
+        ++frames;
+        processor.processBlock (block, noEvents);
+    });
+    const auto waitFrames = [&] (int count)
+    {
+        const auto end = frames + count;
+        return waitFor ([&] { return frames >= end; }, generousMs);
+    };
+
+    PaintCounter counter;
+    editor->addAndMakeVisible (counter);
+    counter.setBounds (editor->getLocalBounds());
+
+    qlw::HoverTooltips* tooltips = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* hover = dynamic_cast<qlw::HoverTooltips*> (child))
+            tooltips = hover;
+    ASSERT_NE (tooltips, nullptr);
+
+    auto* knob = findShowing<juce::Slider> (*editor);
+    auto* list = findShowing<vxm::ListBase> (*editor);
+    auto* lfoPage = findShowing<vxm::LFOControls> (*editor);
+    ASSERT_TRUE (knob != nullptr && list != nullptr && lfoPage != nullptr);
+    ASSERT_NE (lfoPage->getCurrentPage(), 0) << "an LFO's page shows, with its moving parts";
+
+    struct Spot
+    {
+        const char* where;
+        juce::Point<int> position;
+    };
+    const Spot spots[] {
+        { "the window's middle", editor->getScreenBounds().getCentre() },
+        { "a knob", knob->getScreenBounds().getCentre() },
+        { "a list", list->getScreenBounds().getCentre() },
+        { "the LFO page", lfoPage->getScreenBounds().getCentre() },
+    };
+
+    for (const auto& spot : spots)
+    {
+        SCOPED_TRACE (spot.where);
+        const auto pointer = juce::Desktop::getInstance().getMainMouseSource();
+        ASSERT_TRUE (movePointerTo (spot.position));
+        ASSERT_TRUE (waitFor ([&]
+        {
+            auto* under = pointer.getComponentUnderMouse();
+            return under != nullptr && (under == editor.get() || editor->isParentOf (under))
+                   && pointer.getScreenPosition().roundToInt().getDistanceFrom (spot.position) <= 1;
+        }, generousMs)) << "the pointer never reached the window: it is at " << pointer.getScreenPosition().toString();
+
+        ASSERT_TRUE (waitFor ([&]
+        {
+            auto* tips = tooltips->getTooltipWindow();
+            return tips == nullptr || tips->isVisible();
+        }, generousMs));
+        ASSERT_TRUE (waitFrames (settlingFrames));
+
+        counter.paints = 0;
+        ASSERT_TRUE (waitFrames (restingFrames));
+        EXPECT_EQ (counter.paints, 0) << "painted at rest, over " << restingFrames << " frames";
+        EXPECT_LE (qlw::SharedTimer::getFastestRate(), qlw::SharedTimer::stillTicksPerSecond)
+            << "running: " << describe (runningTimers (*editor));
+    }
+
+    editor->removeChildComponent (&counter);
+    processor.releaseResources();
 }
 } // namespace

@@ -398,7 +398,7 @@ TEST_F (LFOPageTest, RangeMarksReachEighteenOrThirtyTwoPixels)
 
 // Synced, the speed knob counts in note values: a mark at the upper left of the
 // knob that the free-running speed never shows.
-TEST_F (LFOPageTest, AnIdlePageRedrawsOnlyItsMovingIconsUntilAParameterChangesWhatItShows)
+TEST_F (LFOPageTest, APlayingPageRedrawsOnlyItsMovingIconsAndARestingOneNothingUntilAParameterChangesWhatItShows)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display (export DISPLAY=:99)";
@@ -412,6 +412,21 @@ TEST_F (LFOPageTest, AnIdlePageRedrawsOnlyItsMovingIconsUntilAParameterChangesWh
         void paint (juce::Graphics&) override { ++paints; }
         int paints = 0;
     };
+
+    // The host's transport, as the last block rendered saw it.
+    constexpr int blockSize = 128;
+    processor->prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto renderBlock = [&] (bool transportRunning)
+    {
+        PlayingHead playHead;
+        playHead.info.setIsPlaying (transportRunning);
+        processor->setPlayHead (&playHead);
+        processor->processBlock (buffer, midi);
+        processor->setPlayHead (nullptr);
+    };
+    renderBlock (true);
 
     auto page = makePage (0.666f);
     Probe overKnob, overIcons, overLabel;
@@ -429,9 +444,20 @@ TEST_F (LFOPageTest, AnIdlePageRedrawsOnlyItsMovingIconsUntilAParameterChangesWh
     // The first paint, and the icons' next one: the first full tick is over.
     ASSERT_TRUE (waitFor ([&] { return overKnob.paints > 0 && overLabel.paints > 0 && overIcons.paints > 1; }));
     const auto knobPaints = overKnob.paints, iconPaints = overIcons.paints, labelPaints = overLabel.paints;
-    EXPECT_TRUE (waitFor ([&] { return overIcons.paints - iconPaints > 2; })) << "the icons move";
+    EXPECT_TRUE (waitFor ([&] { return overIcons.paints - iconPaints > 2; })) << "the icons move while the host plays";
     EXPECT_LE (overKnob.paints - knobPaints, 1) << "a still knob is not redrawn";
     EXPECT_LE (overLabel.paints - labelPaints, 1) << "nor a label";
+
+    // Stopped, with nothing sounding, the icons hold still: counted over the
+    // window's frames, on which the page's ticks run.
+    renderBlock (false);
+    int frames = 0;
+    const juce::VBlankAttachment frameCounter (page.get(), [&frames] { ++frames; });
+    ASSERT_TRUE (waitFor ([&] { return frames >= 5; }));
+    const auto restingIconPaints = overIcons.paints;
+    ASSERT_TRUE (waitFor ([&] { return frames >= 45; }));
+    EXPECT_EQ (overIcons.paints, restingIconPaints) << "the icons move with nothing playing";
+    EXPECT_EQ (page->getTimerInterval(), 1000 / qlw::SharedTimer::stillTicksPerSecond) << "a resting page only looks for changes";
 
     // A change of what the page draws (the sync decoration) redraws the whole page within a tick or two.
     runPendingMessages();
@@ -440,6 +466,7 @@ TEST_F (LFOPageTest, AnIdlePageRedrawsOnlyItsMovingIconsUntilAParameterChangesWh
     EXPECT_TRUE (waitFor ([&] { return overLabel.paints > beforeSync; }));
 
     page->removeFromDesktop();
+    processor->releaseResources();
 }
 
 TEST_F (LFOPageTest, SyncDrawsTheDivisionMarksAroundTheSpeedKnob)

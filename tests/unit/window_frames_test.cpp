@@ -90,6 +90,13 @@ TEST (WindowFrameRate, SlowsOneWindowsFramesAndGivesTheDisplaysRateBack)
     EXPECT_GT (back[0], offScreen[0] + 3) << "the display's rate back";
     EXPECT_EQ (displayRates(), rates);
 
+    // From the display's rate straight to a still window's: JUCE keeps its
+    // frame timer when the timer's interval in milliseconds equals the new rate,
+    // as 10 ms does 10 frames a second on a display that names no rate (100).
+    ASSERT_TRUE (set (vxm::WindowFrameRate::stillFramesPerSecond));
+    EXPECT_LE (framesInOneSecond ({ &slowed })[0], vxm::WindowFrameRate::stillFramesPerSecond + 2);
+    ASSERT_TRUE (set (0));
+
     // Nothing moved for it.
     EXPECT_EQ (slowed.window.getBounds(), juce::Rectangle<int> (0, 0, 200, 100));
 }

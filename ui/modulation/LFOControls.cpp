@@ -26,6 +26,7 @@ constexpr double travelEnd = 13.351769;
 constexpr double travelCentre = juce::MathConstants<double>::pi;
 
 constexpr int iconSpacing = 30;          // skin units between shape icons
+constexpr int iconTicksPerSecond = 15;
 constexpr int iconPhaseStep = 750;       // of 32768 per tick: a cycle in about 2.9 s
 constexpr int randomIconPhaseDivisor = 3277;
 
@@ -119,7 +120,7 @@ LFOControls::LFOControls (juce::AudioProcessorValueTreeState& parameterState, Co
 
     for (int n = 1; n <= numLfos; ++n)
     {
-        verticalDisplays[(size_t) n - 1] = std::make_unique<LFOvisualisation> (lfoOutputSource (n), false);
+        verticalDisplays[(size_t) n - 1] = std::make_unique<LFOvisualisation> (lfoOutputSource (n), false, heardSource());
         addChildComponent (*verticalDisplays[(size_t) n - 1]);
     }
 
@@ -128,7 +129,7 @@ LFOControls::LFOControls (juce::AudioProcessorValueTreeState& parameterState, Co
         auto& set = lfos[(size_t) n - 1];
         createLfoAttachment ("lfo" + juce::String (n), set.speed, set.amount, set.sync, set.shape, set.reset, set.slew,
                              set.unipolar, set.offset);
-        set.display = std::make_unique<LFOvisualisation> (lfoOutputSource (n), true);
+        set.display = std::make_unique<LFOvisualisation> (lfoOutputSource (n), true, heardSource());
         addChildComponent (*set.display);
     }
 
@@ -223,6 +224,14 @@ std::function<float()> LFOControls::lfoOutputSource (int lfo) const
         return [&player = processor->getPlayer(), index = lfo - 1] { return player.getLfoOutput (index); };
 
     return [] { return 0.0f; };
+}
+
+std::function<bool()> LFOControls::heardSource() const
+{
+    if (auto* processor = dynamic_cast<EditorHost*> (controller->getProcessor()))
+        return [&player = processor->getPlayer()] { return player.isPlaying() || player.isTransportRunning(); };
+
+    return [] { return true; };
 }
 
 float LFOControls::getScale() const
@@ -383,7 +392,7 @@ void LFOControls::mouseUp (const juce::MouseEvent& event)
 void LFOControls::visibilityChanged()
 {
     if (isVisible())
-        startTimerHz (15);
+        startTimerHz (iconTicksPerSecond);
     else
         stopTimer();
 }
@@ -416,7 +425,13 @@ LFOControls::DrawnState LFOControls::getDrawnState()
 
 void LFOControls::timerCallback()
 {
-    iconPhase = (iconPhase + iconPhaseStep) % qlw::Legacy::LFO::tableSize;
+    // While the instrument rests its icons hold still too, and the page only
+    // looks, at the rate of a still window, for what it must redraw.
+    const auto moving = heard();
+    keepTimerHz (moving ? iconTicksPerSecond : SharedTimer::stillTicksPerSecond);
+
+    if (moving)
+        iconPhase = (iconPhase + iconPhaseStep) % qlw::Legacy::LFO::tableSize;
 
     // The matrix tab draws nothing here that moves.
     if (currentPage == 0)
@@ -431,7 +446,7 @@ void LFOControls::timerCallback()
         lastDrawn = drawn;
         repaint();
     }
-    else
+    else if (moving)
     {
         repaint (getAnimatedArea());
     }

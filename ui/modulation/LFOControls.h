@@ -123,6 +123,10 @@ private:
     /** The page pixels the moving shape icons cover. */
     juce::Rectangle<int> getAnimatedArea() const;
     std::function<float()> lfoOutputSource (int lfo) const;
+    /** Whether the instrument plays (voices sound, or the host's transport
+        runs): only then do the LFOs shape what is heard, and the page's icons
+        and bars move. */
+    std::function<bool()> heardSource() const;
     float getScale() const;
     juce::Point<int> skinPoint (const juce::String& key, bool second) const;
 
@@ -138,6 +142,7 @@ private:
     int iconPhase = 0; // 0 ... 32767, one table cycle
     DrawnState lastDrawn;
     juce::Random random;
+    std::function<bool()> heard = heardSource();
     juce::SharedResourcePointer<qlw::Legacy::LFO::LookUpTables> tables;
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
 

@@ -6,8 +6,13 @@
 namespace vxm
 {
 
-LFOvisualisation::LFOvisualisation (std::function<float()> source, bool isHorizontal)
-    : valueSource (std::move (source)), horizontal (isHorizontal)
+namespace
+{
+constexpr int followTicksPerSecond = 20;
+}
+
+LFOvisualisation::LFOvisualisation (std::function<float()> source, bool isHorizontal, std::function<bool()> isHeard)
+    : valueSource (std::move (source)), horizontal (isHorizontal), heard (std::move (isHeard))
 {
     setInterceptsMouseClicks (false, false);
     setOpaque (true);
@@ -25,7 +30,7 @@ void LFOvisualisation::visibilityChanged()
     if (isVisible())
     {
         lastPolledValue = readValue();
-        startTimerHz (20);
+        startTimerHz (followTicksPerSecond);
     }
     else
         stopTimer();
@@ -34,6 +39,11 @@ void LFOvisualisation::visibilityChanged()
 void LFOvisualisation::timerCallback()
 {
     if (! isVisible())
+        return;
+
+    const auto following = heard == nullptr || heard();
+    keepTimerHz (following ? followTicksPerSecond : SharedTimer::stillTicksPerSecond);
+    if (! following)
         return;
 
     if (const auto v = readValue(); v != lastPolledValue)

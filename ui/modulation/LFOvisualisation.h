@@ -17,13 +17,17 @@ namespace vxm
     colour, leftwards or downwards in the negative one). It polls its source at
     20 Hz, and only while it is visible: the LFO page keeps the bars of the LFOs
     it does not show hidden, and those must cost nothing. A bar whose LFO holds
-    still is not repainted. Message thread. */
+    still is not repainted, nor one whose LFO is not heard: the LFOs run on
+    while the instrument rests, and the bar then holds its last value, looking
+    again at the rate of a still window. Message thread. */
 class LFOvisualisation : public juce::Component,
                          public qlw::SharedTimer
 {
 public:
-    /** `valueSource` returns the LFO's output, -1 ... 1. */
-    LFOvisualisation (std::function<float()> valueSource, bool horizontal);
+    /** `valueSource` returns the LFO's output, -1 ... 1; `heard`, whether the
+        instrument plays, so that the LFO shapes what is heard (always, when
+        not given). */
+    LFOvisualisation (std::function<float()> valueSource, bool horizontal, std::function<bool()> heard = {});
     ~LFOvisualisation() override;
 
     bool isHorizontal() const noexcept { return horizontal; }
@@ -37,6 +41,7 @@ private:
 
     std::function<float()> valueSource;
     bool horizontal;
+    std::function<bool()> heard;
     float lastPolledValue = 0.0f; // what the last tick saw, to skip repaints of a still LFO
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
 

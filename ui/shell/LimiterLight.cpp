@@ -10,6 +10,7 @@ namespace vxm
 {
 namespace
 {
+constexpr int fadeTicksPerSecond = 25;
 constexpr int holdTicks = 10; // 400 ms of red after the last reduction
 constexpr float brightnessStep = 0.1f;
 } // namespace
@@ -30,7 +31,7 @@ LimiterLight::LimiterLight (std::function<bool()> limitingSource)
       takeLimiting (std::move (limitingSource))
 {
     setInterceptsMouseClicks (false, false);
-    startTimerHz (25);
+    startTimerHz (SharedTimer::stillTicksPerSecond);
 }
 
 LimiterLight::~LimiterLight()
@@ -63,6 +64,8 @@ void LimiterLight::timerCallback()
         brightness = juce::jmax (0.0f, brightness - brightnessStep);
         repaint();
     }
+
+    keepTimerHz (holdCounter > 0 || brightness > 0.0f ? fadeTicksPerSecond : SharedTimer::stillTicksPerSecond);
 }
 
 void LimiterLight::paint (juce::Graphics& g)

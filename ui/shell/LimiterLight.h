@@ -13,8 +13,10 @@ class EditorHost;
 /** The lamp beside the safety-limiter controls: unlit while the limiter is off,
     green while it is on, red while it reduces the level, held for ten ticks after
     the last reduction and then fading back to green. Nothing on the audio thread
-    calls the editor, so the lamp polls the Player's limiting flag at 25 Hz; it
-    lets every click through to the controls beneath it. Message thread. */
+    calls the editor, so the lamp polls the Player's limiting flag, which holds
+    a reduction until read: at 25 Hz while red shows, else at the rate of a
+    still window. It lets every click through to the controls beneath it.
+    Message thread. */
 class LimiterLight : public juce::Component,
                      public qlw::SharedTimer  // public: the window holds it still while hidden
 {

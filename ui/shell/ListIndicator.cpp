@@ -1,5 +1,7 @@
 #include "ui/shell/ListIndicator.h"
 
+#include <optional>
+
 namespace vxm
 {
 namespace
@@ -22,7 +24,7 @@ void ListIndicator::setCurrentRow (int row)
     if (row != currentRow && row >= 0 && row < maxRows)
     {
         levels[(size_t) row] = flashLevel;
-        repaint();
+        repaint (getRowArea (row));
 
         // The fade ticks only while a row is lit: a still strip costs nothing.
         if (! isTimerRunning())
@@ -67,23 +69,31 @@ float ListIndicator::getLevel (int row) const
 
 void ListIndicator::timerCallback()
 {
-    bool fading = false;
+    // Only the rows that fade are redrawn; a still strip is not woken.
+    std::optional<juce::Rectangle<int>> fading;
 
     for (int i = 0; i < getNumShownRows(); ++i)
     {
         auto& level = levels[(size_t) i];
-        fading = fading || level > 0.0f;
+        if (level <= 0.0f)
+            continue;
+
+        fading = fading.has_value() ? fading->getUnion (getRowArea (i)) : getRowArea (i);
         level *= 0.5f;
 
         if (level < silentLevel)
             level = 0.0f;
     }
 
-    // A still strip is not repainted thirty times a second, nor woken.
-    if (fading)
-        repaint();
+    if (fading.has_value())
+        repaint (*fading);
     else
         stopTimer();
+}
+
+juce::Rectangle<int> ListIndicator::getRowArea (int row) const
+{
+    return { 0, row * rowHeight - scrollOffset, getWidth(), rowHeight };
 }
 
 void ListIndicator::paint (juce::Graphics& g)
@@ -94,7 +104,7 @@ void ListIndicator::paint (juce::Graphics& g)
             continue;
 
         g.setColour (amber.withAlpha (juce::jlimit (0.0f, 1.0f, levels[(size_t) i])));
-        g.fillRect (0, i * rowHeight - scrollOffset, getWidth(), rowHeight);
+        g.fillRect (getRowArea (i));
     }
 }
 

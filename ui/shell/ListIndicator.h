@@ -48,6 +48,7 @@ public:
     int getNumRows() const noexcept { return numRows; }
 
 private:
+    juce::Rectangle<int> getRowArea (int row) const;
     int getNumShownRows() const;
 
     int rowHeight = 0;

@@ -17,7 +17,7 @@ void ParameterSelector::startFollowing()
 {
     refreshFromParameter();
     setRepaintsOnMouseActivity (true);
-    startTimerHz (10);
+    startTimerHz (SharedTimer::stillTicksPerSecond);
 }
 
 void ParameterSelector::writeUserEdit (float value)
