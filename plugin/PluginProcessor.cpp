@@ -1,4 +1,5 @@
 #include "plugin/PluginProcessor.h"
+#include "qlw/utility/Utf8Text.h"
 
 #include "plugin/HostWindowWatcher.h"
 
@@ -198,10 +199,12 @@ juce::String textToReadBack (const qlw::ValueTreeText::Document& document, const
     return text;
 }
 
-/** True when `path` names a file inside `folder`, at any depth. */
+/** True when `path` names a file inside `folder`, at any depth. A path that
+    is not UTF-8 names no file (JUCE's path parsing can loop forever on it). */
 bool liesInside (const juce::String& path, const juce::File& folder)
 {
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).isAChildOf (folder);
+    return path.isNotEmpty() && qlw::Utf8Text::isWellFormed (path) && juce::File::isAbsolutePath (path)
+           && juce::File (path).isAChildOf (folder);
 }
 
 /** True when `path` names a regular file (after symbolic links): not a
@@ -243,7 +246,10 @@ struct VexmoreAudioProcessor::BundleNames
             if (path.isEmpty() || liesInside (path, factorySamples) || names.find (path) != names.end())
                 continue;
 
-            const juce::File file (juce::File::isAbsolutePath (path) ? path : juce::File().getChildFile (path).getFullPathName());
+            // Named by its well-formed spelling: JUCE's path parsing can loop
+            // forever on a path that is not UTF-8.
+            const auto spelt = qlw::Utf8Text::wellFormed (path);
+            const juce::File file (juce::File::isAbsolutePath (spelt) ? spelt : juce::File().getChildFile (spelt).getFullPathName());
             auto name = file.getFileName();
             for (int n = 2; taken.contains (name, true); ++n)
                 name = file.getFileNameWithoutExtension() + " (" + juce::String (n) + ")" + file.getFileExtension();

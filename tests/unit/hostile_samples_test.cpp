@@ -605,6 +605,13 @@ TEST_F (HostileSamplesTest, APathThatIsNotUtf8IsRefusedBeforeAnyFileHandling)
         EXPECT_TRUE (rows.getLoadError (0));
         EXPECT_EQ (cache->getFailureMessage (rows.getSampleId (0)), reason);
 
+        // Saving the document, as the host, the undo history and the unsaved
+        // edit notice do at any moment, writes the row without parsing its path.
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        EXPECT_GT (state.getSize(), 0u);
+        EXPECT_TRUE (processor.getStateAsText().isNotEmpty());
+
         // The path's well-formed spelling, as a row added from the system
         // keeps it, is refused for the same reason however often it is asked for.
         const auto spelling = qlw::Utf8Text::wellFormed (path);
