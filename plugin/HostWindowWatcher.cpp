@@ -86,6 +86,7 @@ void HostWindowWatcher::componentPeerChanged()
     }
 
     watchAncestors();
+    readQueuedEvents();
    #endif
 }
 
@@ -111,47 +112,64 @@ void HostWindowWatcher::readEvents()
    #if JUCE_LINUX || JUCE_BSD
     auto* x = juce::X11Symbols::getInstance();
     auto* connection = static_cast<::Display*> (display);
-    auto hierarchyChanged = false, framesMayChange = false;
 
+    // Our own requests below wait for their answers, and the events that come
+    // meanwhile wait in the connection's queue, which its descriptor does not
+    // announce again: read until the queue is empty, or an unmapping that came
+    // during a walk of the windows would wait for the next event to be seen.
     while (connection != nullptr && x->xPending (connection) > 0)
     {
-        XEvent event {};
-        x->xNextEvent (connection, &event);
-        hierarchyChanged = hierarchyChanged || event.type == MapNotify || event.type == UnmapNotify
-                           || event.type == ReparentNotify || event.type == DestroyNotify;
+        auto hierarchyChanged = false, framesMayChange = false;
 
-        // The editor's own window went: nothing to watch until it has another.
-        if (event.type == DestroyNotify && event.xdestroywindow.window == (::Window) window)
-            window = 0;
-
-        // JUCE reads the display's rate again when its window is moved or sized.
-        if (event.type == ConfigureNotify && event.xconfigure.window == (::Window) window)
+        while (x->xEventsQueued (connection, QueuedAlready) > 0)
         {
-            framesPerSecond = 0;
-            framesMayChange = true;
+            XEvent event {};
+            x->xNextEvent (connection, &event);
+            hierarchyChanged = hierarchyChanged || event.type == MapNotify || event.type == UnmapNotify
+                               || event.type == ReparentNotify || event.type == DestroyNotify;
+
+            // The editor's own window went: nothing to watch until it has another.
+            if (event.type == DestroyNotify && event.xdestroywindow.window == (::Window) window)
+                window = 0;
+
+            // JUCE reads the display's rate again when its window is moved or sized.
+            if (event.type == ConfigureNotify && event.xconfigure.window == (::Window) window)
+            {
+                framesPerSecond = 0;
+                framesMayChange = true;
+            }
+
+            if ((event.type == EnterNotify || event.type == LeaveNotify) && event.xcrossing.window == (::Window) window
+                && event.xcrossing.detail != NotifyInferior)
+            {
+                pointerInside = event.type == EnterNotify;
+                lastPointerMotionMs = juce::Time::getMillisecondCounterHiRes();
+                framesMayChange = true;
+            }
+
+            if (event.type == MotionNotify && event.xmotion.window == (::Window) window)
+            {
+                pointerInside = true;
+                lastPointerMotionMs = juce::Time::getMillisecondCounterHiRes();
+                framesMayChange = true;
+            }
         }
 
-        if ((event.type == EnterNotify || event.type == LeaveNotify) && event.xcrossing.window == (::Window) window
-            && event.xcrossing.detail != NotifyInferior)
-        {
-            pointerInside = event.type == EnterNotify;
-            lastPointerMotionMs = juce::Time::getMillisecondCounterHiRes();
-            framesMayChange = true;
-        }
-
-        if (event.type == MotionNotify && event.xmotion.window == (::Window) window)
-        {
-            pointerInside = true;
-            lastPointerMotionMs = juce::Time::getMillisecondCounterHiRes();
-            framesMayChange = true;
-        }
+        // A window of the chain went or came, or the chain itself changed: walk it again.
+        if (hierarchyChanged)
+            watchAncestors();
+        else if (framesMayChange)
+            followFrames();
     }
+   #endif
+}
 
-    // A window of the chain went or came, or the chain itself changed: walk it again.
-    if (hierarchyChanged)
-        watchAncestors();
-    else if (framesMayChange)
-        followFrames();
+void HostWindowWatcher::readQueuedEvents()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    if (auto* connection = static_cast<::Display*> (display);
+        connection != nullptr && juce::X11Symbols::getInstance()->xEventsQueued (connection, QueuedAlready) > 0)
+        readEvents();
    #endif
 }
 
@@ -305,6 +323,7 @@ void HostWindowWatcher::timerCallback()
     if (isFaster (getFramesPerSecond(), wanted) && pointerInside && buttonHeld())
     {
         startTimer (slowDownDelayMs);
+        readQueuedEvents();
         return;
     }
 

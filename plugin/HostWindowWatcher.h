@@ -77,6 +77,8 @@ private:
     void handleAsyncUpdate() override;
 
     void readEvents();
+    /** readEvents, when our own requests left events in the connection's queue. */
+    void readQueuedEvents();
     void watchAncestors();
     void closeConnection();
 
