@@ -408,7 +408,12 @@ void SkinPicture::decodeLater (const juce::File& file, const SizeFor& sizeFor, s
 {
     auto& pictures = decodedPictures();
     const std::lock_guard<std::mutex> held (pictures.lock);
-    pictures.toDecode.push_back ({ file, sizeFor, std::move (whenKnown) });
+    // A view that only asks whether the picture shows, at every paint while it
+    // decodes, adds nothing to a job for the file already waiting.
+    const auto waitsAlready = std::any_of (pictures.toDecode.begin(), pictures.toDecode.end(),
+                                           [&file] (const auto& job) { return job.file == file; });
+    if (! waitsAlready || sizeFor != nullptr || whenKnown != nullptr)
+        pictures.toDecode.push_back ({ file, sizeFor, std::move (whenKnown) });
 
     if (! pictures.decoding)
     {
