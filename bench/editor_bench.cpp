@@ -364,7 +364,9 @@ void EditorOpenWithTheLargestSkinPictures (benchmark::State& state)
         skin.getChildFile (name).replaceWithData (png.getData(), png.getSize());
 
     processor.setUiScale (1.0f);
-    double slowestOpen = 0.0, slowestShown = 0.0, firstWait = -1.0, firstOpen = 0.0;
+    double slowestOpen = 0.0, slowestShown = 0.0, firstWait = -1.0, firstOpen = 0.0, arrivalToPainted = 0.0,
+           slowestLaterShown = 0.0;
+    const auto side = skinPictureShapes[worstAcceptedSkinPicture].width;
 
     for (auto _ : state)
     {
@@ -377,17 +379,31 @@ void EditorOpenWithTheLargestSkinPictures (benchmark::State& state)
 
         // The message thread sleeps in the loop, as a host's does, while the
         // picture decodes; the CPU counted is the loop's, the panel's made again
-        // with the picture, and its first paint.
+        // with the picture, and its first paint. Of that, the message that
+        // brought the picture and the paint after it are the work its arrival
+        // costs the host's thread.
         const auto shownCpuStart = threadCpuSeconds();
-        while (editor->getPanelImage().getWidth() != skinPictureShapes[worstAcceptedSkinPicture].width)
+        double arrival = 0.0;
+        while (editor->getPanelPictureSide() != side)
+        {
+            const auto before = threadCpuSeconds();
             juce::dispatchNextMessageOnSystemQueue (false);
+            arrival = threadCpuSeconds() - before;
+        }
+        const auto paintStart = threadCpuSeconds();
         picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-        slowestShown = juce::jmax (slowestShown, (threadCpuSeconds() - shownCpuStart) * 1000.0);
+        const auto painted = threadCpuSeconds();
+        slowestShown = juce::jmax (slowestShown, (painted - shownCpuStart) * 1000.0);
         if (firstWait < 0.0)
         {
             firstWait = juce::Time::getMillisecondCounterHiRes() - start;
             firstOpen = slowestOpen;
             slowestOpen = 0.0;
+            arrivalToPainted = (arrival + painted - paintStart) * 1000.0;
+        }
+        else
+        {
+            slowestLaterShown = juce::jmax (slowestLaterShown, (painted - cpuStart) * 1000.0);
         }
 
         state.PauseTiming();
@@ -400,6 +416,8 @@ void EditorOpenWithTheLargestSkinPictures (benchmark::State& state)
     state.counters["first_open_cpu_ms"] = firstOpen;
     state.counters["open_cpu_ms"] = slowestOpen;
     state.counters["shown_cpu_ms"] = slowestShown;
+    state.counters["arrival_to_painted_cpu_ms"] = arrivalToPainted;
+    state.counters["later_open_to_painted_cpu_ms"] = slowestLaterShown;
     state.counters["first_shown_wall_ms"] = firstWait;
     state.SetLabel (skinPictureShapes[worstAcceptedSkinPicture].name);
     skin.getChildFile ("panel.png").deleteFile();

@@ -156,6 +156,8 @@ public:
     qlw::UIKit::ControlParameterAttachment& getAttachment (const juce::String& parameterID) const;
     juce::Component& getChild (const juce::String& name);
     const juce::Image& getPanelImage() const noexcept { return panelImage; }
+    /** The side of the skin's panel picture the panel shows, or 0 while it shows the plain panel. */
+    int getPanelPictureSide() const noexcept { return panelPictureSide; }
     const juce::String& getPanelProblem() const noexcept { return panelProblem; }
     /** Where the plain panel says why the skin's picture was refused, as laid
         out (every line whole); empty when it says nothing. */
@@ -194,6 +196,8 @@ private:
     void drawPanelProblem (juce::Graphics& g, juce::Colour background);
     void drawStaticLabels();
     void drawListRuleLabels (juce::Graphics& g);
+    /** The side of the panel's own pixels, in which the labels are placed. */
+    int getPanelSide() const noexcept;
     std::vector<juce::Slider*> popupKnobs (bool leftPopups) const;
     std::array<vxm::ListBase*, 5> lists();
     std::array<vxm::ListIndicator*, 5> indicators();
@@ -275,8 +279,9 @@ private:
     // Last values the parameter listeners saw, for the message thread to apply.
     std::atomic<bool> filterOn { false }, limiterOn { false };
     EnablementUpdate enablementUpdate;
-    // The panel picture as read from disk, and the skin and scale it was read for.
-    juce::Image panelSource;
+    // The side of the panel picture as read from disk (0: the plain panel), and
+    // the skin, scale and size the panel was made for.
+    int panelPictureSide = 0;
     juce::String panelSkin;
     // Why the skin's panel picture was refused, shown on the plain panel.
     juce::String panelProblem;

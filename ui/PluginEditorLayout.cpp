@@ -262,29 +262,43 @@ void VexmoreEditor::loadPanelImage()
     panelSkin = key;
     panelProblem.clear();
     panelProblemBounds = {};
-    // A large picture is decoded off the message thread: the plain panel shows
-    // until it is ready, then the panel is made again with it.
-    panelSource = qlw::SkinPicture::loadOrDecodeLater (skinFolder (skin).getChildFile ("panel.png"), &panelProblem, nullptr,
-                                                       [safe = juce::Component::SafePointer<VexmoreEditor> (this)]
-                                                       {
-                                                           if (safe == nullptr)
-                                                               return;
-                                                           safe->panelSkin.clear();
-                                                           safe->loadPanelImage();
-                                                           safe->repaint();
-                                                       });
+    panelPictureSide = 0;
+    panelImage = {};
+
+    if (getWidth() > 0)
+    {
+        // A large picture is decoded and resized to the window off the message
+        // thread: the plain panel shows until it is ready, then the panel is
+        // made again with it.
+        juce::Point<int> pictureSize;
+        const auto window = getLocalBounds().getBottomRight();
+        const auto picture = qlw::SkinPicture::loadResizedOrLater (
+            skinFolder (skin).getChildFile ("panel.png"), [window] (int, int) { return window; }, &panelProblem, nullptr,
+            [safe = juce::Component::SafePointer<VexmoreEditor> (this)]
+            {
+                if (safe == nullptr)
+                    return;
+                safe->panelSkin.clear();
+                safe->loadPanelImage();
+                safe->repaint();
+            },
+            &pictureSize);
+
+        if (picture.isValid())
+        {
+            // The labels are drawn into this window's copy; the resized picture is shared.
+            panelImage = picture.createCopy();
+            panelPictureSide = pictureSize.x;
+        }
+    }
+
     if (layoutProblem.isNotEmpty())
         panelProblem = panelProblem.isEmpty() ? layoutProblem : panelProblem + " " + layoutProblem;
 
-    if (panelSource.isValid())
-    {
-        panelImage = panelSource.createCopy();
-    }
-    else if (getWidth() > 0)
+    if (panelPictureSide == 0 && getWidth() > 0)
     {
         // Before the factory pack is installed there is no panel: a plain one
-        // in the skin's background colour still carries every label. It is made
-        // at the window's size, so opening the window resamples no large picture.
+        // in the skin's background colour still carries every label.
         panelImage = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), false);
         juce::Graphics g (panelImage);
         g.fillAll (layout->getColour ("ColourBackground").withAlpha (1.0f));
@@ -292,9 +306,8 @@ void VexmoreEditor::loadPanelImage()
         if (panelProblem.isNotEmpty())
             drawPanelProblem (g, layout->getColour ("ColourBackground").withAlpha (1.0f));
     }
-    else
+    else if (getWidth() <= 0)
     {
-        panelImage = {};
         panelSkin.clear();
     }
 
@@ -329,6 +342,11 @@ void VexmoreEditor::drawPanelProblem (juce::Graphics& g, juce::Colour background
     text.draw (g);
 }
 
+int VexmoreEditor::getPanelSide() const noexcept
+{
+    return panelPictureSide > 0 ? panelPictureSide : plainPanelSide;
+}
+
 void VexmoreEditor::drawStaticLabels()
 {
     if (! panelImage.isValid())
@@ -336,18 +354,17 @@ void VexmoreEditor::drawStaticLabels()
 
     const auto& store = layout->getLayoutHelper();
     auto pos = [&store] (const char* key, juce::Rectangle<int> fallback) { return store.getPosition (key, fallback); };
-    // Labels are placed in the panel picture's pixels; a plain panel made at the
-    // window's size takes them scaled down from the picture's own side, each
+    // Labels are placed in the panel picture's pixels; the panel, made at the
+    // window's size, takes them scaled down from the picture's own side, each
     // still at least the readable minimum once scaled.
-    const auto toWindow = panelSource.isValid() ? 1.0f : (float) panelImage.getWidth() / (float) plainPanelSide;
+    const auto toWindow = (float) panelImage.getWidth() / (float) getPanelSide();
     auto font = [toWindow] (float height)
     {
         return qlw::Fonts::inUnits (qlw::Fonts::regular (height, toWindow), toWindow);
     };
 
     juce::Graphics g (panelImage);
-    if (! panelSource.isValid())
-        g.addTransform (juce::AffineTransform::scale (toWindow));
+    g.addTransform (juce::AffineTransform::scale (toWindow));
     g.setColour (layout->getColour ("ColourWhite"));
 
     auto boxed = [&g, &font] (const juce::String& text, int x, int y, int w, int h, juce::Justification j, float size)
@@ -423,7 +440,7 @@ void VexmoreEditor::drawListRuleLabels (juce::Graphics& g)
     const auto& store = layout->getLayoutHelper();
     const auto Q = store.getPosition ("noteon_rules_position", { 85, 150, -70, 160 });
     const auto N = store.getPosition ("noteon_label_position", { 214, 250, 60, 0 });
-    const auto side = panelSource.isValid() ? panelSource.getWidth() : plainPanelSide;
+    const auto side = getPanelSide();
     if (side <= 0)
         return;
 

@@ -4,7 +4,8 @@
 
 // Picture operations the editor's skins need: softening shadows and glows,
 // tinting a control to the skin's colour, and drawing large source pictures at
-// the small sizes the layout asks for. Message thread only.
+// the small sizes the layout asks for. Each works only on the pictures it is
+// given, so a thread of its own may run one on a picture no other thread writes.
 namespace qlw
 {
 

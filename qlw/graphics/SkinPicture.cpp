@@ -1,5 +1,7 @@
 #include "qlw/graphics/SkinPicture.h"
 
+#include "qlw/graphics/ImageOperations.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -110,7 +112,12 @@ struct DecodedPictures
         juce::Time modified;
         juce::Image image;
         juce::String whyRefused;
+        std::vector<std::pair<juce::Point<int>, juce::Image>> resized; // oldest first
     };
+
+    // The main panel at the UI sizes a session passes through, and the lower
+    // panel at the sizes its editors draw it.
+    static constexpr size_t maxResizedPerPicture = 6;
 
     // A skin has two pictures; a few more cover a skin change and back.
     static constexpr size_t maxEntries = 4;
@@ -122,12 +129,22 @@ struct DecodedPictures
     }
 
     /** The entry for the file as it is now on disk, or nullptr. Called with the lock held. */
-    const Entry* find (const Entry& file) const
+    Entry* find (const Entry& file)
     {
-        for (const auto& e : entries)
+        for (auto& e : entries)
             if (e.path == file.path && e.size == file.size && e.modified == file.modified)
                 return &e;
         return nullptr;
+    }
+
+    /** The picture of the file resized to `size`, if made before. Called with the lock held. */
+    juce::Image findResized (const Entry& file, juce::Point<int> size)
+    {
+        if (const auto* e = find (file))
+            for (const auto& [side, image] : e->resized)
+                if (side == size)
+                    return image;
+        return {};
     }
 
     /** Called with the lock held. */
@@ -142,13 +159,19 @@ struct DecodedPictures
 
     std::mutex lock;
     std::deque<Entry> entries;
-    std::atomic<int> numDecodes { 0 };
+    std::atomic<int> numDecodes { 0 }, numResizes { 0 }, numMessageThreadResizes { 0 };
 
-    // Large pictures are decoded on a thread of their own, one file at a time,
-    // so the message thread never waits on one. The thread ends when nothing
-    // is left to decode; the next request starts another.
-    std::deque<juce::File> toDecode;
-    std::vector<std::pair<juce::String, std::function<void()>>> waiting; // by path
+    // Large pictures are decoded, and resized if asked, on a thread of their
+    // own, one job at a time, so the message thread never waits on one. The
+    // thread ends when nothing is left to do; the next request starts another.
+    // A job for a file decoded or resized already finds it remembered.
+    struct Job
+    {
+        juce::File file;
+        SkinPicture::SizeFor sizeFor; // none: decode only
+        std::function<void()> whenKnown;
+    };
+    std::deque<Job> toDecode;
     std::thread decoder;
     bool decoding = false;
 };
@@ -162,7 +185,7 @@ DecodedPictures& decodedPictures()
 /** The file as it is on disk now, to find or remember its picture by. */
 DecodedPictures::Entry entryFor (const juce::File& file)
 {
-    return { file.getFullPathName(), file.getSize(), file.getLastModificationTime(), {}, {} };
+    return { file.getFullPathName(), file.getSize(), file.getLastModificationTime(), {}, {}, {} };
 }
 
 /** The size of a file the header check decides on: a signature and a whole header chunk. */
@@ -196,6 +219,16 @@ juce::int64 SkinPicture::decodeCostOf (juce::int64 width, juce::int64 height, in
 int SkinPicture::getNumDecodes()
 {
     return decodedPictures().numDecodes.load();
+}
+
+int SkinPicture::getNumResizes()
+{
+    return decodedPictures().numResizes.load();
+}
+
+int SkinPicture::getNumMessageThreadResizes()
+{
+    return decodedPictures().numMessageThreadResizes.load();
 }
 
 juce::Image SkinPicture::load (const juce::File& file, juce::String* whyRefused)
@@ -249,6 +282,73 @@ juce::Image SkinPicture::load (const juce::File& file, juce::String* whyRefused)
 juce::Image SkinPicture::loadOrDecodeLater (const juce::File& file, juce::String* whyRefused, bool* isPending,
                                             std::function<void()> whenKnown)
 {
+    return loadOrLater (file, whyRefused, isPending, {}, std::move (whenKnown));
+}
+
+juce::Image SkinPicture::loadResizedOrLater (const juce::File& file, const SizeFor& sizeFor, juce::String* whyRefused,
+                                             bool* isPending, std::function<void()> whenKnown, juce::Point<int>* pictureSize)
+{
+    bool decoding = false;
+    const auto picture = loadOrLater (file, whyRefused, &decoding, sizeFor, whenKnown);
+
+    if (isPending != nullptr)
+        *isPending = decoding;
+
+    if (! picture.isValid())
+        return {};
+
+    if (pictureSize != nullptr)
+        *pictureSize = { picture.getWidth(), picture.getHeight() };
+
+    const auto size = sizeFor (picture.getWidth(), picture.getHeight());
+    auto& pictures = decodedPictures();
+    {
+        const std::lock_guard<std::mutex> held (pictures.lock);
+        if (auto known = pictures.findResized (entryFor (file), size); known.isValid())
+            return known;
+    }
+
+    // A picture no larger than one decoded at once resizes in a moment too.
+    if ((juce::int64) picture.getWidth() * picture.getHeight() <= maxQuickCost / 4)
+        return resized (file, picture, size);
+
+    if (isPending != nullptr)
+        *isPending = true;
+
+    decodeLater (file, sizeFor, std::move (whenKnown));
+    return {};
+}
+
+juce::Image SkinPicture::resized (const juce::File& file, const juce::Image& picture, juce::Point<int> size)
+{
+    auto& pictures = decodedPictures();
+    const auto record = entryFor (file);
+    {
+        const std::lock_guard<std::mutex> held (pictures.lock);
+        if (auto known = pictures.findResized (record, size); known.isValid())
+            return known;
+    }
+
+    ++pictures.numResizes;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        ++pictures.numMessageThreadResizes;
+
+    auto image = resizeHighQuality (picture, size.x, size.y);
+
+    const std::lock_guard<std::mutex> held (pictures.lock);
+    // A file changed on disk meanwhile keeps no resized copy of its old picture.
+    if (auto* e = pictures.find (record); e != nullptr && image.isValid())
+    {
+        e->resized.emplace_back (size, image);
+        if (e->resized.size() > DecodedPictures::maxResizedPerPicture)
+            e->resized.erase (e->resized.begin());
+    }
+    return image;
+}
+
+juce::Image SkinPicture::loadOrLater (const juce::File& file, juce::String* whyRefused, bool* isPending,
+                                      const SizeFor& sizeFor, std::function<void()> whenKnown)
+{
     if (isPending != nullptr)
         *isPending = false;
 
@@ -256,7 +356,6 @@ juce::Image SkinPicture::loadOrDecodeLater (const juce::File& file, juce::String
         return {};
 
     auto entry = entryFor (file);
-    const auto& path = entry.path;
     const auto size = entry.size;
     auto& pictures = decodedPictures();
 
@@ -301,13 +400,20 @@ juce::Image SkinPicture::loadOrDecodeLater (const juce::File& file, juce::String
     if (isPending != nullptr)
         *isPending = true;
 
+    decodeLater (file, sizeFor, std::move (whenKnown));
+    return {};
+}
+
+void SkinPicture::decodeLater (const juce::File& file, const SizeFor& sizeFor, std::function<void()> whenKnown)
+{
+    auto& pictures = decodedPictures();
     const std::lock_guard<std::mutex> held (pictures.lock);
-
-    if (whenKnown != nullptr)
-        pictures.waiting.emplace_back (path, std::move (whenKnown));
-
-    if (std::none_of (pictures.toDecode.begin(), pictures.toDecode.end(), [&path] (const auto& f) { return f.getFullPathName() == path; }))
-        pictures.toDecode.push_back (file);
+    // A view that only asks whether the picture shows, at every paint while it
+    // decodes, adds nothing to a job for the file already waiting.
+    const auto waitsAlready = std::any_of (pictures.toDecode.begin(), pictures.toDecode.end(),
+                                           [&file] (const auto& job) { return job.file == file; });
+    if (! waitsAlready || sizeFor != nullptr || whenKnown != nullptr)
+        pictures.toDecode.push_back ({ file, sizeFor, std::move (whenKnown) });
 
     if (! pictures.decoding)
     {
@@ -320,7 +426,7 @@ juce::Image SkinPicture::loadOrDecodeLater (const juce::File& file, juce::String
         {
             for (;;)
             {
-                juce::File next;
+                DecodedPictures::Job next;
                 {
                     const std::lock_guard<std::mutex> held (pictures.lock);
                     if (pictures.toDecode.empty())
@@ -328,32 +434,19 @@ juce::Image SkinPicture::loadOrDecodeLater (const juce::File& file, juce::String
                         pictures.decoding = false;
                         return;
                     }
-                    next = pictures.toDecode.front();
-                }
-
-                load (next);
-
-                std::vector<std::function<void()>> known;
-                {
-                    const std::lock_guard<std::mutex> held (pictures.lock);
+                    next = std::move (pictures.toDecode.front());
                     pictures.toDecode.pop_front();
-                    auto& waiting = pictures.waiting;
-                    const auto nextPath = next.getFullPathName();
-                    for (auto& [waitingPath, call] : waiting)
-                        if (waitingPath == nextPath)
-                            known.push_back (std::move (call));
-                    waiting.erase (std::remove_if (waiting.begin(), waiting.end(),
-                                                   [&nextPath] (const auto& w) { return w.first == nextPath; }),
-                                   waiting.end());
                 }
 
-                for (auto& call : known)
-                    juce::MessageManager::callAsync (std::move (call));
+                const auto picture = load (next.file);
+                if (next.sizeFor != nullptr && picture.isValid())
+                    resized (next.file, picture, next.sizeFor (picture.getWidth(), picture.getHeight()));
+
+                if (next.whenKnown != nullptr)
+                    juce::MessageManager::callAsync (std::move (next.whenKnown));
             }
         });
     }
-
-    return {};
 }
 
 juce::Image SkinPicture::load (const void* data, size_t size, juce::String* whyRefused)

@@ -57,6 +57,20 @@ public:
     static juce::Image loadOrDecodeLater (const juce::File& file, juce::String* whyRefused, bool* isPending,
                                           std::function<void()> whenKnown);
 
+    /** The size a picture is drawn at, given its own size. It may be called on
+        the decoding thread, so it reads nothing but its arguments and its copies. */
+    using SizeFor = std::function<juce::Point<int> (int pictureWidth, int pictureHeight)>;
+
+    /** As loadOrDecodeLater, but the picture comes resized with the kit's
+        high-quality resize to the size `sizeFor` gives, and `pictureSize` (if
+        given) is set to the picture's own size. A large picture is resized on
+        the decoding thread as well, so the message thread never resamples one;
+        each resized picture is kept with its decoded picture, by file and size,
+        and shared like it. */
+    static juce::Image loadResizedOrLater (const juce::File& file, const SizeFor& sizeFor, juce::String* whyRefused,
+                                           bool* isPending, std::function<void()> whenKnown,
+                                           juce::Point<int>* pictureSize = nullptr);
+
     /** Files of at most this many bytes, whose pictures cost at most
         `maxQuickCost` to decode, are decoded at once by loadOrDecodeLater:
         a few milliseconds of the message thread. */
@@ -75,7 +89,16 @@ public:
     /** How many times a picture has been decoded in this process. */
     static int getNumDecodes();
 
+    /** How many times a picture has been resized by loadResizedOrLater on the
+        message thread (only small pictures are), and on any thread. */
+    static int getNumMessageThreadResizes();
+    static int getNumResizes();
+
 private:
+    static juce::Image loadOrLater (const juce::File& file, juce::String* whyRefused, bool* isPending,
+                                    const SizeFor& sizeFor, std::function<void()> whenKnown);
+    static void decodeLater (const juce::File& file, const SizeFor& sizeFor, std::function<void()> whenKnown);
+    static juce::Image resized (const juce::File& file, const juce::Image& picture, juce::Point<int> size);
     static juce::MemoryBlock checkedCopy (const void* data, size_t size, juce::String& whyRefused);
 };
 

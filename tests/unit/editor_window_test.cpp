@@ -644,22 +644,39 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
     }
     EXPECT_EQ (qlw::SkinPicture::getNumDecodes(), decodesBefore) << "a refused picture reached the decoder";
 
-    // The costliest picture a skin may have: decoded off the message thread,
-    // the plain panel showing meanwhile, then the picture with no reason given.
+    // The costliest picture a skin may have: decoded and resized to the window
+    // off the message thread, the plain panel showing meanwhile, then the
+    // picture with no reason given. The message thread resizes nothing.
     place (vxmtest::picturePngOf (2048, 2048, 16, 4, false));
+    const auto messageResizesBefore = qlw::SkinPicture::getNumMessageThreadResizes();
     {
         auto& window = open (0.5f);
         EXPECT_TRUE (window.getPanelProblem().isEmpty());
+        EXPECT_EQ (window.getPanelPictureSide(), 0);
 
         const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
-        while (window.getPanelImage().getWidth() != 2048 && juce::Time::getMillisecondCounter() < giveUp)
+        while (window.getPanelPictureSide() != 2048 && juce::Time::getMillisecondCounter() < giveUp)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
-        EXPECT_EQ (window.getPanelImage().getBounds(), juce::Rectangle<int> (2048, 2048));
+        EXPECT_EQ (window.getPanelPictureSide(), 2048);
+        EXPECT_EQ (window.getPanelImage().getBounds(), window.getLocalBounds());
         EXPECT_TRUE (window.getPanelProblem().isEmpty());
         juce::Image canvas (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
         juce::Graphics g (canvas);
         window.paintEntireComponent (g, true);
+        close();
+    }
+    EXPECT_EQ (qlw::SkinPicture::getNumMessageThreadResizes(), messageResizesBefore);
+
+    // A later opening at the same size finds it resized and shows it at once.
+    {
+        const auto resizesBefore = qlw::SkinPicture::getNumResizes();
+        const auto decodesBeforeReopening = qlw::SkinPicture::getNumDecodes();
+        auto& window = open (0.5f);
+        EXPECT_EQ (window.getPanelPictureSide(), 2048);
+        vxmtest::snapshotComponent (window, "editor_window_largest_skin_picture_0.5");
+        EXPECT_EQ (qlw::SkinPicture::getNumResizes(), resizesBefore) << "resized again at a later opening";
+        EXPECT_EQ (qlw::SkinPicture::getNumDecodes(), decodesBeforeReopening);
         close();
     }
 
@@ -669,7 +686,8 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
     for (int opening = 0; opening < 3; ++opening)
     {
         auto& window = open (0.5f);
-        EXPECT_EQ (window.getPanelImage().getBounds(), juce::Rectangle<int> (200, 200));
+        EXPECT_EQ (window.getPanelPictureSide(), 200);
+        EXPECT_EQ (window.getPanelImage().getBounds(), window.getLocalBounds());
         EXPECT_EQ (window.getPanelImage().getPixelAt (2, 2), juce::Colours::darkred);
         EXPECT_TRUE (window.getPanelProblem().isEmpty());
         close();

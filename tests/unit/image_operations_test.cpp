@@ -476,6 +476,78 @@ TEST (SkinPicture, ALargePictureIsDecodedOffTheMessageThreadAndASmallOneAtOnce)
     EXPECT_EQ (calls, 2) << "no call for a picture given at once";
 }
 
+// The editor draws a large picture at the window's size: the resize, the
+// costliest part after decoding, runs on the decoding thread too, once per
+// picture and size, and the message thread is handed the resized picture.
+TEST (SkinPicture, ALargePictureIsResizedOffTheMessageThreadOncePerSize)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const juce::TemporaryFile small (".png"), large (".png");
+    ASSERT_TRUE (small.getFile().replaceWithData (gradientPng().getData(), gradientPng().getSize()));
+    const auto largePng = vxmtest::picturePngOf (1024, 768, 8, 6, false, 7);
+    ASSERT_TRUE (large.getFile().replaceWithData (largePng.getData(), largePng.getSize()));
+
+    using Picture = qlw::SkinPicture;
+    int calls = 0;
+    const auto count = [&calls] { ++calls; };
+    const auto waitForCalls = [&calls] (int n)
+    {
+        const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+        while (calls < n && juce::Time::getMillisecondCounter() < giveUp)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        return calls;
+    };
+    // The size follows the picture's own, as the lower panel's does.
+    const auto half = [] (int w, int h) { return juce::Point<int> (w / 2, h / 2); };
+    const auto messageResizesBefore = Picture::getNumMessageThreadResizes();
+
+    bool pending = false;
+    juce::Point<int> side;
+    EXPECT_FALSE (Picture::loadResizedOrLater (large.getFile(), half, nullptr, &pending, count, &side).isValid());
+    EXPECT_TRUE (pending);
+    EXPECT_EQ (waitForCalls (1), 1);
+
+    const auto resizesAfterArrival = Picture::getNumResizes();
+    const auto shown = Picture::loadResizedOrLater (large.getFile(), half, nullptr, &pending, count, &side);
+    EXPECT_FALSE (pending);
+    EXPECT_EQ (side, juce::Point<int> (1024, 768));
+    ASSERT_EQ (shown.getBounds(), juce::Rectangle<int> (512, 384));
+    EXPECT_EQ (Picture::getNumResizes(), resizesAfterArrival) << "resized again after it arrived";
+
+    // The same pixels as the kit's resize of the decoded picture gives.
+    const auto expected = qlw::resizeHighQuality (Picture::load (large.getFile()), 512, 384);
+    for (const auto& [x, y] : { std::pair { 0, 0 }, { 511, 383 }, { 200, 100 }, { 37, 301 } })
+        EXPECT_EQ (shown.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << ", " << y;
+
+    // A later asker, as another window or instance, is given the same picture.
+    const auto again = Picture::loadResizedOrLater (large.getFile(), half, nullptr, &pending, count);
+    EXPECT_FALSE (pending);
+    EXPECT_TRUE (again == shown);
+
+    // A new size for the decoded picture (a new UI scale) is resized off the
+    // message thread as well, and kept beside the first.
+    const auto third = [] (int w, int h) { return juce::Point<int> (w / 3, h / 3); };
+    EXPECT_FALSE (Picture::loadResizedOrLater (large.getFile(), third, nullptr, &pending, count).isValid());
+    EXPECT_TRUE (pending);
+    EXPECT_EQ (waitForCalls (2), 2);
+    EXPECT_EQ (Picture::loadResizedOrLater (large.getFile(), third, nullptr, &pending, count).getBounds(),
+               juce::Rectangle<int> (341, 256));
+    EXPECT_TRUE (Picture::loadResizedOrLater (large.getFile(), half, nullptr, &pending, count) == shown);
+    EXPECT_EQ (Picture::getNumMessageThreadResizes(), messageResizesBefore);
+
+    // A small picture is resized at once, on the asking thread, and once.
+    const auto quarter = [] (int w, int h) { return juce::Point<int> (w / 4, h / 4); };
+    const auto smallShown = Picture::loadResizedOrLater (small.getFile(), quarter, nullptr, &pending, count);
+    EXPECT_FALSE (pending);
+    EXPECT_EQ (smallShown.getBounds(), juce::Rectangle<int> (16, 16));
+    EXPECT_EQ (Picture::getNumMessageThreadResizes(), messageResizesBefore + 1);
+    EXPECT_TRUE (Picture::loadResizedOrLater (small.getFile(), quarter, nullptr, &pending, count) == smallShown);
+    EXPECT_EQ (Picture::getNumMessageThreadResizes(), messageResizesBefore + 1);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (calls, 2) << "no call for a picture given at once";
+}
+
 TEST (SkinPicture, AFileIsDecodedOnceUntilItChanges)
 {
     const juce::TemporaryFile temporary (".png");

@@ -143,11 +143,14 @@ void EditorBase::paintFrame (juce::Graphics& g, double s, const juce::String& sk
 
     g.fillAll (layout->getColour ("ColourWaveformBG"));
 
-    const auto& panel = getPanelImage (skinName);
+    const auto& panel = getPanelImage (skinName, juce::String (s) + (stretchPanelToHalf ? "x" + juce::String (H) : ""),
+                                       [s, H, stretchPanelToHalf] (int width, int height)
+                                       {
+                                           return juce::Point<int> ((int) (width * s),
+                                                                    stretchPanelToHalf ? (int) (H * 0.5) : (int) (height * s));
+                                       });
     if (panel.isValid())
-        g.drawImage (panel, 0, (int) (H * 0.5), (int) (panel.getWidth() * s),
-                     stretchPanelToHalf ? (int) (H * 0.5) : (int) (panel.getHeight() * s),
-                     0, 0, panel.getWidth(), panel.getHeight());
+        g.drawImageAt (panel, 0, (int) (H * 0.5));
 
     // The skin's pictures are light under the heading; the plain panel is dark.
     const auto headingColour = juce::Colours::black.withAlpha (0.6f);
@@ -206,21 +209,24 @@ void EditorBase::EnvelopeKnobs::limit (juce::Slider& changed) const
         changed.setValue (rest, juce::sendNotificationAsync);
 }
 
-const juce::Image& EditorBase::getPanelImage (const juce::String& skinName)
+const juce::Image& EditorBase::getPanelImage (const juce::String& skinName, const juce::String& sizeKey,
+                                              const qlw::SkinPicture::SizeFor& sizeFor)
 {
-    if (! panelRead || skinName != panelSkin)
+    const auto key = skinName + "@" + sizeKey;
+    if (! panelRead || key != panelKey)
     {
         panelRead = true;
-        panelSkin = skinName;
+        panelKey = key;
         const auto file = getContentFolder().getChildFile ("Skins").getChildFile (skinName).getChildFile ("lower_panel.png");
-        panelImage = qlw::SkinPicture::loadOrDecodeLater (file, nullptr, nullptr, [safe = juce::Component::SafePointer<EditorBase> (this)]
-        {
-            if (safe != nullptr)
-            {
-                safe->panelRead = false;
-                safe->repaint();
-            }
-        });
+        panelImage = qlw::SkinPicture::loadResizedOrLater (file, sizeFor, nullptr, nullptr,
+                                                           [safe = juce::Component::SafePointer<EditorBase> (this)]
+                                                           {
+                                                               if (safe != nullptr)
+                                                               {
+                                                                   safe->panelRead = false;
+                                                                   safe->repaint();
+                                                               }
+                                                           });
     }
     return panelImage;
 }

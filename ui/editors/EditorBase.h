@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qlw/graphics/SkinPicture.h"
 #include "qlw/layout/LayoutHelper.h"
 
 #include <functional>
@@ -108,15 +109,18 @@ protected:
         void limit (juce::Slider& changed) const;
     };
 
-    /** The skin's "lower_panel.png", read once per skin: the editors lay out at
-        every Controller broadcast, and decoding there would stall every edit. */
-    const juce::Image& getPanelImage (const juce::String& skinName);
+    /** The skin's "lower_panel.png" at the size `sizeFor` gives for the
+        picture's own, drawn as it is: read once per skin and size (`sizeKey`
+        names the size), as the editors lay out at every Controller broadcast and
+        decoding or resampling there would stall every edit. */
+    const juce::Image& getPanelImage (const juce::String& skinName, const juce::String& sizeKey,
+                                      const qlw::SkinPicture::SizeFor& sizeFor);
 
     juce::SharedResourcePointer<qlw::LayoutHelperWrapper<VexmoreAudioProcessor>> layout;
 
 private:
     juce::Image panelImage;
-    juce::String panelSkin;
+    juce::String panelKey; // the skin and size panelImage was read for
     bool panelRead = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorBase)

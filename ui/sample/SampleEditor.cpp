@@ -639,9 +639,10 @@ void SampleEditor::paint (juce::Graphics& g)
 
     g.fillAll (layout->getColour ("ColourWaveformBG"));
 
-    const auto& panel = getPanelImage (controller->getSkinName());
+    const auto& panel = getPanelImage (controller->getSkinName(), juce::String (W) + "x" + juce::String (half),
+                                       [W, half] (int, int) { return juce::Point<int> (W, half); });
     if (panel.isValid())
-        g.drawImage (panel, 0, half, W, half, 0, 0, panel.getWidth(), panel.getHeight());
+        g.drawImageAt (panel, 0, half);
     g.setColour (layout->getColour ("ColourWaveformBG"));
     g.fillRect (0, half - 2, W, 2);
 
