@@ -136,6 +136,22 @@ public:
         }
     }
 
+    /** Between blocks: marks the live copy as read until finishReading,
+        without taking a finished rebuild, and reads it wherever the message
+        thread left it (takePendingWhileUnread may have switched it since the
+        last block). */
+    void beginReading() noexcept
+    {
+        int observed = state.load();
+
+        while (! state.compare_exchange_weak (observed, observed | readingBit))
+        {
+        }
+
+        const int live = observed & liveMask;
+        current = live != 0 ? &copies[(size_t) (live - 1)] : nullptr;
+    }
+
     /** Block end: the live copy is no longer read until the next takePending. */
     void finishReading() noexcept { state.fetch_and (~readingBit); }
 

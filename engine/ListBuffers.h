@@ -57,6 +57,9 @@ public:
         reads the live slot until finishReading. Returns whether it switched. */
     bool takePending() noexcept { return slots.takePending(); }
 
+    /** Between blocks: reads the live slot, as a block does, until finishReading. */
+    void beginReading() noexcept { slots.beginReading(); }
+
     /** Block end. */
     void finishReading() noexcept { slots.finishReading(); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "dsp/Delay.h"
 #include "dsp/ModLadderFilter.h"
 #include "dsp/PlateReverb.h"
@@ -152,6 +154,20 @@ public:
 
     /** A list's current records; null until its first rebuild has been taken. */
     const ListBuffers<SampleStep>& getSampleSteps() const noexcept { return sampleSteps; }
+
+    /** For the audio thread between blocks: calls `read` with the sample and
+        filter lists marked as read, as a block marks them, so the message
+        thread neither switches nor empties them meanwhile. Outside a block
+        and outside this call the audio thread reads no list. */
+    template <typename Read>
+    void readListsBetweenBlocks (Read&& read) noexcept
+    {
+        sampleSteps.beginReading();
+        filterSteps.beginReading();
+        read (std::as_const (sampleSteps), std::as_const (filterSteps));
+        filterSteps.finishReading();
+        sampleSteps.finishReading();
+    }
     const ListBuffers<AmplitudeStep>& getAmplitudeSteps() const noexcept { return amplitudeSteps; }
     const ListBuffers<EffectStep>& getEffectSteps() const noexcept { return effectSteps; }
     const ListBuffers<FilterStep>& getFilterSteps() const noexcept { return filterSteps; }

@@ -155,17 +155,21 @@ void runAudio (VexmoreAudioProcessor& processor, busy::HostTimeline& timeline, s
         report.samples += n;
         timeline.advance (n);
 
-        // What sounds at the block end (the lists are the audio thread's to read).
+        // What sounds at the block end. Between blocks the message thread may
+        // switch and empty a list no block reads: marked as read meanwhile.
         if (player.isPlaying())
         {
-            if (const auto* step = player.getSampleSteps().recordAt (player.getCurrentSampleIndex()))
+            player.readListsBetweenBlocks ([&] (const auto& sampleSteps, const auto& filterSteps)
             {
-                report.playModesSeen.fetch_or (1 << juce::jlimit (0, 30, step->playMode));
-                report.insertKindsSeen.fetch_or (1 << juce::jlimit (0, 30, step->insertType));
-            }
+                if (const auto* step = sampleSteps.recordAt (player.getCurrentSampleIndex()))
+                {
+                    report.playModesSeen.fetch_or (1 << juce::jlimit (0, 30, step->playMode));
+                    report.insertKindsSeen.fetch_or (1 << juce::jlimit (0, 30, step->insertType));
+                }
 
-            if (const auto* step = player.getFilterSteps().recordAt (player.getCurrentFilterIndex()))
-                report.filterTypesSeen.fetch_or (1 << juce::jlimit (0, 30, step->filterType));
+                if (const auto* step = filterSteps.recordAt (player.getCurrentFilterIndex()))
+                    report.filterTypesSeen.fetch_or (1 << juce::jlimit (0, 30, step->filterType));
+            });
         }
 
         ++report.blocks;
