@@ -112,9 +112,11 @@ TEST (SharedTimer, TimersOfSeveralRatesWakeTheClockTogether)
     for (auto& timer : slow)
         EXPECT_LE (timer->ticks, (int) (elapsed / 100.0) + 1);
 
-    // A busy machine only makes fewer wakes; nine timers each on its own would
-    // wake 150 times a second.
-    EXPECT_LE (wakes, fast.front()->ticks + 2) << "wakes " << wakes << ", ticks of one 20 Hz timer " << fast.front()->ticks;
+    // Nine timers each on its own would wake 150 times a second, against the 20
+    // ticks of one. A busy machine adds a few wakes that find nothing due (JUCE's
+    // timer thread posts again a message the loop has not taken yet: 23 wakes
+    // to 19 ticks were seen), never one per timer.
+    EXPECT_LE (wakes, 2 * fast.front()->ticks + 4) << "wakes " << wakes << ", ticks of one 20 Hz timer " << fast.front()->ticks;
 }
 
 // While a window on screen lends the clock its frames, the ticks ride them and
