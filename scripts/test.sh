@@ -4,12 +4,13 @@
 # which test (the test's ctest labels), and every test runs in at least one:
 #   release     - both modules, the host harnesses that load them, the tests of
 #                 the optimised build (renders, allocation and lock counters,
-#                 the long run) and the benchmarks, in Release with the default
-#                 compiler and linker
+#                 the long run) and the module benchmark, in Release with the
+#                 default compiler and linker
 #   sanitizers  - every other unit test under AddressSanitizer and
-#                 UndefinedBehaviorSanitizer
+#                 UndefinedBehaviorSanitizer (clang), and the render benchmarks
+#                 compiled as the tests' own code is
 #   threads     - the tests that run the audio and message threads together,
-#                 under ThreadSanitizer
+#                 under ThreadSanitizer (clang)
 #   fuzz        - every fuzz target (tests/fuzz), a minute each
 # Each stage's tests run in the background while the later stages build.
 # Pick stages with VEXMORE_TEST_STAGES="release threads" (default: all).
@@ -49,11 +50,6 @@ fi
 sanitizer_test_jobs=$((jobs * 2))
 status=0
 
-# The sanitizer trees link with lld: they hold many large test programs, and
-# lld links them in a fraction of GNU ld's time. The release tree keeps the
-# system's default linker, so every run proves a plain CMake build links.
-fast_link="-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld"
-
 # Each stage is a build and a test run. Every command in a step must succeed:
 # the steps are chained, since a function called in a condition runs without
 # the shell's -e.
@@ -64,7 +60,7 @@ install_packages()
 build_release()
 {
     # The install command's tree: what it built is reused, only the tree's
-    # tests and the benchmarks are added.
+    # tests and the module benchmark are added.
     scripts/configure-release.sh tests &&
     cmake --build build-release -j "$build_jobs" --target vexmore_tests_release
 }
@@ -86,10 +82,7 @@ test_sanitizers()
 build_threads()
 {
     # Only what runs threads against each other needs this (slow) build.
-    # shellcheck disable=SC2086
-    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $fast_link \
-          -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-          -DVEXMORE_SANITIZERS=thread -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=OFF &&
+    scripts/configure-tsan.sh &&
     cmake --build build-tsan -j "$build_jobs" --target vexmore_tests_threads
 }
 test_threads()
@@ -257,7 +250,7 @@ fi
 title()
 {
     case $1 in
-    release)    echo "Release: the modules in hosts, the optimised build's tests, the benchmarks' build" ;;
+    release)    echo "Release: the modules in hosts, the optimised build's tests" ;;
     sanitizers) echo "AddressSanitizer and UndefinedBehaviorSanitizer over the unit tests" ;;
     threads)    echo "ThreadSanitizer over the tests that share threads" ;;
     fuzz)       echo "Fuzzing every reader of outside data, a minute each" ;;
