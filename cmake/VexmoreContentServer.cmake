@@ -8,6 +8,9 @@ if(VEXMORE_CONTENT_SERVER AND NOT VEXMORE_CONTENT_SERVER MATCHES "^https://[A-Za
     message(FATAL_ERROR "VEXMORE_CONTENT_SERVER must be an https:// address without spaces or quotes, not '${VEXMORE_CONTENT_SERVER}'")
 endif()
 
-# Only the one source that reads it sees the address, so changing it rebuilds one file.
+# Only the one source that reads it sees the address, so changing it rebuilds
+# one file (which therefore reads JUCE's headers itself: a precompiled header
+# serves only units with its own definitions).
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/ui/content/ContentServer.cpp
     APPEND PROPERTY COMPILE_DEFINITIONS "VEXMORE_CONTENT_SERVER=\"${VEXMORE_CONTENT_SERVER}\"")
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/ui/content/ContentServer.cpp PROPERTY SKIP_PRECOMPILE_HEADERS ON)

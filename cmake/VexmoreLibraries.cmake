@@ -54,6 +54,7 @@ function(vexmore_folder_library name folder)
         file(STRINGS ${source} reads_x_headers REGEX "X11/|JUCE_GUI_BASICS_INCLUDE_XHEADERS")
         if(reads_x_headers)
             set_property(SOURCE ${source} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+            set_property(SOURCE ${source} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
         endif()
     endforeach()
 
@@ -65,4 +66,28 @@ function(vexmore_folder_library name folder)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
         target_link_libraries(${name} INTERFACE ${ARGN} vexmore_juce)
     endif()
+endfunction()
+
+# Even a batch spends half its compile reading JUCE's headers, so with clang
+# the libraries read them from one precompiled header, made by a library of its
+# own (one empty unit, linked by nothing) with the flags they share. gcc's is
+# five times the size and read whole by every unit: beside a dozen other
+# compiles, it cost each batch more than it saved (tests/CMakeLists.txt).
+# vexmore_share_precompiled_headers(<libraries...>): the libraries take it. They
+# must see what vexmore_qlw's users see (the resources' definitions among it):
+# a precompiled header serves only units compiled with its own definitions.
+function(vexmore_share_precompiled_headers)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        return()
+    endif()
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/product_pch.cpp CONTENT "")
+    add_library(vexmore_product_pch STATIC EXCLUDE_FROM_ALL ${PROJECT_BINARY_DIR}/product_pch.cpp)
+    target_link_libraries(vexmore_product_pch PRIVATE vexmore_qlw)
+    target_compile_options(vexmore_product_pch PRIVATE -Wall -Wextra)
+    target_precompile_headers(vexmore_product_pch PRIVATE
+        <juce_audio_processors/juce_audio_processors.h>
+        <juce_dsp/juce_dsp.h>)
+    foreach(library IN LISTS ARGN)
+        target_precompile_headers(${library} REUSE_FROM vexmore_product_pch)
+    endforeach()
 endfunction()
