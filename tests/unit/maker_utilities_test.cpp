@@ -3,6 +3,7 @@
 #include "qlw/utility/Wildcards.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 #include <limits>
