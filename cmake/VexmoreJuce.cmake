@@ -102,6 +102,16 @@ if(VEXMORE_SANITIZERS MATCHES "undefined" OR VEXMORE_FUZZ)
     set_source_files_properties(${unwatched_sources} PROPERTIES COMPILE_OPTIONS -fno-sanitize=${unwatched_flags})
 endif()
 
+# JUCE's views module is the longest unit of every tree: begun first, it still
+# ended each sanitizer build alone or nearly, for as much as two minutes on two
+# busy cores. There it is compiled without optimisation, in two fifths of the
+# time; the sanitizers watch every access it makes all the same.
+if(VEXMORE_SANITIZERS)
+    get_target_property(views_sources juce::juce_gui_basics INTERFACE_SOURCES)
+    list(FILTER views_sources INCLUDE REGEX "\\.(cpp|mm)$")
+    set_property(SOURCE ${views_sources} APPEND PROPERTY COMPILE_OPTIONS -O0)
+endif()
+
 # A host of our own (the VST3 host harness, the module benchmark) carries its
 # own copy with VST3 hosting switched on, and loads the built bundle from disk.
 # Where the tests are built, it is compiled as their own code is
