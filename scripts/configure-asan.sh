@@ -9,10 +9,5 @@ cd "$(dirname "$0")/.."
 
 . scripts/clang.sh
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
-    -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld \
+configure_clang_tree build-asan "-O1 -gline-tables-only -DNDEBUG" \
     -DVEXMORE_FUZZ=ON -DVEXMORE_BUILD_TESTS=ON -DVEXMORE_BUILD_BENCH=ON
