@@ -401,8 +401,8 @@ TEST_F (GuiFixture, NothingReachesTheHostsErrorHandlerWhenItsWindowGoesFirst)
 // does) for as long as the window exists. The editor's own timers (knobs,
 // lights, list indicators, animations) tick on those frames rather than on
 // their own; once the pointer has left the window for a second the frames rest
-// at 30 a second, and once the window has been out of sight for a second they
-// all but stop. A busy machine only lowers the counts: the quietest of a few
+// at the rate of the editor's fastest timer (ten a second when nothing moves),
+// and once the window has been out of sight for a second they all but stop. A busy machine only lowers the counts: the quietest of a few
 // seconds is taken, after the second the window waits before it slows.
 TEST (ClapHiddenEditor, CostsNothingOnceTheHostHidesItsWindowAndLittleAtRest)
 {
@@ -456,11 +456,11 @@ TEST (ClapHiddenEditor, CostsNothingOnceTheHostHidesItsWindowAndLittleAtRest)
     ASSERT_TRUE (host.pumpUntil ([&] { return editorWindows().size() == 1 && hostWindow.isViewable (editorWindows()[0]); }));
     const auto editorWindow = editorWindows()[0];
 
-    // Thirty frames a second (a message each) and a few wakes besides, the
-    // lights and polls riding the frames: 35 to 45 over the processor's own,
-    // busy machine or not (its late ticks come in bursts). A window left at
-    // the display's rate gives a hundred, and still some 70 beside other
-    // tests on a busy machine. The allowance sits between the two.
+    // Ten frames a second (a message each), the lights and polls riding the
+    // frames: some ten over the processor's own, busy machine or not (its late
+    // ticks come in bursts). A window left at the display's rate gives a
+    // hundred, and still some 70 beside other tests on a busy machine. The
+    // allowance sits between the two.
     constexpr int restingAllowance = 55;
     const auto resting = quietestSecondAfterTheWait (withoutWindow + restingAllowance);
     EXPECT_LE (resting, withoutWindow + restingAllowance) << "on screen, the pointer elsewhere: " << resting
@@ -478,7 +478,8 @@ TEST (ClapHiddenEditor, CostsNothingOnceTheHostHidesItsWindowAndLittleAtRest)
         { "the host calls gui.hide", [&] { EXPECT_TRUE (gui->hide (p)); }, [&] { EXPECT_TRUE (gui->show (p)); } },
     };
 
-    // A frame a second, and nothing of the editor's own.
+    // A frame a second, and nothing of the editor's own: two or three over
+    // the processor's own, where frames left at the resting rate give ten.
     constexpr int hiddenAllowance = 3;
     for (const auto& c : cases)
     {

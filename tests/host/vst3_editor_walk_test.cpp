@@ -527,9 +527,10 @@ std::set<juce::String> moduleTimerThreads()
 // at the display's rate (100 times a second on a display that names none, as
 // Xvfb's does) for as long as it exists, and the editor's lights, polls and
 // animations tick on those frames. Once the pointer has left the window for a
-// second the frames rest at 30 a second; once the window has been out of sight
-// for a second they all but stop, and the module wakes as without a window. A
-// busy machine mostly lowers the counts: the quietest of a few seconds is taken,
+// second the frames rest at the rate of the editor's fastest timer (ten a
+// second when nothing moves); once the window has been out of sight for a
+// second they all but stop, and the module wakes as without a window. A busy
+// machine mostly lowers the counts: the quietest of a few seconds is taken,
 // after the second the window waits before it slows.
 TEST_F (Vst3EditorWalkTest, AWindowTheHostHidesWakesTheModuleAsNoWindowDoes)
 {
@@ -556,14 +557,16 @@ TEST_F (Vst3EditorWalkTest, AWindowTheHostHidesWakesTheModuleAsNoWindowDoes)
     };
 
     // The processor alone: its parameters' timer, and the timer thread's own
-    // wake every 100 ms.
-    const auto withoutWindow = wakeUpsInOneSecond();
+    // wake every 100 ms, some 15 to 20 a second once it has settled (its first
+    // second after loading counts up to twice that).
+    const auto withoutWindow = quietestSecondAfterTheWait (0);
 
     auto editor = open (*instance);
     ASSERT_NE (editor, nullptr);
 
-    // Thirty frames a second, some three wake-ups each: 80 to 100 over the
-    // processor's own, on a busy machine too (a timer thread running late
+    // At rest the frames follow the fastest of the editor's timers, ten a
+    // second, and the editor's polls ride them: some twenty wake-ups over the
+    // processor's own, more on a busy machine (a timer thread running late
     // catches up in bursts). A window left at the display's rate gives 250 to
     // 300. The allowance sits between the two.
     constexpr long restingAllowance = 170;
@@ -585,7 +588,9 @@ TEST_F (Vst3EditorWalkTest, AWindowTheHostHidesWakesTheModuleAsNoWindowDoes)
     XSync (display, False);
     ASSERT_FALSE (isViewable (display, editorWindow));
 
-    // A frame a second, and nothing of the editor's own.
+    // A frame a second, and nothing of the editor's own: within a few wake-ups
+    // of the processor's own, where frames left at the resting rate give some
+    // twenty more. The allowance sits between the two.
     constexpr long hiddenAllowance = 12;
     const auto hidden = quietestSecondAfterTheWait (withoutWindow + hiddenAllowance);
     EXPECT_LE (hidden, withoutWindow + hiddenAllowance)
@@ -598,7 +603,15 @@ TEST_F (Vst3EditorWalkTest, AWindowTheHostHidesWakesTheModuleAsNoWindowDoes)
     ASSERT_TRUE (waitFor ([&] { return isViewable (display, editorWindow); }));
     EXPECT_EQ (childrenOf (display, socket), std::vector<Window> { editorWindow });
     EXPECT_TRUE (waitForPicture (topBand, onScreen)) << "the window came back blank or stale";
-    EXPECT_GT (wakeUpsInOneSecond(), withoutWindow + hiddenAllowance) << "the frames never came back";
+    // Back on screen the resting frames return, and the editor's polls with
+    // them: some twenty wake-ups a second over the hidden window's, where
+    // frames left at the hidden rate give the hidden count. A busy machine
+    // lowers the counts, so the busiest of a few seconds is taken.
+    constexpr long backAllowance = 10;
+    auto back = wakeUpsInOneSecond();
+    for (int second = 1; second < 3 && back <= hidden + backAllowance; ++second)
+        back = std::max (back, wakeUpsInOneSecond());
+    EXPECT_GT (back, hidden + backAllowance) << "the frames never came back: " << back << ", hidden: " << hidden;
 
     editor.reset();
     settle (50);
