@@ -402,8 +402,9 @@ TEST_F (GuiFixture, NothingReachesTheHostsErrorHandlerWhenItsWindowGoesFirst)
 // lights, list indicators, animations) tick on those frames rather than on
 // their own; once the pointer has left the window for a second the frames rest
 // at the rate of the editor's fastest timer (ten a second when nothing moves),
-// and once the window has been out of sight for a second they all but stop. A busy machine only lowers the counts: the quietest of a few
-// seconds is taken, after the second the window waits before it slows.
+// and once the window has been out of sight for a second they all but stop. A
+// busy machine only lowers the counts: the quietest of a few seconds is taken,
+// after the second the window waits before it slows.
 TEST (ClapHiddenEditor, CostsNothingOnceTheHostHidesItsWindowAndLittleAtRest)
 {
     if (std::getenv ("DISPLAY") == nullptr)

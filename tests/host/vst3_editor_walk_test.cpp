@@ -605,8 +605,8 @@ TEST_F (Vst3EditorWalkTest, AWindowTheHostHidesWakesTheModuleAsNoWindowDoes)
     EXPECT_TRUE (waitForPicture (topBand, onScreen)) << "the window came back blank or stale";
     // Back on screen the resting frames return, and the editor's polls with
     // them: some twenty wake-ups a second over the hidden window's, where
-    // frames left at the hidden rate give the hidden count. A busy machine
-    // lowers the counts, so the busiest of a few seconds is taken.
+    // frames left at the hidden rate give the hidden count. A busy machine can
+    // lower a second's count, so the busiest of a few seconds is taken.
     constexpr long backAllowance = 10;
     auto back = wakeUpsInOneSecond();
     for (int second = 1; second < 3 && back <= hidden + backAllowance; ++second)
