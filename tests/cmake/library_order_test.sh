@@ -6,8 +6,14 @@
 #
 # library_order_test.sh <library.a>...   (the lowest first)
 set -eu
-work=$(mktemp -d)
+# Named as a test runner's folder, so that the test command sweeps it should
+# this be killed outright; stopped by a signal, it removes it itself.
+. "$(dirname "$0")/../scratch-folder.sh"
+work=$(scratch_folder vexmore-test)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 index=0
 for library in "$@"; do
