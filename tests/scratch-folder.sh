@@ -1,8 +1,9 @@
 # shellcheck shell=sh
 # Sourced by the tests' runners (run-isolated.sh, run-on-fresh-display.sh), the
-# library order test and the test command. A runner's folder is named <name>.<runner's id>.XXXXXX: a
-# runner killed outright (ctest stopping its tests, ctest's time-out, the test
-# command's last resort) runs no trap, and its folder is swept once it has gone.
+# library order test and the test command. A runner's folder is named
+# <name>.<runner's id>.XXXXXX: a runner killed outright (ctest stopping its
+# tests, ctest's time-out, the test command's last resort) runs no trap, and
+# its folder is swept once it has gone.
 
 # sweep_scratch_folders <name>: removes the folders of the name whose runner has gone.
 sweep_scratch_folders()
