@@ -68,25 +68,36 @@ function(vexmore_folder_library name folder)
     endif()
 endfunction()
 
-# Even a batch spends half its compile reading JUCE's headers, so with clang
-# the libraries read them from one precompiled header, made by a library of its
-# own (one empty unit, linked by nothing) with the flags they share. gcc's is
-# five times the size and read whole by every unit: beside a dozen other
-# compiles, it cost each batch more than it saved (tests/CMakeLists.txt).
-# vexmore_share_precompiled_headers(<libraries...>): the libraries take it. They
-# must see what vexmore_qlw's users see (the resources' definitions among it):
-# a precompiled header serves only units compiled with its own definitions.
-function(vexmore_share_precompiled_headers)
+# vexmore_header_library(<name> LINK <libraries...> HEADERS <headers...>)
+# With clang, a precompiled header of <headers>, compiled as a unit linking
+# <libraries> is, made by a library of its own (one empty unit, linked by
+# nothing) that targets reuse (REUSE_FROM <name>), so no tree builds another
+# target to get it. A precompiled header serves only units compiled with its
+# own flags and definitions. gcc's is five times the size and read whole by
+# every unit: beside a dozen other compiles it cost each more than it saved,
+# so with gcc there is no such library.
+function(vexmore_header_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK;HEADERS")
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         return()
     endif()
-    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/product_pch.cpp CONTENT "")
-    add_library(vexmore_product_pch STATIC EXCLUDE_FROM_ALL ${PROJECT_BINARY_DIR}/product_pch.cpp)
-    target_link_libraries(vexmore_product_pch PRIVATE vexmore_qlw)
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp CONTENT "")
+    add_library(${name} STATIC EXCLUDE_FROM_ALL ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+    target_link_libraries(${name} PRIVATE ${arg_LINK})
+    target_precompile_headers(${name} PRIVATE ${arg_HEADERS})
+endfunction()
+
+# Even a batch spends half its compile reading JUCE's headers, so the libraries
+# read them from one precompiled header.
+# vexmore_share_precompiled_headers(<libraries...>): the libraries take it. They
+# must see what vexmore_qlw's users see (the resources' definitions among it).
+function(vexmore_share_precompiled_headers)
+    vexmore_header_library(vexmore_product_pch LINK vexmore_qlw
+        HEADERS <juce_audio_processors/juce_audio_processors.h> <juce_dsp/juce_dsp.h>)
+    if(NOT TARGET vexmore_product_pch)
+        return()
+    endif()
     target_compile_options(vexmore_product_pch PRIVATE -Wall -Wextra)
-    target_precompile_headers(vexmore_product_pch PRIVATE
-        <juce_audio_processors/juce_audio_processors.h>
-        <juce_dsp/juce_dsp.h>)
     foreach(library IN LISTS ARGN)
         target_precompile_headers(${library} REUSE_FROM vexmore_product_pch)
     endforeach()
