@@ -63,16 +63,16 @@ fuzz_one()
     case $target in host_state|preset_file|round_trip) dictionary="-dict=tests/fuzz/documents.dict" ;; esac
     [ -f "tests/fuzz/$target.dict" ] && dictionary="-dict=tests/fuzz/$target.dict"
     # libFuzzer cuts every input to 1 MB unless told otherwise: the round
-    # trip's seeds near the 4 MB document limit are read whole, and a little
-    # past it. Such a document is read, written and read again by two routes,
-    # some 16 s under the sanitizers here: it gets room for a machine several
-    # times slower, while a load that never ends is still found.
+    # trip may grow its documents to the 4 MB limit, and a little past it.
     lengths=""
-    timeout=30
-    if [ "$target" = round_trip ]; then
-        lengths="-max_len=4198400"
-        timeout=120
-    fi
+    [ "$target" = round_trip ] && lengths="-max_len=4198400"
+    # The time-out counts on the clock. The slowest inputs take seconds under
+    # the sanitizers alone (a skin picture at the decode bound 9 s, a document
+    # near the limit read, written and read again 16 s), and on two busy cores
+    # beside the other targets and the tests a picture's took over 30 s: this
+    # leaves room for a machine several times slower, while a load that never
+    # ends is still found.
+    timeout=120
 
     # An input that runs longer than the time-out is a finding: a load that
     # never ends holds the host for good.
