@@ -4,11 +4,11 @@ namespace vxm
 {
 namespace
 {
-const juce::StringArray modeTexts { "Off", "Up", "Down", "Up/Down", "Up/Down2", "Random" };
+const juce::StringArray arpModeTexts { "Off", "Up", "Down", "Up/Down", "Up/Down2", "Random" };
 } // namespace
 
 ArpMode::ArpMode (juce::AudioProcessorValueTreeState& s, const juce::String& id, Controller* c)
-    : TextSelector (s, id, c, modeTexts, modeTexts)
+    : TextSelector (s, id, c, arpModeTexts, arpModeTexts)
 {
     startFollowing();
 }
