@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace qlw
 {
 namespace
@@ -105,11 +107,29 @@ std::vector<std::pair<juce::int64, juce::int64>> passesOf (juce::int64 width, ju
     in a session, and several instances show the same skin. */
 struct DecodedPictures
 {
+    /** Which version of a file on disk, beside its size: the file itself
+        (its device and inode) and when it was last written and changed, to the
+        nanosecond. juce::File's modification times keep whole seconds only: a
+        picture replaced by another of the same size within a second would have
+        kept the first one's picture or refusal. */
+    struct Stamp
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified {}, changed {};
+
+        bool operator== (const Stamp& other) const
+        {
+            const auto same = [] (const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+            return device == other.device && inode == other.inode && same (modified, other.modified) && same (changed, other.changed);
+        }
+    };
+
     struct Entry
     {
         juce::String path;
         juce::int64 size = 0;
-        juce::Time modified;
+        Stamp stamp;
         juce::Image image;
         juce::String whyRefused;
         std::vector<std::pair<juce::Point<int>, juce::Image>> resized; // oldest first
@@ -132,7 +152,7 @@ struct DecodedPictures
     Entry* find (const Entry& file)
     {
         for (auto& e : entries)
-            if (e.path == file.path && e.size == file.size && e.modified == file.modified)
+            if (e.path == file.path && e.size == file.size && e.stamp == file.stamp)
                 return &e;
         return nullptr;
     }
@@ -185,7 +205,16 @@ DecodedPictures& decodedPictures()
 /** The file as it is on disk now, to find or remember its picture by. */
 DecodedPictures::Entry entryFor (const juce::File& file)
 {
-    return { file.getFullPathName(), file.getSize(), file.getLastModificationTime(), {}, {}, {} };
+    DecodedPictures::Entry entry;
+    entry.path = file.getFullPathName();
+
+    struct stat info;
+    if (::stat (entry.path.toRawUTF8(), &info) == 0)
+    {
+        entry.size = (juce::int64) info.st_size;
+        entry.stamp = { info.st_dev, info.st_ino, info.st_mtim, info.st_ctim };
+    }
+    return entry;
 }
 
 /** The size of a file the header check decides on: a signature and a whole header chunk. */

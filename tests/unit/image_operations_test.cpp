@@ -578,5 +578,22 @@ TEST (SkinPicture, AFileIsDecodedOnceUntilItChanges)
         EXPECT_EQ (why, file.getFileName() + " is not a sound PNG picture");
     }
     EXPECT_EQ (qlw::SkinPicture::getNumDecodes(), decodes + 2);
+
+    // Pictures of the same size replacing each other within a second, each
+    // refused for its own reason: juce::File's modification times, whole
+    // seconds, cannot tell them apart.
+    const auto claiming = [] (int depth)
+    { return pngOf ({ { "IHDR", headerOf (2048, 2048, depth, 6, 1) }, { "IDAT", zlibOf ("\0", 1) }, { "IEND", {} } }); };
+    const auto eightBits = claiming (8), sixteenBits = claiming (16);
+    ASSERT_EQ (eightBits.getSize(), sixteenBits.getSize());
+
+    for (const auto* png : { &eightBits, &sixteenBits, &eightBits })
+    {
+        write (*png);
+        juce::String why;
+        EXPECT_FALSE (qlw::SkinPicture::load (file, &why).isValid());
+        EXPECT_EQ (why, file.getFileName() + (png == &eightBits ? " is 2048 x 2048, too slow to decode interlaced"
+                                                                : " is 2048 x 2048, too slow to decode at 16 bits and interlaced"));
+    }
 }
 } // namespace
