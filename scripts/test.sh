@@ -12,7 +12,8 @@
 #   threads     - the tests that run the audio and message threads together,
 #                 under ThreadSanitizer (clang)
 #   fuzz        - every fuzz target (tests/fuzz), a minute each
-# Each stage's tests run in the background while the later stages build.
+# Each stage's tests run in the background while the later stages build, and a
+# build starts once the one before it is down to its last few units.
 # Pick stages with VEXMORE_TEST_STAGES="release threads" (default: all).
 # Interrupted (Ctrl-C, TERM, a closed terminal), it stops every build and test
 # it started, with whatever they started in turn, removes its private display
@@ -37,11 +38,20 @@ else
     # share of the cores grows with its jobs. A compile takes up to 1.5 GB
     # (JUCE's largest units under the sanitizers), so they are held to what the
     # memory allows once 4 GB are set aside for the earlier stages' tests, which
-    # run meanwhile.
+    # run meanwhile, counting the last units of the build before (below).
     memory_jobs=$(awk '/^MemAvailable:/ { n = int(($2 - 4194304) / 1572864); print (n > 1 ? n : 1) }' /proc/meminfo 2>/dev/null || echo 2)
     build_jobs=$((jobs * 4 + 2))
-    [ "$build_jobs" -le "$memory_jobs" ] || build_jobs=$memory_jobs
+    if [ $((build_jobs + build_jobs / 4)) -gt "$memory_jobs" ]; then
+        build_jobs=$((memory_jobs * 4 / 5))
+        [ "$build_jobs" -ge 1 ] || build_jobs=1
+    fi
 fi
+# The next stage's build starts while this one's last units (a quarter of its
+# jobs, at least one) still compile or link: the longest unit of a tree (JUCE's
+# views module) ends its build alone, leaving the cores to other work for a
+# minute on a small machine.
+last_units=$((build_jobs / 4))
+[ "$last_units" -ge 1 ] || last_units=1
 # Tests run one a core where they play audio against timers and the display
 # (the release and ThreadSanitizer stages: more at once only slowed them on a
 # busy machine), two a core under AddressSanitizer, where they mostly compute.
@@ -205,13 +215,14 @@ cleanup()
     # the group ends it first) end the cleanup under -e.
     trap '' INT TERM HUP
     set +e
-    steps=${step:-}
+    steps="${step:-} ${building:-} ${ahead_step:-}"
     for tested in ${started_tests:-}; do steps="$steps $(cat "$logs/$tested.pid" 2>/dev/null)"; done
     # shellcheck disable=SC2086
     stop_steps $steps
     # What the tests' runners had no time to remove, once they have gone.
     sweep_scratch_folders vexmore-test
     sweep_scratch_folders vexmore-display
+    if [ -n "${follower:-}" ]; then kill "$follower" 2>/dev/null; fi
     if [ -n "${logs:-}" ]; then rm -rf "$logs"; fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null
@@ -289,22 +300,130 @@ finish_tests()
     times
 }
 
-for name in $stages; do
-    case $name in
-    release|sanitizers|threads|fuzz) ;;
-    *) echo "unknown test stage: $name" >&2; status=1; continue ;;
-    esac
+# running <process>: the process has not ended (an ended child stays a zombie
+# until it is waited for).
+running()
+{
+    state=""
+    { read -r state <"/proc/$1/stat"; } 2>/dev/null || return 1
+    state=${state##*) }
+    case $state in Z*|X*|'') return 1 ;; esac
+}
 
-    echo
-    echo "==== Build: $(title "$name")"
-    started=$(date +%s)
-    # Waited for in the background, so that an interrupt stops it at once.
-    run_step "build_$name"
+# ninja_of <step>: the process id of the step's ninja, if it runs yet. One
+# process reads the table (the shell would take a tenth of a second a look); a
+# process may end between the list and the read.
+ninja_of()
+{
+    cat /proc/[0-9]*/stat 2>/dev/null | awk -v group="$1" '
+        $2 == "(ninja)" {
+            rest = $0
+            sub(/^.*\) /, "", rest)
+            split(rest, field, " ")
+            if (field[3] == group && field[1] != "Z") print $1
+        }' | head -n 1
+}
+
+# units <ninja>: how many units the ninja builds at once (its children, which
+# the kernel lists), or -1 once it has ended.
+units()
+{
+    children=/proc/$1/task/$1/children
+    [ -r "$children" ] || { echo -1; return; }
+    kids=""
+    { read -r kids <"$children"; } 2>/dev/null || true
+    # shellcheck disable=SC2086
+    set -- $kids
+    echo $#
+}
+
+# tree <stage>: the build tree the stage's build writes (the fuzzers are built
+# in the sanitizer tree).
+tree()
+{
+    case $1 in
+    release) echo build-release ;;
+    sanitizers|fuzz) echo build-asan ;;
+    threads) echo build-tsan ;;
+    esac
+}
+
+# build <stage> <next stage>: builds the stage, or waits for its build started
+# ahead, and starts the next stage's build ahead once this one is down to its
+# last units after running at its width. Two builds never share a tree. The
+# build started ahead writes to a log, shown from its start when its turn comes.
+ahead=""
+ahead_step=""
+follower=""
+build()
+{
+    if [ -n "$ahead" ] && [ "$ahead" = "$1" ]; then
+        step=$ahead_step
+        ahead=""
+        ahead_step=""
+        started=$(cat "$logs/build-$1.started")
+        echo "(started $(( $(date +%s) - started )) s ago, as the build before it ended)"
+        tail -n +1 -f --pid="$step" "$logs/build-$1" &
+        follower=$!
+    else
+        started=$(date +%s)
+        run_step "build_$1"
+    fi
+    next=$2
+    if [ -n "$next" ] && [ "$(tree "$next")" = "$(tree "$1")" ]; then next=""; fi
+    ninja=""
+    widest=0
+    while running "$step"; do
+        sleep 1
+        if [ -z "$next" ] || [ -n "$ahead" ]; then continue; fi
+        [ -n "$ninja" ] || ninja=$(ninja_of "$step")
+        [ -n "$ninja" ] || continue
+        now=$(units "$ninja")
+        # A step may run one ninja after another.
+        if [ "$now" -lt 0 ]; then ninja=""; continue; fi
+        [ "$now" -le "$widest" ] || widest=$now
+        if [ "$now" -le "$last_units" ] && [ $((widest * 2)) -ge "$build_jobs" ]; then
+            building=$step
+            date +%s >"$logs/build-$next.started"
+            run_step "build_$next" >"$logs/build-$next" 2>&1
+            ahead=$next
+            ahead_step=$step
+            step=$building
+            building=""
+        fi
+    done
     built=0
     wait "$step" || built=$?
     step=""
+    if [ -n "$follower" ]; then
+        wait "$follower" 2>/dev/null || true
+        follower=""
+    fi
+    return "$built"
+}
+
+valid=""
+for name in $stages; do
+    case $name in
+    release|sanitizers|threads|fuzz) valid="$valid $name" ;;
+    *) echo "unknown test stage: $name" >&2; status=1 ;;
+    esac
+done
+
+# shellcheck disable=SC2086
+set -- $valid
+while [ $# -gt 0 ]; do
+    name=$1
+    shift
+    echo
+    echo "==== Build: $(title "$name")"
+    built=0
+    build "$name" "${1:-}" || built=$?
     if [ "$built" -ne 0 ]; then
         echo "---- the $name build failed" >&2
+        # shellcheck disable=SC2086
+        stop_steps $ahead_step
+        ahead_step=""
         finish_tests
         exit 1
     fi

@@ -49,7 +49,16 @@ spawn()
     echo "$1" >>"$STAND_IN_DIR/running"
 }
 
-build_release() { echo "release built"; }
+# The release build's ninja, as a real one runs: its jobs' units at once,
+# then its last unit alone, during which the next build starts.
+build_release()
+{
+    case $STAND_IN_CASE in
+    ends) "$STAND_IN_DIR/../ninja" "$build_jobs" 6 && echo "release ended" >>"$STAND_IN_DIR/order" ;;
+    *-ahead) "$STAND_IN_DIR/../ninja" "$build_jobs" 120 ;;
+    esac
+    echo "release built"
+}
 test_release()
 {
     echo "release tested"
@@ -58,12 +67,32 @@ test_release()
 }
 build_sanitizers()
 {
-    case $STAND_IN_CASE in ends) echo "sanitizers built"; return 0 ;; esac
+    case $STAND_IN_CASE in
+    ends) echo "sanitizers started" >>"$STAND_IN_DIR/order"; echo "sanitizers built"; return 0 ;;
+    esac
     spawn build_sanitizers
     wait
 }
 test_sanitizers() { echo "sanitizers failed"; return 3; }
 EOF
+# Named so, as the command looks for a build's ninja by its name.
+cat >"$work/ninja" <<'EOF'
+#!/bin/sh
+# ninja <jobs> <seconds>: <jobs> units for three seconds, then one for <seconds>.
+echo $$ >>"$STAND_IN_DIR/pids"
+i=0
+while [ "$i" -lt "$1" ]; do
+    sleep 3 &
+    echo $! >>"$STAND_IN_DIR/pids"
+    i=$((i + 1))
+done
+wait
+sleep "$2" &
+echo $! >>"$STAND_IN_DIR/pids"
+echo ninja >>"$STAND_IN_DIR/running"
+wait
+EOF
+chmod +x "$work/ninja"
 
 # alive <pid>: the process runs (a zombie has ended; no init reaps it at once).
 alive()
@@ -150,8 +179,9 @@ fail()
 
 # Each interrupt: its signal, sent to the command's process group (as Ctrl-C
 # and a closed terminal are) or to the script alone (as kill and timeout do),
-# and the exit status it gives.
-for interrupt in "INT group 130" "TERM group 143" "TERM script 143" "HUP group 129"; do
+# and the exit status it gives. "ahead" sends it to the group while the release
+# build's last unit and the sanitizer build run together.
+for interrupt in "INT group 130" "TERM group 143" "TERM script 143" "HUP group 129" "INT ahead 130"; do
     # shellcheck disable=SC2086
     set -- $interrupt
     case="$1-$2"
@@ -168,7 +198,7 @@ for interrupt in "INT group 130" "TERM group 143" "TERM script 143" "HUP group 1
         continue
     fi
     note_display "$case"
-    if [ "$2" = group ]; then kill "-$1" "-$script"; else kill "-$1" "$script"; fi
+    if [ "$2" = script ]; then kill "-$1" "$script"; else kill "-$1" "-$script"; fi
     finish
     [ "$status" = "$3" ] || fail "exit status $status, not $3"
     # Its cleanup has sent the last signal when it exits; a killed process
@@ -195,6 +225,10 @@ if ! awk '/^==== Build: Release/ { b1 = NR } /^release built$/ { r1 = NR }
           END { exit !(b1 < r1 && r1 < b2 && b2 < r2 && r2 < t1 && t1 < o1 && o1 < t2 && t2 < o2) }' \
         "$work/$case/output"; then
     fail "the stages' output is not whole and in order"
+fi
+# The sanitizer build started while the release build's last unit ran.
+if [ "$(cat "$work/$case/order" 2>/dev/null)" != "$(printf 'sanitizers started\nrelease ended')" ]; then
+    fail "the sanitizer build did not start during the release build's last unit"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
