@@ -12,8 +12,9 @@
 #   threads     - the tests that run the audio and message threads together,
 #                 under ThreadSanitizer (clang)
 #   fuzz        - every fuzz target (tests/fuzz), a minute each
-# Each stage's tests run in the background while the later stages build, and a
-# build starts once the one before it is down to its last few units.
+# Every stage's tree is configured first, all at once. Each stage's tests run in
+# the background while the later stages build, and a build starts once the one
+# before it is down to its last few units.
 # Pick stages with VEXMORE_TEST_STAGES="release threads" (default: all).
 # Interrupted (Ctrl-C, TERM, a closed terminal), it stops every build and test
 # it started, with whatever they started in turn, removes its private display
@@ -60,28 +61,34 @@ last_units=$((build_jobs / 4))
 sanitizer_test_jobs=$((jobs * 2))
 status=0
 
-# Each stage is a build and a test run. Every command in a step must succeed:
-# the steps are chained, since a function called in a condition runs without
-# the shell's -e.
+# Each stage is a configure, a build and a test run. Every command in a step
+# must succeed: the steps are chained, since a function called in a condition
+# runs without the shell's -e.
 install_packages()
 {
     scripts/packages.sh
 }
-build_release()
+configure_release()
 {
     # The install command's tree: what it built is reused, only the tree's
     # tests and the module benchmark are added.
-    scripts/configure-release.sh tests &&
+    scripts/configure-release.sh tests
+}
+build_release()
+{
     cmake --build build-release -j "$build_jobs" --target vexmore_tests_release
 }
 test_release()
 {
     ctest --test-dir build-release --output-on-failure -j "$jobs" --timeout 600 -L '^release$'
 }
-build_sanitizers()
+configure_sanitizers()
 {
     # The same clang tree builds the fuzzers (scripts/configure-asan.sh).
-    scripts/configure-asan.sh &&
+    scripts/configure-asan.sh
+}
+build_sanitizers()
+{
     cmake --build build-asan -j "$build_jobs" --target vexmore_tests_sanitizers
 }
 test_sanitizers()
@@ -89,16 +96,25 @@ test_sanitizers()
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1" \
         ctest --test-dir build-asan --output-on-failure -j "$sanitizer_test_jobs" --timeout 1200 -L '^sanitizers$'
 }
-build_threads()
+configure_threads()
 {
     # Only what runs threads against each other needs this (slow) build.
-    scripts/configure-tsan.sh &&
+    scripts/configure-tsan.sh
+}
+build_threads()
+{
     cmake --build build-tsan -j "$build_jobs" --target vexmore_tests_threads
 }
 test_threads()
 {
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L '^threads$'
+}
+configure_fuzz()
+{
+    # scripts/fuzz.sh configures the sanitizer tree itself, after that stage's
+    # configure: two at once would write the same tree.
+    :
 }
 build_fuzz()
 {
@@ -107,6 +123,21 @@ build_fuzz()
 test_fuzz()
 {
     JOBS=$build_jobs FUZZ_AT_ONCE=all scripts/fuzz.sh "${VEXMORE_FUZZ_SECONDS:-60}"
+}
+# configure_trees <log folder> <stage>...: configures the stages' trees at
+# once, each writing to its log in the folder.
+configure_trees()
+{
+    folder=$1
+    shift
+    configuring=""
+    for stage in "$@"; do
+        "configure_$stage" >"$folder/configure-$stage" 2>&1 &
+        configuring="$configuring $!"
+    done
+    configured=0
+    for pid in $configuring; do wait "$pid" || configured=1; done
+    return "$configured"
 }
 # stage_tests <stage> <log folder>: the stage's tests, noting when they end.
 stage_tests()
@@ -410,6 +441,23 @@ for name in $stages; do
     esac
 done
 
+# Every tree is configured first, all at once: a configure is one process for
+# ten seconds or more, which would leave the cores to other work each time a
+# build starts ahead. Each tree's configure is shown with its build.
+# shellcheck disable=SC2086
+run_step configure_trees "$logs" $valid
+configured=0
+wait "$step" || configured=$?
+step=""
+if [ "$configured" -ne 0 ]; then
+    for name in $valid; do
+        echo "==== Configure: $(title "$name")"
+        cat "$logs/configure-$name"
+    done
+    echo "---- a tree's configure failed" >&2
+    exit 1
+fi
+
 # shellcheck disable=SC2086
 set -- $valid
 while [ $# -gt 0 ]; do
@@ -417,6 +465,7 @@ while [ $# -gt 0 ]; do
     shift
     echo
     echo "==== Build: $(title "$name")"
+    cat "$logs/configure-$name"
     built=0
     build "$name" "${1:-}" || built=$?
     if [ "$built" -ne 0 ]; then

@@ -32,6 +32,12 @@ trap 'exit 143' INT TERM HUP
 
 cat >"$work/stand-ins.sh" <<'EOF'
 install_packages() { :; }
+configure_release() { echo "release configured"; }
+configure_sanitizers()
+{
+    echo "sanitizers configured"
+    case $STAND_IN_CASE in broken) echo "no compiler"; return 2 ;; esac
+}
 
 # spawn <step>: the processes a build or a test run starts, their ids noted.
 spawn()
@@ -218,11 +224,11 @@ start "$case"
 finish
 [ "$status" = 1 ] || fail "exit status $status, not 1"
 left_behind "$case"
-if ! awk '/^==== Build: Release/ { b1 = NR } /^release built$/ { r1 = NR }
-          /^==== Build: AddressSanitizer/ { b2 = NR } /^sanitizers built$/ { r2 = NR }
+if ! awk '/^==== Build: Release/ { b1 = NR } /^release configured$/ { c1 = NR } /^release built$/ { r1 = NR }
+          /^==== Build: AddressSanitizer/ { b2 = NR } /^sanitizers configured$/ { c2 = NR } /^sanitizers built$/ { r2 = NR }
           /^==== Tests: Release/ { t1 = NR } /^release tested$/ { o1 = NR }
           /^==== Tests: AddressSanitizer/ { t2 = NR } /^sanitizers failed$/ { o2 = NR }
-          END { exit !(b1 < r1 && r1 < b2 && b2 < r2 && r2 < t1 && t1 < o1 && o1 < t2 && t2 < o2) }' \
+          END { exit !(b1 < c1 && c1 < r1 && r1 < b2 && b2 < c2 && c2 < r2 && r2 < t1 && t1 < o1 && o1 < t2 && t2 < o2) }' \
         "$work/$case/output"; then
     fail "the stages' output is not whole and in order"
 fi
@@ -230,6 +236,15 @@ fi
 if [ "$(cat "$work/$case/order" 2>/dev/null)" != "$(printf 'sanitizers started\nrelease ended')" ]; then
     fail "the sanitizer build did not start during the release build's last unit"
 fi
+
+# A tree that does not configure fails the run before any build, with its output.
+case=broken
+start "$case"
+finish
+[ "$status" = 1 ] || fail "exit status $status, not 1"
+left_behind "$case"
+grep -q "^no compiler$" "$work/$case/output" || fail "the failed configure's output is not shown"
+! grep -q "^release built$" "$work/$case/output" || fail "a build ran after a tree failed to configure"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "The test command stops all it started on INT, TERM and HUP, and reports a run that ends"
