@@ -3,9 +3,10 @@
 // Allocation counter for the tests that prove a path allocates nothing, and a
 // live-bytes figure for the tests that prove memory does not grow.
 //
-// malloc, free and their kin are replaced for the whole test executable, so
-// operator new and delete (which call malloc and free) and code that calls
-// malloc directly (JUCE's HeapBlock) are all seen. Only a thread that counts
+// malloc, free and their kin are replaced in every unit test program
+// (AllocationCounter.cpp is linked into each), so operator new and delete (which
+// call malloc and free) and code that calls malloc directly (JUCE's HeapBlock)
+// are all seen. Only a thread that counts
 // (one that opened an AllocationCount, and is not inside a Pause) counts its
 // allocations and frees, so a message or loader thread running meanwhile does
 // not disturb the figure. The live bytes are those of every thread.
@@ -13,7 +14,6 @@
 // To find an allocation or free, run the test with VXM_TRAP_ALLOC set under a
 // debugger: the counted thread stops at it.
 //
-// Include it in exactly one source file of an executable (each unit test is one).
 // Under AddressSanitizer or ThreadSanitizer the sanitizer owns the allocator: the
 // replacement compiles to nothing and AllocationCount::available is false, so the
 // tests skip their allocation checks there. liveBytes then asks the sanitizer.
@@ -43,8 +43,6 @@
 #if VEXMORE_SANITIZER_ALLOCATOR
 // The sanitizers' own figure (GCC ships no header declaring it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#else
- #include <malloc.h>
 #endif
 
 namespace vxmtest
@@ -149,110 +147,3 @@ inline long long liveHeapBytes() noexcept
 #endif
 }
 } // namespace vxmtest
-
-#if VEXMORE_COUNTS_ALLOCATIONS
-extern "C"
-{
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void* __libc_valloc (size_t);
-void* __libc_pvalloc (size_t);
-void __libc_free (void*);
-}
-
-namespace vxmtest::allocation_detail
-{
-    inline void* taken (void* block) noexcept
-    {
-        if (block == nullptr)
-            return block;
-
-        const auto bytes = (long long) malloc_usable_size (block);
-        const auto live = liveBytes.fetch_add (bytes, std::memory_order_relaxed) + bytes;
-        for (auto peak = peakLiveBytes.load (std::memory_order_relaxed);
-             live > peak && ! peakLiveBytes.compare_exchange_weak (peak, live, std::memory_order_relaxed);)
-        {
-        }
-
-        return block;
-    }
-
-    inline void givingBack (void* block) noexcept
-    {
-        if (block != nullptr)
-            liveBytes.fetch_sub ((long long) malloc_usable_size (block), std::memory_order_relaxed);
-    }
-} // namespace vxmtest::allocation_detail
-
-extern "C"
-{
-void* malloc (size_t size) noexcept
-{
-    vxmtest::allocation_detail::noteAllocation();
-    return vxmtest::allocation_detail::taken (__libc_malloc (size));
-}
-
-void* calloc (size_t count, size_t size) noexcept
-{
-    vxmtest::allocation_detail::noteAllocation();
-    return vxmtest::allocation_detail::taken (__libc_calloc (count, size));
-}
-
-void* realloc (void* block, size_t size) noexcept
-{
-    vxmtest::allocation_detail::noteAllocation();
-
-    // Counted before the call: afterwards the old block may be gone.
-    const auto oldSize = block != nullptr ? (long long) malloc_usable_size (block) : 0;
-    auto* result = __libc_realloc (block, size);
-
-    if (result != nullptr || size == 0)
-        vxmtest::allocation_detail::liveBytes.fetch_sub (oldSize, std::memory_order_relaxed);
-
-    return vxmtest::allocation_detail::taken (result);
-}
-
-void free (void* block) noexcept
-{
-    if (block == nullptr)
-        return;
-
-    vxmtest::allocation_detail::noteFree();
-    vxmtest::allocation_detail::givingBack (block);
-    __libc_free (block);
-}
-
-void* memalign (size_t alignment, size_t size) noexcept
-{
-    vxmtest::allocation_detail::noteAllocation();
-    return vxmtest::allocation_detail::taken (__libc_memalign (alignment, size));
-}
-
-void* aligned_alloc (size_t alignment, size_t size) noexcept
-{
-    vxmtest::allocation_detail::noteAllocation();
-    return vxmtest::allocation_detail::taken (__libc_memalign (alignment, size));
-}
-
-int posix_memalign (void** result, size_t alignment, size_t size) noexcept
-{
-    vxmtest::allocation_detail::noteAllocation();
-    *result = vxmtest::allocation_detail::taken (__libc_memalign (alignment, size));
-    return *result != nullptr ? 0 : 12; // ENOMEM
-}
-
-void* valloc (size_t size) noexcept
-{
-    vxmtest::allocation_detail::noteAllocation();
-    return vxmtest::allocation_detail::taken (__libc_valloc (size));
-}
-
-void* pvalloc (size_t size) noexcept
-{
-    vxmtest::allocation_detail::noteAllocation();
-    return vxmtest::allocation_detail::taken (__libc_pvalloc (size));
-}
-}
-#endif

@@ -2,8 +2,9 @@
 
 // Lock counter for the tests that prove a thread takes no lock.
 //
-// The POSIX lock calls (mutexes, read-write locks, spin locks) are replaced for
-// the whole test executable and passed on to the C library's own. The locks
+// The POSIX lock calls (mutexes, read-write locks, spin locks) are replaced in
+// every unit test program (LockCounter.cpp is linked into each) and passed on
+// to the C library's own. The locks
 // threads share here go through them: JUCE's CriticalSection, ReadWriteLock and
 // WaitableEvent, std::mutex and std::shared_mutex. JUCE's SpinLock is a plain
 // atomic and is not seen here; the engine's use of it is checked by reading
@@ -14,9 +15,9 @@
 // To find a lock, run the test with VXM_TRAP_LOCK set under a debugger: the
 // counted thread stops at it.
 //
-// Include it in exactly one source file of an executable. Under ThreadSanitizer
-// (or AddressSanitizer) the sanitizer intercepts these calls itself: the
-// replacement compiles to nothing and LockCount::available is false.
+// Under ThreadSanitizer (or AddressSanitizer) the sanitizer intercepts these
+// calls itself: the replacement compiles to nothing and LockCount::available is
+// false.
 
 #include <atomic>
 #include <cstdlib>
@@ -31,12 +32,6 @@
 
 #ifndef VEXMORE_COUNTS_LOCKS
  #define VEXMORE_COUNTS_LOCKS 1
-#endif
-
-#if VEXMORE_COUNTS_LOCKS
- #include <dlfcn.h>
- #include <pthread.h>
- #include <time.h>
 #endif
 
 namespace vxmtest
@@ -91,54 +86,3 @@ struct LockCount
     };
 };
 } // namespace vxmtest
-
-#if VEXMORE_COUNTS_LOCKS
-namespace vxmtest::lock_detail
-{
-    /** The C library's own function of that name, looked up once. A plain atomic
-        rather than a function-local static: the guard of one may itself lock. */
-    template <typename Function>
-    Function* real (std::atomic<void*>& cache, const char* name) noexcept
-    {
-        auto* found = cache.load (std::memory_order_acquire);
-
-        if (found == nullptr)
-        {
-            found = dlsym (RTLD_NEXT, name);
-
-            if (found == nullptr)
-                std::abort();
-
-            cache.store (found, std::memory_order_release);
-        }
-
-        return reinterpret_cast<Function*> (found);
-    }
-} // namespace vxmtest::lock_detail
-
-// Each replacement counts, then calls the C library's function of the same name.
-#define VEXMORE_COUNTED_LOCK(name, parameters, arguments)                                       \
-    extern "C" int name parameters noexcept                                                   \
-    {                                                                                         \
-        static std::atomic<void*> cache { nullptr };                                         \
-        vxmtest::lock_detail::noteLock();                                                     \
-        return vxmtest::lock_detail::real<int parameters> (cache, #name) arguments;           \
-    }
-
-VEXMORE_COUNTED_LOCK (pthread_mutex_lock, (pthread_mutex_t* m), (m))
-VEXMORE_COUNTED_LOCK (pthread_mutex_trylock, (pthread_mutex_t* m), (m))
-VEXMORE_COUNTED_LOCK (pthread_mutex_timedlock, (pthread_mutex_t* m, const struct timespec* t), (m, t))
-VEXMORE_COUNTED_LOCK (pthread_mutex_clocklock, (pthread_mutex_t* m, clockid_t c, const struct timespec* t), (m, c, t))
-VEXMORE_COUNTED_LOCK (pthread_rwlock_rdlock, (pthread_rwlock_t* l), (l))
-VEXMORE_COUNTED_LOCK (pthread_rwlock_wrlock, (pthread_rwlock_t* l), (l))
-VEXMORE_COUNTED_LOCK (pthread_rwlock_tryrdlock, (pthread_rwlock_t* l), (l))
-VEXMORE_COUNTED_LOCK (pthread_rwlock_trywrlock, (pthread_rwlock_t* l), (l))
-VEXMORE_COUNTED_LOCK (pthread_rwlock_timedrdlock, (pthread_rwlock_t* l, const struct timespec* t), (l, t))
-VEXMORE_COUNTED_LOCK (pthread_rwlock_timedwrlock, (pthread_rwlock_t* l, const struct timespec* t), (l, t))
-VEXMORE_COUNTED_LOCK (pthread_rwlock_clockrdlock, (pthread_rwlock_t* l, clockid_t c, const struct timespec* t), (l, c, t))
-VEXMORE_COUNTED_LOCK (pthread_rwlock_clockwrlock, (pthread_rwlock_t* l, clockid_t c, const struct timespec* t), (l, c, t))
-VEXMORE_COUNTED_LOCK (pthread_spin_lock, (pthread_spinlock_t* l), (l))
-VEXMORE_COUNTED_LOCK (pthread_spin_trylock, (pthread_spinlock_t* l), (l))
-
-#undef VEXMORE_COUNTED_LOCK
-#endif

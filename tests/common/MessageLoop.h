@@ -1,7 +1,9 @@
 #pragma once
 
-// A message loop for a whole test program, and ways to let it run: change
+// A message loop around a source's tests, and ways to let it run: change
 // broadcasts and posted calls arrive only while it does.
+
+#include "tests/common/TestPrograms.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,7 @@
 
 namespace vxmtest
 {
-/** Register once per test program with ::testing::AddGlobalTestEnvironment. */
+/** JUCE's GUI set up around a source's tests: see runTestsOnMessageLoop(). */
 class MessageLoopEnvironment : public ::testing::Environment
 {
 public:
@@ -23,6 +25,13 @@ public:
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
 };
+
+/** Sets JUCE's GUI up around every test of the calling source, once; call it at
+    namespace scope: `const auto messageLoop = runTestsOnMessageLoop (__FILE__);` */
+inline bool runTestsOnMessageLoop (const char* sourceFile)
+{
+    return addSourceEnvironment (sourceFile, [] { return new MessageLoopEnvironment; });
+}
 
 inline void runMessageLoop (int milliseconds = 20)
 {

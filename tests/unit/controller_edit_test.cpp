@@ -16,7 +16,7 @@ using namespace vxm;
 
 namespace
 {
-[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 constexpr auto samples = SelectionModel::samples;
 constexpr auto amplitude = SelectionModel::amplitude;

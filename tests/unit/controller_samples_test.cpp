@@ -12,7 +12,7 @@ using vxmtest::SampleFormat;
 
 namespace
 {
-[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 struct ControllerSamplesTest : public ::testing::Test
 {

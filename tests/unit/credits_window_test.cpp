@@ -11,7 +11,7 @@
 
 namespace
 {
-const auto registered = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 using qlw::AboutWindow;
 

@@ -9,7 +9,7 @@
 
 namespace
 {
-[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 const auto lit = juce::Colour (0xFF616161);
 

@@ -13,7 +13,7 @@
 
 namespace
 {
-const auto registered = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 // A preset-bar picture as the bar's pictures come: black shapes, no colour of their own.
 const juce::String blackSquareSvg =

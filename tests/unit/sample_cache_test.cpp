@@ -18,7 +18,7 @@ namespace
 {
 using vxmtest::SampleFormat;
 
-[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 using vxmtest::waitFor;
 

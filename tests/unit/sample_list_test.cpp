@@ -21,7 +21,7 @@
 
 namespace
 {
-[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 using namespace vxmtest;
 using vxm::SampleList;

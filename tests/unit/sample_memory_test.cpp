@@ -27,7 +27,7 @@ namespace
 using vxmtest::AllocationCount;
 using vxmtest::waitFor;
 
-[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;

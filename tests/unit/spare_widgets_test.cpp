@@ -9,7 +9,7 @@
 
 namespace
 {
-const auto registered = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 struct Dragging : ::testing::Test
 {

@@ -21,7 +21,7 @@ using namespace qlw::UIKit;
 
 namespace
 {
-const auto* const loop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment());
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 /** A panel in the default skin's background colour holding controls, each with a
     caption beneath it, placed in design units times the UI scale. */

@@ -23,7 +23,7 @@ using namespace qlw::UIKit;
 
 namespace
 {
-const auto* const loop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment());
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 using Picture = KnobSlider::MarkerPicture;
 

@@ -20,7 +20,7 @@ using namespace qlw::UIKit;
 
 namespace
 {
-const auto* const loop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment());
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 /** Brightness 0..255 of a painted pixel, transparent pixels counting as black. */
 int brightness (const juce::Image& image, int x, int y)

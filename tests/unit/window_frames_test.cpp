@@ -14,7 +14,7 @@
 
 namespace
 {
-[[maybe_unused]] auto* const messageLoop = ::testing::AddGlobalTestEnvironment (new vxmtest::MessageLoopEnvironment);
+[[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 /** A window on the desktop that counts its frames. */
 struct CountedWindow
