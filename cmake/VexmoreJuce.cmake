@@ -23,6 +23,13 @@ set(VEXMORE_JUCE_MODULES
     juce::juce_audio_formats
     juce::juce_dsp)
 
+# The DSP module keeps its include path, definitions and dependencies, but its
+# one source, the whole module, gives way to ours with only the classes the
+# product calls (juce_dsp_subset.cpp): the rest was more than half of the
+# module's compile in every tree, for code nothing links. Whatever reads the
+# module's sources (the sanitizer tree's flags below) reads ours.
+set_property(TARGET juce_dsp PROPERTY INTERFACE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/juce_dsp_subset.cpp)
+
 set(VEXMORE_JUCE_CONFIG
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
