@@ -68,10 +68,21 @@ int SampleCache::getSampleId (const juce::String& path)
 
 void SampleCache::loadFile (const juce::String& path, WhenMissing whenMissing)
 {
-    const auto isText = qlw::Utf8Text::isWellFormed (path);
-    const auto file = isText ? juce::File (path) : juce::File();
-    const auto id = getSampleId (path);
+    if (qlw::Utf8Text::isWellFormed (path))
+        loadFile (juce::File (path), whenMissing);
+    else
+        request (juce::File(), getSampleId (path), false, whenMissing);
+}
 
+void SampleCache::loadFile (const juce::File& fileOfUtf8Path, WhenMissing whenMissing)
+{
+    // A UTF-8 path is its own well-formed spelling: getSampleId would parse it
+    // again only to come to this full path.
+    request (fileOfUtf8Path, fileOfUtf8Path.getFullPathName().hashCode(), true, whenMissing);
+}
+
+void SampleCache::request (const juce::File& file, int id, bool isText, WhenMissing whenMissing)
+{
     const juce::ScopedLock sl (lock);
     std::shared_ptr<AudioData> data;
 

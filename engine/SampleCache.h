@@ -102,6 +102,10 @@ public:
         then on, for as long as the cache lives. A file that is there but
         cannot be read fails whatever `whenMissing` says. */
     void loadFile (const juce::String& path, WhenMissing whenMissing = WhenMissing::fail);
+    /** loadFile (path) for a path that is UTF-8 text, made into its file by
+        the caller: keyed by the file's full path, as getSampleId (path) keys
+        it, so a document's paths are each parsed once as it loads. */
+    void loadFile (const juce::File& fileOfUtf8Path, WhenMissing whenMissing = WhenMissing::fail);
 
     /** Message thread. A holder is asked to let go of superseded audio before
         each sweep; it registers for its life. */
@@ -164,6 +168,9 @@ protected:
     void stopLoader();
 
 private:
+    /** Requests the file under the id its path gives. A path that is not
+        UTF-8 text (`isText` false) has no file, and fails at once. */
+    void request (const juce::File& file, int id, bool isText, WhenMissing whenMissing);
     /** Opens the current job's file; false when it cannot be read or held, or
         must wait for the message thread to make room. */
     bool openCurrentJob();

@@ -169,8 +169,6 @@ public:
     void addSamples (const juce::Array<juce::File>& files);
     /** Asks the cache for the file of every row of a "SampleList" tree. */
     void requestSamples (const juce::ValueTree& sampleList);
-    /** Asks the sample cache for one row's sample. */
-    void requestSample (const juce::String& path);
     /** Cache broadcasts: marks the rows whose files failed with load_error. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
@@ -437,6 +435,9 @@ private:
     void moveSelectionBy (int delta, bool movePreview);
     void removeRowOf (ListType list, int index);
     void applyLoadErrors();
+    /** Asks the sample cache for one row's sample; `silenceSample` is
+        getSilenceSample(), looked up once for all the rows of a request. */
+    void requestSample (const juce::String& path, const juce::File& silenceSample);
 
     /** The frames and file rate of a row's sample; both 0 until it has loaded. */
     std::pair<juce::int64, double> getLoadedSampleSize (int index) const;

@@ -50,23 +50,36 @@ void Controller::addSamples (const juce::Array<juce::File>& files)
     }
 
     // The rows exist before their data; the player and the views wait for it to be ready.
+    const auto silenceSample = getSilenceSample();
     for (const auto& file : files)
-        requestSample (file.getFullPathName());
+        requestSample (file.getFullPathName(), silenceSample);
 }
 
 void Controller::requestSamples (const juce::ValueTree& sampleList)
 {
+    const auto silenceSample = getSilenceSample();
     for (const auto& row : sampleList)
-        requestSample (row.getProperty (IDs::filename).toString());
+        requestSample (row.getProperty (IDs::filename).toString(), silenceSample);
 }
 
-void Controller::requestSample (const juce::String& path)
+void Controller::requestSample (const juce::String& path, const juce::File& silenceSample)
 {
+    // JUCE's path parsing can loop forever on a path that is not UTF-8; the
+    // cache refuses such a path without it.
+    if (! qlw::Utf8Text::isWellFormed (path))
+    {
+        sampleCache->loadFile (path);
+        return;
+    }
+
+    // Parsed once, for the rest test and the cache's key alike: parsing was
+    // most of the work of loading a document of many long paths.
+    const juce::File file (path);
+
     // The rest of the add-samples menu plays silence without the factory pack
     // that brings its file, in a new document as in one stored earlier.
-    const auto isRest = qlw::Utf8Text::isWellFormed (path) && juce::File::isAbsolutePath (path)
-                        && juce::File (path) == getSilenceSample();
-    sampleCache->loadFile (path, isRest ? SampleCache::WhenMissing::playSilence : SampleCache::WhenMissing::fail);
+    const auto isRest = juce::File::isAbsolutePath (path) && file == silenceSample;
+    sampleCache->loadFile (file, isRest ? SampleCache::WhenMissing::playSilence : SampleCache::WhenMissing::fail);
 }
 
 void Controller::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -199,12 +199,37 @@ juce::String textToReadBack (const qlw::ValueTreeText::Document& document, const
     return text;
 }
 
-/** True when `path` names a file inside `folder`, at any depth. A path that
-    is not UTF-8 names no file (JUCE's path parsing can loop forever on it). */
-bool liesInside (const juce::String& path, const juce::File& folder)
+/** The file a row's path names, made once for every question asked of it;
+    none for a path that is relative or not UTF-8 (JUCE's path parsing can
+    loop forever on such text). */
+std::optional<juce::File> fileNamedBy (const juce::String& path)
 {
-    return path.isNotEmpty() && qlw::Utf8Text::isWellFormed (path) && juce::File::isAbsolutePath (path)
-           && juce::File (path).isAChildOf (folder);
+    if (path.isEmpty() || ! qlw::Utf8Text::isWellFormed (path) || ! juce::File::isAbsolutePath (path))
+        return std::nullopt;
+
+    return juce::File (path);
+}
+
+/** True when `file` lies inside `folder`, at any depth: juce::File::isAChildOf,
+    read off the two full paths at once. isAChildOf copies and measures the
+    file's path again for every folder above it, which made saving a document
+    of deep, long paths take time by the square of their length. */
+bool liesInside (const juce::File& file, const juce::File& folder)
+{
+    const auto& path = file.getFullPathName();
+    const auto& folderPath = folder.getFullPathName();
+    const auto separator = juce::File::getSeparatorChar();
+
+    if (folderPath.isEmpty())
+        return false;
+
+    // Every folder but the root ends without a separator in juce::File.
+    if (folderPath == juce::File::getSeparatorString())
+        return path.startsWithChar (separator);
+
+    const auto startsInFolder = juce::File::areFileNamesCaseSensitive() ? path.startsWith (folderPath)
+                                                                        : path.startsWithIgnoreCase (folderPath);
+    return startsInFolder && path[folderPath.length()] == separator;
 }
 
 /** True when `path` names a regular file (after symbolic links): not a
@@ -243,13 +268,20 @@ struct VexmoreAudioProcessor::BundleNames
         for (const auto& row : sampleList)
         {
             const auto path = row[vxm::IDs::filename].toString();
-            if (path.isEmpty() || liesInside (path, factorySamples) || names.find (path) != names.end())
+            if (path.isEmpty() || names.find (path) != names.end())
+                continue;
+
+            const auto named = fileNamedBy (path);
+            if (named.has_value() && liesInside (*named, factorySamples))
                 continue;
 
             // Named by its well-formed spelling: JUCE's path parsing can loop
             // forever on a path that is not UTF-8.
             const auto spelt = qlw::Utf8Text::wellFormed (path);
-            const juce::File file (juce::File::isAbsolutePath (spelt) ? spelt : juce::File().getChildFile (spelt).getFullPathName());
+            const auto file = named.has_value() ? *named
+                                                : juce::File (juce::File::isAbsolutePath (spelt)
+                                                                  ? spelt
+                                                                  : juce::File().getChildFile (spelt).getFullPathName());
             auto name = file.getFileName();
             for (int n = 2; taken.contains (name, true); ++n)
                 name = file.getFileNameWithoutExtension() + " (" + juce::String (n) + ")" + file.getFileExtension();
@@ -295,14 +327,15 @@ qlw::ValueTreeText::Document VexmoreAudioProcessor::createDocument (const Bundle
     for (auto row : samples)
     {
         const auto path = row[vxm::IDs::filename].toString();
+        const auto file = fileNamedBy (path);
+        const auto inFactory = file.has_value() && liesInside (*file, factorySamples);
 
         // Only paths really inside the factory samples are portable this way. The
         // rest of the path is taken from the normalised path, as the containment
         // test sees it, so a path spelt with a doubled separator still reloads.
-        auto stored = liesInside (path, factorySamples)
-                          ? vxm::DocumentReader::sampleFolderToken + "/" + juce::File (path).getRelativePathFrom (factorySamples)
-                          : path;
-        if (bundle != nullptr && ! liesInside (path, factorySamples))
+        auto stored = inFactory ? vxm::DocumentReader::sampleFolderToken + "/" + file->getRelativePathFrom (factorySamples)
+                                : path;
+        if (bundle != nullptr && ! inFactory)
             stored = vxm::DocumentReader::presetLocationToken + "/" + bundle->nameFor (path);
 
         row.setProperty (vxm::IDs::filename, stored, nullptr);

@@ -2,6 +2,7 @@
 // requests, the load-error marks the sample cache's failures give, and the
 // snapshot undo never counting those marks as a step of the user's.
 
+#include "model/ContentFolder.h"
 #include "tests/common/ControllerFixture.h"
 #include "tests/common/SampleFiles.h"
 
@@ -211,6 +212,62 @@ TEST_F (ControllerSamplesTest, AFixedFileLoadsWhenItsRowsAskAgain)
     const auto data = rig.cache->getAudioData (controller.getSampleListState().getSampleId (0));
     ASSERT_NE (data, nullptr);
     EXPECT_TRUE (data->ready.load());
+}
+
+TEST_F (ControllerSamplesTest, ARowLoadsTheFileItsPathNamesHoweverItIsSpelt)
+{
+    // Each spelling names a file of its own, so no row finds its data
+    // through another row's request.
+    ASSERT_TRUE (folder.file ("kit").createDirectory());
+    for (auto* name : { "a.wav", "b.wav", "c.wav", "d.wav" })
+        writeSample (juce::String ("kit/") + name, SampleFormat::wav16);
+    const auto kit = folder.file ("kit").getFullPathName();
+    const auto rest = vxm::getSilenceSample();
+    ASSERT_FALSE (rest.exists()) << "without the factory pack a rest plays silence";
+    const auto content = rest.getParentDirectory().getParentDirectory().getFullPathName();
+
+    struct Case { juce::String spelt; int frames; }; // no frames: the row's sample is missing
+    const Case cases[] {
+        { kit + "//a.wav", 2000 },
+        { kit + "/./b.wav", 2000 },
+        { kit + "/gone/../c.wav", 2000 },
+        { kit + "/d.wav/", 2000 },
+        { kit + "/./missing.wav", 0 },
+        { content + "//Samples/./Silence.wav", SampleCache::silenceLength },
+        { content + "/Samples/Silence.wav/", SampleCache::silenceLength },
+        // Only the factory folder's file of that name is a rest.
+        { kit + "//Silence.wav", 0 },
+    };
+
+    auto& state = controller.getSampleListState();
+    juce::Array<juce::File> placeholders;
+    for (int i = 0; i < (int) std::size (cases); ++i)
+        placeholders.add (folder.file ("placeholder" + juce::String (i) + ".wav"));
+    state.addFiles (placeholders);
+    std::set<int> missing;
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        // As a hand-edited or older document holds it, not as juce::File spells it.
+        state.getState().getChild (i).setProperty (IDs::filename, cases[i].spelt, nullptr);
+        if (cases[i].frames == 0)
+            missing.insert (i);
+    }
+
+    controller.requestSamples (state.getState());
+    ASSERT_TRUE (rig.waitForSamples());
+    EXPECT_TRUE (vxmtest::waitFor ([&] { return rowsWithLoadError (controller) == missing; }));
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].spelt);
+        if (cases[i].frames == 0)
+            continue;
+
+        const auto data = rig.cache->getAudioData (state.getSampleId (i));
+        ASSERT_NE (data, nullptr);
+        ASSERT_TRUE (data->ready.load());
+        EXPECT_EQ (data->buffer.getNumSamples(), cases[i].frames);
+    }
 }
 
 TEST_F (ControllerSamplesTest, InstancesShareTheCacheAndItsFailures)

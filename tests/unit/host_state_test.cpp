@@ -368,6 +368,54 @@ TEST_F (HostStateTest, FactorySamplePathsRoundTripHoweverTheyAreSpelt)
     }
 }
 
+TEST_F (HostStateTest, APathIsInTheFactoryFolderExactlyWhenJuceFileSaysItIs)
+{
+    const auto samplesPath = factorySamples.getFullPathName();
+    const auto contentPath = factorySamples.getParentDirectory().getFullPathName();
+    const auto homeToContent = contentPath.fromFirstOccurrenceOf (
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName(), false, false);
+    ASSERT_TRUE (homeToContent.isNotEmpty()) << "the content folder is below the home folder";
+
+    struct Case { juce::String spelt; bool inside; };
+    const Case cases[] = {
+        { samplesPath + "/drums/kick.wav", true },
+        { samplesPath + "/./drums/kick.wav", true },
+        { samplesPath + "/drums/", true },
+        { samplesPath + "/drums/kick.wav/", true },
+        { samplesPath + "/.", true },
+        { samplesPath + "/..", true },
+        // Three hundred levels down: read once, not once a level.
+        { samplesPath + "/" + juce::String::repeatedString ("deep/", 300) + "kick.wav", true },
+        { "~" + homeToContent + "/Samples/drums/kick.wav", true },
+        { contentPath + "/Other/../Samples/kick.wav", true },
+        { samplesPath, false },
+        { samplesPath + "/", false },
+        { samplesPath + "//", false },
+        { samplesPath + "/../Samples", false },
+        { samplesPath + "Extra/hat.wav", false },
+        { samplesPath + "/../SamplesExtra/hat.wav", false },
+        { contentPath + "/samples/kick.wav", false },
+        { "/" + samplesPath + "/kick.wav", false },
+        { "/", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.spelt);
+        // Each case is as juce::File::isAChildOf answers it.
+        ASSERT_EQ (juce::File (c.spelt).isAChildOf (factorySamples), c.inside);
+
+        VexmoreAudioProcessor processor;
+        pointRowsAt (processor, { "/placeholder.wav" });
+        processor.getController().getSampleListState().getState().getChild (0).setProperty (vxm::IDs::filename, c.spelt, nullptr);
+
+        const auto inFactory = "{{sample_folder}}/" + juce::File (c.spelt).getRelativePathFrom (factorySamples);
+        EXPECT_EQ (storedFilenames (*processor.createStateXml (false))[0], c.inside ? inFactory : c.spelt);
+        const auto exported = storedFilenames (*processor.createStateXml (true))[0];
+        EXPECT_TRUE (c.inside ? exported == inFactory : exported.startsWith ("{{preset_location}}/")) << exported;
+    }
+}
+
 TEST_F (HostStateTest, HostStatesThatAreNotWellFormedUtf8AreRefused)
 {
     VexmoreAudioProcessor processor;

@@ -586,6 +586,37 @@ TEST_F (SampleCacheTest, OnePathIsReadOnceAndShared)
     cache.removeChangeListener (&broadcasts);
 }
 
+TEST_F (SampleCacheTest, EverySpellingOfAPathAndTheFileMadeOfItAreOneRequest)
+{
+    ASSERT_TRUE (folder.file ("kit").createDirectory());
+    const auto file = write ("kit/spelt", SampleFormat::wav16, vxmtest::makeNoise (1, 1000));
+    const auto kit = file.getParentDirectory().getFullPathName();
+    const juce::String spellings[] { file.getFullPathName(), kit + "//spelt.wav", kit + "/./spelt.wav",
+                                     kit + "/../kit/spelt.wav", kit + "/spelt.wav/" };
+    const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+
+    SteppedCache cache;
+    cache.loadFile (spellings[1]);
+    const auto data = cache.getAudioData (id);
+    ASSERT_NE (data, nullptr);
+
+    for (const auto& spelt : spellings)
+    {
+        SCOPED_TRACE (spelt);
+        EXPECT_EQ (vxm::SampleCache::getSampleId (spelt), id);
+        cache.loadFile (spelt);
+        cache.loadFile (juce::File (spelt));
+        EXPECT_EQ (cache.getAudioData (id), data);
+    }
+
+    // One read ends every request: nothing else was queued.
+    ASSERT_TRUE (cache.step());
+    ASSERT_TRUE (isReady (data));
+    EXPECT_EQ (data->buffer.getNumSamples(), 1000);
+    EXPECT_FALSE (cache.isLoading());
+    EXPECT_TRUE (cache.takeFailedIds().empty());
+}
+
 TEST_F (SampleCacheTest, FailedPathLoadsOnceTheFileIsReadable)
 {
     const auto source = vxmtest::makeNoise (2, 20000);
