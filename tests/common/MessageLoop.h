@@ -68,7 +68,7 @@ inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 120
     nothing ahead of time: for what a timer does, wait for what it changes. */
 inline void runPendingMessages (int rounds = 3)
 {
-    // A program without a MessageLoopEnvironment makes its message manager on
+    // Tests run without runTestsOnMessageLoop make the message manager on
     // first use; a marker posted before that is dropped, and the wait for it
     // would only end at the time-out.
     juce::MessageManager::getInstance();
