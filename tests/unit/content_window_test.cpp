@@ -226,8 +226,7 @@ TEST_F (ContentWindowTest, OpeningTheWindowFinishesOrUndoesAnInstallTheHostDiedI
 
     for (int k = 1; k <= steps && mixedAt == 0; ++k)
     {
-        vxmtest::restoreFolder (content, before);
-        ASSERT_TRUE (vxmtest::runInChild (install, k).killed);
+        ASSERT_TRUE (vxmtest::runInChild (install, k, [&] { vxmtest::restoreFolder (content, before); }).killed);
         if (const auto now = vxmtest::folderContents (content); now != before && now != installed)
             mixedAt = k;
     }

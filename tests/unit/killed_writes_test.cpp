@@ -17,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <iostream>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -37,9 +41,8 @@ using vxmtest::runInChild;
 int killAtEveryStep (const std::function<void()>& reset, const std::function<bool()>& work,
                      const std::function<void (int killedAt)>& check)
 {
-    reset();
     const auto started = juce::Time::getHighResolutionTicks();
-    const auto full = runInChild (work, 0);
+    const auto full = runInChild (work, 0, reset);
     const auto runTime = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - started);
     EXPECT_TRUE (full.succeeded);
     EXPECT_GT (full.steps, 0);
@@ -50,16 +53,14 @@ int killAtEveryStep (const std::function<void()>& reset, const std::function<boo
 
     for (int r = 0; r < randomKills && ! ::testing::Test::HasFailure(); ++r)
     {
-        reset();
-        runInChild (work, 0, juce::RelativeTime (juce::jmax (1.0e-4, runTime * random.nextDouble())));
+        runInChild (work, 0, reset, juce::RelativeTime (juce::jmax (1.0e-4, runTime * random.nextDouble())));
         SCOPED_TRACE ("killed at a random moment");
         check (-1);
     }
 
     for (int k = 1; k <= full.steps && ! ::testing::Test::HasFailure(); ++k)
     {
-        reset();
-        EXPECT_TRUE (runInChild (work, k).killed) << "step " << k;
+        EXPECT_TRUE (runInChild (work, k, reset).killed) << "step " << k;
         SCOPED_TRACE ("killed at step " + std::to_string (k) + " of " + std::to_string (full.steps));
         check (k);
     }
@@ -420,8 +421,7 @@ TEST_F (KilledInstall, AfterRecoveryTheFolderIsExactlyTheOldPackOrTheNewOne)
 
     const auto recoveryPoints = killAtEveryStep ([&]
     {
-        resetToOld();
-        ASSERT_TRUE (runInChild ([this] { return install(); }, midCommit).killed);
+        ASSERT_TRUE (runInChild ([this] { return install(); }, midCommit, [this] { resetToOld(); }).killed);
     },
     [this] { return recover(); },
     [this] (int)
@@ -443,8 +443,7 @@ TEST_F (KilledInstall, ANewInstallFirstRecoversTheOneThatDied)
     for (const auto killAt : { steps / 2, steps - 3 })
     {
         SCOPED_TRACE (killAt);
-        resetToOld();
-        ASSERT_TRUE (runInChild ([this] { return install(); }, killAt).killed);
+        ASSERT_TRUE (runInChild ([this] { return install(); }, killAt, [this] { resetToOld(); }).killed);
 
         EXPECT_TRUE (install());
         EXPECT_EQ (vxmtest::folderContents (content), installed);
@@ -498,5 +497,58 @@ TEST_F (KilledInstall, AnInstanceStartPutsRightWhatAKilledWriterLeftBesideTheCon
         reportKillPoints (w.what, points);
     }
 }
-} // namespace
+//==============================================================================
+// The harness itself: a child forked while another thread held a lock that the
+// child's work takes waits on it forever. It must be made again, not fail the
+// test after minutes.
+TEST (KilledChild, AChildForkedWhileAnotherThreadHeldALockItNeedsIsMadeAgain)
+{
+    std::mutex needed, signal;
+    std::condition_variable released;
+    std::atomic<bool> taken { false };
+    bool release = false;
 
+    std::thread holder ([&]
+    {
+        const std::lock_guard held (needed);
+        taken = true;
+        std::unique_lock waiting (signal);
+        released.wait (waiting, [&] { return release; }); // asleep, as an idle thread is
+    });
+
+    while (! taken)
+        std::this_thread::yield();
+
+    int runs = 0;
+    const auto run = runInChild ([&]
+    {
+        const std::lock_guard inChild (needed);
+        return true;
+    },
+    0, [&]
+    {
+        if (++runs != 2)
+            return;
+
+        {
+            const std::lock_guard s (signal);
+            release = true;
+        }
+        released.notify_one();
+        holder.join();
+    });
+
+    if (holder.joinable())
+    {
+        {
+            const std::lock_guard s (signal);
+            release = true;
+        }
+        released.notify_one();
+        holder.join();
+    }
+
+    EXPECT_TRUE (run.succeeded);
+    EXPECT_EQ (runs, 2);
+}
+} // namespace
