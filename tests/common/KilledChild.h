@@ -42,6 +42,35 @@ struct ChildRun
     int steps = -1;
 };
 
+// The state letter of a process or thread, and the CPU time it has used in
+// clock ticks, from its /proc stat file; '?' once it has gone.
+inline std::pair<char, long long> stateAndCpuOf (const std::string& statFile)
+{
+    char stat[1024] {};
+    const auto fd = ::open (statFile.c_str(), O_RDONLY);
+    if (fd < 0)
+        return { '?', -1 };
+
+    const auto length = ::read (fd, stat, sizeof (stat) - 1);
+    ::close (fd);
+
+    // "pid (name) S ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime ..."
+    const std::string line (stat, (size_t) juce::jmax ((ssize_t) 0, length));
+    const auto nameEnd = line.rfind (')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size())
+        return { '?', -1 };
+
+    std::istringstream fields (line.substr (nameEnd + 2));
+    std::string field;
+    char state = '?';
+    long long utime = 0, stime = 0;
+    fields >> state;
+    for (int skipped = 0; skipped < 10; ++skipped)
+        fields >> field;
+    fields >> utime >> stime;
+    return { fields ? state : '?', utime + stime };
+}
+
 // The process's other threads that are running or waiting on the disk, as
 // "tid state" items; the idle ones (waiting on a condition, a timer or a
 // socket) are left out.
@@ -57,18 +86,7 @@ inline juce::StringArray busyThreads()
             if (task->d_name[0] == '.' || self == task->d_name)
                 continue;
 
-            char stat[512] {};
-            const auto fd = ::open (("/proc/self/task/" + std::string (task->d_name) + "/stat").c_str(), O_RDONLY);
-            if (fd < 0)
-                continue; // it has ended meanwhile
-
-            const auto length = ::read (fd, stat, sizeof (stat) - 1);
-            ::close (fd);
-
-            // "tid (name) S ...": the name may hold spaces and brackets.
-            const std::string line (stat, (size_t) juce::jmax ((ssize_t) 0, length));
-            const auto nameEnd = line.rfind (')');
-            const auto state = nameEnd != std::string::npos && nameEnd + 2 < line.size() ? line[nameEnd + 2] : '?';
+            const auto state = stateAndCpuOf ("/proc/self/task/" + std::string (task->d_name) + "/stat").first;
 
             if (state == 'R' || state == 'D')
                 busy.add (juce::String (task->d_name) + " " + juce::String::charToString ((juce::juce_wchar) state));
@@ -107,35 +125,6 @@ inline bool waitUntilOtherThreadsAreIdle()
     }
 
     return true;
-}
-
-// The state letter of a process that runs one thread, and the CPU time it has
-// used in clock ticks, from /proc/<pid>/stat; '?' once it has gone.
-inline std::pair<char, long long> stateAndCpuOf (pid_t pid)
-{
-    char stat[1024] {};
-    const auto fd = ::open (("/proc/" + std::to_string (pid) + "/stat").c_str(), O_RDONLY);
-    if (fd < 0)
-        return { '?', -1 };
-
-    const auto length = ::read (fd, stat, sizeof (stat) - 1);
-    ::close (fd);
-
-    // "pid (name) S ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime ..."
-    const std::string line (stat, (size_t) juce::jmax ((ssize_t) 0, length));
-    const auto nameEnd = line.rfind (')');
-    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size())
-        return { '?', -1 };
-
-    std::istringstream fields (line.substr (nameEnd + 2));
-    std::string field;
-    char state = '?';
-    long long utime = 0, stime = 0;
-    fields >> state;
-    for (int skipped = 0; skipped < 10; ++skipped)
-        fields >> field;
-    fields >> utime >> stime;
-    return { fields ? state : '?', utime + stime };
 }
 
 namespace killedchild
@@ -202,7 +191,7 @@ inline std::pair<ChildRun, End> runOnce (const std::function<bool()>& work, int 
             break;
         }
 
-        const auto [state, cpu] = stateAndCpuOf (pid);
+        const auto [state, cpu] = stateAndCpuOf ("/proc/" + std::to_string (pid) + "/stat");
         stillMs = state == 'S' && cpu == cpuBefore ? stillMs + lookMs : 0;
         cpuBefore = cpu;
 
