@@ -5,6 +5,7 @@
 
 #include "engine/SampleCache.h"
 #include "engine/StepLengths.h"
+#include "qlw/graphics/Contrast.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"
 #include "ui/sample/SampleEditor.h"
@@ -814,7 +815,10 @@ TEST_F (SampleEditorTest, ASampleThatFailedToLoadShowsTheRedLabelInsteadOfContro
     auto& label = editor->getErrorLabel();
     EXPECT_TRUE (label.isVisible());
     EXPECT_EQ (label.getText(), "The file is damaged, or not a WAV file.");
-    EXPECT_EQ (label.findColour (juce::Label::textColourId), juce::Colour (0xFFDE1919));
+    // Red, lightened to be read on the display.
+    const auto reasonColour = label.findColour (juce::Label::textColourId);
+    EXPECT_GT (reasonColour.getRed(), reasonColour.getGreen() + 60);
+    EXPECT_GE (qlw::contrastRatio (reasonColour, juce::Colours::black.overlaidWith (layout->getColour ("ColourWaveformBG"))), 4.5);
     EXPECT_FALSE (editor->areControlsShown());
     EXPECT_FALSE (editor->getGainKnob().isVisible());
     EXPECT_FALSE (editor->getStartMarker().isVisible());

@@ -2,6 +2,7 @@
 
 #include "model/Controller.h"
 #include "qlw/graphics/Contrast.h"
+#include "qlw/laf/QLWLaF.h"
 #include "qlw/uikit/SliderValuePopup.h"
 #include "qlw/utility/Fonts.h"
 #include "qlw/utility/QlwShared.h"
@@ -38,7 +39,6 @@ SampleEditor::SampleEditor (Controller* c)
       tuneCell (c),
       insertButtons (c)
 {
-    errorLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFDE1919));
     errorLabel.setJustificationType (juce::Justification::centred);
     errorLabel.setInterceptsMouseClicks (false, false);
 
@@ -828,6 +828,10 @@ void SampleEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     // dimmed, yet still reads: it is the only place it shows.
     const auto dimmed = layout->getColour ("ColourWaveformBG").overlaidWith (white.withAlpha (0.7f));
     setRowControlColours (white, white.brighter (0.4f), dimmed);
+    // Why a sample failed is read, not glanced at: its red is lightened to
+    // reach 4.5:1 on the display, with room for the strokes' soft edges.
+    const auto underReason = juce::Colours::black.overlaidWith (layout->getColour ("ColourWaveformBG"));
+    errorLabel.setColour (juce::Label::textColourId, qlw::readableTint (qlw::Colours::red, underReason, 5.0));
 
     const bool single = controller->hasSingleSelection (samplesList);
     const bool several = controller->hasMultipleSelection (samplesList);
