@@ -299,6 +299,22 @@ bool Controller::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void Controller::setView (int view)
 {
+    // The step editor lies over the list band: left open for another list,
+    // it would hide the list just chosen (the effects list has no editor).
+    const auto listsEditor = [] (int v)
+    {
+        switch (v)
+        {
+            case 0: return (int) sampleEditorOpened;
+            case 1: return (int) amplitudeEditorOpened;
+            case 2: return (int) pitchEditorOpened;
+            case 3: return (int) filterEditorOpened;
+            default: return 0;
+        }
+    };
+    if (view != getView() && openEditor != 0 && openEditor != listsEditor (view))
+        closeEditor();
+
     processor->setCurrentView (view);
     sendChangeMessage();
 }

@@ -158,7 +158,8 @@ public:
     int getFilterPreviewStep() const { return filterPreviewStep.load(); }
     int getEffectPreviewStep() const { return effectPreviewStep.load(); }
 
-    /** The list view shown, in view numbering; kept by the host. */
+    /** The list view shown, in view numbering; kept by the host. A step
+        editor open for another list closes. */
     void setView (int view);
     int getView() const;
 

@@ -108,9 +108,14 @@ TEST_F (EditorBusyPicturesTest, EveryListShowsItsRowsAndTheSampleEditorIsOpenAtE
     auto& controller = processor.getController();
     ASSERT_EQ (controller.getSampleListState().getNumRows(), rowsPerList);
     ASSERT_TRUE (controller.isEditingSamples());
+    const auto editedRow = controller.getSingleSelected (vxm::SelectionModel::samples);
+    ASSERT_NE (editedRow, -1);
 
     for (const auto scale : vxmtest::uiScales)
     {
+        // The editor closed when another list was shown at the scale before.
+        controller.setView (0);
+        controller.editSampleRow (editedRow);
         processor.setUiScale (scale);
         editor.reset (dynamic_cast<VexmoreEditor*> (processor.createEditorIfNeeded()));
         runPendingMessages();
