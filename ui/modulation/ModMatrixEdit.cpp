@@ -5,6 +5,7 @@
 #include "model/ContentFolder.h"
 #include "qlw/graphics/Contrast.h"
 #include "qlw/graphics/SkinPicture.h"
+#include "qlw/utility/Fonts.h"
 #include "ui/modulation/ModMatrixRow.h"
 #include "ui/shell/EditorWindow.h"
 
@@ -59,6 +60,7 @@ void ModMatrixEdit::paintOverChildren (juce::Graphics& g)
     // decoded (the window paints again once it is); the decode is shared, so this is a lookup.
     const auto panelShows = qlw::SkinPicture::loadOrDecodeLater (panelPicture, nullptr, nullptr, {}).isValid();
     g.setColour (panelShows ? hint : qlw::readableTextColour (hint, underHint));
+    g.setFont (qlw::Fonts::regular (14.0f, controller->getUIScale()));
     g.drawText (emptyHint, getLocalBounds(), juce::Justification::centred, true);
 }
 
