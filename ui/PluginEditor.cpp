@@ -374,9 +374,8 @@ void VexmoreEditor::buildParameterControls()
     {
         auto& label = macroLabels[(size_t) k];
         label.setJustificationType (juce::Justification::centredTop);
-        // A long name breaks onto a second line at the small sizes rather than
-        // being squeezed into its neighbour's room.
-        label.setMinimumHorizontalScale (0.9f);
+        // The whole column is the name's, to the pixel.
+        label.setBorderSize ({});
         // A double click renames the macro; clicking elsewhere keeps the new name.
         label.setEditable (false, true, false);
         label.onEditorShow = [&label]

@@ -11,7 +11,7 @@
 #include "qlw/uikit/ParamListener.h"
 #include "qlw/uikit/PresetsWidget.h"
 #include "qlw/uikit/ResizedImageCache.h"
-#include "qlw/uikit/TextEntry.h"
+#include "qlw/uikit/ColumnLabel.h"
 #include "qlw/utility/SharedTimer.h"
 #include "ui/EditorHost.h"
 #include "ui/editors/AmplitudeEditor.h"
@@ -82,6 +82,11 @@ public:
 
     /** The credits with this version, and the VST3 trademark line in the VST3 module only. */
     static juce::String getCreditsText (const juce::AudioProcessor& owner);
+
+    /** The macro knobs stand this far apart, in units of the full size; each
+        name under a knob keeps this gap from the next one's column. */
+    static constexpr int macroSpacing = 85;
+    static constexpr int macroNameGap = 8;
 
     void setUIScale (float scale);
     float getUIScale() const noexcept { return uiScale; }
@@ -238,7 +243,7 @@ private:
     qlw::HoverTooltips tooltips { *this, 700 };
     juce::SharedResourcePointer<qlw::UIKit::ResizedImageCache> imageCache;
     juce::Image panelImage;
-    std::array<qlw::EntryLabel, 4> macroLabels;
+    std::array<qlw::ColumnLabel, 4> macroLabels;
     juce::Component settingsOverlay;
     bool needsFocus = true;
     // The content prompt waiting for the first frame, and whether it has been drawn.

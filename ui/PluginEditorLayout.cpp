@@ -12,6 +12,8 @@
 #include "qlw/uikit/SmallKnob.h"
 #include "qlw/utility/Fonts.h"
 
+#include <cmath>
+
 namespace
 {
 // The panel picture's own pixel size when the skin brings none: the static
@@ -141,14 +143,18 @@ void VexmoreEditor::layoutComplex()
 
     p = pos ("macro_position", { 319, 100, 393, 62 });
     for (int k = 0; k < 4; ++k)
-        macroAttachments[(size_t) k]->setBounds (S (p.getX() + 85 * k), S (p.getY()), S (100), S (100));
+        macroAttachments[(size_t) k]->setBounds (S (p.getX() + macroSpacing * k), S (p.getY()), S (100), S (100));
 
+    // Each name keeps to its knob's column, a gap short of the next one's,
+    // with room for two lines (the switch below leaves no more).
+    const auto column = S (macroSpacing - macroNameGap);
+    const auto twoLines = (int) std::ceil (2.0f * macroLabels[0].getFont().getHeight());
     p = pos ("macro_labels_position", { 0, -11, 0, 0 });
     for (size_t k = 0; k < 4; ++k)
     {
         const auto knob = macroAttachments[k]->getComponent()->getBounds();
-        macroLabels[k].setBounds ((int) (p.getX() * uiScale + knob.getX()), (int) (p.getY() * uiScale + knob.getBottom()),
-                                  knob.getWidth(), 30);
+        macroLabels[k].setBounds ((int) (p.getX() * uiScale) + knob.getCentreX() - column / 2,
+                                  (int) (p.getY() * uiScale + knob.getBottom()), column, twoLines);
     }
 
     p = pos ("delay_send_position", { 8, 680, 31, 785 });

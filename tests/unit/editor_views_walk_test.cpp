@@ -10,6 +10,7 @@
 #include "tests/common/SampleFiles.h"
 #include "tests/common/Snapshots.h"
 #include "qlw/laf/QLWLaF.h"
+#include "qlw/uikit/ColumnLabel.h"
 #include "qlw/utility/Fonts.h"
 #include "qlw/utility/QlwShared.h"
 #include "ui/PluginEditor.h"
@@ -227,6 +228,69 @@ TEST_F (EditorViewsWalkTest, EveryInsertPanelAndLfoTabShowsAtEveryScale)
         }
 
         vxmtest::snapshotComponent (*window, "walk-matrix-" + juce::String (scale));
+    }
+}
+
+// The step editor lies over the list band, so it follows the list shown: a
+// filter editor left open (here with no filter row selected, after an
+// effects row was picked) closes when the header's menu switches to another
+// list, and a double click on an effects row, which has no editor, opens
+// none. Its own list keeps it open.
+TEST_F (EditorViewsWalkTest, TheStepEditorFollowsTheListShownAtEveryScale)
+{
+    auto& controller = processor->getController();
+    if (controller.getFilterListState().getNumRows() == 0)
+        controller.addFilterRow (-1);
+    if (controller.getEffectListState().getNumRows() == 0)
+        controller.addEffectRow (-1);
+    auto& filterEditor = dynamic_cast<vxm::FilterEditor&> (window->getChild ("filterEditor"));
+    auto& selector = dynamic_cast<vxm::ViewSelector&> (window->getChild ("viewSelector"));
+    constexpr int filterView = 3, effectsView = 4;
+
+    // Chooses a list from the header's menu, as a click on its item does.
+    const auto choose = [&selector] (int view)
+    {
+        const auto menu = selector.buildViewMenu();
+        juce::PopupMenu::MenuItemIterator items (menu);
+        for (int item = 0; items.next(); ++item)
+            if (item == view)
+                items.getItem().action();
+        runPendingMessages();
+    };
+
+    for (auto scale : uiScales)
+    {
+        SCOPED_TRACE ("at " + juce::String (scale));
+        window->setUIScale (scale);
+        choose (filterView);
+        controller.editFilterRow (0);
+        runPendingMessages();
+        ASSERT_TRUE (filterEditor.isVisible());
+
+        choose (filterView);
+        EXPECT_TRUE (filterEditor.isVisible()) << "its own list chosen again";
+
+        controller.selectRow (0, vxm::SelectionModel::effects, true);
+        runPendingMessages();
+        ASSERT_TRUE (filterEditor.isVisible()) << "picking an effects row leaves the editor as it was";
+
+        choose (effectsView);
+        const auto& effects = window->getList (effectsView);
+        ASSERT_TRUE (effects.isVisible());
+        EXPECT_FALSE (filterEditor.isVisible()) << "the filter editor stays over the Effects list";
+        vxmtest::snapshotComponent (*window, "view-switch-effects-" + juce::String (scale));
+        for (const char* editor : { "sampleEditor", "amplitudeEditor", "pitchEditor", "filterEditor" })
+            EXPECT_FALSE (window->getChild (editor).isVisible()) << editor << " over the Effects list";
+
+        auto& table = const_cast<vxm::ListBase&> (effects).getTable();
+        table.getModel()->cellDoubleClicked (0, 1, leftClickOn (table, 2));
+        runPendingMessages();
+        EXPECT_FALSE (filterEditor.isVisible()) << "a double click on an effects row";
+        EXPECT_FALSE (controller.isEditingFilter());
+
+        // Back on the filter list the editor is closed until a row is opened.
+        choose (filterView);
+        EXPECT_FALSE (filterEditor.isVisible());
     }
 }
 
@@ -640,13 +704,15 @@ public:
     {
         float pixels;
         juce::Point<float> at;
+        juce::String face; // the font's own name: a placeholder for a font no maker sized
     };
     std::vector<Glyph> glyphs;
 
     void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
     {
         const auto placed = stack->transform.getTransformWith (t);
-        glyphs.push_back ({ getFont().getHeight() * std::hypot (placed.mat01, placed.mat11), { placed.getTranslationX(), placed.getTranslationY() } });
+        glyphs.push_back ({ getFont().getHeight() * std::hypot (placed.mat01, placed.mat11), { placed.getTranslationX(), placed.getTranslationY() },
+                            getFont().getTypefaceName() });
         juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
     }
 };
@@ -671,27 +737,31 @@ juce::String smallest (const std::vector<GlyphRecorder::Glyph>& glyphs)
                                  : juce::String (found->pixels) + " px at " + found->at.toString();
 }
 
-/** The lines JUCE's label draws `label`'s text on (as LookAndFeel_V2::drawLabel
-    lays it out), in the window's coordinates: its glyphs' boxes show how tall
-    each letter is once drawn and where the text ends. */
-juce::GlyphArrangement labelLines (juce::Component& window, juce::Label& label)
+/** Where each line of a macro name lies in the window, as its label draws it:
+    measured with the helper the label measures with. */
+juce::Rectangle<float> nameBox (juce::Component& window, const qlw::ColumnLabel& label)
 {
-    const auto font = label.getLookAndFeel().getLabelFont (label);
-    const auto area = window.getLocalArea (&label, label.getBorderSize().subtractedFrom (label.getLocalBounds()));
-    juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (font, label.getText(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
-                          (float) area.getHeight(), label.getJustificationType(),
-                          juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
-                          label.getMinimumHorizontalScale());
-    return glyphs;
+    const auto& fit = label.getFit();
+    const auto area = window.getLocalArea (&label, label.getLocalBounds()).toFloat();
+    juce::Rectangle<float> box;
+    for (int i = 0; i < fit.lines.size(); ++i)
+    {
+        const auto width = qlw::Utils::getTextWidth (fit.lines[i], fit.font);
+        const auto line = juce::Rectangle<float> (area.getCentreX() - width / 2.0f, area.getY() + (float) i * fit.font.getHeight(),
+                                                  width, fit.font.getHeight());
+        box = box.isEmpty() ? line : box.getUnion (line);
+    }
+    return box;
 }
 
 // The texts that once slipped under the readable bar, at every size: the
-// macro names under their knobs, the Undo button before the first edit, the
-// play-mode names in the sample table, the delay's "Off"/"On", the LFO's sync
-// words and the list header's line after "Effects". Needed text reads at
-// 4.5:1, dimmed text at 3:1, no letter is under 8 pixels, nothing is cut or
-// runs into its neighbour, and the texts that stayed small at full size grow.
+// macro names under their knobs (at the longest a name may be), the Undo
+// button before the first edit, the play-mode names in the sample table, the
+// delay's "Off"/"On", the LFO's sync words, the list header's line after
+// "Effects", the empty matrix's hint and why a sample failed. Needed text
+// reads at 4.5:1, dimmed text at 3:1, no letter is under 8 pixels, nothing is
+// cut or runs into its neighbour, and the texts that stayed small at full
+// size grow.
 TEST_F (EditorViewsWalkTest, TheTextsThatOnceSlippedReadAtEveryScale)
 {
     constexpr double readable = 4.5, dimmedReadable = 3.0;
@@ -707,9 +777,22 @@ TEST_F (EditorViewsWalkTest, TheTextsThatOnceSlippedReadAtEveryScale)
     const auto inWindow = [this] (juce::Component& c, juce::Rectangle<int> r) { return window->getLocalArea (&c, r); };
     const auto windowPicture = [this] { return window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f); };
 
-    const char* const macroNames[] { "Filter sweep", "Wobble depth", "Pitch drop", "Space" };
+    // Names of the most characters a name may have: words to wrap, one word
+    // that no column holds, and wide letters.
+    const char* const macroNames[] { "Resonance and drive!", "Supercalifragilistic", "Wide stereo spread x", "MW to LFO WOW amount" };
     for (int k = 0; k < 4; ++k)
+    {
+        ASSERT_EQ (juce::String (macroNames[k]).length(), vxm::EditorHost::macroNameCharacters);
         dynamic_cast<juce::Label&> (window->getChild ("macroLabel" + juce::String (k))).setText (macroNames[k], juce::sendNotification);
+    }
+
+    std::vector<float> hintPixels; // the matrix hint's height at each scale, in order
+
+    // A row whose file is gone, for the sample editor to say why.
+    const auto gone = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("gone.wav");
+    controller.addSamples ({ gone });
+    ASSERT_TRUE (waitFor ([&] { return controller.getSampleListState().getNumRows() == 2 && controller.getSampleListState().getLoadError (1); }));
+    runPendingMessages();
 
     for (auto scale : uiScales)
     {
@@ -724,19 +807,46 @@ TEST_F (EditorViewsWalkTest, TheTextsThatOnceSlippedReadAtEveryScale)
 
         {
             const auto picture = vxmtest::snapshotComponent (*window, "texts-macros-undo-" + at);
+            // Each name within its own column, a gap of bare panel from the
+            // next; broken only between words, or else cut short with the
+            // whole name in its tooltip.
+            constexpr float visibleGap = 3.0f;
             juce::Rectangle<float> previous;
             for (int k = 0; k < 4; ++k)
             {
-                auto& label = dynamic_cast<juce::Label&> (window->getChild ("macroLabel" + juce::String (k)));
-                auto lines = labelLines (*window, label);
-                ASSERT_GT (lines.getNumGlyphs(), 0);
-                for (int i = 0; i < lines.getNumGlyphs(); ++i)
-                    EXPECT_GE (lines.getGlyph (i).getBounds().getHeight(), qlw::Fonts::minimumHeight - 0.01f)
-                        << macroNames[k] << " squeezed to fit";
-                const auto box = lines.getBoundingBox (0, -1, false);
-                EXPECT_FALSE (box.intersects (previous)) << macroNames[k] << " runs into the name beside it";
+                SCOPED_TRACE (macroNames[k]);
+                auto& label = dynamic_cast<qlw::ColumnLabel&> (window->getChild ("macroLabel" + juce::String (k)));
+                const auto& fit = label.getFit();
+                ASSERT_FALSE (fit.lines.isEmpty());
+                const auto shown = fit.lines.joinIntoString ("/");
+                if (fit.cut)
+                {
+                    EXPECT_TRUE (fit.lines[fit.lines.size() - 1].endsWithChar ((juce::juce_wchar) 0x2026)) << shown;
+                    EXPECT_EQ (label.getTooltip(), juce::String (macroNames[k])) << "cut to " << shown << " with no whole name to hover";
+                }
+                else
+                {
+                    EXPECT_EQ (fit.lines.joinIntoString (" "), juce::String (macroNames[k])) << "broken inside a word: " << shown;
+                }
+
+                const auto glyphs = drawnGlyphs (label);
+                ASSERT_FALSE (glyphs.empty());
+                for (const auto& glyph : glyphs)
+                    EXPECT_GE (glyph.pixels, qlw::Fonts::minimumHeight - 0.01f) << shown << " squeezed to fit";
+
+                const auto box = nameBox (*window, label);
+                const auto column = window->getLocalArea (&label, label.getLocalBounds()).toFloat();
+                EXPECT_TRUE (column.contains (box)) << shown << " " << box.toString() << " out of its column " << column.toString();
+                if (k > 0)
+                {
+                    EXPECT_GE (box.getX() - previous.getRight(), visibleGap) << shown << " runs into the name before it";
+                    // And in the picture: nothing drawn between the two.
+                    const auto between = juce::Rectangle<float>::leftTopRightBottom (previous.getRight() + 1.0f, juce::jmax (box.getY(), previous.getY()),
+                                                                                     box.getX() - 1.0f, juce::jmin (box.getBottom(), previous.getBottom()));
+                    EXPECT_TRUE (vxmtest::inkBounds (picture, between.toNearestInt(), smallInk).isEmpty()) << "ink between the names at " << between.toString();
+                }
                 previous = box;
-                EXPECT_GE (vxmtest::textContrastIn (picture, box.getSmallestIntegerContainer().expanded (1)), readable) << macroNames[k];
+                EXPECT_GE (vxmtest::textContrastIn (picture, box.getSmallestIntegerContainer().expanded (1)), readable) << shown;
             }
 
             const auto dimmed = vxmtest::textContrastIn (picture, inWindow (undo, undo.getLocalBounds().reduced (4)));
@@ -747,6 +857,9 @@ TEST_F (EditorViewsWalkTest, TheTextsThatOnceSlippedReadAtEveryScale)
             ASSERT_FALSE (glyphs.empty());
             const auto least = std::min_element (glyphs.begin(), glyphs.end(), [] (const auto& a, const auto& b) { return a.pixels < b.pixels; });
             EXPECT_GE (least->pixels, qlw::Fonts::minimumHeight - 0.01f) << "the window's smallest text: " << smallest (glyphs);
+            // And each in the kit's face, from a maker: a text whose font was never set is in none.
+            for (const auto& glyph : glyphs)
+                EXPECT_EQ (glyph.face, qlw::Fonts::regular().getTypefaceName()) << "a text at " << glyph.at.toString();
 
         }
 
@@ -863,6 +976,44 @@ TEST_F (EditorViewsWalkTest, TheTextsThatOnceSlippedReadAtEveryScale)
                 << "the LFO page's smallest text: " << smallest (glyphs);
             syncParameter->setValueNotifyingHost (0.0f);
             ASSERT_TRUE (waitFor ([&] { return ! lfoPage.getSync (1).getButton()->getToggleState(); }));
+            runPendingMessages();
+        }
+
+        // The empty matrix's hint, in the kit's face, growing with the window.
+        {
+            lfoPage.getTab (vxm::LFOControls::numLfos).triggerClick();
+            runPendingMessages();
+            auto& matrix = lfoPage.getModulationMatrix();
+            ASSERT_TRUE (matrix.isVisible());
+            const auto glyphs = drawnGlyphs (matrix);
+            ASSERT_FALSE (glyphs.empty());
+            for (const auto& glyph : glyphs)
+            {
+                EXPECT_EQ (glyph.face, qlw::Fonts::regular().getTypefaceName()) << "the hint's font was never set";
+                EXPECT_GE (glyph.pixels, qlw::Fonts::minimumHeight - 0.01f);
+            }
+            if (! hintPixels.empty())
+                EXPECT_GT (glyphs.front().pixels, hintPixels.back()) << "the hint does not grow with the window";
+            hintPixels.push_back (glyphs.front().pixels);
+            lfoPage.getTab (0).triggerClick();
+            runPendingMessages();
+        }
+
+        // Why the row whose file is gone does not play, in the sample editor
+        // its double click opens.
+        {
+            auto* model = sampleTable.getModel();
+            ASSERT_NE (model, nullptr);
+            model->cellClicked (1, 1, leftClickOn (sampleTable, 1));
+            model->cellDoubleClicked (1, 1, leftClickOn (sampleTable, 2));
+            runPendingMessages();
+            ASSERT_TRUE (sampleEditor.isVisible());
+            auto& reason = sampleEditor.getErrorLabel();
+            ASSERT_TRUE (reason.isVisible());
+            EXPECT_EQ (reason.getText(), juce::String ("The file cannot be found."));
+            const auto picture = vxmtest::snapshotComponent (*window, "texts-failed-sample-reason-" + at);
+            EXPECT_GE (vxmtest::textContrastIn (picture, inWindow (reason, reason.getLocalBounds())), readable) << "the reason";
+            sampleEditor.getCloseButton().onClick();
             runPendingMessages();
         }
     }
