@@ -276,7 +276,7 @@ VexmoreEditor::VexmoreEditor (vxm::EditorHost& p, juce::AudioProcessorValueTreeS
     if (! vxm::ContentWindow::isContentInstalled())
     {
         if (vxm::ContentWindow::shouldPromptForMissingContent())
-            postContentPrompt ("Missing Factory Content");
+            postContentPrompt (vxm::ContentWindow::missingContentTitle);
     }
     else if (! processor.wasEditorOpened())
     {
@@ -573,6 +573,14 @@ void VexmoreEditor::releasePendingPrompt()
     {
         if (safeThis == nullptr)
             return;
+
+        // Another window of the run may have shown it meanwhile.
+        if (title == vxm::ContentWindow::missingContentTitle)
+        {
+            if (! vxm::ContentWindow::shouldPromptForMissingContent())
+                return;
+            vxm::ContentWindow::missingContentPromptShown();
+        }
 
         auto* top = safeThis->getTopLevelComponent();
         auto backdrop = top->createComponentSnapshot (top->getLocalBounds(), true, 1.0f);

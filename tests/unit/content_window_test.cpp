@@ -305,13 +305,18 @@ TEST_F (ContentWindowTest, ABuildWithoutAServerSkipsTheCheckAndSaysWhereSamplesG
     EXPECT_LE (note.getBottom(), w.getHeight());
 }
 
-// Without a server the prompt is shown at the first opening of a run only; with
-// one, at every opening, since it can then fetch the pack.
+// Without a server the prompt is shown once in a run, and asking whether to
+// show it uses nothing up; with one, at every opening, since it can then fetch
+// the pack.
 TEST (ContentPromptTest, WithoutAServerThePromptIsShownOncePerRun)
 {
     const vxm::ContentServer none, some ("https://content.example");
-    EXPECT_TRUE (ContentWindow::shouldPromptForMissingContent (some));
-    EXPECT_TRUE (ContentWindow::shouldPromptForMissingContent (none));
+    for (int asked = 0; asked < 3; ++asked)
+    {
+        EXPECT_TRUE (ContentWindow::shouldPromptForMissingContent (some)) << asked;
+        EXPECT_TRUE (ContentWindow::shouldPromptForMissingContent (none)) << asked;
+    }
+    ContentWindow::missingContentPromptShown();
     for (int opening = 0; opening < 3; ++opening)
     {
         EXPECT_FALSE (ContentWindow::shouldPromptForMissingContent (none)) << opening;

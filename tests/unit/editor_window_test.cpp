@@ -851,12 +851,17 @@ TEST_F (EditorWindowTest, CreditsCarryTheVersionAndTheVst3LineOnlyInTheVst3Modul
 }
 
 // This build has no content server, so the prompt can offer only the folder:
-// it is shown at the first opening of the run and not again. It is the real
+// it is shown at the first opening of the run and not again. A window made
+// and dropped before its first frame (a host asking its size, a window closed
+// at once) never showed it, so the next one still does. It is the real
 // prompt, beside the credits picture, and its buttons lie within its width.
 TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedOncePerRun)
 {
     ASSERT_FALSE (vxm::ContentServer::configured().isAvailable());
     contentMarker().deleteFile();
+
+    create (0.666f);
+    close();
 
     // Lies over the window, drawing nothing, and counts its paints.
     struct Probe : juce::Component

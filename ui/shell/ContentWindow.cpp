@@ -14,6 +14,9 @@ namespace
 const juce::String downloadText ("Download Factory Content");
 const juce::String noServerText ("This build has no content server");
 
+// Shared by every instance in the host process, as the run is.
+bool missingContentPromptedThisRun = false;
+
 juce::File samplesFolder()
 {
     return getFactorySampleFolder();
@@ -90,12 +93,12 @@ bool ContentWindow::isContentInstalled()
 
 bool ContentWindow::shouldPromptForMissingContent (const ContentServer& contentServer)
 {
-    if (contentServer.isAvailable())
-        return true;
+    return contentServer.isAvailable() || ! missingContentPromptedThisRun;
+}
 
-    // Shared by every instance in the host process, as the run is.
-    static bool promptedThisRun = false;
-    return ! std::exchange (promptedThisRun, true);
+void ContentWindow::missingContentPromptShown()
+{
+    missingContentPromptedThisRun = true;
 }
 
 void ContentWindow::checkForUpdate (std::function<void()> onUpdateAvailable)

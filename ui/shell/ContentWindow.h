@@ -40,12 +40,19 @@ public:
     /** True when the pack's marker, "Samples"/"Silence.wav", is in the content folder. */
     static bool isContentInstalled();
 
-    /** Whether an editor opening now should say the pack is missing. With a
-        server that can deliver it, at every opening; without one the prompt
-        can only point at the folder, so it is shown once per run of the host
-        and a user who fills the folder with samples of their own is not asked
-        at every opening. Message thread. */
+    /** The title of the prompt that says the pack is missing. */
+    static constexpr const char* missingContentTitle = "Missing Factory Content";
+
+    /** Whether an editor should say the pack is missing. With a server that
+        can deliver it, at every opening; without one the prompt can only point
+        at the folder, so it is shown once per run of the host and a user who
+        fills the folder with samples of their own is not asked at every
+        opening. Asking uses nothing up: only missingContentPromptShown does,
+        so an editor closed before it could show the prompt leaves it to the
+        next one. Message thread. */
     static bool shouldPromptForMissingContent (const ContentServer& server = ContentServer::configured());
+    /** The missing-content prompt is on screen now. Message thread. */
+    static void missingContentPromptShown();
 
     /** Reads the installed version and asks the server for the current one on
         a thread of its own; `onUpdateAvailable` runs on the message thread, and
