@@ -1,5 +1,7 @@
 #include "qlw/uikit/ButtonWithLabel.h"
 
+#include "qlw/graphics/Contrast.h"
+#include "qlw/laf/QLWLaF.h"
 #include "qlw/utility/Fonts.h"
 #include "qlw/utility/QlwShared.h"
 
@@ -26,8 +28,11 @@ ButtonWithLabel::ButtonWithLabel()
 void ButtonWithLabel::setIconAndLabel (const juce::Drawable& icon, juce::String newLabel, juce::Colour normal,
                                        juce::Colour over)
 {
+    // Dimmed while it cannot be pressed, yet still read on the dialog's body.
+    dimmedColour = dimmedTextColour (normal, Colours::dark, dimmedTextContrast);
     normalImage = recoloured (icon, normal);
     overImage = recoloured (icon, over);
+    dimmedImage = recoloured (icon, dimmedColour);
     label = std::move (newLabel);
     normalColour = normal;
     overColour = over;
@@ -55,9 +60,9 @@ void ButtonWithLabel::paintButton (juce::Graphics& g, bool, bool)
     }
     else
     {
-        if (normalImage != nullptr)
-            normalImage->drawWithin (g, iconArea, juce::RectanglePlacement::centred, isEnabled() ? 1.0f : 0.3f);
-        g.setColour (isEnabled() ? normalColour : normalColour.withAlpha (0.3f));
+        if (auto* image = isEnabled() ? normalImage.get() : dimmedImage.get())
+            image->drawWithin (g, iconArea, juce::RectanglePlacement::centred, 1.0f);
+        g.setColour (isEnabled() ? normalColour : dimmedColour);
     }
 
     g.setFont (Fonts::bold());

@@ -8,8 +8,9 @@
 
 namespace qlw
 {
-/** A small dialog button: a coloured icon with a bold label beside it. It sizes
-    itself to its label and answers the left mouse button only. */
+/** A small dialog button: a coloured icon with a bold label beside it, on the
+    dialog's body. It sizes itself to its label and answers the left mouse
+    button only. */
 class ButtonWithLabel : public UIKit::LeftClickOnly<juce::Button>
 {
 public:
@@ -28,9 +29,11 @@ public:
 private:
     std::unique_ptr<juce::Drawable> normalImage;
     std::unique_ptr<juce::Drawable> overImage;
+    std::unique_ptr<juce::Drawable> dimmedImage;
     juce::String label;
     juce::Colour normalColour;
     juce::Colour overColour;
+    juce::Colour dimmedColour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ButtonWithLabel)
 };

@@ -711,6 +711,12 @@ TEST_F (ContentWindowTest, SnapshotsOfEveryState)
         clickDownload();
         ASSERT_TRUE (vxmtest::waitFor ([&] { return server.isHolding() && window->getProgress().getStatus().fraction > 0.05f; }));
         const auto downloading = snapshot ("downloading", scale);
+        // OK cannot be pressed while the pack comes in: dimmed, yet still read.
+        auto& ok = editor->getModal().getOKButton();
+        const auto okArea = editor->getLocalArea (&ok, ok.getLocalBounds());
+        ASSERT_FALSE (okEnabled());
+        const auto dimmedOK = vxmtest::textContrastIn (downloading, okArea);
+        EXPECT_GE (dimmedOK, 3.0) << "the dimmed OK";
         const auto filled = barProbe (downloading);
         EXPECT_GT (filled.getRed(), 150);
         EXPECT_LT (filled.getGreen(), 90);
@@ -726,6 +732,8 @@ TEST_F (ContentWindowTest, SnapshotsOfEveryState)
         ASSERT_TRUE (vxmtest::waitFor ([&] { return window->getProgress().hasEnded(); }));
         const auto done = snapshot ("done", scale);
         EXPECT_EQ (window->getProgress().getStatusText(), "Factory Content Downloaded and Installed");
+        ASSERT_TRUE (okEnabled());
+        EXPECT_LT (dimmedOK, 0.8 * vxmtest::textContrastIn (done, okArea)) << "the dimmed OK looks as if it could be pressed";
         EXPECT_LT (barProbe (done).getRed(), 100) << "no bar once done";
 
         content.getChildFile (".contentVersion").replaceWithText ("7\n");
