@@ -21,7 +21,7 @@ struct Credits : ::testing::Test
 {
     Credits()
     {
-        about.setText ("A few lines of credits.\nSecond line.");
+        about.setText ("Credits\nA few lines of credits.\nSecond line.");
         about.setBounds (0, 0, 400, 250);
     }
 
@@ -96,13 +96,14 @@ TEST_F (Credits, ALeftPressAfterARightPressSlowsTheText)
 TEST_F (Credits, RestartsFromTheBottomEdgeOnlyOnceTheWholeTextHasLeftTheTop)
 {
     auto& w = window();
+    const auto bottom = w.getHeight(); // under the credits' first line, which stays put
     const auto textHeight = w.getScroller().getHeight();
     ASSERT_GT (textHeight, 20);
-    ASSERT_LT (textHeight, 250) << "a text shorter than the window";
-    EXPECT_EQ (w.getScroller().getY(), 250) << "starts at the bottom edge";
+    ASSERT_LT (textHeight, bottom) << "a text shorter than the window";
+    EXPECT_EQ (w.getScroller().getY(), bottom) << "starts at the bottom edge";
 
-    // At 0.5 px a tick the top edge needs (250 + textHeight) / 0.5 ticks to pass -textHeight.
-    const auto ticksToLeave = (int) std::ceil ((250.0f + (float) textHeight) / 0.5f);
+    // At 0.5 px a tick the top edge needs (bottom + textHeight) / 0.5 ticks to pass -textHeight.
+    const auto ticksToLeave = (int) std::ceil (((float) bottom + (float) textHeight) / 0.5f);
     for (int i = 0; i < ticksToLeave; ++i)
         w.timerCallback();
     EXPECT_LE (w.getPosition(), (float) -textHeight + 0.01f);
@@ -110,14 +111,14 @@ TEST_F (Credits, RestartsFromTheBottomEdgeOnlyOnceTheWholeTextHasLeftTheTop)
     EXPECT_LT (w.getScroller().getBottom(), 1);
 
     w.timerCallback();
-    EXPECT_FLOAT_EQ (w.getPosition(), 250.0f) << "back at the bottom edge";
-    EXPECT_EQ (w.getScroller().getY(), 250);
+    EXPECT_FLOAT_EQ (w.getPosition(), (float) bottom) << "back at the bottom edge";
+    EXPECT_EQ (w.getScroller().getY(), bottom);
 
     // A new text restarts at once but keeps the old height until the next layout.
     for (int i = 0; i < 40; ++i)
         w.timerCallback();
-    about.setText ("One more line\nand another\nand another\nand another\nand another\nand another");
-    EXPECT_FLOAT_EQ (w.getPosition(), 250.0f);
+    about.setText ("Credits\nOne more line\nand another\nand another\nand another\nand another\nand another");
+    EXPECT_FLOAT_EQ (w.getPosition(), (float) bottom);
     EXPECT_EQ (w.getScroller().getHeight(), textHeight);
     about.setBounds (0, 0, 400, 251);
     EXPECT_GT (w.getScroller().getHeight(), textHeight);
@@ -179,7 +180,7 @@ TEST (CreditsScrolling, TheWheelAndTheBarMoveTheTextAndTheBarFollowsTheRoll)
     w.showFromTop();
 
     const auto textHeight = w.getScroller().getHeight();
-    const auto shown = 250 - AboutWindow::topFadeHeight - AboutWindow::bottomFadeHeight;
+    const auto shown = w.getHeight() - AboutWindow::topFadeHeight - AboutWindow::bottomFadeHeight;
     ASSERT_GT (textHeight, shown) << "the credits fit: nothing to scroll";
     EXPECT_TRUE (bar.isVisible());
     EXPECT_DOUBLE_EQ (bar.getCurrentRangeStart(), 0.0);
@@ -187,7 +188,7 @@ TEST (CreditsScrolling, TheWheelAndTheBarMoveTheTextAndTheBarFollowsTheRoll)
     EXPECT_DOUBLE_EQ (bar.getMaximumRangeLimit(), (double) textHeight);
     EXPECT_GE (bar.getX(), w.getScroller().getRight()) << "the bar lies in the margin, off the text";
 
-    const auto lineHeight = qlw::AboutScroller::layoutText (credits, 380.0f).getLine (0).getLineBoundsY().getLength();
+    const auto lineHeight = qlw::AboutScroller::layoutText (credits.fromFirstOccurrenceOf ("\n", false, false).trimStart(), 380.0f).getLine (0).getLineBoundsY().getLength();
     const auto wheel = [&] (float deltaY)
     {
         juce::MouseWheelDetails details {};
@@ -208,7 +209,7 @@ TEST (CreditsScrolling, TheWheelAndTheBarMoveTheTextAndTheBarFollowsTheRoll)
     EXPECT_FLOAT_EQ (w.getPosition(), (float) AboutWindow::topFadeHeight) << "no further up than the first line";
     for (int i = 0; i < 100; ++i)
         wheel (-50.0f / 256.0f);
-    EXPECT_NEAR (w.getPosition() + (float) textHeight, (float) (250 - AboutWindow::bottomFadeHeight), 1.0f)
+    EXPECT_NEAR (w.getPosition() + (float) textHeight, (float) (w.getHeight() - AboutWindow::bottomFadeHeight), 1.0f)
         << "no further down than the last line";
 
     bar.setCurrentRangeStart (40.0, juce::sendNotificationSync);
@@ -222,7 +223,7 @@ TEST (CreditsScrolling, TheWheelAndTheBarMoveTheTextAndTheBarFollowsTheRoll)
 TEST (CreditsScrolling, CreditsThatFitShowNoBar)
 {
     qlw::About about;
-    about.setText ("A few lines of credits.\nSecond line.");
+    about.setText ("Credits\nA few lines of credits.\nSecond line.");
     about.setBounds (0, 0, 400, 250);
     about.getWindow().showFromTop();
     EXPECT_FALSE (about.getWindow().getScrollBar().isVisible());

@@ -300,10 +300,11 @@ float brightestIn (const juce::Image& picture, juce::Rectangle<int> area)
 }
 } // namespace
 
-// The credits from the options menu: readable the moment they open, lines
-// fading as they leave the top edge and come in at the bottom instead of being
-// cut through, a scroll bar beside them that reads on the dialog, and Escape
-// closes them as a click beside them does.
+// The credits from the options menu: readable the moment they open, their
+// version line held in place above the rest, lines fading as they leave the
+// top edge and come in at the bottom instead of being cut through, a scroll
+// bar beside them that reads on the dialog, and Escape closes them as a click
+// beside them does.
 TEST_F (EditorEventsTest, TheCreditsOpenReadableFadeAtTheEdgesAndCloseWithEscape)
 {
     for (const auto scale : vxmtest::uiScales)
@@ -329,6 +330,12 @@ TEST_F (EditorEventsTest, TheCreditsOpenReadableFadeAtTheEdgesAndCloseWithEscape
         const auto opened = vxmtest::snapshotComponent (*editor, "credits_opened_" + juce::String (scale));
         EXPECT_GT (brightestIn (opened, text), 0.8f) << "no credits in view when they open";
 
+        // Their first line, the product and its version, reads from the start.
+        const auto& heading = editor->getAbout().getHeading();
+        EXPECT_EQ (heading.getText(), juce::String ("vexmore v1.4.1"));
+        const auto versionArea = editor->getLocalArea (&heading, heading.getLocalBounds());
+        EXPECT_GE (vxmtest::textContrastIn (opened, versionArea), 4.5) << "the version as the credits open";
+
         // The bar in the margin: as strong against the dialog as a control needs.
         auto& bar = credits.getScrollBar();
         ASSERT_TRUE (bar.isVisible()) << "credits longer than the dialog, yet no scroll bar";
@@ -348,8 +355,15 @@ TEST_F (EditorEventsTest, TheCreditsOpenReadableFadeAtTheEdgesAndCloseWithEscape
             brightestAtTheTop = juce::jmax (brightestAtTheTop, brightestIn (editor->createComponentSnapshot (topEdge), { 0, 0, topEdge.getWidth(), 3 }));
             brightestAtTheBottom = juce::jmax (brightestAtTheBottom, brightestIn (editor->createComponentSnapshot (bottomEdge), { 0, 0, bottomEdge.getWidth(), 3 }));
         }
-        vxmtest::snapshotComponent (*editor, "credits_scrolled_" + juce::String (scale));
+        const auto scrolled = vxmtest::snapshotComponent (*editor, "credits_scrolled_" + juce::String (scale));
         EXPECT_LT (brightestAtTheTop, 0.45f) << "a line is cut at the top edge";
+        // The version stays where it was, as it was, while the rest rolls on.
+        int versionPixelsChanged = 0;
+        for (int y = versionArea.getY(); y < versionArea.getBottom(); ++y)
+            for (int x = versionArea.getX(); x < versionArea.getRight(); ++x)
+                versionPixelsChanged += opened.getPixelAt (x, y) != scrolled.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (versionPixelsChanged, 0) << "the version line moved with the credits";
+        EXPECT_GE (vxmtest::textContrastIn (scrolled, versionArea), 4.5) << "the version after four seconds of rolling";
         EXPECT_LT (brightestAtTheBottom, 0.45f) << "a line is cut at the bottom edge";
         EXPECT_GT (bar.getCurrentRangeStart(), barStart + 30.0) << "the bar stood still while the text rolled";
 
