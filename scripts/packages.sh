@@ -1,10 +1,12 @@
 #!/bin/sh
 # Installs the Debian packages vexmore needs, when any of them is missing.
-#   scripts/packages.sh build   what building and installing the modules needs
-#   scripts/packages.sh test    that, plus the test tool chain (the default)
-#   scripts/packages.sh hosts   that, plus the DAWs the modules are tried in by hand
-#                               (under Xvfb with a window manager)
-# Runs apt-get directly as root, through sudo otherwise.
+#   scripts/packages.sh build [<next>]  what building and installing the modules needs
+#   scripts/packages.sh test [<next>]   that, plus the test tool chain (the default)
+#   scripts/packages.sh hosts [<next>]  that, plus the DAWs the modules are tried in by hand
+#                                       (under Xvfb with a window manager)
+# Runs apt-get directly as root, through sudo otherwise. Where neither is
+# possible it says which command to run as root, and then <next> (the
+# caller's own command, by its whole path) to go on.
 set -eu
 
 build_packages="
@@ -27,7 +29,7 @@ case "${1:-test}" in
     build) packages=$build_packages ;;
     test)  packages="$build_packages $test_packages" ;;
     hosts) packages="$build_packages $test_packages $host_packages" ;;
-    *) echo "usage: scripts/packages.sh [build|test|hosts]" >&2; exit 2 ;;
+    *) echo "usage: scripts/packages.sh [build|test|hosts] [<next command>]" >&2; exit 2 ;;
 esac
 
 missing=""
@@ -39,17 +41,35 @@ done
 
 [ -z "$missing" ] && exit 0
 
-echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then
     run=""
 elif command -v sudo >/dev/null 2>&1; then
     run="sudo"
 else
-    echo "These Debian packages are missing:$missing" >&2
-    echo "Installing them needs root, and sudo is not installed here." >&2
-    echo "Run this command again as root (for example: su -c '$0 ${1:-test}'), or install sudo first." >&2
+    # quoted <word>: the word as a shell reads it back, quoted where it must be.
+    quoted()
+    {
+        case $1 in
+            '' | *[!A-Za-z0-9_./:=+-]*) printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")" ;;
+            *) printf '%s' "$1" ;;
+        esac
+    }
+    here=$(cd "$(dirname "$0")" && pwd)
+    {
+        echo "vexmore needs these Debian packages, and installing them needs root (sudo is not installed here):"
+        echo " $missing"
+        echo "Install them as root with:"
+        echo "    su -c $(quoted "$(quoted "$here/packages.sh") ${1:-test}")"
+        if [ -n "${2:-}" ]; then
+            echo "then run $(quoted "$2") again."
+        else
+            echo "then run again the command that needed them."
+        fi
+    } >&2
     exit 1
 fi
+
+echo "Installing:$missing"
 $run env DEBIAN_FRONTEND=noninteractive apt-get update -q
 # shellcheck disable=SC2086
 $run env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
