@@ -12,9 +12,11 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 
 using namespace vxmclap;
@@ -388,6 +390,96 @@ TEST_F (GuiFixture, NothingReachesTheHostsErrorHandlerWhenItsWindowGoesFirst)
     // The host's own errors still reach it.
     XMapWindow (hostWindow.display, never);
     EXPECT_EQ (hostHandler.errors().size(), 1u) << "the host's own error went elsewhere";
+}
+
+namespace
+{
+std::atomic<Display*> hostThreadsConnection { nullptr };
+std::atomic<int> hostThreadsErrors { 0 }, othersErrorsOnTheHostThreadsHandler { 0 };
+
+int noteHostThreadsError (Display* display, XErrorEvent*)
+{
+    ++(display == hostThreadsConnection.load() ? hostThreadsErrors : othersErrorsOnTheHostThreadsHandler);
+    return 0;
+}
+} // namespace
+
+// A thread of the host's sets a handler of its own around a request of its own
+// that fails, and then puts back the one it replaced, over and over, while the
+// editor opens, settles, loses its window to the host, closes and opens again.
+// The thread always replaces, and gets back, the host's own handler; it hears
+// every error of its own and none of the editor's; and when all is done the
+// host's handler is in place, with nothing of the module's left to call.
+TEST_F (GuiFixture, AHostThreadsHandlerStaysItsOwnThroughTheEditorsLife)
+{
+    auto* p = plugin.plugin;
+    const HostErrorHandler hostHandler;
+    const auto hostsOwn = XSetErrorHandler (noteHostThreadsError);
+    XSetErrorHandler (hostsOwn);
+
+    auto* threadsConnection = XOpenDisplay (nullptr);
+    ASSERT_NE (threadsConnection, nullptr);
+    const auto gone = XCreateSimpleWindow (threadsConnection, DefaultRootWindow (threadsConnection), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow (threadsConnection, gone);
+    XSync (threadsConnection, False);
+    hostThreadsConnection = threadsConnection;
+    hostThreadsErrors = 0;
+    othersErrorsOnTheHostThreadsHandler = 0;
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> rounds { 0 }, foreignReplaced { 0 }, foreignTakenBack { 0 };
+    std::thread hostThread ([&]
+    {
+        while (! stop)
+        {
+            const auto before = XSetErrorHandler (noteHostThreadsError);
+            foreignReplaced += before != hostsOwn ? 1 : 0;
+            XMapWindow (threadsConnection, gone);
+            XSync (threadsConnection, False);
+            foreignTakenBack += XSetErrorHandler (before) != noteHostThreadsError ? 1 : 0;
+            ++rounds;
+        }
+    });
+
+    auto* display = hostWindow.display;
+    for (const auto hostDestroysItsWindowFirst : { true, false })
+    {
+        const auto parent = XCreateSimpleWindow (display, hostWindow.window, 0, 0, 400, 300, 0, 0, 0);
+        XMapWindow (display, parent);
+        XSync (display, False);
+        ASSERT_TRUE (gui->create (p, "x11", false));
+        const auto window = x11Window (parent);
+        ASSERT_TRUE (gui->set_parent (p, &window));
+        ASSERT_TRUE (gui->show (p));
+        ASSERT_TRUE (host.pumpUntil ([&] { return vxmtest::childrenOf (display, parent).size() == 1; }));
+        host.pump (300ms);
+
+        if (hostDestroysItsWindowFirst)
+        {
+            XDestroyWindow (display, parent);
+            XSync (display, False);
+            host.pump (300ms);
+        }
+
+        gui->destroy (p);
+        host.pump (100ms);
+        if (! hostDestroysItsWindowFirst)
+            XDestroyWindow (display, parent);
+    }
+
+    stop = true;
+    hostThread.join();
+    XCloseDisplay (threadsConnection);
+    hostThreadsConnection = nullptr;
+
+    EXPECT_GT (rounds.load(), 0);
+    EXPECT_EQ (hostThreadsErrors.load(), rounds.load()) << "errors of the host's thread were lost";
+    EXPECT_EQ (othersErrorsOnTheHostThreadsHandler.load(), 0) << "the host's thread heard errors of the editor's";
+    EXPECT_EQ (foreignReplaced.load(), 0) << "the host's thread replaced a handler not the host's";
+    EXPECT_EQ (foreignTakenBack.load(), 0);
+    for (const auto& error : hostHandler.errors())
+        ADD_FAILURE() << "the host's error handler saw " << error;
+    EXPECT_EQ (XSetErrorHandler (hostsOwn), hostsOwn);
 }
 
 // A host may hide the editor's window rather than close it, for the rest of a

@@ -4,7 +4,8 @@
 // handler, which is the host's: a host's (GDK's) ends the process. A window of
 // the test's own connection stands for the host's, with a host-like handler
 // that notes every error it is handed; a component on the desktop inside it
-// stands for the editor's window.
+// stands for the editor's window. The host sets and puts back handlers of its
+// own too, from any thread, in any order with the editor's requests.
 
 #include "plugin/EmbeddedKeyboardFocus.h"
 #include "plugin/HostWindowWatcher.h"
@@ -17,8 +18,12 @@
 // After JUCE, whose names X's macros would break.
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,10 +37,23 @@ std::vector<std::string>& errorsSeen()
     return errors;
 }
 
+std::string describe (const char* handler, XErrorEvent* error)
+{
+    return std::string (handler) + " handler saw error " + std::to_string (error->error_code) + " of request "
+           + std::to_string (error->request_code);
+}
+
+/** The host's handler. */
 int noteError (Display*, XErrorEvent* error)
 {
-    errorsSeen().push_back ("error " + std::to_string (error->error_code) + " of request "
-                            + std::to_string (error->request_code));
+    errorsSeen().push_back (describe ("the host's", error));
+    return 0;
+}
+
+/** One the host sets for a while and then puts back what it replaced. */
+int noteErrorForAWhile (Display*, XErrorEvent* error)
+{
+    errorsSeen().push_back (describe ("the host's passing", error));
     return 0;
 }
 
@@ -145,6 +163,171 @@ TEST_F (HostWindowGone, TheHostsOwnErrorsStillReachItsHandler)
     EXPECT_EQ (errorsForTheHost().size(), 1u);
 
     // The handler is the host's again.
+    EXPECT_EQ (XSetErrorHandler (noteError), noteError);
+}
+
+// A host, or another plug-in, sets a handler of its own for a while and then
+// puts back the one it replaced, in any order with the editor's scopes. Whatever
+// the order: the host's errors reach the handler the host has set, once; the
+// editor's reach none of the host's; the handler the host replaces and gets
+// back is always its own; and once the editor's scopes have closed, nothing of
+// the editor's is left, in the process or on its connection.
+TEST_F (HostWindowGone, TheHostsHandlersStayItsOwnWhateverOrderTheyChangeIn)
+{
+    auto* editorDisplay = static_cast<Display*> (vxm::XErrorTrap::juceConnection (false));
+    ASSERT_NE (editorDisplay, nullptr);
+    const auto editorWindow = (Window) reinterpret_cast<uintptr_t> (peer->getNativeHandle());
+
+    // open, close: a scope of the editor's; set, putBack: the host's handler
+    // for a while; hostError, editorError: a request on a window gone.
+    struct Case
+    {
+        const char* order;
+        const char* steps;
+    };
+    const std::vector<Case> cases {
+        { "set around a scope", "set open editorError hostError close putBack hostError" },
+        { "set and put back inside a scope", "open set hostError editorError putBack editorError hostError close hostError" },
+        { "set before a scope, put back inside it", "set open hostError putBack hostError editorError close hostError" },
+        // The editor's handler once outlived its scope here, and the next scope
+        // took it for the host's: the next error of the host's recursed until
+        // the stack ran out.
+        { "set inside a scope, put back after it, then another scope",
+          "open set close putBack hostError open hostError editorError close hostError" },
+        { "set inside a scope, put back inside the next",
+          "open set editorError close hostError open putBack hostError editorError close hostError" },
+        { "set between nested scopes, put back between them",
+          "open set open editorError putBack hostError close editorError close hostError" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.order);
+        std::vector<std::unique_ptr<vxm::XErrorTrap>> scopes;
+        XErrorHandler replaced = nullptr;
+        std::istringstream steps (c.steps);
+
+        for (std::string step; steps >> step;)
+        {
+            SCOPED_TRACE (step);
+            if (step == "open")
+            {
+                scopes.push_back (std::make_unique<vxm::XErrorTrap> (editorDisplay));
+            }
+            else if (step == "close")
+            {
+                scopes.pop_back();
+            }
+            else if (step == "set")
+            {
+                replaced = XSetErrorHandler (noteErrorForAWhile);
+                EXPECT_EQ (replaced, noteError) << "the host replaced a handler not its own";
+            }
+            else if (step == "putBack")
+            {
+                EXPECT_EQ (XSetErrorHandler (std::exchange (replaced, nullptr)), noteErrorForAWhile)
+                    << "the host took back a handler not its own";
+            }
+            else if (step == "hostError")
+            {
+                XMapWindow (display, hostWindow);
+                const auto seen = errorsForTheHost();
+                const auto expected = replaced != nullptr ? "the host's passing handler" : "the host's handler";
+                ASSERT_EQ (seen.size(), 1u) << "the host's error reached " << seen.size() << " handlers of its own";
+                EXPECT_EQ (seen[0].rfind (expected, 0), 0u) << seen[0];
+            }
+            else if (step == "editorError")
+            {
+                ASSERT_FALSE (scopes.empty());
+                const auto caughtBefore = scopes.back()->errorsCaught();
+                XMapWindow (editorDisplay, editorWindow);
+                EXPECT_EQ (scopes.back()->errorsCaught(), caughtBefore + 1);
+                for (const auto& error : errorsForTheHost())
+                    ADD_FAILURE() << error;
+            }
+            else
+            {
+                FAIL() << "no step " << step;
+            }
+        }
+
+        ASSERT_TRUE (scopes.empty());
+        ASSERT_EQ (replaced, nullptr);
+        EXPECT_EQ (XSetErrorHandler (noteError), noteError) << "the handler is not the host's once every scope closed";
+
+        // Nor is anything of the editor's left on its connection: outside a
+        // scope, its errors go where they went before.
+        XMapWindow (editorDisplay, editorWindow);
+        EXPECT_EQ (errorsForTheHost().size(), 1u);
+    }
+}
+
+namespace
+{
+std::atomic<Display*> hostThreadsConnection { nullptr };
+std::atomic<int> hostThreadsErrors { 0 }, othersErrorsOnTheHostThreadsHandler { 0 };
+
+int noteHostThreadsError (Display* display, XErrorEvent*)
+{
+    ++(display == hostThreadsConnection.load() ? hostThreadsErrors : othersErrorsOnTheHostThreadsHandler);
+    return 0;
+}
+} // namespace
+
+// A thread of the host's sets its handler, makes a request that fails on a
+// connection of its own, and puts back the handler it replaced, over and over,
+// while the editor opens scopes and makes failing requests of its own on the
+// message thread. Every error of the thread's reaches its handler, none of the
+// editor's does, and the thread always replaces and gets back its own.
+TEST_F (HostWindowGone, AHostThreadsHandlerHearsAllOfItsErrorsAndNoneOfTheEditors)
+{
+    auto* editorDisplay = static_cast<Display*> (vxm::XErrorTrap::juceConnection (false));
+    ASSERT_NE (editorDisplay, nullptr);
+    const auto editorWindow = (Window) reinterpret_cast<uintptr_t> (peer->getNativeHandle());
+
+    auto* threadsConnection = XOpenDisplay (nullptr);
+    ASSERT_NE (threadsConnection, nullptr);
+    hostThreadsConnection = threadsConnection;
+    hostThreadsErrors = 0;
+    othersErrorsOnTheHostThreadsHandler = 0;
+
+    constexpr int rounds = 400;
+    std::atomic<bool> done { false };
+    std::atomic<int> foreignReplaced { 0 }, foreignTakenBack { 0 };
+
+    std::thread hostThread ([&]
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            const auto before = XSetErrorHandler (noteHostThreadsError);
+            foreignReplaced += before != noteError ? 1 : 0;
+            XMapWindow (threadsConnection, hostWindow);
+            XSync (threadsConnection, False);
+            foreignTakenBack += XSetErrorHandler (before) != noteHostThreadsError ? 1 : 0;
+        }
+        done = true;
+    });
+
+    int editorErrors = 0, editorErrorsCaught = 0;
+    while (! done)
+    {
+        vxm::XErrorTrap scope (editorDisplay);
+        XMapWindow (editorDisplay, editorWindow);
+        ++editorErrors;
+        editorErrorsCaught += scope.errorsCaught();
+    }
+
+    hostThread.join();
+    XCloseDisplay (threadsConnection);
+    hostThreadsConnection = nullptr;
+
+    EXPECT_EQ (hostThreadsErrors.load(), rounds) << "errors of the host's thread were lost";
+    EXPECT_EQ (othersErrorsOnTheHostThreadsHandler.load(), 0) << "the host's thread heard errors of the editor's";
+    EXPECT_EQ (foreignReplaced.load(), 0);
+    EXPECT_EQ (foreignTakenBack.load(), 0);
+    EXPECT_EQ (editorErrorsCaught, editorErrors);
+    for (const auto& error : errorsForTheHost())
+        ADD_FAILURE() << error;
     EXPECT_EQ (XSetErrorHandler (noteError), noteError);
 }
 } // namespace
