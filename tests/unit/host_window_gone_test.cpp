@@ -11,11 +11,15 @@
 #include "plugin/HostWindowWatcher.h"
 #include "plugin/WindowFrameRate.h"
 #include "plugin/XErrorTrap.h"
+#include "qlw/uikit/PauseWhileHidden.h"
+#include "qlw/utility/SharedTimer.h"
 #include "tests/common/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 // After JUCE, whose names X's macros would break.
+#include "tests/common/XErrorsAboutWindows.h"
+
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -329,5 +333,77 @@ TEST_F (HostWindowGone, AHostThreadsHandlerHearsAllOfItsErrorsAndNoneOfTheEditor
     for (const auto& error : errorsForTheHost())
         ADD_FAILURE() << error;
     EXPECT_EQ (XSetErrorHandler (noteError), noteError);
+}
+
+// The host destroys its window, and the editor's with it, and leaves the
+// editor open. While it shows, the editor polls (here, as its keyboard
+// follow does each tick until it has the keyboard, by asking whether its
+// window shows, a request on the window): once its window is gone it stops,
+// and nothing more of its fails on that window.
+TEST (HostWindowDestroyed, TheEditorStopsPollingItsWindowOnceItIsGone)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 400, 300, 0, 0, 0);
+    XMapWindow (display, hostWindow);
+    XSync (display, False);
+
+    // JUCE's message loop runs here without the plug-in's traps around it: what
+    // it does on the window gone goes to a host-like handler, and is recorded
+    // with the rest.
+    const auto handlerBefore = XSetErrorHandler (noteError);
+
+    struct Poll final : juce::Component, qlw::SharedTimer
+    {
+        void timerCallback() override
+        {
+            ++ticks;
+            isShowing();
+        }
+
+        int ticks = 0;
+    };
+
+    juce::Component editor;
+    Poll poll;
+    editor.addAndMakeVisible (poll);
+    qlw::PauseWhileHidden pauseWhileHidden (editor);
+    editor.setBounds (0, 0, 200, 100);
+    editor.addToDesktop (0, reinterpret_cast<void*> ((uintptr_t) hostWindow));
+    editor.setVisible (true);
+    auto watcher = std::make_unique<vxm::HostWindowWatcher> (editor, [&] (bool showing)
+    {
+        pauseWhileHidden.setHostWindowShowing (showing);
+    });
+    poll.startTimerHz (qlw::SharedTimer::stillTicksPerSecond);
+    ASSERT_TRUE (vxmtest::waitFor ([&] { return poll.ticks >= 2; }));
+
+    const auto editorWindow = (Window) reinterpret_cast<uintptr_t> (editor.getPeer()->getNativeHandle());
+    vxmtest::XErrorsAboutWindows errors ({ editorWindow });
+    ASSERT_TRUE (errors.isRecording()) << "the display has no RECORD extension";
+
+    XDestroyWindow (display, hostWindow);
+    XSync (display, False);
+    EXPECT_TRUE (vxmtest::waitFor ([&] { return pauseWhileHidden.isPaused(); })) << "the editor never heard its window went";
+
+    // A second of what was ten polls a second.
+    const auto ticks = poll.ticks;
+    const auto failed = errors.sent().size();
+    vxmtest::runMessageLoop (1000);
+    XSync (static_cast<Display*> (vxm::XErrorTrap::juceConnection (false)), False);
+    EXPECT_EQ (poll.ticks, ticks);
+    EXPECT_EQ (errors.sent().size(), failed);
+
+    watcher.reset();
+    {
+        const vxm::XErrorTrap errorsOfOurs;
+        editor.removeFromDesktop();
+    }
+    XSetErrorHandler (handlerBefore);
+    errorsSeen().clear();
+    XCloseDisplay (display);
 }
 } // namespace
