@@ -5,6 +5,7 @@
 // server where the window manager's atoms do not exist yet.
 
 #include "tests/clap_host/ClapHost.h"
+#include "tests/common/XHostThreadHandler.h"
 #include "tests/common/XWindowTree.h"
 
 #include <X11/Xlib.h>
@@ -12,11 +13,9 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <utility>
 
 using namespace vxmclap;
@@ -392,18 +391,6 @@ TEST_F (GuiFixture, NothingReachesTheHostsErrorHandlerWhenItsWindowGoesFirst)
     EXPECT_EQ (hostHandler.errors().size(), 1u) << "the host's own error went elsewhere";
 }
 
-namespace
-{
-std::atomic<Display*> hostThreadsConnection { nullptr };
-std::atomic<int> hostThreadsErrors { 0 }, othersErrorsOnTheHostThreadsHandler { 0 };
-
-int noteHostThreadsError (Display* display, XErrorEvent*)
-{
-    ++(display == hostThreadsConnection.load() ? hostThreadsErrors : othersErrorsOnTheHostThreadsHandler);
-    return 0;
-}
-} // namespace
-
 // A thread of the host's sets a handler of its own around a request of its own
 // that fails, and then puts back the one it replaced, over and over, while the
 // editor opens, settles, loses its window to the host, closes and opens again.
@@ -414,32 +401,20 @@ TEST_F (GuiFixture, AHostThreadsHandlerStaysItsOwnThroughTheEditorsLife)
 {
     auto* p = plugin.plugin;
     const HostErrorHandler hostHandler;
-    const auto hostsOwn = XSetErrorHandler (noteHostThreadsError);
+
+    // JUCE opens its connection with the process's first window, and checks
+    // then, once, whether the server shares pictures, with a handler of its
+    // own in the process's place for a moment. That first window comes
+    // before the host's thread starts.
+    ASSERT_TRUE (gui->create (p, "x11", false));
+    const auto first = x11Window (hostWindow.window);
+    ASSERT_TRUE (gui->set_parent (p, &first));
+    gui->destroy (p);
+
+    const auto hostsOwn = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     XSetErrorHandler (hostsOwn);
-
-    auto* threadsConnection = XOpenDisplay (nullptr);
-    ASSERT_NE (threadsConnection, nullptr);
-    const auto gone = XCreateSimpleWindow (threadsConnection, DefaultRootWindow (threadsConnection), 0, 0, 10, 10, 0, 0, 0);
-    XDestroyWindow (threadsConnection, gone);
-    XSync (threadsConnection, False);
-    hostThreadsConnection = threadsConnection;
-    hostThreadsErrors = 0;
-    othersErrorsOnTheHostThreadsHandler = 0;
-
-    std::atomic<bool> stop { false };
-    std::atomic<int> rounds { 0 }, foreignReplaced { 0 }, foreignTakenBack { 0 };
-    std::thread hostThread ([&]
-    {
-        while (! stop)
-        {
-            const auto before = XSetErrorHandler (noteHostThreadsError);
-            foreignReplaced += before != hostsOwn ? 1 : 0;
-            XMapWindow (threadsConnection, gone);
-            XSync (threadsConnection, False);
-            foreignTakenBack += XSetErrorHandler (before) != noteHostThreadsError ? 1 : 0;
-            ++rounds;
-        }
-    });
+    vxmtest::XHostThreadHandler hostThread (hostsOwn, 0);
+    ASSERT_TRUE (hostThread.isRunning());
 
     auto* display = hostWindow.display;
     for (const auto hostDestroysItsWindowFirst : { true, false })
@@ -467,16 +442,12 @@ TEST_F (GuiFixture, AHostThreadsHandlerStaysItsOwnThroughTheEditorsLife)
             XDestroyWindow (display, parent);
     }
 
-    stop = true;
-    hostThread.join();
-    XCloseDisplay (threadsConnection);
-    hostThreadsConnection = nullptr;
-
-    EXPECT_GT (rounds.load(), 0);
-    EXPECT_EQ (hostThreadsErrors.load(), rounds.load()) << "errors of the host's thread were lost";
-    EXPECT_EQ (othersErrorsOnTheHostThreadsHandler.load(), 0) << "the host's thread heard errors of the editor's";
-    EXPECT_EQ (foreignReplaced.load(), 0) << "the host's thread replaced a handler not the host's";
-    EXPECT_EQ (foreignTakenBack.load(), 0);
+    hostThread.stop();
+    EXPECT_GT (hostThread.rounds.load(), 0);
+    EXPECT_EQ (hostThread.errorsOfItsOwn.load(), hostThread.rounds.load()) << "errors of the host's thread were lost";
+    EXPECT_EQ (hostThread.errorsOfOthers.load(), 0) << "the host's thread heard errors of the editor's";
+    EXPECT_EQ (hostThread.foreignReplaced.load(), 0) << "the host's thread replaced a handler not the host's";
+    EXPECT_EQ (hostThread.foreignTakenBack.load(), 0);
     for (const auto& error : hostHandler.errors())
         ADD_FAILURE() << "the host's error handler saw " << error;
     EXPECT_EQ (XSetErrorHandler (hostsOwn), hostsOwn);

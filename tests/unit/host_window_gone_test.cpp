@@ -19,15 +19,14 @@
 
 // After JUCE, whose names X's macros would break.
 #include "tests/common/XErrorsAboutWindows.h"
+#include "tests/common/XHostThreadHandler.h"
 
 #include <X11/Xlib.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -266,18 +265,6 @@ TEST_F (HostWindowGone, TheHostsHandlersStayItsOwnWhateverOrderTheyChangeIn)
     }
 }
 
-namespace
-{
-std::atomic<Display*> hostThreadsConnection { nullptr };
-std::atomic<int> hostThreadsErrors { 0 }, othersErrorsOnTheHostThreadsHandler { 0 };
-
-int noteHostThreadsError (Display* display, XErrorEvent*)
-{
-    ++(display == hostThreadsConnection.load() ? hostThreadsErrors : othersErrorsOnTheHostThreadsHandler);
-    return 0;
-}
-} // namespace
-
 // A thread of the host's sets its handler, makes a request that fails on a
 // connection of its own, and puts back the handler it replaced, over and over,
 // while the editor opens scopes and makes failing requests of its own on the
@@ -289,46 +276,24 @@ TEST_F (HostWindowGone, AHostThreadsHandlerHearsAllOfItsErrorsAndNoneOfTheEditor
     ASSERT_NE (editorDisplay, nullptr);
     const auto editorWindow = (Window) reinterpret_cast<uintptr_t> (peer->getNativeHandle());
 
-    auto* threadsConnection = XOpenDisplay (nullptr);
-    ASSERT_NE (threadsConnection, nullptr);
-    hostThreadsConnection = threadsConnection;
-    hostThreadsErrors = 0;
-    othersErrorsOnTheHostThreadsHandler = 0;
-
     constexpr int rounds = 400;
-    std::atomic<bool> done { false };
-    std::atomic<int> foreignReplaced { 0 }, foreignTakenBack { 0 };
-
-    std::thread hostThread ([&]
-    {
-        for (int round = 0; round < rounds; ++round)
-        {
-            const auto before = XSetErrorHandler (noteHostThreadsError);
-            foreignReplaced += before != noteError ? 1 : 0;
-            XMapWindow (threadsConnection, hostWindow);
-            XSync (threadsConnection, False);
-            foreignTakenBack += XSetErrorHandler (before) != noteHostThreadsError ? 1 : 0;
-        }
-        done = true;
-    });
+    vxmtest::XHostThreadHandler hostThread (noteError, rounds);
+    ASSERT_TRUE (hostThread.isRunning());
 
     int editorErrors = 0, editorErrorsCaught = 0;
-    while (! done)
+    while (! hostThread.isDone())
     {
         vxm::XErrorTrap scope (editorDisplay);
         XMapWindow (editorDisplay, editorWindow);
         ++editorErrors;
         editorErrorsCaught += scope.errorsCaught();
     }
+    hostThread.stop();
 
-    hostThread.join();
-    XCloseDisplay (threadsConnection);
-    hostThreadsConnection = nullptr;
-
-    EXPECT_EQ (hostThreadsErrors.load(), rounds) << "errors of the host's thread were lost";
-    EXPECT_EQ (othersErrorsOnTheHostThreadsHandler.load(), 0) << "the host's thread heard errors of the editor's";
-    EXPECT_EQ (foreignReplaced.load(), 0);
-    EXPECT_EQ (foreignTakenBack.load(), 0);
+    EXPECT_EQ (hostThread.errorsOfItsOwn.load(), rounds) << "errors of the host's thread were lost";
+    EXPECT_EQ (hostThread.errorsOfOthers.load(), 0) << "the host's thread heard errors of the editor's";
+    EXPECT_EQ (hostThread.foreignReplaced.load(), 0);
+    EXPECT_EQ (hostThread.foreignTakenBack.load(), 0);
     EXPECT_EQ (editorErrorsCaught, editorErrors);
     for (const auto& error : errorsForTheHost())
         ADD_FAILURE() << error;
