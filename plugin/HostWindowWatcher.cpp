@@ -178,10 +178,14 @@ void HostWindowWatcher::watchAncestors()
    #if JUCE_LINUX || JUCE_BSD
     auto* x = juce::X11Symbols::getInstance();
     auto* connection = static_cast<::Display*> (display);
-    if (connection == nullptr || window == 0)
+    if (connection == nullptr)
         return;
 
+    // With its own window gone (the host destroyed its window around it), the
+    // editor shows nothing until it has another: what it would poll meanwhile
+    // would name a window that is no more.
     auto nowShowing = false;
+    if (window != 0)
     {
         const XErrorTrap errorsOfOurs (connection);
 

@@ -13,33 +13,66 @@
 namespace vxm
 {
 #if JUCE_LINUX || JUCE_BSD
-/** The open traps, innermost first, and the handler from before the first. The
-    handler is the process's, so the traps are too: a host's thread with an
-    error on a connection of its own reads them while the message thread opens
-    or closes one. */
+/** The open traps, innermost first. Xlib asks its question on whichever
+    thread reads an error of the connection, so the traps are read under a
+    lock; X is never called with it held (that thread holds the connection's). */
 struct XErrorTraps
 {
+    /** Xlib's question for one error code of a connection: whether an error
+        read there is reported to the process's handler. */
+    using Reported = Bool (*) (::Display*, XErrorEvent*, void* errorAsRead);
+    using SetReported = Reported (*) (::Display*, int errorCode, Reported);
+
     static inline std::mutex lock;
     static inline XErrorTrap* innermost = nullptr;
-    static inline XErrorHandler handlerBefore = nullptr;
 
-    static int catchError (::Display* display, XErrorEvent* error)
+    static Bool catchError (::Display* display, XErrorEvent*, void*)
     {
-        XErrorHandler forward = nullptr;
+        const std::lock_guard<std::mutex> locked (lock);
+        for (auto* trap = innermost; trap != nullptr; trap = trap->outer)
         {
-            const std::lock_guard<std::mutex> locked (lock);
-            for (auto* trap = innermost; trap != nullptr; trap = trap->outer)
+            if (trap->display == display)
             {
-                if (trap->display == display)
-                {
-                    ++trap->errors;
-                    return 0;
-                }
+                ++trap->errors;
+                return False;
             }
-            forward = handlerBefore;
         }
+        return True;
+    }
 
-        return forward != nullptr ? forward (display, error) : 0;
+    /** Xlib's XESetWireToError, from the library JUCE uses; nullptr without one. */
+    static SetReported setReported()
+    {
+        // Kept loaded while the module is: JUCE lets go of the library when it shuts down.
+        static juce::DynamicLibrary xlib ("libX11.so.6");
+        static const auto function = reinterpret_cast<SetReported> (xlib.getFunction ("XESetWireToError"));
+        return function;
+    }
+
+    static void catchAll (XErrorTrap& trap)
+    {
+        auto* display = static_cast<::Display*> (trap.display);
+        auto* set = setReported();
+        trap.catchesForConnection = set != nullptr;
+        jassert (trap.catchesForConnection);
+
+        for (size_t code = 1; trap.catchesForConnection && code < trap.reportedBefore.size(); ++code)
+            trap.reportedBefore[code] = reinterpret_cast<void (*)()> (set (display, (int) code, catchError));
+    }
+
+    static void putBack (XErrorTrap& trap)
+    {
+        auto* display = static_cast<::Display*> (trap.display);
+        auto* set = setReported();
+
+        for (size_t code = 1; code < trap.reportedBefore.size(); ++code)
+        {
+            // A library that set its own for a code meanwhile (an extension
+            // starting up on the connection) keeps it.
+            if (const auto replaced = set (display, (int) code, reinterpret_cast<Reported> (trap.reportedBefore[code]));
+                replaced != catchError)
+                set (display, (int) code, replaced);
+        }
     }
 };
 
@@ -75,18 +108,17 @@ XErrorTrap::XErrorTrap ([[maybe_unused]] void* displayToWatch) : display (displa
     if (display == nullptr)
         return;
 
+    auto firstOnConnection = true;
     {
         const std::lock_guard<std::mutex> locked (XErrorTraps::lock);
+        for (auto* trap = XErrorTraps::innermost; trap != nullptr; trap = trap->outer)
+            firstOnConnection = firstOnConnection && trap->display != display;
         outer = XErrorTraps::innermost;
         XErrorTraps::innermost = this;
     }
 
-    if (outer == nullptr)
-    {
-        const auto before = juce::X11Symbols::getInstance()->xSetErrorHandler (XErrorTraps::catchError);
-        const std::lock_guard<std::mutex> locked (XErrorTraps::lock);
-        XErrorTraps::handlerBefore = before;
-    }
+    if (firstOnConnection)
+        XErrorTraps::catchAll (*this);
    #endif
 }
 
@@ -98,20 +130,11 @@ XErrorTrap::~XErrorTrap()
 
     syncWith (static_cast<::Display*> (display));
 
-    XErrorHandler restore = nullptr;
-    {
-        const std::lock_guard<std::mutex> locked (XErrorTraps::lock);
-        XErrorTraps::innermost = outer;
-        restore = XErrorTraps::handlerBefore;
-    }
+    if (catchesForConnection)
+        XErrorTraps::putBack (*this);
 
-    if (outer == nullptr)
-    {
-        // Whoever replaced the handler meanwhile keeps theirs.
-        auto* x = juce::X11Symbols::getInstance();
-        if (const auto replaced = x->xSetErrorHandler (restore); replaced != XErrorTraps::catchError)
-            x->xSetErrorHandler (replaced);
-    }
+    const std::lock_guard<std::mutex> locked (XErrorTraps::lock);
+    XErrorTraps::innermost = outer;
    #endif
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
 namespace vxm
@@ -12,11 +13,18 @@ namespace vxm
     That handler is the host's: GDK's, say, ends the process on any error it
     did not ask for. A window of the host's, or one of ours inside it, can be
     destroyed at any moment, and a request naming it then fails; so every
-    request of ours on such a window is made inside one of these. Errors on
-    other connections (the host's own) still reach the handler that was there.
-    On leaving, it waits until the server has answered every request made on
-    the connection (XSync), so no error of ours arrives once the host's
-    handler is back.
+    request of ours on such a window is made inside one of these.
+
+    The process's handler is never touched: the host, or another plug-in, may
+    set and put back its own from any thread at any time, and one of ours left
+    in its place would outlive our scope, or our module. Xlib asks each
+    connection, before that handler, whether an error is to be reported at all
+    (XESetWireToError); while a trap is open on a connection, that question
+    is answered here for every error code, and the answer is no. Errors on
+    other connections (the host's own) never pass through here. On leaving,
+    it waits until the server has answered every request made on the
+    connection (XSync), so no error of ours arrives after it, and puts back
+    what the connection had.
 
     Scopes nest. Message thread only. Does nothing where there is no X11. */
 class XErrorTrap final
@@ -51,6 +59,11 @@ private:
     void* display;
     XErrorTrap* outer = nullptr;
     int errors = 0;
+
+    /** The first trap open on a connection holds what the connection had for
+        each error code before it, to put back when it closes. */
+    bool catchesForConnection = false;
+    std::array<void (*)(), 256> reportedBefore {};
 
     XErrorTrap (const XErrorTrap&) = delete;
     XErrorTrap& operator= (const XErrorTrap&) = delete;

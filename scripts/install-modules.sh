@@ -9,8 +9,12 @@
 # and renamed into place once complete; the host keeps the old file until it
 # loads the plug-in again. What a killed install left is swept first (only the
 # names made here), and an old bundle it had moved aside comes back if it never
-# got its replacement.
+# got its replacement. Installs into one folder take turns (flock, from
+# util-linux), so the sweep finds only what an install that has ended left,
+# never another's work in progress.
 set -eu
+
+command -v flock >/dev/null 2>&1 || { echo "install-modules.sh: flock (util-linux) is needed" >&2; exit 1; }
 
 vst3=$1
 clap=${2:-}
@@ -41,6 +45,10 @@ sweep()
 replace()
 {
     mkdir -p -- "$2"
+    # Held on descriptor 9 until this install into the folder is done; it goes
+    # with the install (and the copy it started) however they end.
+    exec 9>>"$2/.$3.lock"
+    flock 9
     sweep "$2" "$3"
     fresh="$2/.$3.install-$$"
     cp -R -- "$1" "$fresh"
@@ -52,6 +60,7 @@ replace()
     else
         mv -fT -- "$fresh" "$2/$3"
     fi
+    exec 9>&-
     echo "Installed $2/$3"
 }
 

@@ -148,6 +148,24 @@ struct DecodedPictures
             decoder.join();
     }
 
+    /** Drops the jobs not started, and waits for the thread to finish the one
+        it is on (but not resize its picture). */
+    void stopDecoding()
+    {
+        std::thread finishing;
+        {
+            const std::lock_guard<std::mutex> held (lock);
+            toDecode.clear();
+            finishing = std::move (decoder);
+            stopAtShutdown = nullptr;
+            stopping = true;
+        }
+
+        if (finishing.joinable())
+            finishing.join();
+        stopping = false;
+    }
+
     /** The entry for the file as it is now on disk, or nullptr. Called with the lock held. */
     Entry* find (const Entry& file)
     {
@@ -194,6 +212,13 @@ struct DecodedPictures
     std::deque<Job> toDecode;
     std::thread decoder;
     bool decoding = false;
+
+    // The thread asks the message manager where it is and posts its news
+    // there, and JUCE deletes the message manager as it shuts down, when the
+    // plug-in's last instance goes: the thread is stopped before (see
+    // StopDecodingAtShutdown), from the thread that shuts JUCE down.
+    juce::DeletedAtShutdown* stopAtShutdown = nullptr;
+    std::atomic<bool> stopping { false };
 };
 
 DecodedPictures& decodedPictures()
@@ -201,6 +226,12 @@ DecodedPictures& decodedPictures()
     static DecodedPictures pictures;
     return pictures;
 }
+
+/** JUCE deletes these as it shuts down, before its message manager. */
+struct StopDecodingAtShutdown final : juce::DeletedAtShutdown
+{
+    ~StopDecodingAtShutdown() override { decodedPictures().stopDecoding(); }
+};
 
 /** The file as it is on disk now, to find or remember its picture by. */
 DecodedPictures::Entry entryFor (const juce::File& file)
@@ -450,6 +481,9 @@ void SkinPicture::decodeLater (const juce::File& file, const SizeFor& sizeFor, s
         if (pictures.decoder.joinable())
             pictures.decoder.join();
 
+        if (pictures.stopAtShutdown == nullptr)
+            pictures.stopAtShutdown = new StopDecodingAtShutdown();
+
         pictures.decoding = true;
         pictures.decoder = std::thread ([&pictures]
         {
@@ -468,7 +502,7 @@ void SkinPicture::decodeLater (const juce::File& file, const SizeFor& sizeFor, s
                 }
 
                 const auto picture = load (next.file);
-                if (next.sizeFor != nullptr && picture.isValid())
+                if (next.sizeFor != nullptr && picture.isValid() && ! pictures.stopping)
                     resized (next.file, picture, next.sizeFor (picture.getWidth(), picture.getHeight()));
 
                 if (next.whenKnown != nullptr)

@@ -53,7 +53,9 @@ public:
         decoded on a thread of its own instead, and this gives an invalid image
         with `isPending` (if given) set; `whenKnown` is called on the message
         thread once it is decoded or refused, and should ask again. A picture
-        whose header alone refuses it is refused at once, with its reason. */
+        whose header alone refuses it is refused at once, with its reason.
+        JUCE shutting down (as the plug-in's last instance goes) stops the
+        thread first: what it has not started is dropped, uncalled. */
     static juce::Image loadOrDecodeLater (const juce::File& file, juce::String* whyRefused, bool* isPending,
                                           std::function<void()> whenKnown);
 

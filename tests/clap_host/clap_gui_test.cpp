@@ -5,6 +5,7 @@
 // server where the window manager's atoms do not exist yet.
 
 #include "tests/clap_host/ClapHost.h"
+#include "tests/common/XHostThreadHandler.h"
 #include "tests/common/XWindowTree.h"
 
 #include <X11/Xlib.h>
@@ -388,6 +389,68 @@ TEST_F (GuiFixture, NothingReachesTheHostsErrorHandlerWhenItsWindowGoesFirst)
     // The host's own errors still reach it.
     XMapWindow (hostWindow.display, never);
     EXPECT_EQ (hostHandler.errors().size(), 1u) << "the host's own error went elsewhere";
+}
+
+// A thread of the host's sets a handler of its own around a request of its own
+// that fails, and then puts back the one it replaced, over and over, while the
+// editor opens, settles, loses its window to the host, closes and opens again.
+// The thread always replaces, and gets back, the host's own handler; it hears
+// every error of its own and none of the editor's; and when all is done the
+// host's handler is in place, with nothing of the module's left to call.
+TEST_F (GuiFixture, AHostThreadsHandlerStaysItsOwnThroughTheEditorsLife)
+{
+    auto* p = plugin.plugin;
+    const HostErrorHandler hostHandler;
+
+    // JUCE opens its connection with the process's first window, and checks
+    // then, once, whether the server shares pictures, with a handler of its
+    // own in the process's place for a moment. That first window comes
+    // before the host's thread starts.
+    ASSERT_TRUE (gui->create (p, "x11", false));
+    const auto first = x11Window (hostWindow.window);
+    ASSERT_TRUE (gui->set_parent (p, &first));
+    gui->destroy (p);
+
+    const auto hostsOwn = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    XSetErrorHandler (hostsOwn);
+    vxmtest::XHostThreadHandler hostThread (hostsOwn, 0);
+    ASSERT_TRUE (hostThread.isRunning());
+
+    auto* display = hostWindow.display;
+    for (const auto hostDestroysItsWindowFirst : { true, false })
+    {
+        const auto parent = XCreateSimpleWindow (display, hostWindow.window, 0, 0, 400, 300, 0, 0, 0);
+        XMapWindow (display, parent);
+        XSync (display, False);
+        ASSERT_TRUE (gui->create (p, "x11", false));
+        const auto window = x11Window (parent);
+        ASSERT_TRUE (gui->set_parent (p, &window));
+        ASSERT_TRUE (gui->show (p));
+        ASSERT_TRUE (host.pumpUntil ([&] { return vxmtest::childrenOf (display, parent).size() == 1; }));
+        host.pump (300ms);
+
+        if (hostDestroysItsWindowFirst)
+        {
+            XDestroyWindow (display, parent);
+            XSync (display, False);
+            host.pump (300ms);
+        }
+
+        gui->destroy (p);
+        host.pump (100ms);
+        if (! hostDestroysItsWindowFirst)
+            XDestroyWindow (display, parent);
+    }
+
+    hostThread.stop();
+    EXPECT_GT (hostThread.rounds.load(), 0);
+    EXPECT_EQ (hostThread.errorsOfItsOwn.load(), hostThread.rounds.load()) << "errors of the host's thread were lost";
+    EXPECT_EQ (hostThread.errorsOfOthers.load(), 0) << "the host's thread heard errors of the editor's";
+    EXPECT_EQ (hostThread.foreignReplaced.load(), 0) << "the host's thread replaced a handler not the host's";
+    EXPECT_EQ (hostThread.foreignTakenBack.load(), 0);
+    for (const auto& error : hostHandler.errors())
+        ADD_FAILURE() << "the host's error handler saw " << error;
+    EXPECT_EQ (XSetErrorHandler (hostsOwn), hostsOwn);
 }
 
 // A host may hide the editor's window rather than close it, for the rest of a

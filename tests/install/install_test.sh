@@ -7,7 +7,10 @@
 #   - an install killed before or after any of its copies and renames leaves
 #     each module old or new and complete (the bundle at worst moved aside),
 #     and the next install, failed or not, puts the bundle back, sweeps what
-#     the killed one left, and keeps every other file in the folders.
+#     the killed one left, and keeps every other file in the folders;
+#   - installs run at once take turns: each succeeds and leaves the bundle of
+#     one of them whole, and one waiting while another is killed goes on,
+#     sweeps what the killed one left, and installs whole.
 #
 # install_test.sh <scripts/install-modules.sh> <module_holder> <build 1 module> <build 2 module>
 set -eu
@@ -33,14 +36,24 @@ trap 'exit 143' INT TERM HUP
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# Two builds, each as a bundle folder and as a single module file.
-for build in 1 2; do
+# Two builds, each as a bundle folder and as a single module file; and two
+# more of them whose bundles hold many files, as a bundle with its resources
+# does, for installs run at once.
+for build in 1 2 3 4; do
     mkdir -p "$work/build$build/vexmore.vst3/Contents/x86_64-linux" "$work/build$build/vexmore.vst3/Contents/Resources"
     module=$build1
-    [ "$build" = 1 ] || module=$build2
+    [ $((build % 2)) = 1 ] || module=$build2
     cp "$module" "$work/build$build/vexmore.vst3/Contents/x86_64-linux/vexmore.so"
     echo "build $build" >"$work/build$build/vexmore.vst3/Contents/Resources/moduleinfo.json"
     cp "$module" "$work/build$build/vexmore.clap"
+done
+for build in 3 4; do
+    resources="$work/build$build/vexmore.vst3/Contents/Resources"
+    file=1
+    while [ "$file" -le 300 ]; do
+        echo "build $build, file $file" >"$resources/$file.txt"
+        file=$((file + 1))
+    done
 done
 
 # The copy and rename tools the install runs, each able to stop dead before or
@@ -67,21 +80,43 @@ home="$work/home"
 # N:after), the install is killed where it stops.
 run_install()
 {
-    : >"$work/calls"
-    echo 0 >"$work/calls"
-    rm -f "$work/reached"
     if [ -z "${2:-}" ]; then
         HOME=$home "$install" "$work/build$1/vexmore.vst3" "$work/build$1/vexmore.clap" >/dev/null
         return
     fi
+    start_stopping_install "$@"
+    kill_install
+}
+
+# start_stopping_install <build> <stop>: starts an install of a build that
+# stops (N:before or N:after) and waits there, and returns once it stopped.
+start_stopping_install()
+{
+    echo 0 >"$work/calls"
+    rm -f "$work/reached"
     HOME=$home PATH="$work/tools:$PATH" STOP_CALLS="$work/calls" STOP_AT=$2 STOP_REACHED="$work/reached" \
         perl -e 'setpgrp (0, 0); exec @ARGV' "$install" "$work/build$1/vexmore.vst3" "$work/build$1/vexmore.clap" \
         >/dev/null &
     installing=$!
     while [ ! -s "$work/reached" ] && kill -0 "$installing" 2>/dev/null; do sleep 0.05; done
+}
+
+# kill_install: kills the stopping install, and all it started.
+kill_install()
+{
     kill -KILL "-$installing" 2>/dev/null || true
     wait "$installing" 2>/dev/null || true
     installing=""
+}
+
+# child_running <pid> <command>: whether a child of the process runs the command.
+child_running()
+{
+    for stat in /proc/[0-9]*/stat; do
+        { read -r _ command _ parent _ <"$stat"; } 2>/dev/null || continue
+        [ "$parent" = "$1" ] && [ "$command" = "($2)" ] && return 0
+    done
+    return 1
 }
 
 # installed_build <name>: which build is installed under <name>, "missing",
@@ -93,7 +128,7 @@ installed_build()
         vexmore.vst3) path=$home/.vst3/vexmore.vst3 ;;
     esac
     if [ ! -e "$path" ]; then echo missing; return; fi
-    for build in 1 2; do
+    for build in 1 2 3 4; do
         if [ -d "$path" ]; then
             diff -r "$path" "$work/build$build/$1" >/dev/null 2>&1 && { echo "$build"; return; }
         else
@@ -132,8 +167,8 @@ check_folders()
     for folder in .clap .vst3; do
         found=$(cd "$home/$folder" && ls -A | tr '\n' ' ')
         case $folder in
-            .clap) wanted=".vexmore.clap.install-mine .vexmore.clap.old-1x notes vexmore.clap " ;;
-            .vst3) wanted=".vexmore.vst3.install- .vexmore.vst3.old-12.bak other.vst3 vexmore.vst3 " ;;
+            .clap) wanted=".vexmore.clap.install-mine .vexmore.clap.lock .vexmore.clap.old-1x notes vexmore.clap " ;;
+            .vst3) wanted=".vexmore.vst3.install- .vexmore.vst3.lock .vexmore.vst3.old-12.bak other.vst3 vexmore.vst3 " ;;
         esac
         [ "$found" = "$wanted" ] || fail "$1: ~/$folder holds [$found], not [$wanted]"
     done
@@ -199,5 +234,50 @@ while [ "$step" -le "$steps" ]; do
     step=$((step + 1))
 done
 
+# 3. Installs run at once, round after round, with bundles of many files.
+fresh_home
+rounds=10
+round=1
+while [ "$round" -le "$rounds" ]; do
+    runs=""
+    for build in 3 4 3; do
+        HOME=$home "$install" "$work/build$build/vexmore.vst3" "$work/build$build/vexmore.clap" \
+            >"$work/run-$round-$build-$$" 2>&1 &
+        runs="$runs $!"
+    done
+    for run in $runs; do
+        wait "$run" || fail "round $round: an install run beside others failed"
+    done
+    # Each folder's last install may be another run's.
+    case $(installed_build vexmore.vst3):$(installed_build vexmore.clap) in
+        [34]:[12]) ;;
+        *) fail "round $round: the bundle is $(installed_build vexmore.vst3), the module $(installed_build vexmore.clap)" ;;
+    esac
+    check_folders "round $round of installs run at once"
+    rm -f "$work/run-$round-"*
+    round=$((round + 1))
+done
+
+# 4. An install killed at any step while another waits its turn.
+step=1
+while [ "$step" -le "$steps" ]; do
+    for when in before after; do
+        fresh_home
+        start_stopping_install 2 "$step:$when"
+        case="killed $when step $step with another waiting: $(cut -d' ' -f2- "$work/reached")"
+        HOME=$home "$install" "$work/build3/vexmore.vst3" "$work/build3/vexmore.clap" >/dev/null 2>&1 &
+        waiting=$!
+        while ! child_running "$waiting" flock && kill -0 "$waiting" 2>/dev/null; do sleep 0.05; done
+        kill -0 "$waiting" 2>/dev/null || fail "$case: the other install did not wait its turn"
+        kill_install
+        wait "$waiting" || fail "$case: the waiting install failed"
+        [ "$(installed_build vexmore.vst3)" = 3 ] && [ "$(installed_build vexmore.clap)" = 1 ] \
+            || fail "$case: the waiting install did not install its build whole"
+        check_folders "$case"
+    done
+    step=$((step + 1))
+done
+
 [ "$failures" -eq 0 ] || exit 1
-echo "install: a running host kept its modules; $steps steps killed before and after"
+echo "install: a running host kept its modules; $steps steps killed before and after;" \
+    "$rounds rounds of installs at once; one killed at each step while another waited"

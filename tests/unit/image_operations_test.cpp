@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
 namespace
 {
 using vxmtest::sameBytes;
@@ -546,6 +550,60 @@ TEST (SkinPicture, ALargePictureIsResizedOffTheMessageThreadOncePerSize)
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (calls, 2) << "no call for a picture given at once";
+}
+
+// JUCE shuts down as the plug-in's last instance goes (here: the last
+// initialiser), message manager and all, while large pictures decode. The
+// decoding thread, which asks the message manager where it is and posts its
+// news there, is stopped first: it finishes the picture it is on, drops the
+// rest, and never touches the message manager again. JUCE can start again and
+// decode again.
+TEST (SkinPicture, TheLastInstanceGoingStopsTheDecodingBeforeTheMessageManagerGoes)
+{
+    std::vector<std::unique_ptr<juce::TemporaryFile>> files;
+    for (int seed = 11; seed < 15; ++seed)
+    {
+        files.push_back (std::make_unique<juce::TemporaryFile> (".png"));
+        const auto png = vxmtest::picturePngOf (1024, 1024, 8, 6, false, seed);
+        ASSERT_TRUE (files.back()->getFile().replaceWithData (png.getData(), png.getSize()));
+    }
+
+    using Picture = qlw::SkinPicture;
+    const auto half = [] (int w, int h) { return juce::Point<int> (w / 2, h / 2); };
+    const auto heard = std::make_shared<std::atomic<int>> (0);
+    const auto decodesBefore = Picture::getNumDecodes();
+
+    {
+        const juce::ScopedJuceInitialiser_GUI lastInstance;
+        for (size_t i = 0; i < 3; ++i)
+        {
+            bool pending = false;
+            Picture::loadResizedOrLater (files[i]->getFile(), half, nullptr, &pending, [heard] { ++*heard; });
+            ASSERT_TRUE (pending);
+        }
+
+        // The thread is at work on the first picture.
+        const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+        while (Picture::getNumDecodes() == decodesBefore && juce::Time::getMillisecondCounter() < giveUp)
+            juce::Thread::sleep (1);
+        ASSERT_GT (Picture::getNumDecodes(), decodesBefore);
+    }
+
+    const auto decodedByShutdown = Picture::getNumDecodes() - decodesBefore;
+    EXPECT_LE (decodedByShutdown, 2) << "pictures not started were decoded";
+
+    // Started again, the picture asked for is decoded next: nothing of the
+    // jobs dropped is left before it.
+    const juce::ScopedJuceInitialiser_GUI nextInstance;
+    bool pending = false, known = false;
+    EXPECT_FALSE (Picture::loadResizedOrLater (files[3]->getFile(), half, nullptr, &pending, [&known] { known = true; }).isValid());
+    EXPECT_TRUE (pending);
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+    while (! known && juce::Time::getMillisecondCounter() < giveUp)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    ASSERT_TRUE (known);
+    EXPECT_EQ (Picture::getNumDecodes() - decodesBefore, decodedByShutdown + 1);
+    EXPECT_EQ (heard->load(), 0) << "news of a job reached a message manager started after it";
 }
 
 TEST (SkinPicture, AFileIsDecodedOnceUntilItChanges)
