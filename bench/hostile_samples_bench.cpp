@@ -152,21 +152,33 @@ std::map<int, Figures>& figures()
 
 /** Opens the file as the cache does and, with `read`, reads every frame a
     slice at a time into a buffer of two channels; says what came of it. */
-std::string loadAsTheCacheDoes (const juce::File& file, juce::AudioFormatManager& formats, bool read)
+std::string loadAsTheCacheDoes (const juce::File& file, bool read)
 {
     juce::String problem;
-    const auto reader = vxm::SampleFileHeader::openReader (file, formats, problem);
+    const auto reader = vxm::SampleFileHeader::openReader (file, problem);
 
     if (reader == nullptr)
         return problem.toStdString();
 
-    const auto frames = (int) reader->lengthInSamples;
+    auto frames = reader->lengthInFrames;
 
     if (read)
     {
-        juce::AudioBuffer<float> buffer (2, frames);
-        for (int position = 0; position < frames; position += vxm::SampleCache::framesPerSlice)
-            reader->read (&buffer, position, std::min (vxm::SampleCache::framesPerSlice, frames - position), position, true, true);
+        juce::AudioBuffer<float> buffer (2, (int) frames);
+
+        for (juce::int64 position = 0; position < frames;)
+        {
+            const auto wanted = (int) std::min<juce::int64> (vxm::SampleCache::framesPerSlice, frames - position);
+            const auto got = reader->readNext (buffer, (int) position, wanted);
+
+            if (got < 0)
+                return reader->problem.toStdString();
+
+            position += got;
+
+            if (got < wanted)
+                frames = position;
+        }
     }
 
     return "plays " + std::to_string (frames) + " frames";
@@ -194,12 +206,10 @@ void HostileSample (benchmark::State& state)
     }
 
     const auto& shape = files().shapes[(size_t) index];
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
     state.SetLabel (shape.name);
 
     std::string outcome;
-    const auto seconds = vxmbench::cpuSecondsOf (state, [&] { outcome = loadAsTheCacheDoes (shape.file, formats, read); });
+    const auto seconds = vxmbench::cpuSecondsOf (state, [&] { outcome = loadAsTheCacheDoes (shape.file, read); });
     const auto milliseconds = 1000.0 * seconds / (double) state.iterations();
     state.counters["cpu_ms"] = milliseconds;
 
