@@ -1,11 +1,13 @@
-// What a sample file costs before its row shows it loaded or refused: the
-// header check and JUCE's reader opened on the file ("open"), then every frame
-// read as the sample cache reads it, a slice at a time ("open and read"), for
+// What a sample file costs before its row shows it loaded or refused: its
+// format's reader opened on the file, its header walked ("open"), then every
+// frame read as the sample cache reads it, a slice at a time, each checked as
+// it is decoded ("open and read"), for
 // each shape that once loaded as silence or gave the wrong reason, the worst
 // walks the checks allow, and large honest files. CPU time of the benchmark's
 // own thread, the least of the runs; each should stay under 250 ms.
 
 #include "bench/BenchCosts.h"
+#include "engine/OggVorbisSampleReader.h"
 #include "engine/SampleCache.h"
 #include "engine/SampleFileHeader.h"
 #include "tests/common/SampleFileBytes.h"
@@ -107,6 +109,15 @@ public:
         add ("Ogg Vorbis, stereo, one minute, then a mono stream", ".ogg",
              fileBytes (folder.getChildFile ("minute.ogg"))
                  + written ("second.ogg", vxmtest::SampleFormat::oggVorbis, vxmtest::makeTones (1, 48000, 48000.0), 48000.0));
+
+        // Streams of one shape joined end to end, each a second long with a
+        // serial of its own: as many as are read, and one more.
+        const auto second = written ("link.ogg", vxmtest::SampleFormat::oggVorbis, vxmtest::makeTones (2, 48000, 48000.0), 48000.0);
+        Bytes links;
+        for (juce::uint32 link = 1; link <= (juce::uint32) vxm::OggVorbisSampleReader::maxLinks; ++link)
+            links += withOggSerial (second, link);
+        add ("Ogg Vorbis of 256 one-second streams joined", ".ogg", links);
+        add ("Ogg Vorbis of 257 one-second streams joined", ".ogg", links + withOggSerial (second, 257));
     }
 
     ~HostileFiles() { folder.deleteRecursively(); }
@@ -186,7 +197,7 @@ std::string loadAsTheCacheDoes (const juce::File& file, bool read)
 
 /** The shapes HostileFiles writes; registered by number, so that the files
     are written only when a benchmark of them runs. */
-constexpr int numShapes = 20;
+constexpr int numShapes = 22;
 
 void allShapes (benchmark::internal::Benchmark* benchmark)
 {

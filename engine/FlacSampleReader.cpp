@@ -243,21 +243,29 @@ struct FlacSampleReader::Decoder
                                   : (juce::int64) header.number.frame_number * header.blocksize;
         decoder.silenceBefore = std::max<juce::int64> (0, placedAt - decoder.handedOut);
 
+        // Straight into the cache's buffer as far as the slice being read
+        // goes; the rest of the frame waits for the next slice.
         const auto frames = (int) header.blocksize;
-        decoder.reservoir.setSize (decoder.keptChannels, frames, false, false, true);
+        const auto direct = decoder.silenceBefore == 0 ? std::min (frames, decoder.directRoom) : 0;
+        decoder.reservoir.setSize (2, frames - direct, false, false, true);
 
-        for (int channel = 0; channel < decoder.keptChannels; ++channel)
+        for (int channel = 0; channel < 2; ++channel)
         {
-            const auto* from = channels[channel];
-            auto* to = decoder.reservoir.getWritePointer (channel);
-
-            for (int i = 0; i < frames; ++i)
-                to[i] = (float) from[i] * decoder.scale;
+            const auto* from = channels[std::min (channel, decoder.keptChannels - 1)];
+            convert (from, decoder.direct[channel], direct, decoder.scale);
+            convert (from + direct, decoder.reservoir.getWritePointer (channel), frames - direct, decoder.scale);
         }
 
-        decoder.reservoirFrames = frames;
+        decoder.directWritten = direct;
+        decoder.reservoirFrames = frames - direct;
         decoder.reservoirUsed = 0;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
+
+    static void convert (const FLAC__int32* from, float* to, int frames, float scale) noexcept
+    {
+        for (int i = 0; i < frames; ++i)
+            to[i] = (float) from[i] * scale;
     }
 
     // Told just before the frame it concerns is handed out as silence.
@@ -276,7 +284,12 @@ struct FlacSampleReader::Decoder
     juce::int64 readLimit = std::numeric_limits<juce::int64>::max();
     juce::int64 handedOut = 0;
 
-    // The decoded frame, its first two channels, as floats; and how much of it has been handed out.
+    // Where the frames decoded go, and how many fit there, while a slice is read.
+    float* direct[2] = {};
+    int directRoom = 0, directWritten = 0;
+
+    // What of a decoded frame did not fit, its first two channels, as floats;
+    // and how much of it has been handed out.
     juce::AudioBuffer<float> reservoir;
     int keptChannels = 1;
     float scale = 1.0f;
@@ -371,7 +384,7 @@ int FlacSampleReader::readNext (juce::AudioBuffer<float>& destination, int start
         {
             const auto count = std::min (wanted - done, d.reservoirFrames - d.reservoirUsed);
             destination.copyFrom (0, startFrame + done, d.reservoir, 0, d.reservoirUsed, count);
-            destination.copyFrom (1, startFrame + done, d.reservoir, d.keptChannels - 1, d.reservoirUsed, count);
+            destination.copyFrom (1, startFrame + done, d.reservoir, 1, d.reservoirUsed, count);
             d.reservoirUsed += count;
             d.handedOut += count;
             done += count;
@@ -380,7 +393,19 @@ int FlacSampleReader::readNext (juce::AudioBuffer<float>& destination, int start
 
         // One frame decoded, or the search for the next one: the end of the
         // stream or an error ends the audio.
-        if (! d.isDecoding() || ! FLAC__stream_decoder_process_single (d.flac))
+        if (! d.isDecoding())
+            break;
+
+        d.direct[0] = destination.getWritePointer (0, startFrame + done);
+        d.direct[1] = destination.getWritePointer (1, startFrame + done);
+        d.directRoom = wanted - done;
+        d.directWritten = 0;
+        const auto decoded = FLAC__stream_decoder_process_single (d.flac);
+        d.directRoom = 0;
+        d.handedOut += d.directWritten;
+        done += d.directWritten;
+
+        if (! decoded)
             break;
     }
 

@@ -15,6 +15,11 @@ namespace
 /** A page carries at most 255 packets, each of at most 4096 frames. */
 constexpr juce::int64 mostFramesOnAPage = 255 * 4096;
 
+/** Pages read for the first audio of a file before its pages are all read
+    for it: a link's headers take three packets, a few pages even with a
+    picture among its comments. */
+constexpr int maxHeaderPages = 1024;
+
 /** The whole pages of a stream from a place on, as libogg finds them for the
     decoder: each held to its checksum, the bytes between them skipped. */
 class OggPages
@@ -100,6 +105,8 @@ struct LinkPages
     juce::int64 firstGranule = -1, lastGranule = -1;
 };
 
+const juce::String cutShort = "The file holds no complete audio: it is cut short, or empty.";
+
 juce::String tooManyLinks()
 {
     return "The file joins over " + juce::String (OggVorbisSampleReader::maxLinks)
@@ -148,10 +155,7 @@ struct OggVorbisSampleReader::Decoder
         {
             auto& decoder = *static_cast<Decoder*> (client);
 
-            if (decoder.shouldStop != nullptr && decoder.shouldStop())
-                decoder.stopped = true;
-
-            if (decoder.stopped)
+            if (decoder.isStopping())
                 return 0;
 
             return (size_t) std::max (0, decoder.input->read (destination, (int) std::min<size_t> (size * count, 1 << 20))) / size;
@@ -176,8 +180,11 @@ struct OggVorbisSampleReader::Decoder
             OggPages pages (*input, 0);
             bool inHeaders = true;
 
-            for (int read = 0; read < SampleFileHeader::maxChunks && ! first.hasAudio() && pages.next (page); ++read)
+            for (int read = 0; read < maxHeaderPages && ! first.hasAudio() && pages.next (page); ++read)
             {
+                if (isStopping())
+                    return {};
+
                 // A second link already: read it all.
                 if (ogg_page_bos (&page) && ! inHeaders)
                     break;
@@ -215,6 +222,13 @@ struct OggVorbisSampleReader::Decoder
         return frames;
     }
 
+    /** Whether the loader has asked to stop: once it has, every read ends. */
+    bool isStopping()
+    {
+        stopped = stopped || (shouldStop != nullptr && shouldStop());
+        return stopped;
+    }
+
     std::optional<juce::int64> framesOfEveryLink()
     {
         OggPages pages (*input, 0);
@@ -226,11 +240,8 @@ struct OggVorbisSampleReader::Decoder
 
         while (pages.next (page))
         {
-            if (shouldStop != nullptr && shouldStop())
-            {
-                stopped = true;
+            if (isStopping())
                 return {};
-            }
 
             // A link begins with the first pages of its streams, together.
             if (ogg_page_bos (&page) && ! inHeaders)
@@ -307,7 +318,7 @@ std::unique_ptr<SampleFileReader> OggVorbisSampleReader::open (std::unique_ptr<j
     // inside its first audio page places none.
     if (*frames == 0)
     {
-        problem = "The file holds no complete audio: it is cut short, or empty.";
+        problem = cutShort;
         return {};
     }
 
@@ -374,7 +385,7 @@ int OggVorbisSampleReader::readNext (juce::AudioBuffer<float>& destination, int 
     // A row of no frames would look loaded and play nothing.
     if (done < wanted && d.handedOut == 0)
     {
-        problem = "The file holds no complete audio: it is cut short, or empty.";
+        problem = cutShort;
         return -1;
     }
 

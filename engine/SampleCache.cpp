@@ -470,8 +470,7 @@ bool SampleCache::openCurrentJob()
         return false;
     };
 
-    // JUCE's readers believe their header's fields; the header is read and
-    // checked once, and the reader sees only what was checked.
+    // The file's reader checks it as it opens it, and as it reads it.
     juce::String problem;
     if (currentJob->silentWhenMissing && ! file.exists())
         reader = SampleFileHeader::openReader (std::make_unique<juce::MemoryInputStream> (silenceFile(), false),
