@@ -165,8 +165,8 @@ struct FlacSampleReader::Decoder
         return true;
     }
 
-    /** The frames of every frame found from here to the end, each skipped,
-        not decoded; less than nothing when stopped. */
+    /** The audio frames all the stream's frames from here to its end hold,
+        each frame found and skipped, not decoded; -1 when stopped. */
     juce::int64 countFrames()
     {
         readLimit = std::numeric_limits<juce::int64>::max();
