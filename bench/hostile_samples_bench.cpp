@@ -110,14 +110,15 @@ public:
              fileBytes (folder.getChildFile ("minute.ogg"))
                  + written ("second.ogg", vxmtest::SampleFormat::oggVorbis, vxmtest::makeTones (1, 48000, 48000.0), 48000.0));
 
-        // Streams of one shape joined end to end, each a second long with a
-        // serial of its own: as many as are read, and one more.
-        const auto second = written ("link.ogg", vxmtest::SampleFormat::oggVorbis, vxmtest::makeTones (2, 48000, 48000.0), 48000.0);
+        // Streams of one shape joined end to end, each a tenth of a second
+        // with a serial of its own (what a link costs is its headers): as
+        // many as are read, and one more.
+        const auto tenth = written ("link.ogg", vxmtest::SampleFormat::oggVorbis, vxmtest::makeTones (2, 4800, 48000.0), 48000.0);
         Bytes links;
         for (juce::uint32 link = 1; link <= (juce::uint32) vxm::OggVorbisSampleReader::maxLinks; ++link)
-            links += withOggSerial (second, link);
-        add ("Ogg Vorbis of 256 one-second streams joined", ".ogg", links);
-        add ("Ogg Vorbis of 257 one-second streams joined", ".ogg", links + withOggSerial (second, 257));
+            links += withOggSerial (tenth, link);
+        add ("Ogg Vorbis of 256 streams of 0.1 s joined", ".ogg", links);
+        add ("Ogg Vorbis of 257 streams of 0.1 s joined", ".ogg", links + withOggSerial (tenth, 257));
     }
 
     ~HostileFiles() { folder.deleteRecursively(); }
