@@ -15,9 +15,9 @@ namespace
 /** A page carries at most 255 packets, each of at most 4096 frames. */
 constexpr juce::int64 mostFramesOnAPage = 255 * 4096;
 
-/** Pages read for the first audio of a file before its pages are all read
-    for it: a link's headers take three packets, a few pages even with a
-    picture among its comments. */
+/** Pages read for a file's first audio before all its pages are read for
+    it instead: a link's headers take a few pages, a large picture among its
+    comments some hundreds. */
 constexpr int maxHeaderPages = 1024;
 
 /** The whole pages of a stream from a place on, as libogg finds them for the
