@@ -1,11 +1,13 @@
-// What a sample file costs before its row shows it loaded or refused: the
-// header check and JUCE's reader opened on the file ("open"), then every frame
-// read as the sample cache reads it, a slice at a time ("open and read"), for
+// What a sample file costs before its row shows it loaded or refused: its
+// format's reader opened on the file, its header walked ("open"), then every
+// frame read as the sample cache reads it, a slice at a time, each checked as
+// it is decoded ("open and read"), for
 // each shape that once loaded as silence or gave the wrong reason, the worst
 // walks the checks allow, and large honest files. CPU time of the benchmark's
 // own thread, the least of the runs; each should stay under 250 ms.
 
 #include "bench/BenchCosts.h"
+#include "engine/OggVorbisSampleReader.h"
 #include "engine/SampleCache.h"
 #include "engine/SampleFileHeader.h"
 #include "tests/common/SampleFileBytes.h"
@@ -107,6 +109,16 @@ public:
         add ("Ogg Vorbis, stereo, one minute, then a mono stream", ".ogg",
              fileBytes (folder.getChildFile ("minute.ogg"))
                  + written ("second.ogg", vxmtest::SampleFormat::oggVorbis, vxmtest::makeTones (1, 48000, 48000.0), 48000.0));
+
+        // Streams of one shape joined end to end, each a tenth of a second
+        // with a serial of its own (what a link costs is its headers): as
+        // many as are read, and one more.
+        const auto tenth = written ("link.ogg", vxmtest::SampleFormat::oggVorbis, vxmtest::makeTones (2, 4800, 48000.0), 48000.0);
+        Bytes links;
+        for (juce::uint32 link = 1; link <= (juce::uint32) vxm::OggVorbisSampleReader::maxLinks; ++link)
+            links += withOggSerial (tenth, link);
+        add ("Ogg Vorbis of 256 streams of 0.1 s joined", ".ogg", links);
+        add ("Ogg Vorbis of 257 streams of 0.1 s joined", ".ogg", links + withOggSerial (tenth, 257));
     }
 
     ~HostileFiles() { folder.deleteRecursively(); }
@@ -152,21 +164,33 @@ std::map<int, Figures>& figures()
 
 /** Opens the file as the cache does and, with `read`, reads every frame a
     slice at a time into a buffer of two channels; says what came of it. */
-std::string loadAsTheCacheDoes (const juce::File& file, juce::AudioFormatManager& formats, bool read)
+std::string loadAsTheCacheDoes (const juce::File& file, bool read)
 {
     juce::String problem;
-    const auto reader = vxm::SampleFileHeader::openReader (file, formats, problem);
+    const auto reader = vxm::SampleFileHeader::openReader (file, problem);
 
     if (reader == nullptr)
         return problem.toStdString();
 
-    const auto frames = (int) reader->lengthInSamples;
+    auto frames = reader->lengthInFrames;
 
     if (read)
     {
-        juce::AudioBuffer<float> buffer (2, frames);
-        for (int position = 0; position < frames; position += vxm::SampleCache::framesPerSlice)
-            reader->read (&buffer, position, std::min (vxm::SampleCache::framesPerSlice, frames - position), position, true, true);
+        juce::AudioBuffer<float> buffer (2, (int) frames);
+
+        for (juce::int64 position = 0; position < frames;)
+        {
+            const auto wanted = (int) std::min<juce::int64> (vxm::SampleCache::framesPerSlice, frames - position);
+            const auto got = reader->readNext (buffer, (int) position, wanted);
+
+            if (got < 0)
+                return reader->problem.toStdString();
+
+            position += got;
+
+            if (got < wanted)
+                frames = position;
+        }
     }
 
     return "plays " + std::to_string (frames) + " frames";
@@ -174,7 +198,7 @@ std::string loadAsTheCacheDoes (const juce::File& file, juce::AudioFormatManager
 
 /** The shapes HostileFiles writes; registered by number, so that the files
     are written only when a benchmark of them runs. */
-constexpr int numShapes = 20;
+constexpr int numShapes = 22;
 
 void allShapes (benchmark::internal::Benchmark* benchmark)
 {
@@ -194,12 +218,10 @@ void HostileSample (benchmark::State& state)
     }
 
     const auto& shape = files().shapes[(size_t) index];
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
     state.SetLabel (shape.name);
 
     std::string outcome;
-    const auto seconds = vxmbench::cpuSecondsOf (state, [&] { outcome = loadAsTheCacheDoes (shape.file, formats, read); });
+    const auto seconds = vxmbench::cpuSecondsOf (state, [&] { outcome = loadAsTheCacheDoes (shape.file, read); });
     const auto milliseconds = 1000.0 * seconds / (double) state.iterations();
     state.counters["cpu_ms"] = milliseconds;
 

@@ -13,16 +13,29 @@
 // the cache holding exactly the audio of the loaded preset. The instances
 // render blocks on the message thread between messages, as a host's audio
 // would run beside it.
+// And what long FLAC files cost the loader:
+//  - "kit": a preset of 60 rows (VEXMORE_BENCH_KIT_ROWS sets another count),
+//    each a FLAC of three minutes of 16-bit stereo at 48 kHz, loaded into an
+//    instance: the time until every row is ready, until the first is, and
+//    the CPU of the threads besides the instance's (the loader's);
+//  - "hour": one FLAC of an hour, loaded by a cache of its own: the CPU its
+//    loader spends on it, opening and reading.
 
+#include "bench/BenchCosts.h"
 #include "bench/ResidentMemory.h"
 #include "engine/SampleCache.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/common/SampleFileBytes.h"
+#include "tests/common/SampleFiles.h"
 
 #include <benchmark/benchmark.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -267,7 +280,151 @@ void BM_SampleMemoryAtTheCap (benchmark::State& state)
 
     cache->setMemoryLimit (vxm::SampleCache::maxBytesHeld);
 }
+//==============================================================================
+constexpr int flacFramesPerKitFile = 2112 * 4096; // three minutes at 48 kHz, in whole frames of 4096
+
+int kitRows()
+{
+    const auto* count = std::getenv ("VEXMORE_BENCH_KIT_ROWS");
+    return count != nullptr && std::atoi (count) > 0 ? std::atoi (count) : 60;
+}
+
+/** CPU seconds of every thread of the process but the calling one. */
+double otherThreadsCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto process = (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
+                         + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
+    return process - vxmbench::threadCpuSeconds();
+}
+
+/** A FLAC of three minutes of stereo tones, as JUCE's writer writes it, and one
+    `repeats` times as long: its frames played over and over (each decodes as
+    the frame it is), STREAMINFO's length set to all of them. */
+struct LongFlacs
+{
+    explicit LongFlacs (int repeats)
+    {
+        folder.createDirectory();
+        vxmtest::writeSampleFile (threeMinutes, vxmtest::SampleFormat::flac16,
+                                  vxmtest::makeTones (2, flacFramesPerKitFile, sessionRate), sessionRate);
+
+        namespace bytes = vxmtest::sampleBytes;
+        const auto flac = bytes::fileBytes (threeMinutes);
+        const auto framesStart = bytes::flacFramesStart (flac);
+        auto repeated = flac.substr (0, framesStart);
+        for (int repeat = 0; repeat < repeats; ++repeat)
+            repeated += flac.substr (framesStart);
+
+        framesOfLong = (juce::int64) repeats * flacFramesPerKitFile;
+        repeated[21] = (char) ((repeated[21] & 0xf0) | (int) (framesOfLong >> 32));
+        repeated.replace (22, 4, bytes::be32 ((juce::uint32) framesOfLong));
+        longer.replaceWithData (repeated.data(), repeated.size());
+    }
+
+    ~LongFlacs() { folder.deleteRecursively(); }
+
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("vexmore-long-flacs", {});
+    const juce::File threeMinutes = folder.getChildFile ("three minutes.flac");
+    const juce::File longer = folder.getChildFile ("longer.flac");
+    juce::int64 framesOfLong = 0;
+};
+
+void BM_SampleKitOfLongFlacs (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInit;
+    const LongFlacs flacs (1);
+    const auto rows = kitRows();
+    juce::Array<juce::File> files;
+
+    for (int row = 0; row < rows; ++row)
+    {
+        files.add (flacs.folder.getChildFile ("kit" + juce::String (row) + ".flac"));
+        flacs.threeMinutes.copyFileTo (files.getLast());
+    }
+
+    const auto preset = writeSessionPreset (flacs.folder, "kit", files);
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+
+    for (auto _ : state)
+    {
+        SessionInstance one;
+        settleSession ({ &one }, 0);
+
+        const auto cpuBefore = otherThreadsCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        double firstReady = -1.0;
+        const auto secondsSince = [] (std::chrono::steady_clock::time_point from)
+        { return std::chrono::duration<double> (std::chrono::steady_clock::now() - from).count(); };
+
+        if (! one.processor.loadPresetFile (preset))
+            state.SkipWithError ("the kit did not load");
+
+        const auto allReady = [&]
+        {
+            int ready = 0;
+            for (const auto& file : files)
+                if (const auto data = cache->getAudioData (vxm::SampleCache::getSampleId (file.getFullPathName())))
+                    ready += data->ready.load() ? 1 : 0;
+
+            if (ready > 0 && firstReady < 0.0)
+                firstReady = secondsSince (start);
+
+            return ready == rows;
+        };
+
+        while (! allReady() && secondsSince (start) < 600.0)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            one.renderBlock();
+        }
+
+        state.counters["s_all_ready"] = secondsSince (start);
+        state.counters["s_first_ready"] = firstReady;
+        state.counters["loader_cpu_s"] = otherThreadsCpuSeconds() - cpuBefore;
+
+        if (! allReady())
+            state.SkipWithError ("the kit was not ready in ten minutes");
+
+        one.processor.loadPresetFile (writeSessionPreset (flacs.folder, "empty", {}));
+        settleSession ({ &one }, 0);
+    }
+}
+
+void BM_SampleHourOfFlac (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInit;
+    const LongFlacs flacs (20);
+    const auto path = flacs.longer.getFullPathName();
+
+    for (auto _ : state)
+    {
+        vxm::SampleCache cache;
+        const auto cpuBefore = otherThreadsCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        cache.loadFile (path);
+        const auto data = cache.getAudioData (vxm::SampleCache::getSampleId (path));
+
+        while (! data->ready.load() && cache.isLoading())
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            cache.takeFailedIds();
+        }
+
+        state.counters["loader_cpu_s"] = otherThreadsCpuSeconds() - cpuBefore;
+        state.counters["s_ready"] = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        state.counters["frames"] = (double) data->buffer.getNumSamples();
+        state.counters["minutes"] = (double) flacs.framesOfLong / sessionRate / 60.0;
+
+        if (! data->ready.load())
+            state.SkipWithError ("the hour did not load");
+    }
+}
 } // namespace
 
+BENCHMARK (BM_SampleKitOfLongFlacs)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SampleHourOfFlac)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SampleMemorySession)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SampleMemoryAtTheCap)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -7,8 +7,26 @@ set(VEXMORE_SAMPLE_SOURCES
     ${PROJECT_SOURCE_DIR}/engine/SampleCache.cpp
     ${PROJECT_SOURCE_DIR}/engine/SampleFileHeader.h
     ${PROJECT_SOURCE_DIR}/engine/SampleFileHeader.cpp
+    ${PROJECT_SOURCE_DIR}/engine/SampleFileReader.h
     ${PROJECT_SOURCE_DIR}/engine/SampleFileTypes.h
-    ${PROJECT_SOURCE_DIR}/engine/SampleFileTypes.cpp)
+    ${PROJECT_SOURCE_DIR}/engine/SampleFileTypes.cpp
+    ${PROJECT_SOURCE_DIR}/engine/FileBytes.h
+    ${PROJECT_SOURCE_DIR}/engine/RegularFileStream.h
+    ${PROJECT_SOURCE_DIR}/engine/RegularFileStream.cpp
+    ${PROJECT_SOURCE_DIR}/engine/ChunkWalk.h
+    ${PROJECT_SOURCE_DIR}/engine/ChunkWalk.cpp
+    ${PROJECT_SOURCE_DIR}/engine/PcmLayout.h
+    ${PROJECT_SOURCE_DIR}/engine/PcmLayout.cpp
+    ${PROJECT_SOURCE_DIR}/engine/PcmSampleReader.h
+    ${PROJECT_SOURCE_DIR}/engine/PcmSampleReader.cpp
+    ${PROJECT_SOURCE_DIR}/engine/WavFileHeader.h
+    ${PROJECT_SOURCE_DIR}/engine/WavFileHeader.cpp
+    ${PROJECT_SOURCE_DIR}/engine/AiffFileHeader.h
+    ${PROJECT_SOURCE_DIR}/engine/AiffFileHeader.cpp
+    ${PROJECT_SOURCE_DIR}/engine/FlacSampleReader.h
+    ${PROJECT_SOURCE_DIR}/engine/FlacSampleReader.cpp
+    ${PROJECT_SOURCE_DIR}/engine/OggVorbisSampleReader.h
+    ${PROJECT_SOURCE_DIR}/engine/OggVorbisSampleReader.cpp)
 
 # Nearly every source reads JUCE's headers, and parsing them is most of what a
 # source costs to compile. The product's libraries are compiled up to 48 sources

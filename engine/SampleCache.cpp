@@ -10,10 +10,7 @@
 
 namespace vxm
 {
-SampleCache::SampleCache()
-{
-    formatManager.registerBasicFormats();
-}
+SampleCache::SampleCache() = default;
 
 SampleCache::~SampleCache()
 {
@@ -386,8 +383,20 @@ int SampleCache::useTimeSlice()
     }
 
     auto& data = *currentJob->data;
-    const auto numFrames = (int) std::min<juce::int64> (framesPerSlice, currentJob->total - currentJob->position);
-    reader->read (&data.buffer, (int) currentJob->position, numFrames, currentJob->position, true, true);
+    const auto wanted = (int) std::min<juce::int64> (framesPerSlice, currentJob->total - currentJob->position);
+    const auto numFrames = reader->readNext (data.buffer, (int) currentJob->position, wanted);
+
+    // Being stopped: the job is left as it is, with the cache.
+    if (thread.threadShouldExit())
+        return 0;
+
+    if (numFrames < 0)
+    {
+        dropCurrentAudio();
+        failCurrentJob (reader->problem);
+        reader.reset();
+        return 0;
+    }
 
     // A float file can hold NaN or infinity. Made silent here, once, so the
     // voices read the data without checking every sample they play.
@@ -402,8 +411,12 @@ int SampleCache::useTimeSlice()
 
     currentJob->position += numFrames;
 
+    if (numFrames < wanted)
+        keepCurrentAudio (currentJob->position);
+
     if (currentJob->position >= currentJob->total)
     {
+        reader.reset();
         data.ready.store (true, std::memory_order_release);
 
         const juce::ScopedLock sl (lock);
@@ -422,6 +435,29 @@ int SampleCache::useTimeSlice()
     return 0;
 }
 
+void SampleCache::dropCurrentAudio()
+{
+    auto& buffer = currentJob->data->buffer;
+    const auto bytes = (juce::int64) buffer.getNumSamples() * 2 * (juce::int64) sizeof (float);
+    buffer = juce::AudioBuffer<float>();
+
+    const juce::ScopedLock sl (lock);
+    bytesHeld -= bytes;
+}
+
+void SampleCache::keepCurrentAudio (juce::int64 frames)
+{
+    auto& buffer = currentJob->data->buffer;
+    const auto bytesLetGo = (buffer.getNumSamples() - frames) * 2 * (juce::int64) sizeof (float);
+
+    // A buffer of its own size, so the memory counted is the memory held.
+    buffer.setSize (2, (int) frames, true, false, false);
+    currentJob->total = frames;
+
+    const juce::ScopedLock sl (lock);
+    bytesHeld -= bytesLetGo;
+}
+
 bool SampleCache::openCurrentJob()
 {
     reader.reset();
@@ -434,23 +470,26 @@ bool SampleCache::openCurrentJob()
         return false;
     };
 
-    // JUCE's readers believe their header's fields; the header is read and
-    // checked once, and the reader sees only what was checked.
+    // The file's reader checks it as it opens it, and as it reads it.
     juce::String problem;
     if (currentJob->silentWhenMissing && ! file.exists())
-    {
-        juce::WavAudioFormat wav;
-        reader = SampleFileHeader::openReader (std::make_unique<juce::MemoryInputStream> (silenceFile(), false), wav, problem);
-    }
+        reader = SampleFileHeader::openReader (std::make_unique<juce::MemoryInputStream> (silenceFile(), false),
+                                               SampleFileTypes::Decoder::wav, problem);
     else
+        reader = SampleFileHeader::openReader (file, problem, loaderStopping);
+
+    // Being stopped: the job goes with the cache.
+    if (thread.threadShouldExit())
     {
-        reader = SampleFileHeader::openReader (file, formatManager, problem);
+        reader.reset();
+        currentJob.reset();
+        return false;
     }
 
     if (reader == nullptr)
         return fail (problem);
 
-    const auto total = reader->lengthInSamples;
+    const auto total = reader->lengthInFrames;
     const auto rate = reader->sampleRate;
     // Held by the opener already; checked again here, where the allocation is.
     if (total < 0 || total > maxFrames || reader->numChannels == 0

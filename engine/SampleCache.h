@@ -3,6 +3,7 @@
 #include "engine/AudioData.h"
 #include "engine/AudioLoader.h"
 #include "engine/SampleFileHeader.h"
+#include "engine/SampleFileReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -35,8 +36,12 @@ namespace vxm
 
     Requests are served newest first, 16384 frames per time slice. The entry of
     a file exists from the moment it is requested and turns ready when the last
-    frame is in; a file that cannot be read leaves its entry empty for good and
-    is reported by id through takeFailedIds. The cache broadcasts (on the
+    frame is in (a compressed file whose frames end before the length its
+    header claims is kept at the frames it holds); a file that cannot be read,
+    or is refused partway through as its reader finds it, leaves its entry
+    empty for good and is reported by id through takeFailedIds. The loader
+    stops within a slice, and a file's reader gives up its open or its read
+    as soon as the loader is asked to stop. The cache broadcasts (on the
     message thread) after each failure and when the last queued file is in;
     either broadcast is posted before isLoading turns false.
 
@@ -175,6 +180,11 @@ private:
         must wait for the message thread to make room. */
     bool openCurrentJob();
     void failCurrentJob (const juce::String& message = {});
+    /** Lets go of what the current job has read, and of the memory counted for it. Loader thread. */
+    void dropCurrentAudio();
+    /** Keeps the current job's first `frames` frames, where its file's audio
+        ended before the length it claimed. Loader thread. */
+    void keepCurrentAudio (juce::int64 frames);
     bool hasFailed (int id) const;
 
     /** Counts the bytes as held when they fit under the cap, releasing
@@ -199,8 +209,9 @@ private:
     // Guards audioData, jobs, queue, failedIds and the accounting below. Never
     // held while a file is opened or read, nor while released audio is freed.
     juce::CriticalSection lock;
-    juce::AudioFormatManager formatManager;
-    std::unique_ptr<juce::AudioFormatReader> reader;    // loader thread only
+    std::unique_ptr<SampleFileReader> reader;           // loader thread only
+    /** Asked by a file's reader as it opens and reads: the loader is being stopped. */
+    const SampleFileReader::ShouldStop loaderStopping { [this] { return thread.threadShouldExit(); } };
 
     /** Calls useTimeSlice 1 ms apart while the cache has work, as a time-slice
         thread with one client would, and sleeps until the next request when it

@@ -1,25 +1,21 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "engine/SampleFileReader.h"
+#include "engine/SampleFileTypes.h"
+
+#include <juce_core/juce_core.h>
 
 #include <memory>
 
 namespace vxm
 {
 /** Opens a sample file for reading, refusing what would crash, hang or
-    overfill the host. JUCE's WAV and AIFF readers trust every header field
-    and walk chunks by their own rules, so those headers are read here, once,
-    and the reader is handed a plain header written from what was read,
-    followed by the checked audio bytes: it never sees the file's own header.
-    FLAC and Ogg Vorbis go to JUCE's readers as they are, FLAC once its
-    metadata is found to end inside the file with audio after it; what those
-    readers report is held to what the format can carry in a file of this
-    size. Those readers take the whole stream to have the channels, depth
-    and rate they report, so the stream is then read as the reader will read
-    it, by the decoder behind it: every FLAC frame, and every link of a
-    chained Ogg stream, must have them. A file that would load as no frames,
-    or as silence for want of any audio to decode, is refused with the
-    reason, so its row says why.
+    overfill the host, by the reader of the format its extension names (each
+    format's header walk and reader is a unit of its own): WAV and RF64
+    (WavFileHeader), AIFF and AIFF-C (AiffFileHeader), both read by
+    PcmSampleReader from what their walk checked; FlacSampleReader and
+    OggVorbisSampleReader, which check every frame and link as they decode
+    it. Here are the rules all of them hold a file to.
 
     Loader thread (and the fuzz target); touches nothing shared. */
 class SampleFileHeader
@@ -34,26 +30,42 @@ public:
         cache's own limit. */
     static constexpr juce::int64 maxFrames = juce::int64 { 1 } << 28;
 
-    /** A reader of the given format for the stream, which must be seekable
-        and know its length, or nullptr with the reason in `problem`. The
-        reader owns the stream. */
-    static std::unique_ptr<juce::AudioFormatReader> openReader (std::unique_ptr<juce::InputStream> input,
-                                                                juce::AudioFormat& format,
-                                                                juce::String& problem);
+    /** A reader of the stream as the decoder's format, or nullptr with the
+        reason in `problem`. The stream must be seekable and know its length;
+        the reader owns it. */
+    static std::unique_ptr<SampleFileReader> openReader (std::unique_ptr<juce::InputStream> input,
+                                                         SampleFileTypes::Decoder decoder,
+                                                         juce::String& problem,
+                                                         const SampleFileReader::ShouldStop& shouldStop = {});
 
-    /** The same for a file on disk, of the registered format its extension
-        names. Only a regular file is read (a folder, a pipe or a device is
-        refused with the reason), and it is never waited on. */
-    static std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file,
-                                                                juce::AudioFormatManager& formats,
-                                                                juce::String& problem);
+    /** The same for a file on disk, of the format its extension names. Only
+        a regular file is read (a folder, a pipe or a device is refused with
+        the reason), and it is never waited on. */
+    static std::unique_ptr<SampleFileReader> openReader (const juce::File& file,
+                                                         juce::String& problem,
+                                                         const SampleFileReader::ShouldStop& shouldStop = {});
 
-    /** The most frames a compressed stream of this many bytes can decode to,
-        by its format's own rules: FLAC frames of at least ten bytes carrying
-        at most the block size STREAMINFO gives, Vorbis packets of at least a
-        byte carrying at most 4096 frames. */
-    static juce::int64 mostFramesOfFlac (juce::InputStream& input);
-    static juce::int64 mostFramesOfOggVorbis (juce::int64 streamBytes);
+    //==============================================================================
+    // The rules every format's unit holds a file to, and the reasons it gives.
+    static const juce::String damaged;
+    static const juce::String claimsTooMuch;
+    static const juce::String unreadableSamples;
+    static const juce::String doubleFloats;
+
+    /** Why a file of this many channels at this rate cannot be played; empty when it can. */
+    static juce::String checkChannelsAndRate (juce::int64 channels, double sampleRate);
+
+    /** Why a file of this many frames cannot be loaded (more than its bytes
+        can carry by its format's rules, or than the cache holds); empty when
+        it can. */
+    static juce::String checkLength (juce::int64 frames, juce::int64 mostFramesItsBytesCarry);
+
+    /** The reason for more than `limit` of something a walk counts before it
+        stops: "over 10000 chunks before its audio". */
+    static juce::String tooMany (int limit, const juce::String& what);
+
+    /** Chunks or blocks walked at most before the audio is found; real files carry a handful. */
+    static constexpr int maxChunks = 10000;
 };
 
 } // namespace vxm

@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <FLAC/stream_decoder.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -206,6 +207,31 @@ inline size_t oggPage (const Bytes& ogg, int n)
     for (int i = 0; i <= n && at != Bytes::npos; ++i)
         at = ogg.find ("OggS", i == 0 ? 0 : at + 1);
     return at == Bytes::npos ? ogg.size() : at;
+}
+
+/** An Ogg stream with every page's serial number set to `serial`, its
+    checksums made again: links joined end to end with serials of their own,
+    as a tool that chains streams writes them. */
+inline Bytes withOggSerial (Bytes ogg, juce::uint32 serial)
+{
+    for (size_t at = 0; at + 27 <= ogg.size();)
+    {
+        auto* header = reinterpret_cast<unsigned char*> (&ogg[at]);
+        const auto segments = (size_t) header[26];
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += header[27 + i];
+
+        const auto headerBytes = 27 + segments;
+        ogg.replace (at + 14, 4, le32 (serial));
+        header = reinterpret_cast<unsigned char*> (&ogg[at]);
+
+        ogg_page page { header, (long) headerBytes, header + headerBytes, (long) body };
+        ogg_page_checksum_set (&page);
+        at += headerBytes + body;
+    }
+
+    return ogg;
 }
 
 inline Bytes aiffChunk (const char* id, const Bytes& body)

@@ -1,15 +1,18 @@
 #pragma once
 
-// What the sample fuzz target holds the loader to: the header check and the
-// reader behind it, run together on the same bytes, as the sample cache runs
-// them. The unit tests replay the seed corpus and every stored finding.
+// What the sample fuzz target holds the loader to: each format's header walk
+// and the reader behind it, run together on the same bytes, as the sample
+// cache runs them. The unit tests replay the seed corpus and every stored finding.
 //
-//  - A refusal gives its reason.
+//  - A refusal gives its reason, on opening or as the reader reads.
 //  - An accepted file has a channel count and rate the voices can play, and
 //    claims no more frames than its bytes can carry by its format's rules.
-//  - Reading it from its start, slice after slice as the cache reads it
-//    (never seeking), stays inside the memory the sanitizers watch.
+//  - Reading it from its start, slice after slice as the cache reads it,
+//    stays inside the memory the sanitizers watch, and reads no more frames
+//    than were asked for nor than it claims.
 
+#include "engine/FlacSampleReader.h"
+#include "engine/OggVorbisSampleReader.h"
 #include "engine/SampleCache.h"
 #include "engine/SampleFileHeader.h"
 
@@ -17,45 +20,56 @@
 
 namespace vxmfuzz
 {
-/** Opens the bytes as a file of the format, as the cache opens a file whose
-    extension names it, and reads its frames as the cache does, up to the
-    first 2^18 (a fuzz input holds far fewer; past its audio a slice only
-    asks the decoder once for more). */
-inline juce::String checkSampleFileAs (juce::AudioFormat& format, const void* data, size_t size)
+/** Opens the bytes as a file of the decoder's format, as the cache opens a
+    file whose extension names it, and reads its frames as the cache does, up
+    to the first 2^18 (a fuzz input holds far fewer; past its audio a slice
+    only asks the decoder once for more). */
+inline juce::String checkSampleFileAs (vxm::SampleFileTypes::Decoder decoder, const char* name, const void* data, size_t size)
 {
     using Header = vxm::SampleFileHeader;
+    using Decoder = vxm::SampleFileTypes::Decoder;
     juce::String problem;
     auto input = std::make_unique<juce::MemoryInputStream> (data, size, true);
-    const auto mostFlacFrames = Header::mostFramesOfFlac (*input);
-    const auto reader = Header::openReader (std::unique_ptr<juce::InputStream> (std::move (input)), format, problem);
-    const auto name = format.getFormatName();
+    const auto mostFlacFrames = vxm::FlacSampleReader::mostFrames (*input);
+    const auto reader = Header::openReader (std::unique_ptr<juce::InputStream> (std::move (input)), decoder, problem);
 
     if (reader == nullptr)
-        return problem.isEmpty() ? "a " + name + " was refused without a reason" : juce::String();
+        return problem.isEmpty() ? "a " + juce::String (name) + " was refused without a reason" : juce::String();
 
-    if (reader->numChannels < 1 || reader->numChannels > (unsigned int) Header::maxChannels
+    if (reader->numChannels < 1 || reader->numChannels > Header::maxChannels
         || ! (reader->sampleRate >= Header::minSampleRate && reader->sampleRate <= Header::maxSampleRate))
-        return "an accepted " + name + " has " + juce::String (reader->numChannels) + " channels at "
+        return "an accepted " + juce::String (name) + " has " + juce::String (reader->numChannels) + " channels at "
                + juce::String (reader->sampleRate) + " Hz";
 
     // WAV and AIFF: every frame in the file's own bytes; the rest by their rules.
-    const auto uncompressed = dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr
-                              || dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr;
-    const auto frameBytes = std::max<juce::int64> (1, (juce::int64) (reader->numChannels * reader->bitsPerSample / 8));
-    const auto mostFrames = uncompressed ? (juce::int64) size / frameBytes
-                            : dynamic_cast<juce::FlacAudioFormat*> (&format) != nullptr ? mostFlacFrames
-                                                                                          : Header::mostFramesOfOggVorbis ((juce::int64) size);
+    const auto mostFrames = decoder == Decoder::flac        ? mostFlacFrames
+                            : decoder == Decoder::oggVorbis ? vxm::OggVorbisSampleReader::mostFrames ((juce::int64) size)
+                                                            : (juce::int64) size / reader->numChannels;
 
-    if (reader->lengthInSamples < 0 || reader->lengthInSamples > std::min (mostFrames, Header::maxFrames))
-        return "a " + juce::String (size) + "-byte " + name + " claims " + juce::String (reader->lengthInSamples) + " frames";
+    if (reader->lengthInFrames < 0 || reader->lengthInFrames > std::min (mostFrames, Header::maxFrames))
+        return "a " + juce::String (size) + "-byte " + name + " claims " + juce::String (reader->lengthInFrames) + " frames";
 
     constexpr juce::int64 mostFramesRead = 1 << 18;
     constexpr int slice = vxm::SampleCache::framesPerSlice;
     juce::AudioBuffer<float> buffer (2, slice); // the cache's, whatever the file's channels
-    const auto framesRead = std::min (reader->lengthInSamples, mostFramesRead);
+    const auto framesToRead = std::min (reader->lengthInFrames, mostFramesRead);
 
-    for (juce::int64 position = 0; position < framesRead; position += slice)
-        reader->read (&buffer, 0, (int) std::min<juce::int64> (slice, framesRead - position), position, true, true);
+    for (juce::int64 position = 0; position < framesToRead; position += slice)
+    {
+        const auto wanted = (int) std::min<juce::int64> (slice, framesToRead - position);
+        const auto read = reader->readNext (buffer, 0, wanted);
+
+        if (read < 0)
+            return reader->problem.isEmpty() ? "a " + juce::String (name) + " was refused as it was read without a reason"
+                                             : juce::String();
+
+        if (read > wanted)
+            return "a " + juce::String (name) + " read " + juce::String (read) + " frames when " + juce::String (wanted)
+                   + " were asked for";
+
+        if (read < wanted)
+            break;
+    }
 
     return {};
 }
@@ -64,12 +78,13 @@ inline juce::String checkSampleFileAs (juce::AudioFormat& format, const void* da
     extension named that format. */
 inline juce::String checkSampleFile (const void* data, size_t size)
 {
-    static juce::AudioFormatManager formats;
-    if (formats.getNumKnownFormats() == 0)
-        formats.registerBasicFormats();
+    using Decoder = vxm::SampleFileTypes::Decoder;
+    const std::pair<Decoder, const char*> decoders[] = {
+        { Decoder::wav, "WAV file" }, { Decoder::aiff, "AIFF file" }, { Decoder::flac, "FLAC file" }, { Decoder::oggVorbis, "Ogg-Vorbis file" }
+    };
 
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-        if (auto finding = checkSampleFileAs (*formats.getKnownFormat (i), data, size); finding.isNotEmpty())
+    for (const auto& [decoder, name] : decoders)
+        if (auto finding = checkSampleFileAs (decoder, name, data, size); finding.isNotEmpty())
             return finding;
 
     return {};

@@ -357,6 +357,18 @@ bool writeShapeChangingSampleFiles (const juce::File& folder)
     };
 
     namespace shapes = vxmtest::sampleBytes;
+
+    // STREAMINFO's total-samples field (36 bits from byte 21) set, and its
+    // smallest frame (bytes 12 to 14) left unsaid, as an encoder that could
+    // not go back to write them leaves them.
+    const auto withFlacLength = [] (std::string flac, juce::uint32 frames)
+    {
+        flac.replace (12, 3, shapes::be24 (0));
+        flac[21] = (char) (flac[21] & 0xf0);
+        flac.replace (22, 4, shapes::be32 (frames));
+        return flac;
+    };
+
     const auto stereo = encode (SampleFormat::flac16, 2, 48000.0);
     const auto mono = encode (SampleFormat::flac16, 1, 48000.0);
     const auto stereoOgg = encode (SampleFormat::oggVorbis, 2, 48000.0);
@@ -370,6 +382,11 @@ bool writeShapeChangingSampleFiles (const juce::File& folder)
         { "ogg-chained-mono-then-stereo.ogg", encode (SampleFormat::oggVorbis, 1, 48000.0) + stereoOgg },
         { "ogg-chained-48k-then-44k.ogg", stereoOgg + encode (SampleFormat::oggVorbis, 2, 44100.0) },
         { "ogg-chained-same-shape.ogg", stereoOgg + encode (SampleFormat::oggVorbis, 2, 48000.0) },
+        { "ogg-chained-five-streams.ogg", shapes::withOggSerial (stereoOgg, 1) + shapes::withOggSerial (stereoOgg, 2)
+                                              + shapes::withOggSerial (stereoOgg, 3) + shapes::withOggSerial (stereoOgg, 4)
+                                              + shapes::withOggSerial (stereoOgg, 5) },
+        { "flac-claims-more-than-its-frames.flac", withFlacLength (stereo, 10 * 4096) },
+        { "flac-no-length.flac", withFlacLength (stereo, 0) },
     };
 
     bool ok = true;

@@ -3,6 +3,7 @@
 // with the reason the row shows, or loaded with exactly the audio it holds.
 
 #include "engine/SampleCache.h"
+#include "engine/OggVorbisSampleReader.h"
 #include "engine/SampleFileHeader.h"
 #include "plugin/PluginProcessor.h"
 #include "qlw/utility/Utf8Text.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -149,6 +151,23 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
     const auto monoNoise16k = vxmtest::makeNoise (1, 16384);
     const auto oggOf = [&] (int channels, double rate)
     { return realFile (vxmtest::SampleFormat::oggVorbis, vxmtest::makeTones (channels, 12000, rate), rate); };
+    // Four frames of 4096 whose STREAMINFO claims ten, and does not give its
+    // smallest frame: the length is what the frames hold.
+    auto flacClaimingMoreThanItsFrames = realFile (vxmtest::SampleFormat::flac16, monoNoise16k, 44100.0);
+    flacClaimingMoreThanItsFrames.replace (12, 3, be24 (0));
+    flacClaimingMoreThanItsFrames[21] = (char) (flacClaimingMoreThanItsFrames[21] & 0xf0);
+    flacClaimingMoreThanItsFrames.replace (22, 4, be32 (40960));
+
+    // The same with no length at all, which the reader walks the frames for.
+    auto flacOfNoLength = flacClaimingMoreThanItsFrames;
+    flacOfNoLength.replace (22, 4, be32 (0));
+
+    // Links of one shape, each a stream of its own serial, one past the most that are read.
+    const auto oggLink = realFile (vxmtest::SampleFormat::oggVorbis, vxmtest::makeTones (1, 2000, 48000.0), 48000.0);
+    Bytes oggOfTooManyLinks;
+    for (juce::uint32 link = 1; link <= (juce::uint32) vxm::OggVorbisSampleReader::maxLinks + 1; ++link)
+        oggOfTooManyLinks += withOggSerial (oggLink, link);
+
     const juce::File findings (VEXMORE_SOURCE_DIR "/tests/fuzz/regressions/sample_file");
     const auto wildPointerFlac = fileBytes (findings.getChildFile ("flac-frames-turn-mono-no-length.flac"));
 
@@ -183,6 +202,9 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         { "AIFF whose COMM claims more frames than SSND holds", ".aiff",
           form ("AIFF", commChunk (1u << 28) + ssndChunk (aiffAudio)), "The file claims more audio than it holds." },
         { "FLAC of 4000 frames whose STREAMINFO claims 2^28", ".flac", flacClaiming, "The file claims more audio than it holds." },
+        { "FLAC whose STREAMINFO claims 40,960 frames and whose frames hold 16,384", ".flac", flacClaimingMoreThanItsFrames,
+          nullptr, pcm16 (monoNoise16k) },
+        { "FLAC of 16,384 frames whose STREAMINFO gives no length", ".flac", flacOfNoLength, nullptr, pcm16 (monoNoise16k) },
         // Legal files that once loaded wrongly or not at all.
         { "WAV with data before fmt", ".wav", riff (wavChunk ("data", audio) + fmt), nullptr, audio },
         { "WAV with RIFF size 0, as a recorder that never finished leaves it", ".wav",
@@ -286,6 +308,9 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         { "Ogg Vorbis of a stereo stream at 48 kHz, then a mono one at 44.1 kHz", ".ogg", oggOf (2, 48000.0) + oggOf (1, 44100.0),
           "The file joins Ogg Vorbis streams of 2 channels at 48000 Hz and of 1 channel at 44100 Hz; re-save it as a single "
           "stream to load it." },
+        // Links each of whose headers vorbisfile once kept, 95 kB a link, all at once.
+        { "Ogg Vorbis joining 257 streams of one shape", ".ogg", oggOfTooManyLinks,
+          "The file joins over 256 Ogg Vorbis streams, more than can be read; re-save it as a single stream to load it." },
     };
 
     for (const auto& c : cases)
@@ -346,23 +371,24 @@ TEST_F (HostileSamplesTest, OpeningAFileReadsItsFormatAndNotItsMarkersOrComments
     // 65,535 markers and comments took seconds to walk; opening now reads
     // the format and the audio's position, whatever else the file holds.
     const auto audio = ramp16 (32);
-    const std::pair<Bytes, std::shared_ptr<juce::AudioFormat>> files[] = {
-        { form ("AIFF", aiffChunk ("MARK", be16 (0xffff) + Bytes (65535 * 8, '\0')) + commChunk (32) + ssndChunk (audio)), std::make_shared<juce::AiffAudioFormat>() },
+    using Decoder = vxm::SampleFileTypes::Decoder;
+    const std::pair<Bytes, Decoder> files[] = {
+        { form ("AIFF", aiffChunk ("MARK", be16 (0xffff) + Bytes (65535 * 8, '\0')) + commChunk (32) + ssndChunk (audio)), Decoder::aiff },
         { form ("AIFF", aiffChunk ("COMT", be16 (0xffff) + Bytes (65535 * 8, '\0')) + commChunk (32) + ssndChunk (audio)),
-          std::make_shared<juce::AiffAudioFormat>() },
+          Decoder::aiff },
         { riff (wavChunk ("LIST", "adtl" + Bytes (500000, '\0')) + wavChunk ("fmt ", fmtBody (1, 1, 44100, 16)) + wavChunk ("data", audio)),
-          std::make_shared<juce::WavAudioFormat>() },
+          Decoder::wav },
     };
 
-    for (const auto& [bytes, format] : files)
+    for (const auto& [bytes, decoder] : files)
     {
         auto stream = std::make_unique<CountingStream> (bytes);
         const auto bytesRead = stream->bytesRead;
         juce::String problem;
 
-        const auto reader = vxm::SampleFileHeader::openReader (std::move (stream), *format, problem);
+        const auto reader = vxm::SampleFileHeader::openReader (std::move (stream), decoder, problem);
         ASSERT_NE (reader, nullptr) << problem;
-        EXPECT_EQ (reader->lengthInSamples, 32);
+        EXPECT_EQ (reader->lengthInFrames, 32);
         EXPECT_LT (*bytesRead, 256);
     }
 }
@@ -444,6 +470,99 @@ TEST_F (HostileSamplesTest, AChainedOggOfOneShapeLoadsEveryLinkAtItsPitchAndLeve
             EXPECT_NEAR (juce::Decibels::gainToDecibels (outcome.audio.getRMSLevel (channel, start, window)), decibels - 3.01f, 0.5f)
                 << "channel " << channel;
         }
+    }
+}
+
+TEST_F (HostileSamplesTest, AChainedOggOfTheMostLinksLoadsEveryFrameOfEachLink)
+{
+    // Each link a stream of its own, as a tool that joins streams writes them.
+    constexpr int linkFrames = 2000;
+    const auto link = realFile (vxmtest::SampleFormat::oggVorbis, vxmtest::makeTones (1, linkFrames, 48000.0), 48000.0);
+    Bytes chain;
+    for (juce::uint32 serial = 1; serial <= (juce::uint32) vxm::OggVorbisSampleReader::maxLinks; ++serial)
+        chain += withOggSerial (link, serial);
+
+    const auto outcome = load (chain, ".ogg");
+    ASSERT_EQ (outcome.message, juce::String());
+    EXPECT_EQ (outcome.audio.getNumSamples(), vxm::OggVorbisSampleReader::maxLinks * linkFrames);
+    EXPECT_GT (outcome.audio.getRMSLevel (0, outcome.audio.getNumSamples() - linkFrames, linkFrames), 0.01f)
+        << "the last link is heard";
+}
+
+/** JUCE's log, kept while it lives: where JUCE says it killed a thread. */
+struct CapturedLog final : juce::Logger
+{
+    CapturedLog() : before (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~CapturedLog() override { juce::Logger::setCurrentLogger (before); }
+
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        text << message << "\n";
+    }
+
+    juce::String getText() const
+    {
+        const juce::ScopedLock sl (lock);
+        return text;
+    }
+
+    juce::Logger* const before;
+    juce::CriticalSection lock;
+    juce::String text;
+};
+
+TEST_F (HostileSamplesTest, DeletingTheLastInstanceWhileLongFilesOpenStopsTheLoaderWithoutKillingIt)
+{
+    // Half an hour of FLAC (ten seconds of frames, encoded once, played over
+    // and over), with its length and without, which is opened by walking its
+    // frames; and ten minutes of Ogg Vorbis in sixty links. Opening ten
+    // minutes of FLAC once held the loader 1.4 s in one piece that could not
+    // be stopped: closing the session waited for it, and JUCE kills a thread
+    // that has not stopped two seconds after it was asked to, in the middle
+    // of a decode.
+    const auto tenSeconds = vxmtest::makeTones (2, 120 * 4096, 48000.0);
+    const auto flacOfTenSeconds = realFile (vxmtest::SampleFormat::flac16, tenSeconds, 48000.0);
+    const auto framesStart = flacFramesStart (flacOfTenSeconds);
+    auto flac = flacOfTenSeconds.substr (0, framesStart);
+    for (int repeat = 0; repeat < 180; ++repeat)
+        flac += flacOfTenSeconds.substr (framesStart);
+    flac[21] = (char) (flac[21] & 0xf0);
+    flac.replace (22, 4, be32 (180 * 120 * 4096));
+    auto flacOfNoLength = flac;
+    flacOfNoLength.replace (22, 4, be32 (0));
+
+    const auto oggOfTenSeconds = realFile (vxmtest::SampleFormat::oggVorbis, tenSeconds, 48000.0);
+    Bytes ogg;
+    for (juce::uint32 link = 1; link <= 60; ++link)
+        ogg += withOggSerial (oggOfTenSeconds, link);
+
+    // Served newest first: the FLAC of no length, then the FLAC, then the Ogg.
+    juce::Array<juce::File> files;
+    for (const auto& [name, bytes] : { std::pair<const char*, Bytes> { "long.ogg", ogg }, { "long.flac", flac },
+                                       { "no length.flac", flacOfNoLength } })
+    {
+        files.add (folder.file (name));
+        ASSERT_TRUE (files.getLast().replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    for (const auto wait : { 0, 10, 50, 200, 800 })
+    {
+        SCOPED_TRACE ("deleted " + std::to_string (wait) + " ms after the files were asked for");
+        const CapturedLog log;
+        auto processor = std::make_unique<VexmoreAudioProcessor>();
+        processor->getController().addSamples (files);
+        std::this_thread::sleep_for (std::chrono::milliseconds (wait));
+
+        const auto start = std::chrono::steady_clock::now();
+        processor.reset();
+        const auto took = std::chrono::steady_clock::now() - start;
+
+        // The loader stops within a slice; the rest is the instance's own
+        // teardown, slower under the sanitizers on a busy machine.
+        EXPECT_LT (took, std::chrono::milliseconds (1500));
+        EXPECT_FALSE (log.getText().contains ("killing thread")) << log.getText();
+        vxmtest::runPendingMessages();
     }
 }
 

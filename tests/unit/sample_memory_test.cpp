@@ -3,12 +3,14 @@
 // instances, real sample files and preset documents, the process-wide cache
 // with its memory cap shrunk to a few small files.
 
+#include "engine/OggVorbisSampleReader.h"
 #include "engine/SampleCache.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
 #include "tests/common/AllocationCounter.h"
 #include "tests/common/BusyDocument.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/SampleFileBytes.h"
 #include "tests/common/SampleFiles.h"
 
 #include <gtest/gtest.h>
@@ -518,6 +520,57 @@ TEST_F (SampleMemory, DeletingAnInstanceReleasesWhatOnlyItUsed)
     EXPECT_TRUE (audioOfOne.expired());
     EXPECT_EQ (dataOf (shared), sharedAudio.lock());
     EXPECT_GT (two.play(), 0.05);
+}
+
+// What a file costs the heap while it loads, beyond its decoded audio: the
+// decoder's own state, whatever the file, and nothing that grows with its
+// links or with the length its header claims.
+TEST_F (SampleMemory, AFileTakesItsDecodedAudioAndLittleMoreWhileItLoads)
+{
+    if (vxmtest::heapPeakSinceLastCall() < 0)
+        GTEST_SKIP() << "this build cannot tell the heap's peak";
+
+    using namespace vxmtest::sampleBytes;
+    const auto written = [this] (const char* name, vxmtest::SampleFormat format, int channels, int frames)
+    {
+        const auto file = folder.file (name);
+        EXPECT_TRUE (vxmtest::writeSampleFile (file, format, vxmtest::makeTones (channels, frames, rate), rate));
+        return fileBytes (file);
+    };
+
+    // Links of one shape, each a stream of its own: vorbisfile once kept
+    // every link's headers, some 95 kB a link, while the file was open.
+    const auto link = written ("link.ogg", vxmtest::SampleFormat::oggVorbis, 2, 2000);
+    Bytes chain;
+    for (juce::uint32 serial = 1; serial <= (juce::uint32) vxm::OggVorbisSampleReader::maxLinks; ++serial)
+        chain += withOggSerial (link, serial);
+
+    const std::pair<const char*, Bytes> files[] = {
+        { "WAV.wav", written ("plain.wav", vxmtest::SampleFormat::wav16, 2, framesPerFile) },
+        { "FLAC.flac", written ("plain.flac", vxmtest::SampleFormat::flac16, 2, framesPerFile) },
+        { "Ogg Vorbis.ogg", written ("plain.ogg", vxmtest::SampleFormat::oggVorbis, 2, framesPerFile) },
+        { "Ogg Vorbis joining 256 streams.ogg", chain },
+    };
+
+    for (const auto& [name, bytes] : files)
+    {
+        SCOPED_TRACE (name);
+        const auto file = folder.file (name);
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+        vxmtest::heapPeakSinceLastCall();
+        {
+            vxm::SampleCache loader;
+            loader.loadFile (file.getFullPathName());
+            const auto data = loader.getAudioData (vxm::SampleCache::getSampleId (file.getFullPathName()));
+            ASSERT_TRUE (waitFor ([&] { return data->ready.load() || ! loader.takeFailedIds().empty(); }));
+            ASSERT_TRUE (data->ready.load()) << loader.getFailureMessage (data->id);
+
+            const auto decoded = (long long) data->buffer.getNumSamples() * 2 * (long long) sizeof (float);
+            const auto beyondTheAudio = vxmtest::heapPeakSinceLastCall() - decoded;
+            EXPECT_LT (beyondTheAudio, 1 << 20) << "of " << decoded << " bytes decoded";
+        }
+    }
 }
 
 // Voices sounding A when B arrives hold A's audio and let go of it on the
