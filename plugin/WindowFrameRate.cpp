@@ -24,22 +24,45 @@ bool WindowFrameRate::set (juce::ComponentPeer& peer, int framesPerSecond)
     // reading of its place below asks about it too.
     const XErrorTrap errorsOfOurs (windowSystem->getDisplay());
 
-    // Where the X server has the window, in its parent, against where the window
-    // thinks it is: news of a move would make the window take the server's place.
-    {
-        ::Window root = 0;
-        int x = 0, y = 0;
-        unsigned int width = 0, height = 0, border = 0, depth = 0;
-        const juce::XWindowSystemUtilities::ScopedXLock xLock;
-        if (juce::X11Symbols::getInstance()->xGetGeometry (windowSystem->getDisplay(), (::Drawable) window, &root, &x, &y,
-                                                           &width, &height, &border, &depth) == 0)
-            return true;  // gone: nothing to slow
+    // Every window JUCE makes on Linux is a LinuxComponentPeer, of which the
+    // ComponentPeer is the first base: the one pointer is both.
+    auto* linuxPeer = reinterpret_cast<juce::LinuxComponentPeer*> (&peer);
+    auto* xlib = juce::X11Symbols::getInstance();
 
-        const auto held = (peer.getBounds().toDouble() * peer.getPlatformScaleFactor()).getSmallestIntegerContainer();
-        if (std::abs (held.getX() - x) > 1 || std::abs (held.getY() - y) > 1
-            || std::abs (held.getWidth() - (int) width) > 1 || std::abs (held.getHeight() - (int) height) > 1)
-            return false;
+    // Where the X server has the window, in its parent.
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock xLock;
+        if (xlib->xGetGeometry (windowSystem->getDisplay(), (::Drawable) window, &root, &x, &y, &width, &height, &border, &depth) == 0)
+            return true;  // gone: nothing to slow
     }
+
+    // That answer came after every event the server had for the connection
+    // by then, the news of the window's own making and placing among them:
+    // JUCE reads those only once the connection next has something to read,
+    // which on a busy machine can be after the rate below, and its news puts
+    // the display's rate back. The window takes its news now, as JUCE would.
+    for (int news = 0; news < 16; ++news)
+    {
+        XEvent event {};
+        {
+            const juce::XWindowSystemUtilities::ScopedXLock xLock;
+            if (! xlib->xCheckTypedWindowEvent (windowSystem->getDisplay(), window, ConfigureNotify, &event)
+                && ! xlib->xCheckTypedWindowEvent (windowSystem->getDisplay(), window, ReparentNotify, &event)
+                && ! xlib->xCheckTypedWindowEvent (windowSystem->getDisplay(), window, GravityNotify, &event))
+                break;
+        }
+        windowSystem->handleWindowMessage (linuxPeer, event);
+    }
+
+    // Against where the window thinks it is: news of a move would make the
+    // window take the server's place.
+    const auto held = (peer.getBounds().toDouble() * peer.getPlatformScaleFactor()).getSmallestIntegerContainer();
+    if (std::abs (held.getX() - x) > 1 || std::abs (held.getY() - y) > 1
+        || std::abs (held.getWidth() - (int) width) > 1 || std::abs (held.getHeight() - (int) height) > 1)
+        return false;
 
     // The list JUCE keeps of the displays: only the rate changes, and only
     // until the window has read it. A rate of 0 leaves each display's own.
@@ -61,9 +84,7 @@ bool WindowFrameRate::set (juce::ComponentPeer& peer, int framesPerSecond)
         moved.xgravity.window = window;
         moved.xgravity.event = window;
 
-        // Every window JUCE makes on Linux is a LinuxComponentPeer, of which the
-        // ComponentPeer is the first base: the one pointer is both.
-        windowSystem->handleWindowMessage (reinterpret_cast<juce::LinuxComponentPeer*> (&peer), moved);
+        windowSystem->handleWindowMessage (linuxPeer, moved);
 
         for (size_t i = 0; i < displayRates.size(); ++i)
             displays.getReference ((int) i).verticalFrequencyHz = displayRates[i];

@@ -22,8 +22,10 @@ namespace vxm
     JUCE reads the rate from its list of displays whenever the window system
     tells a window that it moved: the rate is set by giving the window that
     news with the rate wanted in the list, and the list is put back at once,
-    so no other window sees it. The news makes the window take its place from
-    the X server, so it is given only while that place is the one the window
+    so no other window sees it. Real news the server has sent and JUCE has
+    not read yet would put the display's rate back once read, so the window
+    is handed it first. The news makes the window take its place from the X
+    server, so it is given only while that place is the one the window
     already has: never while a host is still sizing it. Linux only; elsewhere
     it does nothing. Message thread only. */
 class WindowFrameRate final

@@ -22,11 +22,25 @@
 set -eu
 cd "$(dirname "$0")/.."
 
+usage()
+{
+    cat >&2 <<'EOF'
+usage: scripts/test.sh
+Builds everything and runs every test stage (release, sanitizers, threads,
+fuzz); VEXMORE_TEST_STAGES="release threads" picks some. It takes no
+arguments. It ends with a summary: each stage's result and time, each failed
+test, and the exit status (0 when every stage passed).
+EOF
+    exit 2
+}
+
 stages=${VEXMORE_TEST_STAGES:-release sanitizers threads fuzz}
 # Each step runs as "scripts/test.sh --step <jobs> <build jobs> <step>
 # <arguments>" in a process group of its own (run_step), with the counts of the run.
 step_only=""
-if [ "${1:-}" = --step ]; then
+if [ $# -gt 0 ] && [ "$1" != --step ]; then
+    usage
+elif [ $# -gt 0 ]; then
     [ $# -ge 4 ] || { echo "usage: scripts/test.sh --step <jobs> <build jobs> <step> [arguments]" >&2; exit 2; }
     jobs=$2
     build_jobs=$3
@@ -132,11 +146,16 @@ configure_trees()
     shift
     configuring=""
     for stage in "$@"; do
-        "configure_$stage" >"$folder/configure-$stage" 2>&1 &
+        (
+            configured=0
+            "configure_$stage" >"$folder/configure-$stage" 2>&1 || configured=$?
+            echo "$configured" >"$folder/configure-$stage.status"
+        ) &
         configuring="$configuring $!"
     done
+    for pid in $configuring; do wait "$pid"; done
     configured=0
-    for pid in $configuring; do wait "$pid" || configured=1; done
+    for stage in "$@"; do [ "$(cat "$folder/configure-$stage.status")" = 0 ] || configured=1; done
     return "$configured"
 }
 # stage_tests <stage> <log folder>: the stage's tests, noting when they end.
@@ -145,6 +164,7 @@ stage_tests()
     tested=0
     "test_$1" || tested=$?
     date +%s >"$2/$1.ended"
+    echo "$tested" >"$2/$1.status"
     return "$tested"
 }
 
@@ -159,8 +179,6 @@ if [ -n "$step_only" ]; then
     "$@"
     exit
 fi
-
-install_packages
 
 # run_step <step> <arguments>: starts one of the steps above in the background,
 # in a process group of its own, whose id is the process id it leaves in $step
@@ -232,6 +250,98 @@ EOF
     echo "$found"
 }
 
+# The CI budget is counted on the clock: each step's own time, then the CPU
+# time of everything so far.
+took()
+{
+    echo "---- $1 took $(( ($(date +%s) - $2 + 30) / 60 )) min ($(( $(date +%s) - $2 )) s)"
+    cpu_so_far
+}
+# cpu_so_far: the CPU time of this script and of all it started, as the shell
+# counts it (in a command substitution it would count the substitution's own).
+cpu_so_far()
+{
+    times >"$logs/times"
+    { read -r cpu_own; read -r cpu_started; } <"$logs/times"
+    echo "---- CPU so far, user and system: this script $cpu_own, its builds and tests $cpu_started"
+}
+
+# stage_result <stage>: how far the stage got, with its times.
+stage_result()
+{
+    if [ ! -f "$logs/configure-$1.status" ]; then
+        echo "not configured"
+    elif [ "$(cat "$logs/configure-$1.status")" != 0 ]; then
+        echo "configure FAILED"
+    elif [ -f "$logs/$1.build" ]; then
+        read -r build_status seconds <"$logs/$1.build"
+        if [ "$build_status" != 0 ]; then
+            echo "build FAILED after $seconds s"
+        elif [ ! -f "$logs/$1.started" ]; then
+            echo "built in $seconds s, tests not run"
+        else
+            since=$(cat "$logs/$1.started")
+            if [ ! -f "$logs/$1.status" ]; then
+                echo "built in $seconds s, tests interrupted after $(( $(date +%s) - since )) s"
+                return
+            fi
+            spent=$(( $(cat "$logs/$1.ended") - since ))
+            # ctest's count, where the stage has one.
+            count=$(awk '/tests passed, .* tests failed out of/ { n = $NF; f = $4 } END { if (n != "") print " (" (f > 0 ? f " of " : "") n (f > 0 ? " failed)" : " tests)") }' "$logs/$1")
+            if [ "$(cat "$logs/$1.status")" = 0 ]; then
+                echo "built in $seconds s, tests passed in $spent s$count"
+            else
+                echo "built in $seconds s, tests FAILED in $spent s$count"
+            fi
+        fi
+    elif [ -f "$logs/build-$1.started" ]; then
+        echo "build interrupted after $(( $(date +%s) - $(cat "$logs/build-$1.started") )) s"
+    else
+        echo "not built"
+    fi
+}
+
+# failed_tests <stage>: the stage's failed tests, one a line, as its runner
+# (ctest, or the fuzz script) named them last.
+failed_tests()
+{
+    [ -f "$logs/$1" ] || return 0
+    awk '/^The following tests FAILED:/ { n = 0; listing = 1; next }
+         listing && /^[ \t]*[0-9]+ - / { sub(/^[ \t]*[0-9]+ - /, ""); failed[++n] = $0; next }
+         { listing = 0 }
+         /^Fuzzing found faults in:/ {
+             sub(/^Fuzzing found faults in: */, ""); sub(/ *\(inputs in .*$/, "")
+             n = split($0, failed, " ")
+         }
+         END { for (i = 1; i <= n; i++) print failed[i] }' "$logs/$1"
+}
+
+# summary <exit status>: the run's last lines, however it ends.
+summary()
+{
+    echo
+    echo "==== Summary"
+    if [ -n "${logs:-}" ] && [ -d "$logs" ]; then
+        for name in ${valid:-}; do
+            printf '%-11s %s\n' "$name" "$(stage_result "$name")"
+        done
+        for name in ${unknown:-}; do
+            printf '%-11s %s\n' "$name" "no such stage"
+        done
+        for name in ${valid:-}; do
+            failed_tests "$name" | sed "s/^/FAILED in $name: /"
+        done
+    fi
+    [ -z "${run_started:-}" ] || took "the whole run" "$run_started"
+    case $1 in
+    0)   echo "---- exit status 0: every stage passed" ;;
+    129) echo "---- exit status 129: stopped by HUP" ;;
+    130) echo "---- exit status 130: stopped by INT" ;;
+    143) echo "---- exit status 143: stopped by TERM" ;;
+    *)   echo "---- exit status $1: failed" ;;
+    esac
+}
+
 # Editor tests need an X display; bring up a private one when there is none.
 # Xvfb picks a free display number itself (-displayfd) and writes it down only
 # once it accepts connections, so no other server is used by mistake and the
@@ -244,7 +354,8 @@ cleanup()
     # A second Ctrl-C must not cut the stopping short, nor a step that has
     # already gone (Xvfb shares the caller's process group, so a signal to
     # the group ends it first) end the cleanup under -e.
-    trap '' INT TERM HUP
+    ended_with=$?
+    trap '' INT TERM HUP PIPE
     set +e
     steps="${step:-} ${building:-} ${ahead_step:-}"
     for tested in ${started_tests:-}; do steps="$steps $(cat "$logs/$tested.pid" 2>/dev/null)"; done
@@ -254,6 +365,7 @@ cleanup()
     sweep_scratch_folders vexmore-test
     sweep_scratch_folders vexmore-display
     if [ -n "${follower:-}" ]; then kill "$follower" 2>/dev/null; fi
+    summary "$ended_with"
     if [ -n "${logs:-}" ]; then rm -rf "$logs"; fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null
@@ -267,6 +379,19 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
+# Each step's log and what the summary reads: results, times, process ids.
+logs=$(mktemp -d)
+run_started=$(date +%s)
+valid=""
+unknown=""
+for name in $stages; do
+    case $name in
+    release|sanitizers|threads|fuzz) valid="$valid $name" ;;
+    *) echo "unknown test stage: $name" >&2; unknown="$unknown $name"; status=1 ;;
+    esac
+done
+
+install_packages
 if [ -z "${DISPLAY:-}" ]; then
     if ! command -v Xvfb >/dev/null 2>&1; then
         echo "No DISPLAY and no Xvfb: the editor tests need one of them." >&2
@@ -299,21 +424,11 @@ title()
     esac
 }
 
-# The CI budget is counted on the clock: each step's own time, then the CPU
-# time of everything so far (this script's own line, then the builds and
-# tests: user, then system).
-took()
-{
-    echo "---- $1 took $(( ($(date +%s) - $2 + 30) / 60 )) min ($(( $(date +%s) - $2 )) s)"
-    times
-}
-
 # Each stage's tests start as soon as their tree is built and run in the
 # background, while the next stage builds and beside any earlier stage's tests
 # still running: many of them wait on timers, the display or a child process,
 # and the compiler or the other tests use the cores meanwhile. Each stage's
 # output is printed whole at the end, in order.
-logs=$(mktemp -d)
 started_tests=""
 
 finish_tests()
@@ -328,7 +443,7 @@ finish_tests()
         echo "---- tests of $tested took $(( (ended - since + 30) / 60 )) min ($(( ended - since )) s)"
     done
     started_tests=""
-    times
+    cpu_so_far
 }
 
 # running <process>: the process has not ended (an ended child stays a zombie
@@ -398,6 +513,7 @@ build()
         follower=$!
     else
         started=$(date +%s)
+        echo "$started" >"$logs/build-$1.started"
         run_step "build_$1"
     fi
     next=$2
@@ -433,14 +549,6 @@ build()
     return "$built"
 }
 
-valid=""
-for name in $stages; do
-    case $name in
-    release|sanitizers|threads|fuzz) valid="$valid $name" ;;
-    *) echo "unknown test stage: $name" >&2; status=1 ;;
-    esac
-done
-
 # Every tree is configured first, all at once: a configure is one process for
 # ten seconds or more, which would leave the cores to other work each time a
 # build starts ahead. Each tree's configure is shown with its build.
@@ -468,6 +576,7 @@ while [ $# -gt 0 ]; do
     cat "$logs/configure-$name"
     built=0
     build "$name" "${1:-}" || built=$?
+    echo "$built $(( $(date +%s) - started ))" >"$logs/$name.build"
     if [ "$built" -ne 0 ]; then
         echo "---- the $name build failed" >&2
         # shellcheck disable=SC2086

@@ -9,7 +9,8 @@
 # DISPLAY, as CI does, so the command brings up its private display, which must
 # go too, and in a temporary folder of its own, which must be left empty: the
 # display's, the logs' and the tests' scratch folders go with the command. A
-# run that ends keeps its statuses and output.
+# run that ends keeps its statuses and output. Every run ends with its summary,
+# and an argument it does not take starts nothing.
 #
 # test_command_interrupt_test.sh <scripts/test.sh>
 set -eu
@@ -79,7 +80,13 @@ build_sanitizers()
     spawn build_sanitizers
     wait
 }
-test_sanitizers() { echo "sanitizers failed"; return 3; }
+# As ctest ends a run with a failed test.
+test_sanitizers()
+{
+    echo "sanitizers failed"
+    printf '50%% tests passed, 1 tests failed out of 2\n\nThe following tests FAILED:\n\t  7 - frames_test (Failed)\n'
+    return 8
+}
 EOF
 # Named so, as the command looks for a build's ninja by its name.
 cat >"$work/ninja" <<'EOF'
@@ -120,7 +127,7 @@ started()
     echo "$count"
 }
 
-# start <case>: the command with its stand-ins, in a process group of its own
+# start <case> [argument]: the command with its stand-ins, in a process group of its own
 # as a terminal's foreground job is, with its id in $script. Started in the
 # background, it would ignore INT, as a shell's background jobs do.
 start()
@@ -128,7 +135,7 @@ start()
     mkdir "$work/$1" "$work/$1/tmp"
     STAND_IN_DIR="$work/$1" STAND_IN_CASE=$1 VEXMORE_TEST_STAND_INS="$work/stand-ins.sh" \
     STAND_IN_ISOLATED="$isolated" TMPDIR="$work/$1/tmp" VEXMORE_TEST_STAGES="release sanitizers" \
-        setsid env -u DISPLAY -u XAUTHORITY --default-signal=INT,QUIT sh "$command" >"$work/$1/output" 2>&1 &
+        setsid env -u DISPLAY -u XAUTHORITY --default-signal=INT,QUIT sh "$command" ${2:+"$2"} >"$work/$1/output" 2>&1 &
     script=$!
 }
 
@@ -207,6 +214,7 @@ for interrupt in "INT group 130" "TERM group 143" "TERM script 143" "HUP group 1
     if [ "$2" = script ]; then kill "-$1" "$script"; else kill "-$1" "-$script"; fi
     finish
     [ "$status" = "$3" ] || fail "exit status $status, not $3"
+    tail -n 1 "$work/$case/output" | grep -q "^---- exit status $3: stopped by $1$" || fail "no summary ends the output"
     # Its cleanup has sent the last signal when it exits; a killed process
     # takes a moment to end.
     sleep 0.5
@@ -232,6 +240,13 @@ if ! awk '/^==== Build: Release/ { b1 = NR } /^release configured$/ { c1 = NR } 
         "$work/$case/output"; then
     fail "the stages' output is not whole and in order"
 fi
+# The summary: each stage's result, the failed test, the status.
+if ! awk '/^==== Summary$/ { s = NR } /^release +built in [0-9]+ s, tests passed in [0-9]+ s$/ { r = NR }
+          /^sanitizers +built in [0-9]+ s, tests FAILED in [0-9]+ s \(1 of 2 failed\)$/ { t = NR }
+          /^FAILED in sanitizers: frames_test \(Failed\)$/ { f = NR } { last = $0 }
+          END { exit !(s && s < r && r < t && t < f && last == "---- exit status 1: failed") }' "$work/$case/output"; then
+    fail "the summary does not say how the run ended"
+fi
 # The sanitizer build started while the release build's last unit ran.
 if [ "$(cat "$work/$case/order" 2>/dev/null)" != "$(printf 'sanitizers started\nrelease ended')" ]; then
     fail "the sanitizer build did not start during the release build's last unit"
@@ -246,5 +261,15 @@ left_behind "$case"
 grep -q "^no compiler$" "$work/$case/output" || fail "the failed configure's output is not shown"
 ! grep -q "^release built$" "$work/$case/output" || fail "a build ran after a tree failed to configure"
 
+# An argument it does not take gets the usage, and nothing starts.
+for argument in --help --stages; do
+    case=usage$argument
+    start "$case" "$argument"
+    finish
+    [ "$status" = 2 ] || fail "$argument: exit status $status, not 2"
+    grep -q "^usage: " "$work/$case/output" || fail "$argument: no usage"
+    ! grep -q "configured" "$work/$case/output" || fail "$argument: a run started"
+done
+
 [ "$failures" -eq 0 ] || exit 1
-echo "The test command stops all it started on INT, TERM and HUP, and reports a run that ends"
+echo "The test command stops all it started on INT, TERM and HUP, reports how every run ended, and starts nothing on an argument it does not take"

@@ -10,10 +10,70 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <set>
 #include <string>
+
+namespace
+{
+/** Whether a GoogleTest filter pattern (`*` any run of characters, `?` any one) matches the name. */
+bool patternMatches (const char* pattern, const char* name)
+{
+    const char* star = nullptr;
+    const char* afterStar = nullptr;
+
+    while (*name != '\0')
+    {
+        if (*pattern == '*')
+        {
+            star = pattern++;
+            afterStar = name;
+        }
+        else if (*pattern == '?' || *pattern == *name)
+        {
+            ++pattern;
+            ++name;
+        }
+        else if (star != nullptr)
+        {
+            pattern = star + 1;
+            name = ++afterStar;
+        }
+        else
+        {
+            return false;
+        }
+    }
+
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+/** Whether any of the colon-separated patterns matches the name. */
+bool anyPatternMatches (const std::string& patterns, const std::string& name)
+{
+    for (size_t start = 0; start <= patterns.size();)
+    {
+        const auto end = std::min (patterns.find (':', start), patterns.size());
+        if (end > start && patternMatches (patterns.substr (start, end - start).c_str(), name.c_str()))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+/** Whether GoogleTest's filter (positive patterns, then `-` and negative ones) selects the test. */
+bool filterSelects (const std::string& filter, const std::string& fullName)
+{
+    const auto dash = filter.find ('-');
+    const auto positive = filter.substr (0, dash);
+    const auto negative = dash == std::string::npos ? std::string() : filter.substr (dash + 1);
+    return anyPatternMatches (positive.empty() ? "*" : positive, fullName) && ! anyPatternMatches (negative, fullName);
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -23,12 +83,19 @@ int main (int argc, char** argv)
     const auto source = vxmtest::testSourceName (argv[0]);
     auto& program = *::testing::UnitTest::GetInstance();
     std::set<std::string> sources;
-    std::string others;
     bool found = false;
+
+    // The source's tests the given filter selects, named for GoogleTest's
+    // filter: a suite whole where all of its tests are selected, each test by
+    // name otherwise. The program's other tests go unnamed: a filter that
+    // listed them would be printed whole at every run.
+    std::string selected;
 
     for (int i = 0; i < program.total_test_suite_count(); ++i)
     {
         const auto& suite = *program.GetTestSuite (i);
+        std::string names;
+        bool wholeSuite = true;
 
         for (int j = 0; j < suite.total_test_count(); ++j)
         {
@@ -46,12 +113,18 @@ int main (int argc, char** argv)
 
             const auto testSource = vxmtest::testSourceName (file);
             sources.insert (testSource);
+            const auto fullName = std::string (suite.name()) + "." + test.name();
 
             if (testSource == source)
                 found = true;
+
+            if (testSource == source && filterSelects (givenFilter, fullName))
+                names += ":" + fullName;
             else
-                others += ":" + std::string (suite.name()) + "." + test.name();
+                wholeSuite = false;
         }
+
+        selected += wholeSuite ? ":" + std::string (suite.name()) + ".*" : names;
     }
 
     if (! found)
@@ -64,12 +137,8 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // Every other source's tests are left out by name, after any filter given.
-    if (! others.empty())
-    {
-        const auto separator = givenFilter.find ('-') == std::string::npos ? "-" : ":";
-        GTEST_FLAG_SET (filter, givenFilter + separator + others.substr (1));
-    }
+    // An empty filter would select every test; this one selects none.
+    GTEST_FLAG_SET (filter, selected.empty() ? "-*" : selected.substr (1));
 
     for (const auto& make : vxmtest::sourceEnvironments()[source])
         ::testing::AddGlobalTestEnvironment (make());

@@ -9,6 +9,7 @@
 #include "engine/ModulationDestinations.h"
 #include "tests/common/NoteSequence.h"
 #include "tests/common/RenderRig.h"
+#include "tests/common/RowShares.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,9 @@ void checkSoundsAgain (RenderRig& rig, const std::string& what)
         rig.parameter (id).setValueNotifyingHost (value);
 }
 
-class FiniteOutput : public ::testing::Test
+// Each case walks a table of renders (parameters, seeds, row properties,
+// depths), shared out among the test's ctest entries.
+class FiniteOutput : public ::testing::Test, public vxmtest::RowShares
 {
 protected:
     void SetUp() override
@@ -218,12 +221,19 @@ protected:
     RenderRig rig;
 };
 
+INSTANTIATE_TEST_SUITE_P (Shares, FiniteOutput, vxmtest::rowShares());
+
 //==============================================================================
-TEST_F (FiniteOutput, EveryParameterAtEitherEndOfItsRange)
+TEST_P (FiniteOutput, EveryParameterAtEitherEndOfItsRange)
 {
-    for (auto* parameter : rig.parameters.processor.getParameters())
+    const auto parameters = rig.parameters.processor.getParameters();
+
+    for (int row = 0; row < parameters.size(); ++row)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (! takes ((size_t) row))
+            continue;
+
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[row]);
         ASSERT_NE (ranged, nullptr);
         const auto id = ranged->getParameterID().toStdString();
         const auto before = ranged->getValue();
@@ -240,14 +250,17 @@ TEST_F (FiniteOutput, EveryParameterAtEitherEndOfItsRange)
     checkSoundsAgain (rig, "every parameter");
 }
 
-TEST_F (FiniteOutput, EveryContinuousParameterAutomatedToNaN)
+TEST_P (FiniteOutput, EveryContinuousParameterAutomatedToNaN)
 {
     // A host can send NaN as a parameter value. The engine reads a fallback
     // in its place; nothing converts it to an integer.
-    for (auto* parameter : rig.parameters.processor.getParameters())
+    const auto parameters = rig.parameters.processor.getParameters();
+
+    for (int row = 0; row < parameters.size(); ++row)
     {
+        auto* parameter = parameters[row];
         auto* continuous = dynamic_cast<juce::AudioParameterFloat*> (parameter);
-        if (continuous == nullptr)
+        if (continuous == nullptr || ! takes ((size_t) row))
             continue;
 
         const auto id = continuous->getParameterID().toStdString();
@@ -260,7 +273,7 @@ TEST_F (FiniteOutput, EveryContinuousParameterAutomatedToNaN)
     checkSoundsAgain (rig, "every parameter at NaN");
 }
 
-TEST_F (FiniteOutput, ParametersAtRandomEndsTogether)
+TEST_P (FiniteOutput, ParametersAtRandomEndsTogether)
 {
     const auto parameters = rig.parameters.processor.getParameters();
     std::vector<float> defaults;
@@ -270,6 +283,9 @@ TEST_F (FiniteOutput, ParametersAtRandomEndsTogether)
 
     for (int seed = 1; seed <= 12; ++seed)
     {
+        if (! takes ((size_t) seed))
+            continue;
+
         juce::Random random (seed);
 
         for (auto* parameter : parameters)
@@ -291,7 +307,7 @@ TEST_F (FiniteOutput, ParametersAtRandomEndsTogether)
 // Row properties as a damaged or hand-made document may hold them: numbers far
 // outside what any editor writes, not numbers at all, and texts where numbers
 // belong (a loaded document holds every property as text).
-TEST_F (FiniteOutput, RowValuesFarOutsideTheirRanges)
+TEST_P (FiniteOutput, RowValuesFarOutsideTheirRanges)
 {
     const juce::var doubles[] { nan, inf, -inf, 1.0e300, -1.0e300, 1.0e9, -1.0e9, 0.0, "1e999", "-nan", "twelve" };
     const juce::var integers[] { std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1, 0, 1 << 30,
@@ -349,8 +365,12 @@ TEST_F (FiniteOutput, RowValuesFarOutsideTheirRanges)
         { pitchRows, &pitch_release, number }, { pitchRows, &fixed_length, flag },
     };
 
-    for (const auto& property : properties)
+    for (size_t entry = 0; entry < properties.size(); ++entry)
     {
+        if (! takes (entry))
+            continue;
+
+        const auto& property = properties[entry];
         auto& rows = property.list->getState();
         const auto name = rows.getType().toString().toStdString() + " " + property.id->toString().toStdString();
 
@@ -396,7 +416,7 @@ TEST_F (FiniteOutput, RowValuesFarOutsideTheirRanges)
 // The matrix rows' own numbers: depths and pitch ranges far out, infinite or
 // not numbers, on every destination at once, from every source, with the
 // sources themselves at their ends.
-TEST_F (FiniteOutput, RoutesWithDepthsAndRangesFarOut)
+TEST_P (FiniteOutput, RoutesWithDepthsAndRangesFarOut)
 {
     const double depths[] { 1.0e30, -1.0e30, inf, -inf, nan, 1.0e6 };
     auto modulation = rig.controller.getModulationState().getState();
@@ -416,8 +436,12 @@ TEST_F (FiniteOutput, RoutesWithDepthsAndRangesFarOut)
         rebuildRoutes();
     };
 
-    for (const auto depth : depths)
+    for (size_t row = 0; row < std::size (depths); ++row)
     {
+        if (! takes (row))
+            continue;
+
+        const auto depth = depths[row];
         const auto what = "depth " + std::to_string (depth);
         setAll (depth, -depth, depth);
 

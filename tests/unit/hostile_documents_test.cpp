@@ -8,6 +8,7 @@
 #include "tests/common/KilledChild.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/NamesNotText.h"
+#include "tests/common/RowShares.h"
 #include "tests/common/SampleFiles.h"
 #include "ui/shell/PresetCatalogue.h"
 
@@ -243,8 +244,16 @@ protected:
     vxmtest::ScratchFolder scratch;
 };
 
+// The cases that walk long tables of documents, shared out among the test's
+// ctest entries.
+class HostileDocumentShares : public HostileDocumentsTest, public vxmtest::RowShares
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Shares, HostileDocumentShares, vxmtest::rowShares());
+
 //==============================================================================
-TEST_F (HostileDocumentsTest, EveryShapeIsRefusedByEveryRouteWithItsReason)
+TEST_P (HostileDocumentShares, EveryShapeIsRefusedByEveryRouteWithItsReason)
 {
     VexmoreAudioProcessor processor;
     processor.getController().getPitchListState().addRow (0);
@@ -346,8 +355,12 @@ TEST_F (HostileDocumentsTest, EveryShapeIsRefusedByEveryRouteWithItsReason)
 
     const auto routes = routesInto (processor, scratch.file ("hostile.xml"));
 
-    for (const auto& c : cases)
+    for (size_t row = 0; row < std::size (cases); ++row)
     {
+        if (! takes (row))
+            continue;
+
+        const auto& c = cases[row];
         if (c.hungOnce)
         {
             SCOPED_TRACE (juce::String (c.shape) + " in a child given a bound");
@@ -374,6 +387,9 @@ TEST_F (HostileDocumentsTest, EveryShapeIsRefusedByEveryRouteWithItsReason)
     }
 
     // At the limits, documents still load, and the reason goes with the refusal.
+    if (! takes (std::size (cases)))
+        return;
+
     const auto full = withRows (withRows (before, "PitchList", "Row", vxm::ListStateBase::maxRows - 1), "Modulation",
                                 "Destination", vxm::ModulationState::maxRows - 1);
     EXPECT_TRUE (processor.loadPresetText (full, true));
@@ -615,7 +631,7 @@ TEST_F (HostileDocumentsTest, TheLargestDocumentTheInstrumentWritesLoadsByEveryR
     }
 }
 
-TEST_F (HostileDocumentsTest, AStateNearTheLimitSavedAsAPresetLoadsByEveryRoute)
+TEST_P (HostileDocumentShares, AStateNearTheLimitSavedAsAPresetLoadsByEveryRoute)
 {
     // A thousand samples under 4 kB paths: a host state a little under the
     // limit, which laid out as a preset file is (some 26 bytes a row) over it.
@@ -645,8 +661,12 @@ TEST_F (HostileDocumentsTest, AStateNearTheLimitSavedAsAPresetLoadsByEveryRoute)
     const std::string bytes (static_cast<const char*> (saved.getData()), saved.getSize());
     const auto expected = samplePathsOf (source);
     VexmoreAudioProcessor reader;
+    size_t row = 0;
     for (const auto& route : routesInto (reader, scratch.file ("by route.xml")))
     {
+        if (! takes (row++))
+            continue;
+
         SCOPED_TRACE (route.name);
         EXPECT_TRUE (route.load (bytes)) << reader.getLastLoadProblem();
         EXPECT_EQ (samplePathsOf (reader), expected);
@@ -666,6 +686,9 @@ TEST_F (HostileDocumentsTest, AStateNearTheLimitSavedAsAPresetLoadsByEveryRoute)
     };
     for (const auto& [name, load] : ownTexts)
     {
+        if (! takes (row++))
+            continue;
+
         SCOPED_TRACE (name);
         reader.loadPresetText (VexmoreAudioProcessor().getStateAsText(), true);
         EXPECT_TRUE (load()) << reader.getLastLoadProblem();

@@ -70,11 +70,9 @@ TEST (WindowFrameRate, SlowsOneWindowsFramesAndGivesTheDisplaysRateBack)
     const auto rates = displayRates();
 
     // The window system's news of the new windows, which puts the display's
-    // rate back, comes first (on a busy machine half a second was not always
-    // enough for it to arrive).
-    vxmtest::runMessageLoop (2000);
-
-    // Until the window system has placed the window, nothing is changed.
+    // rate back, is still to be read (on a busy machine it came seconds
+    // late): the slowing holds through it. Until the window system has placed
+    // the window, nothing is changed.
     const auto set = [&] (int framesPerSecond) { return vxmtest::waitFor ([&] { return vxm::WindowFrameRate::set (*peer, framesPerSecond); }); };
 
     ASSERT_TRUE (set (vxm::WindowFrameRate::offScreenFramesPerSecond));
