@@ -32,7 +32,7 @@ done
 # Real tools the scripts use, and no others: sudo is there only where a case
 # puts its stand-in.
 mkdir "$work/bin"
-for tool in sh dirname grep sed find head mkdir cp mv rm cat env nproc tr ln; do
+for tool in sh dirname grep sed find head mkdir cp mv rm cat env nproc tr ln flock; do
     ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
 

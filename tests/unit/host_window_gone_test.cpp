@@ -22,7 +22,9 @@
 #include "tests/common/XHostThreadHandler.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -350,17 +352,46 @@ TEST (HostWindowDestroyed, TheEditorStopsPollingItsWindowOnceItIsGone)
     vxmtest::XErrorsAboutWindows errors ({ editorWindow });
     ASSERT_TRUE (errors.isRecording()) << "the display has no RECORD extension";
 
+    // The editor's failed requests so far. The recording reaches this process
+    // on a connection of its own, later than the editor's requests are
+    // answered; the server records in the order it serves, so a request of
+    // the test's own that fails on the window (one the editor never makes)
+    // marks where the editor's so far end.
+    int marks = 0;
+    const auto editorErrorsSoFar = [&]
+    {
+        XSync (static_cast<Display*> (vxm::XErrorTrap::juceConnection (false)), False);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, editorWindow, &root, &parent, &children, &count) != 0 && children != nullptr)
+            XFree (children);
+        XSync (display, False);
+        ++marks;
+
+        const auto mark = "of request " + std::to_string (X_QueryTree);
+        const auto isMark = [&mark] (const std::string& error)
+        {
+            return error.size() >= mark.size() && error.compare (error.size() - mark.size(), mark.size(), mark) == 0;
+        };
+        std::vector<std::string> sent;
+        EXPECT_TRUE (vxmtest::waitFor ([&]
+        {
+            sent = errors.sent();
+            return std::count_if (sent.begin(), sent.end(), isMark) >= marks;
+        })) << "the recording never caught up";
+        return sent.size() - (size_t) marks;
+    };
+
     XDestroyWindow (display, hostWindow);
     XSync (display, False);
     EXPECT_TRUE (vxmtest::waitFor ([&] { return pauseWhileHidden.isPaused(); })) << "the editor never heard its window went";
 
     // A second of what was ten polls a second.
     const auto ticks = poll.ticks;
-    const auto failed = errors.sent().size();
+    const auto failed = editorErrorsSoFar();
     vxmtest::runMessageLoop (1000);
-    XSync (static_cast<Display*> (vxm::XErrorTrap::juceConnection (false)), False);
     EXPECT_EQ (poll.ticks, ticks);
-    EXPECT_EQ (errors.sent().size(), failed);
+    EXPECT_EQ (editorErrorsSoFar(), failed);
 
     watcher.reset();
     {
