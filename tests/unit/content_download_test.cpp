@@ -341,6 +341,9 @@ TEST_F (ContentServerFixture, BytesAreShownAsTheyArriveNotInFullBuffers)
     EXPECT_EQ (statuses.back().phase, Phase::downloading);
     EXPECT_FLOAT_EQ (statuses.back().fraction, 1000.0f / (float) pack.size());
 
+    // The bytes can arrive before the server starts to hold the rest: a release
+    // before then would be missed, and the reply held until the idle time.
+    ASSERT_TRUE (vxmtest::waitFor ([&] { return server.isHolding(); }));
     server.releaseHeld(); // the held reply then ends, short of its length
     ASSERT_TRUE (vxmtest::waitFor ([&] { return ended(); }));
     EXPECT_EQ (statuses.back().failure, "The transfer broke off before the end.");
