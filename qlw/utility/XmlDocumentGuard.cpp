@@ -459,7 +459,7 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
                 if (binary)
                 {
                     const auto bytes = binaryBytesWritten (text.substr (k + 1, end - k - 1));
-                    if (bytes < 0 || bytes > (juce::int64) limits.valueBytes)
+                    if (bytes < 0 || (size_t) bytes > limits.valueBytes)
                         return found (Finding::valueTooLong, bytes < 0 ? std::numeric_limits<juce::int64>::max() : bytes,
                                       (juce::int64) limits.valueBytes, attributeNameBefore (text, k));
 
