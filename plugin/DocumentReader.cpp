@@ -218,10 +218,24 @@ juce::String resolveSamplePaths (juce::ValueTree& samples, const juce::File& fac
 
     for (auto row : samples)
     {
-        // Every row is counted with its load mark, and keeps a setting free for it.
-        count.bytes += DocumentBudget::loadMarkRoom (row);
-        if (const auto settings = row.getNumProperties() + (row.hasProperty (IDs::load_error) ? 0 : 1);
-            settings > DocumentLimits::attributesPerElement)
+        // A row's load mark is the sample cache's to set, once it has tried
+        // the file: one a document carries is stale, and is let go. Every
+        // row is counted with a mark, and keeps a setting free for it.
+        if (const auto* mark = row.getPropertyPointer (IDs::load_error))
+        {
+            count -= qlw::ValueTreeText::measure (IDs::load_error, *mark);
+            row.removeProperty (IDs::load_error, nullptr);
+        }
+        count.bytes += DocumentLimits::loadMarkBytes;
+
+        // Every save writes a row's path, empty where it names none: held so.
+        if (! row.hasProperty (IDs::filename))
+        {
+            row.setProperty (IDs::filename, juce::String(), nullptr);
+            count += qlw::ValueTreeText::measure (IDs::filename, juce::String());
+        }
+
+        if (const auto settings = row.getNumProperties() + 1; settings > DocumentLimits::attributesPerElement)
         {
             auto finding = Finding::over (Finding::tooManyAttributes, settings, DocumentLimits::attributesPerElement, IDs::Row.toString());
             finding.asWritten = true;
