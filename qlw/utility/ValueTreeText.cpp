@@ -304,6 +304,25 @@ void writeAttributeName (Sink& sink, const juce::String& name)
     sink.write ("=\"", 2);
 }
 
+/** One property as createXml would make it an attribute: ' name="value"',
+    a binary value spelt as JUCE's base64. */
+template <typename Sink>
+void writeProperty (Sink& sink, const juce::Identifier& name, const juce::var& value)
+{
+    if (auto* binary = value.getBinaryData())
+    {
+        writeAttributeName (sink, "base64:" + name.toString());
+        writeEscaped (sink, binary->toBase64Encoding(), true);
+    }
+    else
+    {
+        writeAttributeName (sink, name.toString());
+        writeValue (sink, value);
+    }
+
+    sink.write ("\"", 1);
+}
+
 /** XmlElement::writeElementAsText, over the tree and its properties as
     createXml would turn them into elements and attributes. */
 template <typename Sink>
@@ -331,20 +350,7 @@ void writeElement (Sink& sink, const juce::ValueTree& tree, int indentation, int
 
         const auto start = positionOf (sink);
         const auto name = tree.getPropertyName (i);
-        const auto& value = tree.getProperty (name);
-
-        if (auto* binary = value.getBinaryData())
-        {
-            writeAttributeName (sink, "base64:" + name.toString());
-            writeEscaped (sink, binary->toBase64Encoding(), true);
-        }
-        else
-        {
-            writeAttributeName (sink, name.toString());
-            writeValue (sink, value);
-        }
-
-        sink.write ("\"", 1);
+        writeProperty (sink, name, tree.getProperty (name));
         lineLength += (int) (positionOf (sink) - start);
     }
 
@@ -462,19 +468,8 @@ ValueTreeText::Measure ValueTreeText::measure (const juce::ValueTree& element)
 
 ValueTreeText::Measure ValueTreeText::measure (const juce::Identifier& name, const juce::var& value)
 {
-    // As writeElement writes one property.
     CountingSink sink;
-    if (auto* binary = value.getBinaryData())
-    {
-        writeAttributeName (sink, "base64:" + name.toString());
-        writeEscaped (sink, binary->toBase64Encoding(), true);
-    }
-    else
-    {
-        writeAttributeName (sink, name.toString());
-        writeValue (sink, value);
-    }
-    sink.write ("\"", 1);
+    writeProperty (sink, name, value);
     return sink.measure();
 }
 

@@ -235,6 +235,28 @@ juce::StringArray samplePathsOf (VexmoreAudioProcessor& processor)
     return paths;
 }
 
+/** Every list but the samples at its row limit, and the matrix full, as
+    the musician's own edits fill them. */
+void fillEveryListButTheSamples (vxm::Controller& controller)
+{
+    const auto fill = [] (auto& list)
+    {
+        for (auto rows = list.getNumRows(); rows < vxm::ListStateBase::maxRows; ++rows)
+        {
+            list.addRow (-1);
+            if (list.getNumRows() == rows)
+                break;
+        }
+        EXPECT_EQ (list.getNumRows(), vxm::ListStateBase::maxRows);
+    };
+    fill (controller.getAmplitudeListState());
+    fill (controller.getPitchListState());
+    fill (controller.getFilterListState());
+    fill (controller.getEffectListState());
+    while (controller.getModulationState().getNumDestinations() < vxm::ModulationState::maxRows)
+        controller.getModulationState().addDestination();
+}
+
 /** A document as the instrument holds it, load marks and all: what a save
     by any route must bring back. */
 juce::String documentOf (VexmoreAudioProcessor& processor)
@@ -639,18 +661,7 @@ TEST_F (HostileDocumentsTest, TheLargestDocumentTheInstrumentWritesLoadsByEveryR
     for (int i = 0; i < vxm::ListStateBase::maxRows; ++i)
         files.add (juce::File (folder + juce::String (i) + ".wav"));
     controller.getSampleListState().addFiles (files);
-
-    const auto fill = [] (auto& list)
-    {
-        while (list.getNumRows() < vxm::ListStateBase::maxRows)
-            list.addRow (-1);
-    };
-    fill (controller.getAmplitudeListState());
-    fill (controller.getPitchListState());
-    fill (controller.getFilterListState());
-    fill (controller.getEffectListState());
-    while (controller.getModulationState().getNumDestinations() < vxm::ModulationState::maxRows)
-        controller.getModulationState().addDestination();
+    fillEveryListButTheSamples (controller);
     for (int i = 0; i < VexmoreAudioProcessor::numMacros; ++i)
         source.setMacroName (i, juce::String::repeatedString (emoji, 20));
 
@@ -782,22 +793,7 @@ TEST_F (HostileDocumentsTest, ADocumentNearTheLimitIsSavedByEveryRouteAsOneThatL
     {
         VexmoreAudioProcessor source;
         auto& controller = source.getController();
-        const auto fill = [] (auto& list)
-        {
-            for (auto rows = list.getNumRows(); rows < vxm::ListStateBase::maxRows; ++rows)
-            {
-                list.addRow (-1);
-                if (list.getNumRows() == rows)
-                    break;
-            }
-            EXPECT_EQ (list.getNumRows(), vxm::ListStateBase::maxRows);
-        };
-        fill (controller.getAmplitudeListState());
-        fill (controller.getPitchListState());
-        fill (controller.getFilterListState());
-        fill (controller.getEffectListState());
-        while (controller.getModulationState().getNumDestinations() < vxm::ModulationState::maxRows)
-            controller.getModulationState().addDestination();
+        fillEveryListButTheSamples (controller);
 
         auto& samples = controller.getSampleListState();
         const auto folder = "/" + juce::String::repeatedString ("long folder ", 330);
