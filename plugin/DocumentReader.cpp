@@ -188,7 +188,7 @@ juce::String countOwnSettings (const juce::XmlElement& document, const DocumentR
     samples folder keeps only its file name. */
 juce::String inBundle (const juce::String& stored, const juce::File& bundleSamples)
 {
-    auto resolved = juce::File (stored.replace (DocumentReader::presetLocationToken, bundleSamples.getFullPathName()));
+    auto resolved = juce::File (bundleSamples.getFullPathName() + stored.substring (DocumentReader::presetLocationToken.length()));
     if (! resolved.isAChildOf (bundleSamples))
         resolved = bundleSamples.getChildFile (juce::File::createLegalFileName (stored.fromLastOccurrenceOf ("/", false, false)));
 
@@ -246,7 +246,10 @@ juce::String resolveSamplePaths (juce::ValueTree& samples, const juce::File& fac
         if (stored.size() > (size_t) DocumentLimits::pathBytes)
             return tooLong (stored.size());
 
-        if (bundleSamples != juce::File() && stored.find (DocumentReader::presetLocationToken.toStdString()) != std::string::npos)
+        // A placeholder stands only at the start of a path, where the
+        // instrument writes one: a path that holds its text elsewhere is a
+        // path, read as it is and written again as it was read.
+        if (bundleSamples != juce::File() && stored.rfind (DocumentReader::presetLocationToken.toStdString(), 0) == 0)
         {
             const auto path = inBundle (row[IDs::filename].toString(), bundleSamples);
             if (const auto bytes = path.getNumBytesAsUTF8(); bytes > (size_t) DocumentLimits::pathBytes)
@@ -256,20 +259,10 @@ juce::String resolveSamplePaths (juce::ValueTree& samples, const juce::File& fac
             continue;
         }
 
-        if (stored.find (token) == std::string::npos)
+        if (stored.rfind (token, 0) != 0)
             continue;
 
-        // In one pass: juce::String::replace copies the whole path again for every one.
-        std::string path;
-        for (size_t start = 0;;)
-        {
-            const auto found = stored.find (token, start);
-            path.append (stored, start, found == std::string::npos ? std::string::npos : found - start);
-            if (found == std::string::npos)
-                break;
-            path.append (factoryPath);
-            start = found + token.size();
-        }
+        const auto path = factoryPath + stored.substr (token.size());
 
         if (path.size() > (size_t) DocumentLimits::pathBytes)
             return tooLong (path.size());

@@ -38,12 +38,14 @@ public:
     /** The name a reason gives the document by the route it came. */
     static const juce::String presetSubject, hostStateSubject, undoStepSubject;
 
-    /** Stands for the factory samples folder in a stored sample path. */
+    /** Stands for the factory samples folder at the start of a stored
+        sample path. */
     static const juce::String sampleFolderToken;
 
-    /** Stands for the "samples" folder beside a preset file in a stored
-        sample path: an exported bundle names its samples so. A document that
-        came as no file (a host state, preset text) keeps it as it is. */
+    /** Stands for the "samples" folder beside a preset file at the start of
+        a stored sample path: an exported bundle names its samples so. A
+        document that came as no file (a host state, preset text) keeps it as
+        it is. */
     static const juce::String presetLocationToken;
 
     using Measure = qlw::ValueTreeText::Measure;
@@ -93,9 +95,10 @@ public:
     /** Reads a parsed document's lists into `lists`, taking them out of it:
         why they cannot be loaded, or an empty string. A list holds at most its
         kind's rows, so that neither loading it nor the undo history's
-        snapshots nor the audio thread's routing can stall; sample paths have
-        `sampleFolderToken` replaced by `factorySamples`, and for a document
-        read from `presetFile`, `presetLocationToken` by the "samples" folder
+        snapshots nor the audio thread's routing can stall; sample paths that
+        begin with `sampleFolderToken` have it replaced by `factorySamples`,
+        and for a document read from `presetFile`, with `presetLocationToken`
+        by the "samples" folder
         beside it (a path that would climb out of it keeps only its file
         name). What is left of the document is its parameters and the root's
         own settings.
