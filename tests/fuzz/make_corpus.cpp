@@ -9,6 +9,7 @@
 #include "tests/common/PngFiles.h"
 #include "tests/common/SampleFileBytes.h"
 #include "tests/common/SampleFiles.h"
+#include "tests/common/SettledLoads.h"
 #include "tests/common/ZipArchives.h"
 
 #include <BinaryData.h>
@@ -134,10 +135,64 @@ bool writeRoundTripDocuments (const juce::File& folder)
     return ok;
 }
 
+// Documents as full as the instrument lets them be of 1,024 samples that are
+// missing: under paths of letters, saved once the loads have marked every
+// row, and under paths that begin with 25 ">" and 25 tabs each, saved as the
+// instrument spells them ("&gt;", "&#9;") and written as they are, which a
+// text may do.
+bool writeNearLimitMissingSamples (const juce::File& folder)
+{
+    const auto withPaths = [] (const juce::String& marks, int bytes)
+    {
+        auto processor = std::make_unique<VexmoreAudioProcessor>();
+        auto path = "/missing/" + marks;
+        path += juce::String::repeatedString ("p", bytes - 10 - (int) path.getNumBytesAsUTF8());
+
+        juce::Array<juce::File> files;
+        for (int i = 0; i < vxm::ListStateBase::maxRows; ++i)
+            files.add (juce::File (path + "/" + juce::String (1000 + i) + ".wav"));
+        processor->getController().addSamples (files);
+        return processor;
+    };
+
+    // The longest paths whose rows the document still takes, found by halving.
+    const auto fullest = [&withPaths] (const juce::String& marks)
+    {
+        int fits = 100, passes = 5000;
+        while (passes - fits > 1)
+        {
+            const auto bytes = (fits + passes) / 2;
+            (withPaths (marks, bytes)->getController().getSampleListState().getNumRows() > 0 ? fits : passes) = bytes;
+        }
+        return withPaths (marks, fits);
+    };
+
+    const auto letters = fullest ({});
+    const auto spelt = fullest (juce::String::repeatedString (">", 25) + juce::String::repeatedString ("\t", 25));
+    if (! vxmtest::settleSampleLoads())
+        return false;
+
+    // Each entity back as its character, in one pass: juce::String::replace
+    // copies the whole text again for every match.
+    const auto spelling = spelt->getStateAsText().toStdString();
+    std::string raw;
+    for (size_t at = 0; at < spelling.size();)
+    {
+        const auto arrow = spelling.compare (at, 4, "&gt;") == 0;
+        const auto tab = spelling.compare (at, 4, "&#9;") == 0;
+        raw += arrow ? '>' : tab ? '\t' : spelling[at];
+        at += arrow || tab ? 4 : 1;
+    }
+
+    return writePreset (*letters, false, folder.getChildFile ("near-limit-missing-samples.xml"))
+           && writePreset (*spelt, false, folder.getChildFile ("near-limit-missing-samples-spelt.xml"))
+           && folder.getChildFile ("near-limit-missing-samples-raw.xml").replaceWithData (raw.data(), raw.size());
+}
+
 // Documents near the size limit, as the instrument saves them: a thousand
 // samples under 4 kB paths, which laid out would pass the limit and so are
-// written on one line, and rows whose paths bring the laid-out file to just
-// under it.
+// written on one line, and, beside every other list full, rows whose paths
+// bring the laid-out file to just under it.
 bool writeNearLimitDocuments (const juce::File& folder)
 {
     const auto withRows = [] (VexmoreAudioProcessor& processor, int pathBytes)
@@ -146,22 +201,38 @@ bool writeNearLimitDocuments (const juce::File& folder)
         const auto path = "/" + juce::String::repeatedString ("p", pathBytes - 10) + "/";
         for (int i = 0; i < 1000; ++i)
             files.add (juce::File (path + juce::String (1000 + i) + ".wav"));
-        processor.getController().getSampleListState().addFiles (files);
+        return processor.getController().getSampleListState().addFiles (files);
+    };
+
+    const auto withFullLists = [] (VexmoreAudioProcessor& processor)
+    {
+        auto& controller = processor.getController();
+        for (int i = 0; i < vxm::ListStateBase::maxRows; ++i)
+        {
+            controller.getAmplitudeListState().addRow (-1);
+            controller.getPitchListState().addRow (-1);
+            controller.getFilterListState().addRow (-1);
+            controller.getEffectListState().addRow (-1);
+        }
     };
 
     VexmoreAudioProcessor oneLine;
-    withRows (oneLine, 4018);
+    const auto fits = withRows (oneLine, 4018);
 
     // The laid-out size grows by a byte a row for each byte of path.
     VexmoreAudioProcessor measured;
-    withRows (measured, 3000);
+    withFullLists (measured);
+    withRows (measured, 2000);
     const auto laidOut = (juce::int64) measured.createStateXml (false)->toString().getNumBytesAsUTF8();
     const auto room = (juce::int64) vxm::DocumentLimits::bytes - 2000 - laidOut;
     VexmoreAudioProcessor laidOutJustUnder;
-    withRows (laidOutJustUnder, 3000 + (int) (room / 1000));
+    withFullLists (laidOutJustUnder);
+    const auto fitsLaidOut = withRows (laidOutJustUnder, 2000 + (int) (room / 1000));
 
-    return writePreset (oneLine, false, folder.getChildFile ("near-limit-one-line.xml"))
-           && writePreset (laidOutJustUnder, false, folder.getChildFile ("near-limit-laid-out.xml"));
+    return fits && fitsLaidOut
+           && writePreset (oneLine, false, folder.getChildFile ("near-limit-one-line.xml"))
+           && writePreset (laidOutJustUnder, false, folder.getChildFile ("near-limit-laid-out.xml"))
+           && writeNearLimitMissingSamples (folder);
 }
 
 // Content packs: a good one, a deflated one, and the hostile shapes the
