@@ -283,6 +283,21 @@ void SaveHostStateAtTheLimits (benchmark::State& state)
     }
 }
 
+/** The same document saved as a preset file, as the presets bar saves it. */
+void SavePresetAtTheLimits (benchmark::State& state)
+{
+    auto& processor = document().processor;
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vexmore-presets", "", false);
+    folder.createDirectory();
+    for (auto _ : state)
+    {
+        auto file = folder.getChildFile ("Limits.xml");
+        if (! processor.savePreset (file, false))
+            state.SkipWithError ("the preset was not saved");
+    }
+    folder.deleteRecursively();
+}
+
 void UndoSnapshotAtTheLimits (benchmark::State& state)
 {
     auto& controller = document().processor.getController();
@@ -524,6 +539,7 @@ BENCHMARK (ProcessBlockAtTheLimits)->Arg (0)->Arg (1)->Unit (benchmark::kMillise
 BENCHMARK (LoadDocumentAtTheLimits)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (SaveDocumentAtTheLimits)->Unit (benchmark::kMillisecond);
 BENCHMARK (SaveHostStateAtTheLimits)->Unit (benchmark::kMillisecond);
+BENCHMARK (SavePresetAtTheLimits)->Unit (benchmark::kMillisecond);
 BENCHMARK (UndoSnapshotAtTheLimits)->Unit (benchmark::kMillisecond);
 BENCHMARK (UndoTickWithoutAnEditAtTheLimits)->Unit (benchmark::kMicrosecond);
 

@@ -367,7 +367,7 @@ private:
     bool done = false;
 
     // What `increment` was last worked out from.
-    double incrementSemitones = std::numeric_limits<double>::quiet_NaN();
+    double incrementNote = std::numeric_limits<double>::quiet_NaN();
     double incrementSourceRate = 0.0, incrementHostRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (NoteBase)
@@ -421,21 +421,22 @@ inline EnvelopeBase& NoteBase::pitchEnvelope() noexcept
 
 inline void NoteBase::updateIncrement (double pitchOffset) noexcept
 {
-    // The pitch envelope sweeps up to three octaves at full amount.
+    // The pitch envelope sweeps up to three octaves at full amount. The step's
+    // pitch is a note number, moved by the key played against note 60.
     const auto envelopeOffset = pitchEnvelope().getValue() * 36.0 * pitchEnvelopeAmount;
-    const auto semitones = (pitch - 60.0) + (note - 60.0) + pitchOffset + envelopeOffset;
+    const auto playedNote = pitch + (note - 60.0) + pitchOffset + envelopeOffset;
 
     // The pitch rarely moves from one sample to the next; the power is the
     // costliest part of a sample.
-    if (semitones == incrementSemitones && sourceRate == incrementSourceRate && hostRate == incrementHostRate)
+    if (playedNote == incrementNote && sourceRate == incrementSourceRate && hostRate == incrementHostRate)
         return;
 
-    const auto newIncrement = qlw::Utils::noteToRatio (60.0 + semitones) * sourceRate / hostRate;
+    const auto newIncrement = qlw::Utils::noteToRatio (playedNote) * sourceRate / hostRate;
 
     if (std::isfinite (newIncrement))
     {
         increment = newIncrement;
-        incrementSemitones = semitones;
+        incrementNote = playedNote;
         incrementSourceRate = sourceRate;
         incrementHostRate = hostRate;
     }

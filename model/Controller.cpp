@@ -34,6 +34,12 @@ Controller::Controller (ControllerHost* owner)
 {
     sampleCache->addChangeListener (this);
 
+    for (auto* list : { static_cast<ListStateBase*> (&sampleListState), static_cast<ListStateBase*> (&pitchListState),
+                        static_cast<ListStateBase*> (&filterListState), static_cast<ListStateBase*> (&effectListState),
+                        static_cast<ListStateBase*> (&amplitudeListState) })
+        list->useBudget (documentBudget);
+    modulationState.useBudget (documentBudget);
+
     for (auto* tree : { &sampleListTree, &amplitudeListTree, &filterListTree, &pitchListTree, &effectListTree })
         tree->addListener (&selectionFollower);
 

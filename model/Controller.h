@@ -90,6 +90,9 @@ public:
 
     const std::set<int>& getSelection() const noexcept { return selection.getIndices(); }
     Undo& getUndo() noexcept { return snapshotUndo; }
+    /** The count of the document as it would be saved, which every edit of
+        the lists goes through (see DocumentBudget). */
+    DocumentBudget& getDocumentBudget() noexcept { return documentBudget; }
     float getUIScale() const;
     juce::String getSkinName() const;
     /** The plug-in that owns this Controller; the editor's menus find their window through it. */
@@ -166,7 +169,9 @@ public:
     //==============================================================================
     // Samples
     /** One samples row per file. On an empty document this also gives every
-        other empty list a row and makes every list start at the first sample. */
+        other empty list a row and makes every list start at the first sample.
+        Adds nothing when the document could not hold the rows (the budget
+        says why). */
     void addSamples (const juce::Array<juce::File>& files);
     /** Asks the cache for the file of every row of a "SampleList" tree. */
     void requestSamples (const juce::ValueTree& sampleList);
@@ -469,6 +474,7 @@ private:
 
     juce::UndoManager undoManager;
     Undo snapshotUndo;
+    DocumentBudget documentBudget;
 
     SampleListState sampleListState;
     PitchListState pitchListState;

@@ -25,18 +25,16 @@ void Controller::addSamples (const juce::Array<juce::File>& files)
 
     const bool wasEmpty = sampleListState.getNumRows() == 0;
 
+    if (! sampleListState.addFiles (files))
+        return;
+
     if (wasEmpty)
     {
         if (amplitudeListState.getNumRows() == 0) amplitudeListState.addRow (-1);
         if (pitchListState.getNumRows() == 0)     pitchListState.addRow (-1);
         if (filterListState.getNumRows() == 0)    filterListState.addRow (-1);
         if (effectListState.getNumRows() == 0)    effectListState.addRow (-1);
-    }
 
-    sampleListState.addFiles (files);
-
-    if (wasEmpty)
-    {
         // A fresh document starts every list at the first sample's row.
         const int firstRowId = sampleListState.getRowId (0);
 

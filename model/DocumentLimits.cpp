@@ -48,8 +48,7 @@ qlw::XmlDocumentGuard::Limits DocumentLimits::forScan()
     limits.attributesPerElement = attributesPerElement;
     limits.entities = entities;
     limits.entityWork = entityWork;
-    for (size_t c = 0; c < limits.writtenAsEntity.size(); ++c)
-        limits.writtenAsEntity[c] = qlw::ValueTreeText::spellsAsEntity ((char) c);
+    limits.writtenBytes = &qlw::ValueTreeText::bytesWritten;
     limits.children = [] (int depth, const juce::String& tag)
     {
         const auto rows = depth == 2 ? rowsOfList (tag) : -1;
@@ -58,10 +57,31 @@ qlw::XmlDocumentGuard::Limits DocumentLimits::forScan()
     return limits;
 }
 
+juce::String DocumentLimits::describeLongPath (juce::int64 bytes, const juce::String& subject, bool asWritten)
+{
+    return subject + (asWritten ? " would hold" : " holds") + " a sample path of " + juce::String (bytes) + " bytes; at most "
+           + juce::String (pathBytes) + " can be loaded.";
+}
+
+qlw::XmlDocumentGuard::Finding DocumentLimits::check (const qlw::XmlDocumentGuard::Measure& count)
+{
+    using Finding = qlw::XmlDocumentGuard::Finding;
+    return count.bytes > (juce::int64) bytes ? Finding::over (Finding::tooManyBytes, count.bytes, (juce::int64) bytes)
+           : count.entities > entities       ? Finding::over (Finding::tooManyEntities, count.entities, entities)
+           : count.entityWork > entityWork   ? Finding::over (Finding::entityWork, count.entityWork, entityWork)
+                                             : Finding();
+}
+
 juce::String DocumentLimits::describe (const qlw::XmlDocumentGuard::Finding& finding, const juce::String& subject)
 {
     using Finding = qlw::XmlDocumentGuard::Finding;
     const auto atMost = [] (const juce::String& limit) { return "; at most " + limit + " can be loaded."; };
+
+    // A document as the instrument would write it again is said to be what it
+    // "would" hold "as the instrument saves it".
+    const juce::String holds (finding.asWritten ? " would hold " : " holds ");
+    const juce::String spells (finding.asWritten ? " would spell " : " spells ");
+    const juce::String asSaved (finding.asWritten ? " as the instrument saves it" : "");
 
     switch (finding.kind)
     {
@@ -69,33 +89,33 @@ juce::String DocumentLimits::describe (const qlw::XmlDocumentGuard::Finding& fin
             return {};
 
         case Finding::tooManyBytes:
-            return subject + " holds " + sizeOverLimit (finding.amount, " of text", finding.limit);
+            return subject + holds + sizeOverLimit (finding.amount, " of text" + asSaved, finding.limit);
 
         case Finding::valueTooLong:
-            return subject + " holds a text of "
+            return subject + holds + "a text of "
                    + sizeOverLimit (finding.amount,
-                                    finding.name.isNotEmpty() ? " in " + finding.name : juce::String (" between its elements"),
+                                    (finding.name.isNotEmpty() ? " in " + finding.name : juce::String (" between its elements")) + asSaved,
                                     finding.limit);
 
         case Finding::tooManyAttributes:
-            return subject + " holds an element (" + finding.name + ") with " + juce::String (finding.amount) + " settings"
-                   + atMost (juce::String (finding.limit));
+            return subject + holds + "an element (" + finding.name + ") with " + juce::String (finding.amount) + " settings"
+                   + asSaved + atMost (juce::String (finding.limit));
 
         case Finding::tooManyChildren:
             if (finding.depth == 2 && rowsOfList (finding.name) >= 0)
-                return subject + " holds " + juce::String (finding.amount)
+                return subject + holds + juce::String (finding.amount)
                        + (finding.name == IDs::Modulation.toString() ? " modulation rows" : " rows in one list")
-                       + atMost (juce::String (finding.limit));
+                       + asSaved + atMost (juce::String (finding.limit));
 
-            return subject + " holds an element (" + finding.name + ") with " + juce::String (finding.amount)
-                   + " elements inside" + atMost (juce::String (finding.limit));
+            return subject + holds + "an element (" + finding.name + ") with " + juce::String (finding.amount)
+                   + " elements inside" + asSaved + atMost (juce::String (finding.limit));
 
         case Finding::tooManyEntities:
-            return subject + " spells " + juce::String (finding.amount) + " characters as entities (such as &amp;)"
-                   + atMost (juce::String (finding.limit));
+            return subject + spells + juce::String (finding.amount) + " characters as entities (such as &amp;)"
+                   + asSaved + atMost (juce::String (finding.limit));
 
         case Finding::entityWork:
-            return subject + " spells long texts as entities (such as &amp;), "
+            return subject + spells + "long texts as entities (such as &amp;)" + asSaved + ", "
                    + sizeOverLimit (finding.amount, " of copying to read", finding.limit);
 
         case Finding::tooDeep:

@@ -46,7 +46,7 @@ void EnvelopeListState::normaliseEnvelope (juce::ValueTree row)
     const juce::Identifier* const ids[] = { &envelope.attack, &envelope.hold, &envelope.decay, &envelope.release };
 
     for (int i = 0; i < 4; ++i)
-        row.setProperty (*ids[i], times[i] * k, undoManager);
+        writeProperty (row, *ids[i], times[i] * k);
 }
 
 bool EnvelopeListState::readFixedLength (const juce::ValueTree& row)
@@ -56,10 +56,19 @@ bool EnvelopeListState::readFixedLength (const juce::ValueTree& row)
 
 void EnvelopeListState::setEnvelopeProperty (int index, const juce::Identifier& property, const juce::var& value)
 {
-    auto row = getRow (index);
-    beginEdit();
-    writeProperty (row, property, value);
-    normaliseEnvelope (row);
+    // The value, and the four times a fixed-length envelope may write again.
+    auto most = DocumentBudget::ofProperty (property, value);
+    for (auto* time : { &envelope.attack, &envelope.hold, &envelope.decay, &envelope.release })
+        most += DocumentBudget::mostANumberAdds (*time);
+
+    if (allowsWriting (most))
+    {
+        auto row = getRow (index);
+        beginEdit();
+        writeProperty (row, property, value);
+        normaliseEnvelope (row);
+    }
+
     sendChangeMessage();
 }
 

@@ -71,7 +71,7 @@ void ListStateBase::removeRow (int index)
     beginEdit();
 
     if (getRow (index).isValid())
-        state.removeChild (index, undoManager);
+        budget->removeChild (state, index, undoManager);
 
     rebuildRowIndex();
     sendChangeMessage();
@@ -90,7 +90,7 @@ void ListStateBase::duplicateRow (int index, int insertIndex)
         copy.setProperty (IDs::row_id, getNewRowId() + 1, undoManager);
 
         // A position outside the rows (including -1) appends.
-        state.addChild (copy, insertIndex, undoManager);
+        budget->addChild (state, copy, insertIndex, undoManager);
     }
 
     rebuildRowIndex();
@@ -121,7 +121,14 @@ int ListStateBase::getFollowRule (int index) const
 
 void ListStateBase::setFollowRule (int index, int rule)
 {
+    // At most the rule and two row ids are written.
     auto node = getRowOrList (index);
+    if (! allowsWriting ({ { &IDs::follow_rule, rule }, { &IDs::random_start, getRowId (0) }, { &IDs::random_end, getRowId (getNumRows() - 1) } }))
+    {
+        sendChangeMessage();
+        return;
+    }
+
     beginEdit();
     writeProperty (node, IDs::follow_rule, rule);
 
@@ -192,6 +199,12 @@ std::pair<int, int> ListStateBase::getRandomRange (int index) const
 void ListStateBase::setRandomRange (int index, const std::pair<int, int>& range)
 {
     auto node = getRowOrList (index);
+    if (! allowsWriting ({ { &IDs::random_start, range.first }, { &IDs::random_end, range.second } }))
+    {
+        sendChangeMessage();
+        return;
+    }
+
     beginEdit();
     writeProperty (node, IDs::random_start, range.first);
     writeProperty (node, IDs::random_end, range.second);
@@ -250,16 +263,22 @@ void ListStateBase::beginEdit()
         undoManager->beginNewTransaction();
 }
 
+bool ListStateBase::allowsWriting (std::initializer_list<std::pair<const juce::Identifier*, juce::var>> writes)
+{
+    DocumentBudget::Measure most;
+    for (const auto& [property, value] : writes)
+        most += DocumentBudget::ofProperty (*property, value);
+    return allowsWriting (most);
+}
+
 void ListStateBase::writeProperty (juce::ValueTree node, const juce::Identifier& property, const juce::var& value)
 {
-    if (node.isValid())
-        node.setProperty (property, value, undoManager);
+    budget->setProperty (node, property, value, undoManager);
 }
 
 void ListStateBase::eraseProperty (juce::ValueTree node, const juce::Identifier& property)
 {
-    if (node.isValid())
-        node.removeProperty (property, undoManager);
+    budget->removeProperty (node, property, undoManager);
 }
 
 void ListStateBase::setRowProperty (int index, const juce::Identifier& property, const juce::var& value)
@@ -288,7 +307,7 @@ void ListStateBase::insertNewRow (int insertIndex, const juce::NamedValueSet& pr
     for (const auto& property : properties)
         row.setProperty (property.name, property.value, nullptr);
 
-    state.addChild (row, insertIndex, undoManager);
+    budget->addChild (state, row, insertIndex, undoManager);
 
     rebuildRowIndex();
     sendChangeMessage();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DocumentBudget.h"
 #include "qlw/utility/ValueTreeWrapper.h"
 
 #include <set>
@@ -20,6 +21,9 @@ namespace vxm
     other index that names no row addresses nothing (getters give their
     defaults, setters still begin their transaction and broadcast).
     Every setter is one undo transaction followed by one change broadcast.
+    Every write goes through the document's budget (useBudget): a setter
+    that would take the document past what a save can hold writes nothing
+    and says why through the budget.
     Message thread only.
 */
 class ListStateBase : public qlw::ValueTreeWrapper
@@ -32,6 +36,10 @@ public:
     static constexpr int maxRows = 1024;
 
     ListStateBase (juce::ValueTree listTree, juce::UndoManager* undoManager);
+
+    /** The budget of the document the list belongs to; until one is given,
+        the list counts its edits alone. */
+    void useBudget (DocumentBudget& documentBudget) noexcept { budget = &documentBudget; }
 
     int getNumRows() const;
     /** Largest "row_id" plus 50; a new row takes this plus 1 (50 in an empty list). */
@@ -71,7 +79,13 @@ protected:
     juce::ValueTree getRowOrList (int index) const;
 
     void beginEdit();
-    /** Writes through the undo manager; a write to an invalid tree does nothing. */
+    /** For a setter of several writes, before the first: false, with the
+        reason told, when the writes could take the document past what a
+        save holds, each counted in full as if its node had no such property. */
+    bool allowsWriting (std::initializer_list<std::pair<const juce::Identifier*, juce::var>> writes);
+    bool allowsWriting (const DocumentBudget::Measure& most) { return budget->allows (most); }
+    /** Writes through the undo manager and the budget; a write to an invalid
+        tree does nothing. */
     void writeProperty (juce::ValueTree node, const juce::Identifier& property, const juce::var& value);
     void eraseProperty (juce::ValueTree node, const juce::Identifier& property);
     /** One complete single-property edit of the row at index: transaction, write, broadcast. */
@@ -83,8 +97,12 @@ protected:
         broadcast. */
     void insertNewRow (int insertIndex, const juce::NamedValueSet& properties);
 
+    DocumentBudget& getBudget() noexcept { return *budget; }
+
 private:
     std::unordered_map<int, int> rowIndex;
+    DocumentBudget ownBudget;
+    DocumentBudget* budget = &ownBudget;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListStateBase)
 };

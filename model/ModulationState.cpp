@@ -71,7 +71,7 @@ void ModulationState::addDestination()
 
     juce::ValueTree row (IDs::Destination);
     row.setProperty (IDs::type, 0, nullptr);
-    state.appendChild (row, undoManager);
+    budget->addChild (state, row, -1, undoManager);
 
     sendChangeMessage();
 }
@@ -81,7 +81,7 @@ void ModulationState::removeDestination (int index)
     beginEdit();
 
     if (getRow (index).isValid())
-        state.removeChild (index, undoManager);
+        budget->removeChild (state, index, undoManager);
 
     sendChangeMessage();
 }
@@ -109,10 +109,12 @@ int ModulationState::getSource (int index) const
 void ModulationState::setSource (int index, int source)
 {
     auto row = getRow (index);
-    beginEdit();
+    const auto most = DocumentBudget::ofProperty (IDs::type, source) + DocumentBudget::ofProperty (IDs::lfo_num, source)
+                      + DocumentBudget::ofProperty (IDs::macro_num, source);
 
-    if (row.isValid() && source >= 0 && source <= 12)
+    if (row.isValid() && source >= 0 && source <= 12 && budget->allows (most))
     {
+        beginEdit();
         int type = 0;
 
         if (source >= 1 && source <= 5)
@@ -122,17 +124,17 @@ void ModulationState::setSource (int index, int source)
         else if (source >= 10)
             type = source - 7;
 
-        row.setProperty (IDs::type, type, undoManager);
+        budget->setProperty (row, IDs::type, type, undoManager);
 
         if (type == 1)
-            row.setProperty (IDs::lfo_num, source, undoManager);
+            budget->setProperty (row, IDs::lfo_num, source, undoManager);
         else
-            row.removeProperty (IDs::lfo_num, undoManager);
+            budget->removeProperty (row, IDs::lfo_num, undoManager);
 
         if (type == 2)
-            row.setProperty (IDs::macro_num, source - 5, undoManager);
+            budget->setProperty (row, IDs::macro_num, source - 5, undoManager);
         else
-            row.removeProperty (IDs::macro_num, undoManager);
+            budget->removeProperty (row, IDs::macro_num, undoManager);
     }
 
     sendChangeMessage();
@@ -155,31 +157,35 @@ int ModulationState::getDestination (int index) const
 
 void ModulationState::setDestination (int index, int destination)
 {
+    // At most the destination and every value a kind keeps, at their defaults.
     auto row = getRow (index);
-    beginEdit();
+    const auto most = DocumentBudget::ofProperty (IDs::dest_id, destination) + DocumentBudget::ofProperty (IDs::depth, 1.0)
+                      + DocumentBudget::ofProperty (IDs::dest_step, -1) + DocumentBudget::ofProperty (IDs::range_min, -12)
+                      + DocumentBudget::ofProperty (IDs::range_max, 12) + DocumentBudget::ofProperty (IDs::quantise, false);
 
-    if (! row.isValid())
+    if (! row.isValid() || ! budget->allows (most))
     {
         sendChangeMessage();
         return;
     }
 
-    row.setProperty (IDs::dest_id, destination, undoManager);
+    beginEdit();
+    budget->setProperty (row, IDs::dest_id, destination, undoManager);
 
     const auto keepDepth = [&] (bool keep)
     {
         if (! keep)
-            row.removeProperty (IDs::depth, undoManager);
+            budget->removeProperty (row, IDs::depth, undoManager);
         else if (! row.hasProperty (IDs::depth))
-            row.setProperty (IDs::depth, 1.0, undoManager);
+            budget->setProperty (row, IDs::depth, 1.0, undoManager);
     };
 
     const auto keepStep = [&] (bool keep)
     {
         if (! keep)
-            row.removeProperty (IDs::dest_step, undoManager);
+            budget->removeProperty (row, IDs::dest_step, undoManager);
         else if (! row.hasProperty (IDs::dest_step))
-            row.setProperty (IDs::dest_step, -1, undoManager);
+            budget->setProperty (row, IDs::dest_step, -1, undoManager);
     };
 
     // A range survives a move between the ranged kinds: the defaults are
@@ -188,15 +194,15 @@ void ModulationState::setDestination (int index, int destination)
     {
         if (! keep)
         {
-            row.removeProperty (IDs::range_min, undoManager);
-            row.removeProperty (IDs::range_max, undoManager);
-            row.removeProperty (IDs::quantise, undoManager);
+            budget->removeProperty (row, IDs::range_min, undoManager);
+            budget->removeProperty (row, IDs::range_max, undoManager);
+            budget->removeProperty (row, IDs::quantise, undoManager);
         }
         else if (! row.hasProperty (IDs::range_min))
         {
-            row.setProperty (IDs::range_min, defaultMin, undoManager);
-            row.setProperty (IDs::range_max, defaultMax, undoManager);
-            row.setProperty (IDs::quantise, false, undoManager);
+            budget->setProperty (row, IDs::range_min, defaultMin, undoManager);
+            budget->setProperty (row, IDs::range_max, defaultMax, undoManager);
+            budget->setProperty (row, IDs::quantise, false, undoManager);
         }
     };
 
@@ -306,10 +312,7 @@ void ModulationState::setRowProperty (int index, const juce::Identifier& propert
 {
     auto row = getRow (index);
     beginEdit();
-
-    if (row.isValid())
-        row.setProperty (property, value, undoManager);
-
+    budget->setProperty (row, property, value, undoManager);
     sendChangeMessage();
 }
 

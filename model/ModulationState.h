@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DocumentBudget.h"
 #include "qlw/utility/ValueTreeWrapper.h"
 
 namespace vxm
@@ -14,7 +15,8 @@ namespace vxm
     macros, 10 velocity, 11 mod wheel, 12 pitch bend.
 
     Every setter, and adding and removing a row, is one undo transaction
-    followed by one broadcast, whatever it changed. Message thread only.
+    followed by one broadcast, whatever it changed. Every write goes through
+    the document's budget (see ListStateBase). Message thread only.
 */
 class ModulationState : public qlw::ValueTreeWrapper
 {
@@ -27,6 +29,9 @@ public:
 
     ModulationState (juce::ValueTree modulationTree, juce::UndoManager* undoManager);
     ~ModulationState() override;
+
+    /** The budget of the document the matrix belongs to (see ListStateBase::useBudget). */
+    void useBudget (DocumentBudget& documentBudget) noexcept { budget = &documentBudget; }
 
     int getNumDestinations() const;
     /** Appends a row with only "type" 0: no source, no destination. */
@@ -61,6 +66,9 @@ private:
     juce::ValueTree getRow (int index) const;
     void beginEdit();
     void setRowProperty (int index, const juce::Identifier& property, const juce::var& value);
+
+    DocumentBudget ownBudget;
+    DocumentBudget* budget = &ownBudget;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationState)
 };

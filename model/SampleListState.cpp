@@ -12,19 +12,32 @@ SampleListState::SampleListState (juce::ValueTree listTree, juce::UndoManager* u
 {
 }
 
-void SampleListState::addFiles (const juce::Array<juce::File>& files)
+bool SampleListState::addFiles (const juce::Array<juce::File>& files)
 {
-    beginEdit();
+    // The rows are made and counted first: a drop the document cannot hold
+    // adds none of them.
+    juce::Array<juce::ValueTree> rows;
+    auto growth = DocumentBudget::Measure();
+    auto rowId = getNewRowId() + 1;
 
     for (const auto& file : files)
     {
-        if (getNumRows() >= maxRows)
+        if (getNumRows() + rows.size() >= maxRows)
             break;
 
+        const auto path = qlw::Utf8Text::wellFormed (file.getFullPathName());
+        if (const auto bytes = (juce::int64) path.getNumBytesAsUTF8(); bytes > DocumentLimits::pathBytes)
+        {
+            getBudget().refuse (DocumentLimits::describeLongPath (bytes, DocumentBudget::subject, true));
+            sendChangeMessage();
+            return false;
+        }
+
         juce::ValueTree row (IDs::Row);
-        // getNewRowId sees the rows already appended, so ids rise by 51 per file.
-        row.setProperty (IDs::row_id, getNewRowId() + 1, undoManager);
-        row.setProperty (IDs::filename, qlw::Utf8Text::wellFormed (file.getFullPathName()), undoManager);
+        // Ids rise by 51 per file, as getNewRowId would give each appended row.
+        row.setProperty (IDs::row_id, rowId, undoManager);
+        rowId += 51;
+        row.setProperty (IDs::filename, path, undoManager);
         row.setProperty (IDs::follow_rule, 0, undoManager);
         row.setProperty (IDs::length, 4, undoManager);
         row.setProperty (IDs::loop_enable, false, undoManager);
@@ -33,11 +46,23 @@ void SampleListState::addFiles (const juce::Array<juce::File>& files)
         row.setProperty (IDs::speed, 1.0, undoManager);
         row.setProperty (IDs::stretch_div, 50.0, undoManager);
         row.setProperty (IDs::colour, 0, undoManager);
-        state.appendChild (row, undoManager);
+        growth += DocumentBudget::growthOfAdding (state, row);
+        rows.add (row);
     }
+
+    if (rows.isEmpty() || ! allowsWriting (growth))
+    {
+        sendChangeMessage();
+        return false;
+    }
+
+    beginEdit();
+    for (const auto& row : rows)
+        getBudget().addChild (state, row, -1, undoManager);
 
     rebuildRowIndex();
     sendChangeMessage();
+    return true;
 }
 
 juce::String SampleListState::getDisplayName (int index) const
@@ -54,11 +79,27 @@ juce::String SampleListState::getFilePath (int index) const
 
 void SampleListState::replaceFilePath (const juce::String& oldPath, const juce::String& newPath)
 {
-    beginEdit();
+    const auto path = qlw::Utf8Text::wellFormed (newPath);
+    if (const auto bytes = (juce::int64) path.getNumBytesAsUTF8(); bytes > DocumentLimits::pathBytes)
+    {
+        getBudget().refuse (DocumentLimits::describeLongPath (bytes, DocumentBudget::subject, true));
+        sendChangeMessage();
+        return;
+    }
 
-    for (auto row : state)
+    DocumentBudget::Measure most;
+    for (const auto& row : state)
         if (row.getProperty (IDs::filename).toString() == oldPath)
-            row.setProperty (IDs::filename, qlw::Utf8Text::wellFormed (newPath), undoManager);
+            most += DocumentBudget::ofProperty (IDs::filename, path);
+
+    if (allowsWriting (most))
+    {
+        beginEdit();
+
+        for (auto row : state)
+            if (row.getProperty (IDs::filename).toString() == oldPath)
+                writeProperty (row, IDs::filename, path);
+    }
 
     sendChangeMessage();
 }
@@ -141,10 +182,11 @@ void SampleListState::setLoadErrors (const std::set<int>& failedIds)
     {
         auto row = getRow (index);
 
+        // Each row's count holds its mark already: a mark set or cleared moves nothing.
         if (failedIds.count (getSampleId (index)) > 0)
-            row.setProperty (IDs::load_error, true, nullptr);
+            getBudget().setProperty (row, IDs::load_error, true, nullptr);
         else
-            row.removeProperty (IDs::load_error, nullptr);
+            getBudget().removeProperty (row, IDs::load_error, nullptr);
     }
 
     sendChangeMessage();

@@ -42,13 +42,15 @@ class SampleListState : public ListStateBase
 public:
     SampleListState (juce::ValueTree listTree, juce::UndoManager* undoManager);
 
-    /** Appends one row per file, in one transaction with one broadcast.
-        The files are not opened here: loading is the sample cache's work. A
-        path from the system that is not UTF-8 text is kept as its well-formed
-        spelling (qlw::Utf8Text::wellFormed), which the cache refuses with its
-        reason once it has been asked for the path itself: a document holds
-        only text, and stores no other path in its place. */
-    void addFiles (const juce::Array<juce::File>& files);
+    /** Appends one row per file, in one transaction with one broadcast, up
+        to the row limit. The files are not opened here: loading is the
+        sample cache's work. A path from the system that is not UTF-8 text is
+        kept as its well-formed spelling (qlw::Utf8Text::wellFormed), which
+        the cache refuses with its reason once it has been asked for the path
+        itself: a document holds only text, and stores no other path in its
+        place. False, adding none, when the document could not hold them all
+        (the budget says why) or none could be added. */
+    bool addFiles (const juce::Array<juce::File>& files);
     /** The file name without its folder and extension. */
     juce::String getDisplayName (int index) const;
     juce::String getFilePath (int index) const;
@@ -118,10 +120,18 @@ public:
     template <typename Kind>
     void setInsert (int index, const typename Kind::Settings& settings)
     {
-        auto row = getRow (index);
-        beginEdit();
-        Kind::write (settings, [this, &row] (const juce::Identifier& property, const juce::var& value)
-                     { writeProperty (row, property, value); });
+        DocumentBudget::Measure most;
+        Kind::write (settings, [&most] (const juce::Identifier& property, const juce::var& value)
+                     { most += DocumentBudget::ofProperty (property, value); });
+
+        if (allowsWriting (most))
+        {
+            auto row = getRow (index);
+            beginEdit();
+            Kind::write (settings, [this, &row] (const juce::Identifier& property, const juce::var& value)
+                         { writeProperty (row, property, value); });
+        }
+
         sendChangeMessage();
     }
 

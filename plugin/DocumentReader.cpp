@@ -1,5 +1,6 @@
 #include "plugin/DocumentReader.h"
 
+#include "model/DocumentBudget.h"
 #include "model/DocumentLimits.h"
 #include "plugin/VexmoreShared.h"
 #include "qlw/utility/Utf8Text.h"
@@ -25,10 +26,40 @@ const juce::String DocumentReader::hostStateSubject { "The saved state" };
 const juce::String DocumentReader::undoStepSubject { "The step to go back to" };
 const juce::String DocumentReader::sampleFolderToken { "{{sample_folder}}" };
 const juce::String DocumentReader::presetLocationToken { "{{preset_location}}" };
+const juce::StringArray DocumentReader::rootSettings { "macro1_name", "macro2_name", "macro3_name", "macro4_name",
+                                                       "preset_name", "preset_category", "edit_plate", "state_dirty" };
+
+DocumentReader::OwnSettings::OwnSettings (const juce::StringArray& ids, int longestHeader)
+    : parameterIds (ids)
+{
+    parameterIds.sort (false);
+    atTheirLongest.bytes = longestHeader;
+
+    // A name is at most DocumentLimits::nameCharacters characters; its
+    // longest spelling is all quotes ("&quot;" each), and it reads back as at
+    // most four bytes a character.
+    const auto longestName = juce::String::repeatedString ("\"", DocumentLimits::nameCharacters);
+    for (const auto& setting : rootSettings)
+    {
+        if (setting == "edit_plate" || setting == "state_dirty")
+        {
+            atTheirLongest += qlw::ValueTreeText::measure (setting, 1);
+            continue;
+        }
+
+        auto name = qlw::ValueTreeText::measure (setting, longestName);
+        name.entityWork = (juce::int64) DocumentLimits::nameCharacters * DocumentLimits::nameCharacters * 4;
+        atTheirLongest += name;
+    }
+
+    for (const auto& id : parameterIds)
+        atTheirLongest += qlw::ValueTreeText::measure ("id", id) + DocumentBudget::mostANumberAdds ("value");
+}
 
 namespace
 {
 using Finding = qlw::XmlDocumentGuard::Finding;
+using Measure = DocumentReader::Measure;
 
 /** True when an element, or any below it, names one attribute twice. That is
     no well-formed XML, yet JUCE's parser keeps both: the document would play
@@ -83,13 +114,81 @@ juce::String problemWithNames (const juce::XmlElement& document, const juce::Str
     return {};
 }
 
+/** The value of an attribute of the element, or none. */
+const juce::String* attributeOf (const juce::XmlElement& element, const juce::String& name)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (element.getAttributeName (i) == name)
+            return &element.getAttributeValue (i);
+    return nullptr;
+}
+
+/** Takes out of `count` what the root holds of the settings every save
+    writes afresh (DocumentReader::OwnSettings counts them at their
+    longest), and adds the parameter elements a load adds, which the
+    parameter state makes for each parameter no "PARAM" element names: why
+    the root would hold more settings or parameters than a document may
+    once saved again, or empty. */
+juce::String countOwnSettings (const juce::XmlElement& document, const DocumentReader::OwnSettings& own, const juce::String& subject,
+                               Measure& count, int& missingParameters)
+{
+    const auto overLimit = [&subject] (Finding::Kind kind, int amount, int limit, const juce::String& tag)
+    {
+        auto finding = Finding::over (kind, amount, limit, tag);
+        finding.asWritten = true;
+        return DocumentLimits::describe (finding, subject);
+    };
+
+    int ownSettings = 0;
+    for (const auto& setting : DocumentReader::rootSettings)
+    {
+        if (const auto* value = attributeOf (document, setting))
+        {
+            count -= qlw::ValueTreeText::measure (setting, *value);
+            ++ownSettings;
+        }
+    }
+
+    if (const auto settings = document.getNumAttributes() - ownSettings + DocumentReader::rootSettings.size();
+        settings > DocumentLimits::attributesPerElement)
+        return overLimit (Finding::tooManyAttributes, settings, DocumentLimits::attributesPerElement, DocumentReader::documentType.toString());
+
+    static const juce::String idAttribute ("id"), valueAttribute ("value");
+    std::vector<bool> hasElement ((size_t) own.parameterIds.size());
+    for (const auto* child : document.getChildIterator())
+    {
+        const auto* id = attributeOf (*child, idAttribute);
+        const auto found = id != nullptr ? std::lower_bound (own.parameterIds.begin(), own.parameterIds.end(), *id) : own.parameterIds.end();
+        if (found == own.parameterIds.end() || *found != *id)
+            continue;
+
+        // The parameter's id and value are the parameter state's own: it
+        // writes its value into whichever element names it.
+        const auto* value = attributeOf (*child, valueAttribute);
+        count -= qlw::ValueTreeText::measure (idAttribute, *id);
+        if (value != nullptr)
+            count -= qlw::ValueTreeText::measure (valueAttribute, *value);
+        else if (child->getNumAttributes() + 1 > DocumentLimits::attributesPerElement)
+            return overLimit (Finding::tooManyAttributes, child->getNumAttributes() + 1, DocumentLimits::attributesPerElement,
+                              child->getTagName());
+
+        if (child->hasTagName ("PARAM"))
+            hasElement[(size_t) (found - own.parameterIds.begin())] = true;
+    }
+
+    static const auto parameterElement = qlw::ValueTreeText::measure (juce::ValueTree ("PARAM"));
+    missingParameters = (int) std::count (hasElement.begin(), hasElement.end(), false);
+    count.bytes += missingParameters * parameterElement.bytes;
+    return {};
+}
+
 /** A bundle's sample path with its placeholder filled in. The placeholder
     is filled in the parsed path, so folder names with characters that mean
     something in XML still load; a path that would climb out of the bundle's
     samples folder keeps only its file name. */
 juce::String inBundle (const juce::String& stored, const juce::File& bundleSamples)
 {
-    auto resolved = juce::File (stored.replace (DocumentReader::presetLocationToken, bundleSamples.getFullPathName()));
+    auto resolved = juce::File (bundleSamples.getFullPathName() + stored.substring (DocumentReader::presetLocationToken.length()));
     if (! resolved.isAChildOf (bundleSamples))
         resolved = bundleSamples.getChildFile (juce::File::createLegalFileName (stored.fromLastOccurrenceOf ("/", false, false)));
 
@@ -102,52 +201,73 @@ juce::String inBundle (const juce::String& stored, const juce::File& bundleSampl
     Measured as stored, which bounds the work of filling in, and again as
     the path will be used and written. */
 juce::String resolveSamplePaths (juce::ValueTree& samples, const juce::File& factorySamples, const juce::File& presetFile,
-                                 const juce::String& subject)
+                                 const juce::String& subject, Measure& count)
 {
     const auto bundleSamples = presetFile != juce::File() ? presetFile.getParentDirectory().getChildFile ("samples") : juce::File();
     const auto factoryPath = factorySamples.getFullPathName().toStdString();
     const auto token = DocumentReader::sampleFolderToken.toStdString();
-    const auto tooLong = [&subject] (size_t bytes)
+    const auto tooLong = [&subject] (size_t bytes) { return DocumentLimits::describeLongPath ((juce::int64) bytes, subject, false); };
+
+    // A path filled in is counted as it will be held, which is no shorter than
+    // the instrument writes it.
+    const auto fillIn = [&count] (juce::ValueTree& row, const juce::String& path)
     {
-        return subject + " holds a sample path of " + juce::String ((juce::int64) bytes) + " bytes; at most "
-               + juce::String (DocumentLimits::pathBytes) + " can be loaded.";
+        count += qlw::ValueTreeText::measure (IDs::filename, path) - qlw::ValueTreeText::measure (IDs::filename, row[IDs::filename]);
+        row.setProperty (IDs::filename, path, nullptr);
     };
 
     for (auto row : samples)
     {
+        // A row's load mark is the sample cache's to set, once it has tried
+        // the file: one a document carries is stale, and is let go. Every
+        // row is counted with a mark, and keeps a setting free for it.
+        if (const auto* mark = row.getPropertyPointer (IDs::load_error))
+        {
+            count -= qlw::ValueTreeText::measure (IDs::load_error, *mark);
+            row.removeProperty (IDs::load_error, nullptr);
+        }
+        count.bytes += DocumentLimits::loadMarkBytes;
+
+        // Every save writes a row's path, empty where it names none: held so.
+        if (! row.hasProperty (IDs::filename))
+        {
+            row.setProperty (IDs::filename, juce::String(), nullptr);
+            count += qlw::ValueTreeText::measure (IDs::filename, juce::String());
+        }
+
+        if (const auto settings = row.getNumProperties() + 1; settings > DocumentLimits::attributesPerElement)
+        {
+            auto finding = Finding::over (Finding::tooManyAttributes, settings, DocumentLimits::attributesPerElement, IDs::Row.toString());
+            finding.asWritten = true;
+            return DocumentLimits::describe (finding, subject);
+        }
+
         const auto stored = row[IDs::filename].toString().toStdString();
         if (stored.size() > (size_t) DocumentLimits::pathBytes)
             return tooLong (stored.size());
 
-        if (bundleSamples != juce::File() && stored.find (DocumentReader::presetLocationToken.toStdString()) != std::string::npos)
+        // A placeholder stands only at the start of a path, where the
+        // instrument writes one: a path that holds its text elsewhere is a
+        // path, read as it is and written again as it was read.
+        if (bundleSamples != juce::File() && stored.rfind (DocumentReader::presetLocationToken.toStdString(), 0) == 0)
         {
             const auto path = inBundle (row[IDs::filename].toString(), bundleSamples);
             if (const auto bytes = path.getNumBytesAsUTF8(); bytes > (size_t) DocumentLimits::pathBytes)
                 return tooLong (bytes);
 
-            row.setProperty (IDs::filename, path, nullptr);
+            fillIn (row, path);
             continue;
         }
 
-        if (stored.find (token) == std::string::npos)
+        if (stored.rfind (token, 0) != 0)
             continue;
 
-        // In one pass: juce::String::replace copies the whole path again for every one.
-        std::string path;
-        for (size_t start = 0;;)
-        {
-            const auto found = stored.find (token, start);
-            path.append (stored, start, found == std::string::npos ? std::string::npos : found - start);
-            if (found == std::string::npos)
-                break;
-            path.append (factoryPath);
-            start = found + token.size();
-        }
+        const auto path = factoryPath + stored.substr (token.size());
 
         if (path.size() > (size_t) DocumentLimits::pathBytes)
             return tooLong (path.size());
 
-        row.setProperty (IDs::filename, juce::String::fromUTF8 (path.data(), (int) path.size()), nullptr);
+        fillIn (row, juce::String::fromUTF8 (path.data(), (int) path.size()));
     }
 
     return {};
@@ -162,7 +282,7 @@ bool isBlank (const char* utf8, size_t numBytes)
 /** Why text from outside is no document to parse, or empty: what is
     measured before JUCE's parser builds anything. A zero byte that only pads
     the end is left out of `numBytes`. */
-juce::String checkBytes (const char* utf8, size_t& numBytes, const juce::String& subject)
+juce::String checkBytes (const char* utf8, size_t& numBytes, const juce::String& subject, Measure& written)
 {
     if (numBytes == 0)
         return subject + " is empty.";
@@ -182,7 +302,7 @@ juce::String checkBytes (const char* utf8, size_t& numBytes, const juce::String&
     if (! qlw::Utf8Text::isWellFormed (utf8, numBytes))
         return subject + " is not UTF-8 text.";
 
-    if (const auto finding = qlw::XmlDocumentGuard::scan (utf8, numBytes, DocumentLimits::forScan()); ! finding.isFine())
+    if (const auto finding = qlw::XmlDocumentGuard::scan (utf8, numBytes, DocumentLimits::forScan(), &written); ! finding.isFine())
         return DocumentLimits::describe (finding, subject);
 
     return {};
@@ -195,9 +315,9 @@ juce::String checkBytes (const char* utf8, size_t& numBytes, const juce::String&
     file was read into (`heldBytes`) are let go once the text is made of
     them, before the parse builds its tree. */
 juce::String parseDocument (const char* utf8, size_t numBytes, const juce::String& subject, const juce::String* text,
-                            std::unique_ptr<juce::XmlElement>& parsed, juce::MemoryBlock* heldBytes = nullptr)
+                            std::unique_ptr<juce::XmlElement>& parsed, Measure& written, juce::MemoryBlock* heldBytes = nullptr)
 {
-    if (auto problem = checkBytes (utf8, numBytes, subject); problem.isNotEmpty())
+    if (auto problem = checkBytes (utf8, numBytes, subject, written); problem.isNotEmpty())
         return problem;
 
     // The same parse as juce::parseXML, kept for its account of what was wrong.
@@ -351,16 +471,16 @@ juce::String readPresetFile (const juce::File& file, juce::MemoryBlock& bytes)
 }
 } // namespace
 
-juce::String DocumentReader::parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed,
+juce::String DocumentReader::parseText (const juce::String& text, std::unique_ptr<juce::XmlElement>& parsed, Measure& written,
                                         const juce::String& subject)
 {
     // Counted as stored: JUCE's own count decodes the text, and stops early
     // or runs long on bytes that are no UTF-8.
     const auto* utf8 = text.toRawUTF8();
-    return parseDocument (utf8, std::strlen (utf8), subject, &text, parsed);
+    return parseDocument (utf8, std::strlen (utf8), subject, &text, parsed, written);
 }
 
-juce::String DocumentReader::parseFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& parsed)
+juce::String DocumentReader::parseFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& parsed, Measure& written)
 {
     juce::MemoryBlock bytes;
     if (auto problem = readPresetFile (file, bytes); problem.isNotEmpty())
@@ -378,30 +498,22 @@ juce::String DocumentReader::parseFile (const juce::File& file, std::unique_ptr<
             return presetSubject + " is not UTF-16 text, though it begins as UTF-16 does.";
 
         bytes.reset();
-        return parseDocument (utf8.data(), utf8.size(), presetSubject, nullptr, parsed);
+        return parseDocument (utf8.data(), utf8.size(), presetSubject, nullptr, parsed, written);
     }
 
     const auto bom = size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0 ? size_t (3) : size_t (0);
-    return parseDocument (reinterpret_cast<const char*> (data) + bom, size - bom, presetSubject, nullptr, parsed, &bytes);
+    return parseDocument (reinterpret_cast<const char*> (data) + bom, size - bom, presetSubject, nullptr, parsed, written, &bytes);
 }
 
-juce::String DocumentReader::parseHostState (const void* data, int sizeInBytes, std::unique_ptr<juce::XmlElement>& parsed)
+juce::String DocumentReader::parseHostState (const void* data, int sizeInBytes, std::unique_ptr<juce::XmlElement>& parsed,
+                                             Measure& written)
 {
     size_t textBytes = 0;
     const auto* text = qlw::XmlDocumentGuard::textOfBinaryState (data, sizeInBytes, textBytes);
     if (text == nullptr)
         return "The host's saved state is not a readable document.";
 
-    return parseDocument (text, textBytes, hostStateSubject, nullptr, parsed);
-}
-
-juce::String DocumentReader::problemReadingBack (const juce::String& text)
-{
-    // A file is counted whole before its text is scanned: the scan's count of
-    // bytes is the same count, and its sentence the same one.
-    const auto* utf8 = text.toRawUTF8();
-    auto numBytes = std::strlen (utf8);
-    return checkBytes (utf8, numBytes, "it");
+    return parseDocument (text, textBytes, hostStateSubject, nullptr, parsed, written);
 }
 
 bool DocumentReader::isListElement (const juce::XmlElement& element)
@@ -410,8 +522,9 @@ bool DocumentReader::isListElement (const juce::XmlElement& element)
                         [&element] (auto* type) { return element.hasTagName (type->toString()); });
 }
 
-juce::String DocumentReader::readLists (juce::XmlElement& document, const juce::String& subject,
-                                        const juce::File& factorySamples, Lists& lists, const juce::File& presetFile)
+juce::String DocumentReader::readLists (juce::XmlElement& document, const Measure& written, const OwnSettings& own,
+                                        const Lists& kept, const juce::String& subject, const juce::File& factorySamples,
+                                        Lists& lists, const juce::File& presetFile)
 {
     if (! document.hasTagName (documentType.toString()))
         return "The file holds XML, but no vexmore preset.";
@@ -438,34 +551,44 @@ juce::String DocumentReader::readLists (juce::XmlElement& document, const juce::
                 return DocumentLimits::describe (Finding::over (Finding::tooManyChildren, rows, limit, type->toString(), 2), subject);
     }
 
+    auto count = written + own.atTheirLongest;
+    int missingParameters = 0;
+    if (auto problem = countOwnSettings (document, own, subject, count, missingParameters); problem.isNotEmpty())
+        return problem;
+
     // A value such as "nan" would reach the host as a parameter value and the
     // voices as a length or a rate: read as missing, it takes its default.
     qlw::XmlDocumentGuard::removeNonFiniteNumbers (document, textAttributes);
 
     // Each list's element is let go as soon as its tree is made, so that a
-    // large document is never held whole both ways at once.
-    const auto read = [&document] (const juce::Identifier& type)
+    // large document is never held whole both ways at once. A list the
+    // document lacks stays as it is, and counts as it is.
+    const auto read = [&document, &count] (const juce::Identifier& type, const juce::ValueTree& keptList)
     {
         auto* child = document.getChildByName (type.toString());
         if (child == nullptr)
+        {
+            if (keptList.isValid())
+                count += qlw::ValueTreeText::measure (keptList);
             return juce::ValueTree();
+        }
 
         auto tree = juce::ValueTree::fromXml (*child);
         document.removeChildElement (child, true);
         return tree;
     };
 
-    lists.samples = read (IDs::SampleList);
-    lists.modulation = read (IDs::Modulation);
-    lists.pitch = read (IDs::PitchList);
-    lists.filter = read (IDs::FilterList);
-    lists.effects = read (IDs::EffectList);
-    lists.amplitude = read (IDs::AmplitudeList);
+    lists.samples = read (IDs::SampleList, {});
+    lists.modulation = read (IDs::Modulation, kept.modulation);
+    lists.pitch = read (IDs::PitchList, kept.pitch);
+    lists.filter = read (IDs::FilterList, kept.filter);
+    lists.effects = read (IDs::EffectList, kept.effects);
+    lists.amplitude = read (IDs::AmplitudeList, kept.amplitude);
 
     if (! lists.samples.isValid())
         return subject + " has no readable sample list.";
 
-    if (auto problem = resolveSamplePaths (lists.samples, factorySamples, presetFile, subject); problem.isNotEmpty())
+    if (auto problem = resolveSamplePaths (lists.samples, factorySamples, presetFile, subject, count); problem.isNotEmpty())
         return problem;
 
     // A repeated list element is dropped, as the first of its kind was read.
@@ -484,6 +607,23 @@ juce::String DocumentReader::readLists (juce::XmlElement& document, const juce::
     for (auto* child : unplayed)
         document.removeChildElement (child, true);
 
+    // Saved again, the root holds what is left, the parameters the document
+    // lacks and the six lists.
+    if (const auto children = document.getNumChildElements() + missingParameters + (int) std::size (listTypes);
+        children > DocumentLimits::children)
+    {
+        auto finding = Finding::over (Finding::tooManyChildren, children, DocumentLimits::children, documentType.toString(), 1);
+        finding.asWritten = true;
+        return DocumentLimits::describe (finding, subject);
+    }
+
+    if (auto finding = DocumentLimits::check (count); ! finding.isFine())
+    {
+        finding.asWritten = true;
+        return DocumentLimits::describe (finding, subject);
+    }
+
+    lists.count = count;
     return {};
 }
 } // namespace vxm

@@ -44,6 +44,26 @@ juce::String readSkinName (const juce::File& file)
     return file.loadFileAsString().upToFirstOccurrenceOf ("\n", false, false).trim();
 }
 
+/** The comment a preset file begins with. */
+const juce::String presetHeader { "<!-- Careful! Editing this file will crash your host unless you know what you're doing! -->" };
+
+/** The most bytes a save writes before the root on one line: a host
+    state's XML declaration or a preset file's comment, and a space. */
+int longestHeader()
+{
+    const auto declaration = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    return (int) juce::jmax (declaration.getNumBytesAsUTF8(), presetHeader.getNumBytesAsUTF8()) + 1;
+}
+
+juce::StringArray parameterIdsOf (const juce::AudioProcessor& processor)
+{
+    juce::StringArray ids;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+            ids.add (ranged->paramID);
+    return ids;
+}
+
 bool isSkinFolderName (const juce::String& name)
 {
     if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
@@ -56,7 +76,8 @@ bool isSkinFolderName (const juce::String& name)
 //==============================================================================
 VexmoreAudioProcessor::VexmoreAudioProcessor()
     : lastPresetFolder (getUserPresetsFolder()),
-      parameters (*this, nullptr, vxm::DocumentReader::documentType, player.getParameters().createParameterLayout())
+      parameters (*this, nullptr, vxm::DocumentReader::documentType, player.getParameters().createParameterLayout()),
+      ownSettings (parameterIdsOf (*this), longestHeader())
 {
     if (auto sizeFile = getDefaultSizeFile(); sizeFile.existsAsFile())
     {
@@ -98,6 +119,8 @@ VexmoreAudioProcessor::VexmoreAudioProcessor()
                         &controller.getEffectListState().getState(), &controller.getModulationState().getState() })
         unsavedEdits.watch (*tree);
     unsavedEdits.takeAsTheHosts();
+
+    controller.getDocumentBudget().reset (countOfTheDocument());
 }
 
 VexmoreAudioProcessor::~VexmoreAudioProcessor()
@@ -190,12 +213,18 @@ juce::String macroAttribute (int index)
 
 /** The document as text for the instrument to read back: laid out to be
     read, or on one line, as the host state holds it, where the layout alone
-    (some 26 bytes a row) would take it past what a document may hold. */
-juce::String textToReadBack (const qlw::ValueTreeText::Document& document, const juce::XmlElement::TextFormat& laidOut = {})
+    (some 26 bytes a row) would take it past what a document may hold. What
+    the text costs its reader is counted as it is written, in `written`. */
+juce::String textToReadBack (const qlw::ValueTreeText::Document& document, const juce::XmlElement::TextFormat& laidOut = {},
+                             qlw::ValueTreeText::Measure* written = nullptr)
 {
-    auto text = qlw::ValueTreeText::toString (document, laidOut);
-    if (text.getNumBytesAsUTF8() > vxm::DocumentLimits::bytes)
-        text = qlw::ValueTreeText::toString (document, juce::XmlElement::TextFormat().singleLine());
+    qlw::ValueTreeText::Measure measure;
+    auto text = qlw::ValueTreeText::toString (document, laidOut, &measure);
+    if (measure.bytes > (juce::int64) vxm::DocumentLimits::bytes)
+        text = qlw::ValueTreeText::toString (document, juce::XmlElement::TextFormat().singleLine(), &measure);
+
+    if (written != nullptr)
+        *written = measure;
     return text;
 }
 
@@ -355,13 +384,44 @@ qlw::ValueTreeText::Document VexmoreAudioProcessor::createDocument (const Bundle
 
 bool VexmoreAudioProcessor::loadStateXml (juce::XmlElement& document)
 {
+    // Measured as the text it would be read from.
+    const auto text = document.toString();
+    vxm::DocumentReader::Measure written;
+    qlw::XmlDocumentGuard::scan (text.toRawUTF8(), text.getNumBytesAsUTF8(), vxm::DocumentLimits::forScan(), &written);
+
     vxm::DocumentReader::Lists lists;
-    lastLoadProblem = vxm::DocumentReader::readLists (document, vxm::DocumentReader::presetSubject, getFactorySampleFolder(), lists);
+    lastLoadProblem = readLists (document, written, vxm::DocumentReader::presetSubject, lists);
     if (lastLoadProblem.isNotEmpty())
         return false;
 
     installDocument (document, lists);
     return true;
+}
+
+juce::String VexmoreAudioProcessor::readLists (juce::XmlElement& document, const vxm::DocumentReader::Measure& written,
+                                               const juce::String& subject, vxm::DocumentReader::Lists& lists, const juce::File& presetFile)
+{
+    vxm::DocumentReader::Lists kept;
+    kept.modulation = controller.getModulationState().getState();
+    kept.pitch = controller.getPitchListState().getState();
+    kept.filter = controller.getFilterListState().getState();
+    kept.effects = controller.getEffectListState().getState();
+    kept.amplitude = controller.getAmplitudeListState().getState();
+    return vxm::DocumentReader::readLists (document, written, ownSettings, kept, subject, getFactorySampleFolder(), lists, presetFile);
+}
+
+vxm::DocumentReader::Measure VexmoreAudioProcessor::countOfTheDocument()
+{
+    // As a load of what the instrument saves counts it.
+    std::unique_ptr<juce::XmlElement> document;
+    vxm::DocumentReader::Measure written;
+    vxm::DocumentReader::Lists lists;
+    const auto text = qlw::ValueTreeText::toString (createDocument (nullptr), juce::XmlElement::TextFormat().singleLine());
+    if (vxm::DocumentReader::parseText (text, document, written).isNotEmpty()
+        || readLists (*document, written, vxm::DocumentReader::presetSubject, lists).isNotEmpty())
+        jassertfalse; // what the instrument writes, it reads
+
+    return lists.count;
 }
 
 void VexmoreAudioProcessor::installDocument (juce::XmlElement& document, vxm::DocumentReader::Lists& lists)
@@ -415,6 +475,8 @@ void VexmoreAudioProcessor::installDocument (juce::XmlElement& document, vxm::Do
                         static_cast<vxm::ListStateBase*> (&controller.getFilterListState()),
                         static_cast<vxm::ListStateBase*> (&controller.getPitchListState()) })
         list->rebuildRowIndex();
+
+    controller.getDocumentBudget().reset (lists.count);
 }
 
 namespace
@@ -462,11 +524,12 @@ bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
 bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)
 {
     std::unique_ptr<juce::XmlElement> document;
-    if (lastLoadProblem = vxm::DocumentReader::parseHostState (data, sizeInBytes, document); lastLoadProblem.isNotEmpty())
+    vxm::DocumentReader::Measure written;
+    if (lastLoadProblem = vxm::DocumentReader::parseHostState (data, sizeInBytes, document, written); lastLoadProblem.isNotEmpty())
         return false;
 
     vxm::DocumentReader::Lists lists;
-    lastLoadProblem = vxm::DocumentReader::readLists (*document, vxm::DocumentReader::hostStateSubject, getFactorySampleFolder(), lists);
+    lastLoadProblem = readLists (*document, written, vxm::DocumentReader::hostStateSubject, lists);
     if (lastLoadProblem.isNotEmpty())
         return false;
 
@@ -550,17 +613,18 @@ void VexmoreAudioProcessor::setParameterAsMusician (int index, float normalisedV
 bool VexmoreAudioProcessor::loadPresetText (const juce::String& text, bool resetUndo)
 {
     std::unique_ptr<juce::XmlElement> document;
-    if (lastLoadProblem = vxm::DocumentReader::parseText (text, document); lastLoadProblem.isNotEmpty())
+    vxm::DocumentReader::Measure written;
+    if (lastLoadProblem = vxm::DocumentReader::parseText (text, document, written); lastLoadProblem.isNotEmpty())
         return false;
 
-    return loadPresetDocument (*document, resetUndo);
+    return loadPresetDocument (*document, written, resetUndo);
 }
 
-bool VexmoreAudioProcessor::loadPresetDocument (juce::XmlElement& document, bool resetUndo, const juce::String& subject,
-                                                const juce::File& presetFile)
+bool VexmoreAudioProcessor::loadPresetDocument (juce::XmlElement& document, const vxm::DocumentReader::Measure& written, bool resetUndo,
+                                                const juce::String& subject, const juce::File& presetFile)
 {
     vxm::DocumentReader::Lists lists;
-    lastLoadProblem = vxm::DocumentReader::readLists (document, subject, getFactorySampleFolder(), lists, presetFile);
+    lastLoadProblem = readLists (document, written, subject, lists, presetFile);
     if (lastLoadProblem.isNotEmpty())
         return false;
 
@@ -613,7 +677,7 @@ bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
         return false;
 
     lastPresetFolder = file.getParentDirectory().getParentDirectory();
-    presetName = file.getFileNameWithoutExtension();
+    setPresetName (file.getFileNameWithoutExtension());
     presetCategory = "User";
     stateDirty = false;
     return true;
@@ -622,10 +686,11 @@ bool VexmoreAudioProcessor::loadPresetFile (const juce::File& file)
 bool VexmoreAudioProcessor::loadListedPreset (const juce::File& file)
 {
     std::unique_ptr<juce::XmlElement> document;
-    if (lastLoadProblem = vxm::DocumentReader::parseFile (file, document); lastLoadProblem.isNotEmpty())
+    vxm::DocumentReader::Measure written;
+    if (lastLoadProblem = vxm::DocumentReader::parseFile (file, document, written); lastLoadProblem.isNotEmpty())
         return false;
 
-    return loadPresetDocument (*document, true, vxm::DocumentReader::presetSubject, file);
+    return loadPresetDocument (*document, written, true, vxm::DocumentReader::presetSubject, file);
 }
 
 void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
@@ -633,11 +698,14 @@ void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
     // A refused step keeps its reason where every route's goes, for the
     // editor that asked for it to show.
     std::unique_ptr<juce::XmlElement> document;
-    if (lastLoadProblem = vxm::DocumentReader::parseText (text, document, vxm::DocumentReader::undoStepSubject); lastLoadProblem.isNotEmpty())
+    vxm::DocumentReader::Measure written;
+    if (lastLoadProblem = vxm::DocumentReader::parseText (text, document, written, vxm::DocumentReader::undoStepSubject);
+        lastLoadProblem.isNotEmpty())
         return;
 
     // The loader resets a parameter the text leaves out; the undo history
     // leaves out those it does not mean to move, so they keep their values.
+    // Each is counted as if the text held it.
     auto current = parameters.copyState().createXml();
     for (auto* parameter : current->getChildWithTagNameIterator ("PARAM"))
     {
@@ -647,10 +715,13 @@ void VexmoreAudioProcessor::restoreStateText (const juce::String& text)
             named = named || stored->getStringAttribute ("id") == id;
 
         if (! named)
+        {
+            written += qlw::ValueTreeText::measure (juce::ValueTree::fromXml (*parameter));
             document->addChildElement (new juce::XmlElement (*parameter));
+        }
     }
 
-    loadPresetDocument (*document, false, vxm::DocumentReader::undoStepSubject);
+    loadPresetDocument (*document, written, false, vxm::DocumentReader::undoStepSubject);
 }
 
 bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
@@ -662,12 +733,21 @@ bool VexmoreAudioProcessor::savePreset (juce::File& file, bool withSamples)
         bundle.emplace (sampleList);
     const auto document = createDocument (bundle.has_value() ? &*bundle : nullptr);
 
-    // Written only when it would load again, so nothing is written that the
-    // instrument then refuses.
+    // The document's count keeps what it writes within what a document may
+    // hold (DocumentBudget), but a bundle names its samples anew: written
+    // only when it would load again, by what the writer counted as it wrote.
     juce::XmlElement::TextFormat laidOut;
-    laidOut.customHeader = "<!-- Careful! Editing this file will crash your host unless you know what you're doing! -->";
-    const auto text = textToReadBack (document, laidOut);
-    if (const auto problem = vxm::DocumentReader::problemReadingBack (text); problem.isNotEmpty())
+    laidOut.customHeader = presetHeader;
+    qlw::ValueTreeText::Measure written;
+    const auto text = textToReadBack (document, laidOut, &written);
+    auto problem = vxm::DocumentLimits::describe (vxm::DocumentLimits::check (written), "it");
+    if (bundle.has_value())
+        for (const auto& row : document.root.getChildWithName (vxm::IDs::SampleList))
+            if (const auto bytes = (juce::int64) row[vxm::IDs::filename].toString().getNumBytesAsUTF8();
+                problem.isEmpty() && bytes > vxm::DocumentLimits::pathBytes)
+                problem = vxm::DocumentLimits::describeLongPath (bytes, "it", false);
+
+    if (problem.isNotEmpty())
     {
         lastSaveProblem = "The preset was not saved, as it could not be loaded again: " + problem;
         return false;

@@ -72,6 +72,11 @@ public:
     /** The document as text, as the undo history keeps it. */
     juce::String getStateAsText() override;
 
+    /** The count of the document as a load of what the instrument saves of
+        it would take it (see vxm::DocumentBudget); the budget's count is
+        never below it. */
+    vxm::DocumentReader::Measure countOfTheDocument();
+
     /** The document less its parameters and load-error marks: what an edit
         the host must save changes. */
     juce::String getEditedDocumentText();
@@ -169,11 +174,18 @@ private:
     void writeHostState (juce::MemoryBlock& destData);
     bool loadHostState (const void* data, int sizeInBytes);
 
-    /** Installs the checked lists and the rest of their document. */
+    /** Installs the checked lists and the rest of their document, and
+        takes the document's count as the budget's. */
     void installDocument (juce::XmlElement& document, vxm::DocumentReader::Lists& lists);
 
-    /** `loadPresetText` for a document already parsed and scanned. */
-    bool loadPresetDocument (juce::XmlElement& document, bool resetUndo,
+    /** readLists for this processor: its own settings, and the lists it
+        holds, which a document without them keeps. */
+    juce::String readLists (juce::XmlElement& document, const vxm::DocumentReader::Measure& written, const juce::String& subject,
+                            vxm::DocumentReader::Lists& lists, const juce::File& presetFile = {});
+
+    /** `loadPresetText` for a document already parsed and scanned, whose
+        elements come to `written` as the instrument would write them. */
+    bool loadPresetDocument (juce::XmlElement& document, const vxm::DocumentReader::Measure& written, bool resetUndo,
                              const juce::String& subject = vxm::DocumentReader::presetSubject, const juce::File& presetFile = {});
 
     struct BundleNames;
@@ -198,6 +210,8 @@ private:
     vxm::Controller controller { this };
     vxm::Player player { &controller };
     juce::AudioProcessorValueTreeState parameters;
+    /** The settings every save writes afresh, which a document's count takes at their longest. */
+    const vxm::DocumentReader::OwnSettings ownSettings;
     vxm::SwitchReadBack switchReadBack { *this };
     juce::String skinName { "Default" };
     std::array<juce::String, numMacros> macroNames { "-", "-", "-", "-" };

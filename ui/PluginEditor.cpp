@@ -217,6 +217,9 @@ VexmoreEditor::VexmoreEditor (vxm::EditorHost& p, juce::AudioProcessorValueTreeS
             showPresetProblem ("Undo Not Done", problem);
     };
 
+    // So does an edit that would make the document more than a save can hold.
+    controller.getDocumentBudget().onRefused = [this] (const juce::String& problem) { showPresetProblem ("Not Changed", problem); };
+
     // A window the host keeps off screen edits nothing: the undo history takes
     // no snapshots for it, and no tooltip window waits for the pointer.
     pauseWhileHidden.onShowingChanged = [this] (bool showing)
@@ -305,6 +308,7 @@ VexmoreEditor::~VexmoreEditor()
                         static_cast<vxm::ListStateBase*> (&controller.getEffectListState()) })
         list->removeChangeListener (this);
     controller.getUndo().removeChangeListener (&undoListener);
+    controller.getDocumentBudget().onRefused = nullptr;
     pauseWhileHidden.onShowingChanged = nullptr;
     followUndo (false);
     controller.uiEventBroadcaster.removeChangeListener (this);

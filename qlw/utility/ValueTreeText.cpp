@@ -35,10 +35,20 @@ bool isScalarValue (juce::juce_wchar c) noexcept
     return c >= 0x80 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff);
 }
 
+/** What every sink counts besides its bytes: the characters written as
+    entities, and the sum over the values of their entities times their
+    bytes as read (see XmlDocumentGuard::Limits). */
+struct EntityCounts
+{
+    juce::int64 entities = 0, entityWork = 0;
+};
+
 /** Writes into a block that grows as the text does (doubling, so each byte
     is moved a bounded number of times), from `position` on. */
-struct BlockSink
+struct BlockSink : EntityCounts
 {
+    BlockSink (juce::MemoryBlock& b, size_t start = 0) : block (b), position (start) {}
+
     void write (const char* bytes, size_t numBytes) { std::memcpy (reserve (numBytes), bytes, numBytes); }
     void spaces (size_t numSpaces) { std::memset (reserve (numSpaces), ' ', numSpaces); }
 
@@ -56,11 +66,23 @@ struct BlockSink
     size_t position = 0;
 };
 
-struct StreamSink
+struct StreamSink : EntityCounts
 {
+    explicit StreamSink (juce::OutputStream& o) : out (o) {}
+
     void write (const char* bytes, size_t numBytes) { out.write (bytes, numBytes); }
     void spaces (size_t numSpaces) { out.writeRepeatedByte (' ', numSpaces); }
     juce::OutputStream& out;
+};
+
+/** Writes nothing, counting what would be written. */
+struct CountingSink : EntityCounts
+{
+    void write (const char*, size_t numBytes) { position += numBytes; }
+    void spaces (size_t numSpaces) { position += numSpaces; }
+    size_t position = 0;
+
+    XmlDocumentGuard::Measure measure() const { return { (juce::int64) position, entities, entityWork }; }
 };
 
 size_t positionOf (const BlockSink& sink)
@@ -71,6 +93,11 @@ size_t positionOf (const BlockSink& sink)
 size_t positionOf (const StreamSink& sink)
 {
     return (size_t) sink.out.getPosition();
+}
+
+size_t positionOf (const CountingSink& sink)
+{
+    return sink.position;
 }
 
 template <typename Sink>
@@ -90,18 +117,24 @@ void writeLiteral (Sink& sink, const char* text)
 /** As JUCE's writer escapes a value, but a character outside ASCII is
     written as UTF-8: runs of plain ASCII and well-formed multibyte
     characters are copied whole. Anything else is decoded as JUCE decodes
-    it and written as JUCE writes that code point. */
+    it and written as JUCE writes that code point. The sink counts the
+    entities written, and the value's bytes as the parser reads it back. */
 template <typename Sink>
-void writeEscaped (Sink& sink, const juce::String& text, bool changeNewLines)
+void writeEscaped (Sink& sink, const juce::uint8* p, const juce::uint8* end, bool changeNewLines)
 {
-    const auto* utf8 = text.toRawUTF8();
-    const auto* p = reinterpret_cast<const juce::uint8*> (utf8);
-    const auto* end = p + std::strlen (utf8);
     const auto* runStart = p;
+    size_t read = 0;
+    juce::int64 spelt = 0;
+
+    const auto entity = [&sink, &spelt] (const char* text, size_t numBytes)
+    {
+        sink.write (text, numBytes);
+        ++spelt;
+    };
 
     for (;;)
     {
-        if (*p < 0x80)
+        if (p < end && *p < 0x80)
         {
             if (plainAscii[*p])
             {
@@ -117,35 +150,46 @@ void writeEscaped (Sink& sink, const juce::String& text, bool changeNewLines)
         }
 
         sink.write (reinterpret_cast<const char*> (runStart), (size_t) (p - runStart));
+        read += (size_t) (p - runStart);
+
+        if (p == end)
+            break;
 
         auto decoder = juce::CharPointer_UTF8 (reinterpret_cast<const char*> (p));
         const auto c = decoder.getAndAdvance();
-        p = reinterpret_cast<const juce::uint8*> (decoder.getAddress());
+        p = std::min (reinterpret_cast<const juce::uint8*> (decoder.getAddress()), end);
         runStart = p;
 
         if (isPlainAscii (c))
         {
             const char plain = (char) c;
             sink.write (&plain, 1);
+            ++read;
             continue;
         }
 
         if (isScalarValue (c))
         {
             char bytes[4];
-            juce::CharPointer_UTF8 end (bytes);
-            end.write (c);
-            sink.write (bytes, (size_t) (end.getAddress() - bytes));
+            juce::CharPointer_UTF8 utf8 (bytes);
+            utf8.write (c);
+            const auto numBytes = (size_t) (utf8.getAddress() - bytes);
+            sink.write (bytes, numBytes);
+            read += numBytes;
             continue;
         }
 
+        if (c == 0)
+            break;
+
+        read += juce::CharPointer_UTF8::getBytesRequiredFor (c);
+
         switch (c)
         {
-            case 0:    return;
-            case '&':  writeLiteral (sink, "&amp;"); break;
-            case '"':  writeLiteral (sink, "&quot;"); break;
-            case '>':  writeLiteral (sink, "&gt;"); break;
-            case '<':  writeLiteral (sink, "&lt;"); break;
+            case '&':  entity ("&amp;", 5); break;
+            case '"':  entity ("&quot;", 6); break;
+            case '>':  entity ("&gt;", 4); break;
+            case '<':  entity ("&lt;", 4); break;
 
             case '\n':
             case '\r':
@@ -157,10 +201,25 @@ void writeEscaped (Sink& sink, const juce::String& text, bool changeNewLines)
                 }
                 [[fallthrough]];
             default:
-                writeText (sink, "&#" + juce::String ((int) c) + ";");
+            {
+                char number[16] = "&#";
+                auto* numberEnd = std::to_chars (number + 2, number + sizeof (number) - 1, (int) c).ptr;
+                *numberEnd++ = ';';
+                entity (number, (size_t) (numberEnd - number));
                 break;
+            }
         }
     }
+
+    sink.entities += spelt;
+    sink.entityWork += spelt * (juce::int64) read;
+}
+
+template <typename Sink>
+void writeEscaped (Sink& sink, const juce::String& text, bool changeNewLines)
+{
+    const auto* utf8 = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    writeEscaped (sink, utf8, utf8 + std::strlen (text.toRawUTF8()), changeNewLines);
 }
 
 /** Drops the zeros that end a fractional part, keeping one digit after the point. */
@@ -245,6 +304,25 @@ void writeAttributeName (Sink& sink, const juce::String& name)
     sink.write ("=\"", 2);
 }
 
+/** One property as createXml would make it an attribute: ' name="value"',
+    a binary value spelt as JUCE's base64. */
+template <typename Sink>
+void writeProperty (Sink& sink, const juce::Identifier& name, const juce::var& value)
+{
+    if (auto* binary = value.getBinaryData())
+    {
+        writeAttributeName (sink, "base64:" + name.toString());
+        writeEscaped (sink, binary->toBase64Encoding(), true);
+    }
+    else
+    {
+        writeAttributeName (sink, name.toString());
+        writeValue (sink, value);
+    }
+
+    sink.write ("\"", 1);
+}
+
 /** XmlElement::writeElementAsText, over the tree and its properties as
     createXml would turn them into elements and attributes. */
 template <typename Sink>
@@ -272,20 +350,7 @@ void writeElement (Sink& sink, const juce::ValueTree& tree, int indentation, int
 
         const auto start = positionOf (sink);
         const auto name = tree.getPropertyName (i);
-        const auto& value = tree.getProperty (name);
-
-        if (auto* binary = value.getBinaryData())
-        {
-            writeAttributeName (sink, "base64:" + name.toString());
-            writeEscaped (sink, binary->toBase64Encoding(), true);
-        }
-        else
-        {
-            writeAttributeName (sink, name.toString());
-            writeValue (sink, value);
-        }
-
-        sink.write ("\"", 1);
+        writeProperty (sink, name, tree.getProperty (name));
         lineLength += (int) (positionOf (sink) - start);
     }
 
@@ -369,11 +434,14 @@ std::unique_ptr<juce::XmlElement> ValueTreeText::Document::createXml() const
     return xml;
 }
 
-juce::String ValueTreeText::toString (const Document& document, const juce::XmlElement::TextFormat& format)
+juce::String ValueTreeText::toString (const Document& document, const juce::XmlElement::TextFormat& format, Measure* written)
 {
     juce::MemoryBlock block;
     BlockSink sink { block };
     writeDocument (sink, document, format);
+
+    if (written != nullptr)
+        *written = { (juce::int64) sink.position, sink.entities, sink.entityWork };
 
     // The text that is kept (the undo history holds several) is made at its
     // final size; the block it was written in goes.
@@ -391,12 +459,33 @@ void ValueTreeText::write (const Document& document, juce::OutputStream& out, co
     writeDocument (sink, document, format);
 }
 
-bool ValueTreeText::spellsAsEntity (char c) noexcept
+ValueTreeText::Measure ValueTreeText::measure (const juce::ValueTree& element)
 {
-    return (juce::uint8) c < 128 && ! plainAscii[(size_t) c];
+    CountingSink sink;
+    writeElement (sink, element, -1, 0, "");
+    return sink.measure();
 }
 
-void ValueTreeText::toBinaryState (const Document& document, juce::MemoryBlock& destination)
+ValueTreeText::Measure ValueTreeText::measure (const juce::Identifier& name, const juce::var& value)
+{
+    CountingSink sink;
+    writeProperty (sink, name, value);
+    return sink.measure();
+}
+
+int ValueTreeText::bytesWritten (juce::juce_wchar c) noexcept
+{
+    // The character as a string holds it (JUCE's UTF-8, whatever the code
+    // point), written as a value is.
+    char bytes[8] {};
+    juce::CharPointer_UTF8 end (bytes);
+    end.write (c);
+    CountingSink sink;
+    writeEscaped (sink, reinterpret_cast<const juce::uint8*> (bytes), reinterpret_cast<const juce::uint8*> (end.getAddress()), true);
+    return (int) sink.position;
+}
+
+void ValueTreeText::toBinaryState (const Document& document, juce::MemoryBlock& destination, Measure* written)
 {
     // The layout copyXmlToBinary gives: its magic number, the text's length
     // in bytes, the text on one line, the zero.
@@ -404,6 +493,8 @@ void ValueTreeText::toBinaryState (const Document& document, juce::MemoryBlock& 
     BlockSink sink { destination, headerBytes };
     writeDocument (sink, document, juce::XmlElement::TextFormat().singleLine());
     const auto length = sink.position - headerBytes;
+    if (written != nullptr)
+        *written = { (juce::int64) length, sink.entities, sink.entityWork };
     sink.write ("", 1);
     destination.setSize (sink.position, false);
 

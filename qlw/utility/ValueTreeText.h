@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qlw/utility/XmlDocumentGuard.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
@@ -18,9 +20,13 @@ namespace qlw
 
     No element tree is built on the way: the document is walked once, each
     value converted once, into a block that grows as it goes, and the string
-    returned is made from it at its final size. */
+    returned is made from it at its final size. What a write costs the reader
+    (XmlDocumentGuard::Measure) is counted as it writes, never by reading the
+    text again. */
 struct ValueTreeText
 {
+    using Measure = XmlDocumentGuard::Measure;
+
     /** A root and, written after its own children as if they were its last
         ones, trees that belong elsewhere: a tree has one parent, and a
         document need not copy the lists it is made of to write them. */
@@ -33,17 +39,29 @@ struct ValueTreeText
         std::unique_ptr<juce::XmlElement> createXml() const;
     };
 
-    static juce::String toString (const Document& document, const juce::XmlElement::TextFormat& format = {});
+    /** With `written`, also what the text costs its reader: its bytes, and
+        the entities written in its values. */
+    static juce::String toString (const Document& document, const juce::XmlElement::TextFormat& format = {},
+                                  Measure* written = nullptr);
 
     /** Appends the text to the stream. */
     static void write (const Document& document, juce::OutputStream& out, const juce::XmlElement::TextFormat& format = {});
 
     /** The document as AudioProcessor::copyXmlToBinary stores it for the
         host (a header, the text on one line and a terminating zero), and
-        AudioProcessor::getXmlFromBinary reads it. */
-    static void toBinaryState (const Document& document, juce::MemoryBlock& destination);
+        AudioProcessor::getXmlFromBinary reads it; with `written`, what its
+        text costs the reader, as toString counts it. */
+    static void toBinaryState (const Document& document, juce::MemoryBlock& destination, Measure* written = nullptr);
 
-    /** True for an ASCII character the writer spells as an entity. */
-    static bool spellsAsEntity (char c) noexcept;
+    /** An element and all below it as written on one line, without writing it. */
+    static Measure measure (const juce::ValueTree& element);
+
+    /** One property as written into its element: ' name="value"'. */
+    static Measure measure (const juce::Identifier& name, const juce::var& value);
+
+    /** The bytes a character of a value is written in: 1 for one written as
+        it is, the UTF-8 length for one outside ASCII, the entity's length for
+        one spelt as an entity, none for the zero that ends a value. */
+    static int bytesWritten (juce::juce_wchar c) noexcept;
 };
 } // namespace qlw

@@ -67,19 +67,22 @@ bool startsWithIgnoringCase (std::string_view text, std::string_view prefix)
 }
 
 /** An entity as JUCE's parser reads it: the bytes it is written in (from its
-    '&' to its ';') and the bytes of the character it appends. */
+    '&' to its ';'), the character it appends and that character's bytes. */
 struct Entity
 {
     size_t written = 0, read = 0;
+    juce::juce_wchar character = 0;
 };
 
 /** The entity whose '&' begins `text`; written 0 for any other spelling,
     which the parser would read as something else than one character. */
 Entity entityAt (std::string_view text)
 {
-    for (const std::string_view name : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
+    constexpr std::pair<std::string_view, char> named[] { { "&amp;", '&' }, { "&quot;", '"' }, { "&apos;", '\'' },
+                                                          { "&lt;", '<' }, { "&gt;", '>' } };
+    for (const auto& [name, character] : named)
         if (startsWithIgnoringCase (text, name))
-            return { name.size(), 1 };
+            return { name.size(), 1, (juce::juce_wchar) character };
 
     // "&#x" and up to 8 hex digits, or "&#" and up to 12 decimal ones, then ';'.
     const auto hex = startsWithIgnoringCase (text, "&#x");
@@ -106,7 +109,65 @@ Entity entityAt (std::string_view text)
     // Appended as a juce_wchar, in as many bytes as JUCE's UTF-8 writer takes.
     const auto character = (juce::uint32) code;
     const auto read = character == 0 ? size_t (0) : juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) character);
-    return { semicolon + 1, read };
+    return { semicolon + 1, read, (juce::juce_wchar) character };
+}
+
+/** The bytes a binary attribute's value (the text from its opening quote
+    to its closing one) comes to as a value tree's writer spells it again: the
+    size, a dot, six bits a character. The size is what
+    MemoryBlock::fromBase64Encoding reads, String::getIntValue's reading of
+    the value up to its first dot, entities read as the parser reads them.
+    -1 for a size below zero (a block larger than memory); 0 for a value
+    without a dot, which stays text. */
+juce::int64 binaryBytesWritten (std::string_view value)
+{
+    juce::uint32 digits = 0;
+    bool negative = false, started = false, ended = false;
+
+    for (size_t k = 0; k < value.size();)
+    {
+        auto c = (juce::juce_wchar) (unsigned char) value[k];
+        if (c == '&')
+        {
+            // The parser appends nothing for a zero.
+            const auto entity = entityAt (value.substr (k));
+            c = entity.character;
+            k += juce::jmax ((size_t) 1, entity.written);
+            if (c == 0)
+                continue;
+        }
+        else
+        {
+            ++k;
+        }
+
+        if (c == '.')
+        {
+            // Without the overflow of negating the most negative int.
+            const auto size = (juce::int32) (negative ? 0u - digits : digits);
+            if (size < 0)
+                return -1;
+
+            return juce::String (size).length() + 1 + ((juce::int64) size * 8 + 5) / 6;
+        }
+
+        if (ended)
+            continue;
+
+        if (! started && juce::CharacterFunctions::isWhitespace (c))
+            continue;
+
+        if (! started && c == '-')
+            negative = true;
+        else if (c >= '0' && c <= '9')
+            digits = digits * 10 + (juce::uint32) (c - '0');
+        else
+            ended = true;
+
+        started = true;
+    }
+
+    return 0;
 }
 } // namespace
 
@@ -122,7 +183,28 @@ XmlDocumentGuard::Finding XmlDocumentGuard::Finding::over (Kind kind, juce::int6
     return finding;
 }
 
-XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBytes, const Limits& limits)
+XmlDocumentGuard::Measure& XmlDocumentGuard::Measure::operator+= (const Measure& other) noexcept
+{
+    bytes += other.bytes;
+    entities += other.entities;
+    entityWork += other.entityWork;
+    return *this;
+}
+
+XmlDocumentGuard::Measure& XmlDocumentGuard::Measure::operator-= (const Measure& other) noexcept
+{
+    bytes -= other.bytes;
+    entities -= other.entities;
+    entityWork -= other.entityWork;
+    return *this;
+}
+
+bool XmlDocumentGuard::Measure::operator== (const Measure& other) const noexcept
+{
+    return bytes == other.bytes && entities == other.entities && entityWork == other.entityWork;
+}
+
+XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBytes, const Limits& limits, Measure* written)
 {
     if (utf8 == nullptr)
         return {};
@@ -137,20 +219,39 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
     {
         juce::String tag;
         int children = 0, limit = 0;
+        juce::int64 tagBytes = 0;
+        bool holdsElements = false;
     };
     std::vector<Open> open; // the root's chain of open elements, at most depth + 1 long
 
+    // What the writer writes, from the scan's own counts: "<tag", each
+    // attribute as ' name="value"', then "/>", or ">" and the elements
+    // inside and "</tag>".
+    Measure asWritten;
     const auto closeInnermost = [&] () -> Finding
     {
         if (open.empty())
             return {};
 
         const auto& element = open.back();
+        asWritten.bytes += element.holdsElements ? 4 + element.tagBytes : 2;
         auto finding = element.children > element.limit
                            ? found (Finding::tooManyChildren, element.children, element.limit, element.tag, (int) open.size())
                            : Finding();
         open.pop_back();
         return finding;
+    };
+
+    // The bytes each ASCII character of a value is written in.
+    std::array<juce::uint8, 128> asciiWritten;
+    for (size_t c = 0; c < asciiWritten.size(); ++c)
+        asciiWritten[c] = (juce::uint8) (limits.writtenBytes != nullptr ? limits.writtenBytes ((juce::juce_wchar) c) : 1);
+
+    const auto characterWritten = [&limits, &asciiWritten] (juce::juce_wchar c) -> size_t
+    {
+        if (c >= 0 && c < 128)
+            return asciiWritten[(size_t) c];
+        return limits.writtenBytes != nullptr ? (size_t) limits.writtenBytes (c) : juce::CharPointer_UTF8::getBytesRequiredFor (c);
     };
 
     size_t textStart = 0;
@@ -160,11 +261,15 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
     // reads it. In an attribute's value (named by the quote at `quote`) the
     // characters the writer spells as entities count as entities: they are
     // what the value costs once the instrument has written it again. A run
-    // between tags is not kept, so only its own entities count.
+    // between tags is not kept, so only its own entities count. An
+    // attribute's value is also measured as written again: its bytes as read,
+    // more or less where the writer spells a character otherwise than the
+    // text did, and the characters it spells as entities.
+    juce::int64 valueWritten = 0;
     const auto measureValue = [&] (size_t start, size_t end, size_t quote, bool isAttribute) -> Finding
     {
         size_t read = 0;
-        juce::int64 inValue = 0;
+        juce::int64 inValue = 0, spelt = 0, respelt = 0;
 
         for (auto k = start; k < end;)
         {
@@ -176,14 +281,26 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
                 if (entity.written == 0)
                     return found (Finding::strayAmpersand);
 
+                if (isAttribute)
+                {
+                    const auto asRead = (juce::int64) entity.read;
+                    const auto again = (juce::int64) characterWritten (entity.character);
+                    respelt += again - asRead;
+                    spelt += again != asRead ? 1 : 0;
+                }
+
                 read += entity.read;
                 ++inValue;
                 k += entity.written;
                 continue;
             }
 
-            if (isAttribute && c < 0x80 && limits.writtenAsEntity[c])
+            if (isAttribute && c < 0x80 && asciiWritten[c] != 1)
+            {
                 ++inValue;
+                ++spelt;
+                respelt += asciiWritten[c] - 1;
+            }
 
             ++read;
             ++k;
@@ -195,6 +312,14 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
 
         entities += inValue;
         entityWork += inValue * (juce::int64) read;
+
+        if (isAttribute)
+        {
+            valueWritten = (juce::int64) read + respelt;
+            asWritten.bytes += valueWritten;
+            asWritten.entities += spelt;
+            asWritten.entityWork += spelt * (juce::int64) read;
+        }
 
         if (entities > limits.entities)
             return found (Finding::tooManyEntities, entities, limits.entities);
@@ -263,13 +388,18 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
             const auto tag = juce::String::fromUTF8 (text.data() + i + 1, (int) (nameEnd - i - 1));
 
             if (! open.empty())
+            {
                 ++open.back().children;
+                open.back().holdsElements = true;
+            }
+            asWritten.bytes += (juce::int64) (nameEnd - i);
 
             if ((int) open.size() + 1 > limits.depth)
                 return found (Finding::tooDeep, (juce::int64) open.size() + 1, limits.depth);
 
             const auto depth = (int) open.size() + 1;
-            open.push_back ({ tag, 0, limits.children != nullptr ? limits.children (depth, tag) : std::numeric_limits<int>::max() });
+            open.push_back ({ tag, 0, limits.children != nullptr ? limits.children (depth, tag) : std::numeric_limits<int>::max(),
+                              (juce::int64) (nameEnd - i - 1) });
 
             int attributes = 0;
             auto k = nameEnd;
@@ -306,6 +436,8 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
                 if (attributeEnd == k)
                     return found (Finding::malformedTag);
 
+                const auto binary = attributeEnd - k > 7 && text.compare (k, 7, "base64:") == 0;
+                asWritten.bytes += (juce::int64) (attributeEnd - k) + 4;
                 k = attributeEnd;
                 if (! skipSpace())
                     break;
@@ -323,6 +455,17 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
 
                 if (auto finding = measureValue (k + 1, end, k, true); ! finding.isFine())
                     return finding;
+
+                if (binary)
+                {
+                    const auto bytes = binaryBytesWritten (text.substr (k + 1, end - k - 1));
+                    if (bytes < 0 || (size_t) bytes > limits.valueBytes)
+                        return found (Finding::valueTooLong, bytes < 0 ? std::numeric_limits<juce::int64>::max() : bytes,
+                                      (juce::int64) limits.valueBytes, attributeNameBefore (text, k));
+
+                    if (bytes > 0)
+                        asWritten.bytes += bytes - valueWritten;
+                }
 
                 if (++attributes > limits.attributesPerElement)
                     return found (Finding::tooManyAttributes, attributes, limits.attributesPerElement, tag);
@@ -345,6 +488,8 @@ XmlDocumentGuard::Finding XmlDocumentGuard::scan (const char* utf8, size_t numBy
         if (auto finding = closeInnermost(); ! finding.isFine())
             return finding;
 
+    if (written != nullptr)
+        *written = asWritten;
     return {};
 }
 

@@ -37,21 +37,40 @@ public:
         int attributesPerElement = std::numeric_limits<int>::max();
 
         /** Characters spelt as entities ("&amp;", "&#233;") in the whole text,
-            with every character writtenAsEntity names where it is written as
-            it is. JUCE's parser grows a value by one character per entity,
-            copying what it holds so far each time; entityWork bounds the sum,
-            over the values, of a value's entities times its length in bytes
-            as read. Counted so, a text the writer writes again after reading
-            it never counts more than it did. */
+            with every ASCII character the writer spells as an entity where it
+            is written as it is. JUCE's parser grows a value by one character
+            per entity, copying what it holds so far each time; entityWork
+            bounds the sum, over the values, of a value's entities times its
+            length in bytes as read. Counted so, a text the writer writes
+            again after reading it never counts more than it did. */
         juce::int64 entities = std::numeric_limits<juce::int64>::max();
         juce::int64 entityWork = std::numeric_limits<juce::int64>::max();
 
-        /** The ASCII characters the documents' writer spells as entities. */
-        std::array<bool, 128> writtenAsEntity {};
+        /** The bytes the documents' writer spells a character of a value in:
+            1 for one it writes as it is, the entity's length for one it spells
+            as an entity. Without it, every character is taken as written as it
+            is. */
+        int (*writtenBytes) (juce::juce_wchar) = nullptr;
 
         /** The most child elements an element may hold, given its depth (the
             root is at 1) and its tag name; none means no limit. */
         std::function<int (int depth, const juce::String& tag)> children;
+    };
+
+    /** What a document's elements cost its reader once the documents' writer
+        has written them again: on one line, without the header, comments or
+        white space between elements, text between tags left out (a value tree
+        keeps none), each value spelt as Limits::writtenBytes says. */
+    struct Measure
+    {
+        juce::int64 bytes = 0, entities = 0, entityWork = 0;
+
+        Measure& operator+= (const Measure& other) noexcept;
+        Measure& operator-= (const Measure& other) noexcept;
+        friend Measure operator+ (Measure a, const Measure& b) noexcept { return a += b; }
+        friend Measure operator- (Measure a, const Measure& b) noexcept { return a -= b; }
+        bool operator== (const Measure& other) const noexcept;
+        bool operator!= (const Measure& other) const noexcept { return ! operator== (other); }
     };
 
     /** What a scan found wrong first, in figures a message can quote. */
@@ -78,6 +97,10 @@ public:
         juce::String name;
         int depth = 0;
 
+        /** The amount is of the document as its writer would write it again,
+            not of the text as it came. */
+        bool asWritten = false;
+
         bool isFine() const noexcept { return kind == fine; }
 
         /** A finding of `kind`: `amount` where at most `limit` is allowed. */
@@ -99,8 +122,16 @@ public:
         the parser reads some such tags as other elements and text. A
         processing instruction is taken before the root element only: inside
         an element, one with text after it makes the parser go back to it
-        over and over, for good. */
-    static Finding scan (const char* utf8, size_t numBytes, const Limits& limits);
+        over and over, for good.
+
+        With `written`, also measures the elements as the documents' writer
+        would write them again, in the same pass. A binary attribute
+        ("base64:name", holding "<size>.<characters>"), of which
+        ValueTree::fromXml makes a block of the size the text states however
+        few characters follow, is measured as the writer spells that block
+        out again, and refused (valueTooLong) where that would pass
+        valueBytes or the size is none (a block larger than memory). */
+    static Finding scan (const char* utf8, size_t numBytes, const Limits& limits, Measure* written = nullptr);
     static Finding scan (const juce::String& text, const Limits& limits);
 
     /** True when no element in the text lies more than depthLimit levels deep

@@ -154,6 +154,93 @@ TEST (ClapProject, OpeningAProjectAndLoadingItsSamplesIsNoChangeToSave)
     EXPECT_EQ (instance.host.complaints(), std::vector<std::string>());
 }
 
+/** A project of 1,024 rows whose samples are missing, `bytes` long, each
+    path holding `marks` as they are written: as an earlier version saved it,
+    before the loader marked any row. */
+std::string missingSamplesProject (size_t bytes, const std::string& marks = {})
+{
+    // Paths of `pathBytes`, one more in the first `longer` rows.
+    const auto withPaths = [&marks] (size_t pathBytes, size_t longer)
+    {
+        std::string rows;
+        for (size_t row = 0; row < 1024; ++row)
+        {
+            const auto name = "/" + std::to_string (1000 + row) + ".wav";
+            const auto length = pathBytes + (row < longer ? 1 : 0);
+            auto path = "/missing/" + marks;
+            path.append (length - path.size() - name.size(), 'p');
+            rows += "<Row row_id=\"" + std::to_string (51 + 51 * row) + "\" filename=\"" + path + name + "\" length=\"4\"/>";
+        }
+        return "<vexmore preset_name=\"Full\"><SampleList>" + rows + "</SampleList></vexmore>";
+    };
+
+    const auto shortest = withPaths (40 + marks.size(), 0).size();
+    return withPaths (40 + marks.size() + (bytes - shortest) / 1024, (bytes - shortest) % 1024);
+}
+
+size_t loadMarks (const std::string& text)
+{
+    size_t marks = 0;
+    for (auto at = text.find ("load_error"); at != std::string::npos; at = text.find ("load_error", at + 1))
+        ++marks;
+    return marks;
+}
+
+TEST (ClapProject, AProjectNearTheLimitOpensAgainOnceItsMissingSamplesAreMarked)
+{
+    // Saved by the host once the loader has marked every missing sample (15
+    // bytes a row more), a project the plug-in took opens again, marks and
+    // all. One that the marks, or characters written as they came and spelt
+    // as entities when saved (">" as "&gt;", a tab as "&#9;"), would take
+    // past what the plug-in reads is refused, and the host keeps its own.
+    const auto arrowsAndTabs = std::string (25, '>') + std::string (25, '\t');
+    const struct
+    {
+        const char* shape;
+        std::string project;
+        bool opens;
+    } cases[] {
+        { "saved by an earlier version just under its limit", missingSamplesProject (4194304 - 100), true },
+        { "the limit passed once every row is marked", missingSamplesProject (4227072 - 5000), false },
+        { "paths of 25 raw \">\" and 25 tabs each, within the limit once spelt", missingSamplesProject (4194304 - 200000, arrowsAndTabs), true },
+        { "paths of 25 raw \">\" and 25 tabs each, past it once spelt", missingSamplesProject (4194304 - 10000, arrowsAndTabs), false },
+        { "paths of 50 raw \">\" each, past it once spelt", missingSamplesProject (4194304 - 10000, std::string (50, '>')), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shape);
+        Instance first, second;
+        ASSERT_TRUE (first.ok && second.ok);
+        const auto before = saveState (first.plugin);
+
+        if (! c.opens)
+        {
+            EXPECT_FALSE (loadState (first.plugin, wrapDocument (c.project)));
+            EXPECT_EQ (saveState (first.plugin), before);
+            continue;
+        }
+
+        ASSERT_TRUE (loadState (first.plugin, wrapDocument (c.project)));
+        std::string saved;
+        ASSERT_TRUE (first.host.pumpUntil ([&]
+        {
+            saved = unwrapDocument (saveState (first.plugin));
+            return loadMarks (saved) == 1024;
+        })) << "the loader never marked every missing sample";
+        EXPECT_GT (saved.size(), c.project.size()) << "the marks are saved";
+
+        ASSERT_TRUE (loadState (second.plugin, wrapDocument (saved)));
+        std::string again;
+        EXPECT_TRUE (second.host.pumpUntil ([&]
+        {
+            again = unwrapDocument (saveState (second.plugin));
+            return loadMarks (again) == 1024;
+        }));
+        EXPECT_EQ (again, saved);
+    }
+}
+
 TEST (ClapProject, ADocumentOfAnotherKindChangesNothing)
 {
     Instance instance;

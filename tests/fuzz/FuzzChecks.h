@@ -14,6 +14,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"
+#include "tests/common/SettledLoads.h"
 #include "qlw/layout/LayoutHelper.h"
 #include "qlw/utility/Utf8Text.h"
 #include "qlw/utility/XmlDocumentGuard.h"
@@ -185,13 +186,19 @@ public:
                                    : "a host state that is no document of ours changed the instrument" + firstDifference (before, after);
         }
 
-        // What a host gets back must load to the very same state.
-        processor.setStateInformation (after.getData(), (int) after.getSize());
+        // What a host gets back must load to the very same state, once the
+        // samples it names have loaded or failed and marked their rows.
+        if (! vxmtest::settleSampleLoads())
+            return "the samples of an accepted host state never finished loading";
+        const auto settled = stateBytes (processor);
+        processor.setStateInformation (settled.getData(), (int) settled.getSize());
+        if (! vxmtest::settleSampleLoads())
+            return "the samples of a saved host state never finished loading";
         const auto reloaded = stateBytes (processor);
         restore();
 
-        if (reloaded != after)
-            return "an accepted host state does not load back to itself" + firstDifference (after, reloaded);
+        if (reloaded != settled)
+            return "an accepted host state does not load back to itself" + firstDifference (settled, reloaded);
 
         return {};
     }

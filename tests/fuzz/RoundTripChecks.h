@@ -1,24 +1,20 @@
 #pragma once
 
 // What the round-trip fuzz target holds the instrument to: a document the
-// reader accepts, once the instrument has saved it as a preset file and as a
-// host state, is accepted again from each and loads to the same document.
-// Whatever the instrument writes, it must read back.
+// reader accepts, once its samples have loaded (the missing ones marked), is
+// saved by the instrument as a preset file, as a host state and as preset
+// text, and each is accepted again and loads to the same document, marks and
+// all. Whatever the instrument writes, it must read back.
 
+#include "tests/common/SettledLoads.h"
 #include "tests/fuzz/FuzzChecks.h"
 
 namespace vxmfuzz
 {
-/** The document a processor holds, as the instrument writes it, less the
-    marks of samples that failed to load: those come from the disk, later. */
+/** The document a processor holds, as the instrument writes it. */
 inline juce::String documentOf (VexmoreAudioProcessor& processor)
 {
-    auto document = processor.createStateXml (false);
-    if (auto* samples = document->getChildByName (vxm::IDs::SampleList.toString()))
-        for (auto* row : samples->getChildIterator())
-            row->removeAttribute (vxm::IDs::load_error.toString());
-
-    return document->toString();
+    return processor.createStateXml (false)->toString();
 }
 
 /** The first line where two documents differ. */
@@ -44,35 +40,38 @@ public:
         if (! reader.loadPresetFile (input))
             return {};
 
+        // As a host saves it: once the samples it names have loaded or failed.
+        if (! vxmtest::settleSampleLoads())
+            return "the samples of an accepted document never finished loading";
         const auto loaded = documentOf (reader);
 
-        // A document no preset file could hold is refused before anything is
-        // written, with the reason; the host state must still come back.
+        // A document the reader accepts is one every save of it can hold.
         auto saved = folder.getChildFile ("saved.xml");
         saved.deleteFile();
-        const auto savedAsPreset = reader.savePreset (saved, false);
-        if (! savedAsPreset && reader.getLastSaveProblem().isEmpty())
-            return "an accepted document could not be saved as a preset file";
-        if (! savedAsPreset && saved.exists())
-            return "a preset the instrument refused to save was written";
+        if (! reader.savePreset (saved, false))
+            return "an accepted document could not be saved as a preset file: " + reader.getLastSaveProblem();
 
         juce::MemoryBlock state;
         reader.getStateInformation (state);
 
-        if (savedAsPreset)
-        {
-            if (! fromFile.loadPresetFile (saved))
-                return "the preset file the instrument saved is refused: " + fromFile.getLastLoadProblem();
-
-            if (const auto again = documentOf (fromFile); again != loaded)
-                return "the preset file the instrument saved loads to another document" + firstDifference (loaded, again);
-        }
-
+        if (! fromFile.loadPresetFile (saved))
+            return "the preset file the instrument saved is refused: " + fromFile.getLastLoadProblem();
         if (! fromState.restoreHostState (state.getData(), (int) state.getSize()))
             return "the host state the instrument saved is refused: " + fromState.getLastLoadProblem();
+        if (! fromText.loadPresetText (reader.getStateAsText(), true))
+            return "the preset text the instrument wrote is refused: " + fromText.getLastLoadProblem();
+
+        if (! vxmtest::settleSampleLoads())
+            return "the samples of a saved document never finished loading";
+
+        if (const auto again = documentOf (fromFile); again != loaded)
+            return "the preset file the instrument saved loads to another document" + firstDifference (loaded, again);
 
         if (const auto again = documentOf (fromState); again != loaded)
             return "the host state the instrument saved loads to another document" + firstDifference (loaded, again);
+
+        if (const auto again = documentOf (fromText); again != loaded)
+            return "the preset text the instrument wrote loads to another document" + firstDifference (loaded, again);
 
         return {};
     }
@@ -80,7 +79,7 @@ public:
 private:
     const juce::File folder { scratchFolder ("vexmore-round-trip-fuzz") };
     const juce::File input { folder.getChildFile ("input.xml") };
-    VexmoreAudioProcessor reader, fromFile, fromState;
+    VexmoreAudioProcessor reader, fromFile, fromState, fromText;
 };
 
 } // namespace vxmfuzz

@@ -9,10 +9,12 @@
 #include "tests/common/PngFiles.h"
 #include "tests/common/SampleFileBytes.h"
 #include "tests/common/SampleFiles.h"
+#include "tests/common/SettledLoads.h"
 #include "tests/common/ZipArchives.h"
 
 #include <BinaryData.h>
 
+#include <functional>
 #include <iostream>
 
 namespace
@@ -134,34 +136,109 @@ bool writeRoundTripDocuments (const juce::File& folder)
     return ok;
 }
 
-// Documents near the size limit, as the instrument saves them: a thousand
-// samples under 4 kB paths, which laid out would pass the limit and so are
-// written on one line, and rows whose paths bring the laid-out file to just
-// under it.
+/** A processor whose document `fill` made with paths as long as the
+    document still takes, found by halving: `fill` says whether it could add
+    its rows with paths of that many bytes. */
+std::unique_ptr<VexmoreAudioProcessor> fullest (const std::function<bool (VexmoreAudioProcessor&, int pathBytes)>& fill)
+{
+    int fits = 100, passes = 5000;
+    while (passes - fits > 1)
+    {
+        const auto bytes = (fits + passes) / 2;
+        VexmoreAudioProcessor processor;
+        (fill (processor, bytes) ? fits : passes) = bytes;
+    }
+
+    auto processor = std::make_unique<VexmoreAudioProcessor>();
+    fill (*processor, fits);
+    return processor;
+}
+
+/** Rows of missing samples under paths `bytes` long beginning with
+    `marks`, asked of the sample cache as a musician's added files are. */
+bool withSamples (VexmoreAudioProcessor& processor, int rows, const juce::String& marks, int bytes)
+{
+    auto path = "/missing/" + marks;
+    path += juce::String::repeatedString ("p", bytes - 10 - (int) path.getNumBytesAsUTF8());
+
+    juce::Array<juce::File> files;
+    for (int i = 0; i < rows; ++i)
+        files.add (juce::File (path + "/" + juce::String (1000 + i) + ".wav"));
+    auto& samples = processor.getController().getSampleListState();
+    const auto before = samples.getNumRows();
+    processor.getController().addSamples (files);
+    return samples.getNumRows() > before;
+}
+
+/** Every list but the samples at its row limit. */
+void withFullLists (VexmoreAudioProcessor& processor)
+{
+    auto& controller = processor.getController();
+    for (int i = 0; i < vxm::ListStateBase::maxRows; ++i)
+    {
+        controller.getAmplitudeListState().addRow (-1);
+        controller.getPitchListState().addRow (-1);
+        controller.getFilterListState().addRow (-1);
+        controller.getEffectListState().addRow (-1);
+    }
+}
+
+// Documents as full as the instrument lets them be of 1,024 samples that are
+// missing: under paths of letters, saved once the loads have marked every
+// row, and under paths that begin with 25 ">" and 25 tabs each, saved as the
+// instrument spells them ("&gt;", "&#9;") and written as they are, which a
+// text may do.
+bool writeNearLimitMissingSamples (const juce::File& folder)
+{
+    const auto arrowsAndTabs = juce::String::repeatedString (">", 25) + juce::String::repeatedString ("\t", 25);
+    const auto letters = fullest ([] (auto& processor, int bytes) { return withSamples (processor, vxm::ListStateBase::maxRows, {}, bytes); });
+    const auto spelt = fullest ([&arrowsAndTabs] (auto& processor, int bytes)
+                                { return withSamples (processor, vxm::ListStateBase::maxRows, arrowsAndTabs, bytes); });
+    if (! vxmtest::settleSampleLoads())
+        return false;
+
+    // Each entity back as its character, in one pass: juce::String::replace
+    // copies the whole text again for every match.
+    const auto spelling = spelt->getStateAsText().toStdString();
+    std::string raw;
+    for (size_t at = 0; at < spelling.size();)
+    {
+        const auto arrow = spelling.compare (at, 4, "&gt;") == 0;
+        const auto tab = spelling.compare (at, 4, "&#9;") == 0;
+        raw += arrow ? '>' : tab ? '\t' : spelling[at];
+        at += arrow || tab ? 4 : 1;
+    }
+
+    return writePreset (*letters, false, folder.getChildFile ("near-limit-missing-samples.xml"))
+           && writePreset (*spelt, false, folder.getChildFile ("near-limit-missing-samples-spelt.xml"))
+           && folder.getChildFile ("near-limit-missing-samples-raw.xml").replaceWithData (raw.data(), raw.size());
+}
+
+// Documents near the size limit, as the instrument saves them, every list
+// but the samples full: a thousand samples under the longest paths the
+// document takes, which laid out would pass the limit and so are written on
+// one line, and rows whose paths bring the laid-out file to just under it.
 bool writeNearLimitDocuments (const juce::File& folder)
 {
-    const auto withRows = [] (VexmoreAudioProcessor& processor, int pathBytes)
+    const auto oneLine = fullest ([] (auto& processor, int bytes)
     {
-        juce::Array<juce::File> files;
-        const auto path = "/" + juce::String::repeatedString ("p", pathBytes - 10) + "/";
-        for (int i = 0; i < 1000; ++i)
-            files.add (juce::File (path + juce::String (1000 + i) + ".wav"));
-        processor.getController().getSampleListState().addFiles (files);
-    };
-
-    VexmoreAudioProcessor oneLine;
-    withRows (oneLine, 4018);
+        withFullLists (processor);
+        return withSamples (processor, 1000, {}, bytes);
+    });
 
     // The laid-out size grows by a byte a row for each byte of path.
     VexmoreAudioProcessor measured;
-    withRows (measured, 3000);
+    withFullLists (measured);
+    withSamples (measured, 1000, {}, 2000);
     const auto laidOut = (juce::int64) measured.createStateXml (false)->toString().getNumBytesAsUTF8();
     const auto room = (juce::int64) vxm::DocumentLimits::bytes - 2000 - laidOut;
     VexmoreAudioProcessor laidOutJustUnder;
-    withRows (laidOutJustUnder, 3000 + (int) (room / 1000));
+    withFullLists (laidOutJustUnder);
+    const auto fitsLaidOut = withSamples (laidOutJustUnder, 1000, {}, 2000 + (int) (room / 1000));
 
-    return writePreset (oneLine, false, folder.getChildFile ("near-limit-one-line.xml"))
-           && writePreset (laidOutJustUnder, false, folder.getChildFile ("near-limit-laid-out.xml"));
+    return fitsLaidOut && writePreset (*oneLine, false, folder.getChildFile ("near-limit-one-line.xml"))
+           && writePreset (laidOutJustUnder, false, folder.getChildFile ("near-limit-laid-out.xml"))
+           && writeNearLimitMissingSamples (folder);
 }
 
 // Content packs: a good one, a deflated one, and the hostile shapes the

@@ -199,10 +199,11 @@ TEST_F (EditorEventsTest, DropsAreTakenWholeAndOnlyForSampleFilesWhateverTheCase
     EXPECT_EQ (editor->getIndicator (0).getNumRows(), 3);
 }
 
-TEST_F (EditorEventsTest, AnUndoStepTheReaderRefusesSaysWhyInTheDialog)
+TEST_F (EditorEventsTest, SamplesTheDocumentCouldNotHoldAreRefusedAndTheDialogSaysWhy)
 {
-    // Rows added past what a document may hold: the step that kept them is
-    // one the reader refuses, as it refuses such a preset.
+    // Rows whose paths would take the document past what a save can hold:
+    // none is added, no undo step is taken, and the editor says why, as it
+    // does for a refused preset.
     juce::Array<juce::File> files;
     const auto longFolder = "/" + juce::String::repeatedString ("p", 4080) + "/";
     for (int i = 0; i < vxm::ListStateBase::maxRows; ++i)
@@ -210,29 +211,25 @@ TEST_F (EditorEventsTest, AnUndoStepTheReaderRefusesSaysWhyInTheDialog)
 
     auto& undo = controller().getUndo();
     undo.stopTimer();
-    controller().getSampleListState().addFiles (files);
     undo.timerCallback();
-    processor.setMacroName (0, "Kept");
-    undo.timerCallback();
-    ASSERT_TRUE (undo.canUndo());
-    ASSERT_GT (processor.getStateAsText().getNumBytesAsUTF8(), vxm::DocumentLimits::bytes);
     const auto before = processor.getStateAsText();
-
-    auto& button = editor->getChild ("undo");
-    vxmtest::click (button, button.getLocalBounds().getCentre().toFloat());
+    controller().addSamples (files);
+    undo.timerCallback();
 
     auto& modal = editor->getModal();
     ASSERT_TRUE (modal.isVisible());
-    EXPECT_EQ (modal.getBody().getTitle(), "Undo Not Done");
-    EXPECT_TRUE (modal.getBody().getMessage().startsWith ("The step to go back to holds 4.1 MB of text; at most 4.0 MB can be loaded."))
-        << modal.getBody().getMessage();
-    EXPECT_EQ (processor.getStateAsText(), before) << "a refused step changes nothing";
-    EXPECT_EQ (processor.getMacroName (0), "Kept");
+    EXPECT_EQ (modal.getBody().getTitle(), "Not Changed");
+    const auto& refusal = controller().getDocumentBudget().getLastRefusal();
+    EXPECT_EQ (modal.getBody().getMessage(), refusal);
+    EXPECT_TRUE (refusal.startsWith ("The project would hold ") && refusal.endsWith (" of text as the instrument saves it; at most 4.0 MB can be loaded."))
+        << refusal;
+    EXPECT_EQ (processor.getStateAsText(), before) << "a refused edit changes nothing";
+    EXPECT_FALSE (undo.canUndo());
 
     modal.stopTimer();
     while (modal.getBackdropAlpha() < 1.0f)
         modal.timerCallback();
-    vxmtest::snapshotComponent (*editor, "undo_refused");
+    vxmtest::snapshotComponent (*editor, "edit_refused");
 }
 
 TEST_F (EditorEventsTest, ADroppedFileNamedInBytesThatAreNotUtf8GetsARowThatSaysWhy)

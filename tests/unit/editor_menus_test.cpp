@@ -352,7 +352,7 @@ TEST_F (EditorMenusTest, PlainAndBundledPresetsSaveAndOpenThroughTheChoosersComp
     EXPECT_EQ (processor->getPresetName(), "Plain");
 }
 
-TEST_F (EditorMenusTest, APresetThatDoesNotOpenOrSaveSaysWhyAndKeepsTheName)
+TEST_F (EditorMenusTest, APresetThatDoesNotOpenOrSaveAndAnEditNoSaveCouldHoldSayWhyAndKeepTheName)
 {
     // With the pack's marker in place no content prompt takes the dialog.
     const auto marker = vxm::getContentFolder().getChildFile ("Samples/Silence.wav");
@@ -366,22 +366,11 @@ TEST_F (EditorMenusTest, APresetThatDoesNotOpenOrSaveSaysWhyAndKeepsTheName)
     const auto notAFolder = folder.getFile().getChildFile ("notes.txt");
     notAFolder.replaceWithText ("a file where a folder should be");
 
-    // 200,000 ">" as they came, each written back as "&gt;": within the limit
-    // as loaded, past it however the instrument lays it out.
-    std::string rows;
-    for (int i = 0; i < 430; ++i)
-        rows += "<Row note=\"" + (i < 200 ? std::string (1000, '>') : std::string (16000, 'n')) + "\"/>";
-    auto text = processor->getStateAsText().toStdString();
-    const auto emptyList = text.find ("/>", text.find ("<PitchList"));
-    ASSERT_NE (emptyList, std::string::npos);
-    text.replace (emptyList, 2, ">" + rows + "</PitchList>");
-    juce::MemoryBlock pastTheLimitOnceWritten;
-    juce::MemoryOutputStream out (pastTheLimitOnceWritten, false);
-    out.writeInt (0x21324356); // the host state's magic, its text's length, the text, its end
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    out.flush();
+    // Samples whose paths would take the document past what a save can hold.
+    juce::Array<juce::File> pastTheLimit;
+    const auto longFolder = "/" + juce::String::repeatedString ("p", 4080) + "/";
+    for (int i = 0; i < vxm::ListStateBase::maxRows; ++i)
+        pastTheLimit.add (juce::File (longFolder + juce::String (1000 + i) + ".wav"));
 
     for (auto scale : vxmtest::uiScales)
     {
@@ -407,20 +396,18 @@ TEST_F (EditorMenusTest, APresetThatDoesNotOpenOrSaveSaysWhyAndKeepsTheName)
         EXPECT_EQ (processor->getPresetName(), "Kept");
         modal.close();
 
-        // A document its own preset file could not hold: nothing is written.
+        // An edit no save could hold: nothing changes, and the reason shows.
         const auto before = processor->getStateAsText();
-        ASSERT_TRUE (processor->restoreHostState (pastTheLimitOnceWritten.getData(), (int) pastTheLimitOnceWritten.getSize()));
-        processor->setPresetName ("Kept");
-        editor->presetSaveChosen (folder.getFile().getChildFile ("Arrows.xml"), false);
+        processor->getController().addSamples (pastTheLimit);
         ASSERT_TRUE (modal.isVisible());
-        EXPECT_EQ (modal.getBody().getTitle(), "Preset Not Saved");
-        EXPECT_EQ (modal.getBody().getMessage(),
-                   "The preset was not saved, as it could not be loaded again: it holds 4.3 MB of text; at most 4.0 MB can be loaded.");
-        EXPECT_FALSE (folder.getFile().getChildFile ("Arrows.xml").exists());
+        EXPECT_EQ (modal.getBody().getTitle(), "Not Changed");
+        EXPECT_TRUE (modal.getBody().getMessage().startsWith ("The project would hold ")
+                     && modal.getBody().getMessage().endsWith (" of text as the instrument saves it; at most 4.0 MB can be loaded."))
+            << modal.getBody().getMessage();
+        EXPECT_EQ (processor->getStateAsText(), before);
         ASSERT_TRUE (vxmtest::waitFor ([&modal] { return modal.getBackdropAlpha() >= 1.0f; })) << "the fade-in never ended";
-        vxmtest::snapshotComponent (*editor, "preset_not_saved_too_large_" + juce::String (scale));
+        vxmtest::snapshotComponent (*editor, "edit_not_made_too_large_" + juce::String (scale));
         modal.close();
-        ASSERT_TRUE (processor->loadPresetText (before, true));
         close();
     }
 }

@@ -2,6 +2,7 @@
 // paths, exported bundles, the master gain rule and documents we must refuse.
 
 #include "plugin/PluginProcessor.h"
+#include "model/DocumentLimits.h"
 #include "plugin/VexmoreShared.h"
 #include "tests/common/MessageLoop.h"
 #include "qlw/utility/XmlDocumentGuard.h"
@@ -604,6 +605,53 @@ TEST (XmlDocumentGuard, TellsNonFiniteNumbersFromEverythingElse)
 
     for (const auto& [text, nonFinite] : cases)
         EXPECT_EQ (qlw::XmlDocumentGuard::isNonFiniteNumber (text), nonFinite) << '"' << text << '"';
+}
+
+TEST (XmlDocumentGuard, MeasuresADocumentAsTheWriterWritesItAgain)
+{
+    // Whatever spelling a text gives its values, the scan measures its
+    // elements as the instrument's writer writes them again: so a document
+    // can be refused for what it would come to once saved, and what the
+    // writer wrote measures exactly what the writer counted.
+    const auto limits = vxm::DocumentLimits::forScan();
+    const auto scanned = [&limits] (const std::string& text)
+    {
+        qlw::XmlDocumentGuard::Measure written;
+        EXPECT_TRUE (qlw::XmlDocumentGuard::scan (text.data(), text.size(), limits, &written).isFine()) << text;
+        return written;
+    };
+    const auto rewritten = [] (const std::string& text)
+    {
+        const auto parsed = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+        return qlw::ValueTreeText::measure (juce::ValueTree::fromXml (*parsed));
+    };
+
+    const std::pair<const char*, std::string> cases[] {
+        { "plain values", "<a x=\"1\" y='two'><b/><b z=\"3.5\"></b></a>" },
+        { "characters the writer spells as entities, written as they are", "<a x='>\t\"' y=\"it's\"/>" },
+        { "entities the writer writes as characters", "<a x=\"&#233;&#x41;&apos;\"/>" },
+        { "entities it keeps, in another spelling", "<a x=\"&#x26;&#60;&#10;&#13;&#xD800;&#1114112;\"/>" },
+        { "UTF-8 and emoji", "<a x=\"\xc3\xa9\xf0\x9f\x98\x80\"/>" },
+        { "a zero the parser leaves out", "<a x=\"a&#0;b\"/>" },
+        { "layout, a comment and text the value tree leaves out", "<a>\n  <b x=\"1\"/> text <!-- c --><![CDATA[d]]>\n</a>" },
+        { "attributes without a space between them", "<a x=\"1\"y=\"2\"/>" },
+        { "a binary setting stating a larger block than it holds", "<a base64:x=\"300.AAAA\"/>" },
+        { "a binary setting whose size is spelt as entities", "<a base64:x=\"&#49;2.\"/>" },
+    };
+
+    for (const auto& [shape, text] : cases)
+    {
+        SCOPED_TRACE (shape);
+        EXPECT_EQ (scanned (text), rewritten (text));
+
+        // And the writer's own text measures what the writer counted as it wrote it.
+        const auto parsed = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+        qlw::ValueTreeText::Measure counted;
+        const auto again = qlw::ValueTreeText::toString ({ juce::ValueTree::fromXml (*parsed), {} },
+                                                         juce::XmlElement::TextFormat().singleLine().withoutHeader(), &counted);
+        EXPECT_EQ (scanned (again.toStdString()), counted);
+        EXPECT_EQ (counted, rewritten (text));
+    }
 }
 
 TEST_F (HostStateTest, NonFiniteValuesLoadAsTheFieldsDefaults)

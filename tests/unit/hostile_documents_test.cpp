@@ -10,6 +10,7 @@
 #include "tests/common/NamesNotText.h"
 #include "tests/common/RowShares.h"
 #include "tests/common/SampleFiles.h"
+#include "tests/common/SettledLoads.h"
 #include "ui/shell/PresetCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,76 @@ juce::StringArray samplePathsOf (VexmoreAudioProcessor& processor)
     return paths;
 }
 
+/** Every list but the samples at its row limit, and the matrix full, as
+    the musician's own edits fill them. */
+void fillEveryListButTheSamples (vxm::Controller& controller)
+{
+    const auto fill = [] (auto& list)
+    {
+        for (auto rows = list.getNumRows(); rows < vxm::ListStateBase::maxRows; ++rows)
+        {
+            list.addRow (-1);
+            if (list.getNumRows() == rows)
+                break;
+        }
+        EXPECT_EQ (list.getNumRows(), vxm::ListStateBase::maxRows);
+    };
+    fill (controller.getAmplitudeListState());
+    fill (controller.getPitchListState());
+    fill (controller.getFilterListState());
+    fill (controller.getEffectListState());
+    while (controller.getModulationState().getNumDestinations() < vxm::ModulationState::maxRows)
+        controller.getModulationState().addDestination();
+}
+
+/** A document as the instrument holds it, load marks and all: what a save
+    by any route must bring back. */
+juce::String documentOf (VexmoreAudioProcessor& processor)
+{
+    return processor.createStateXml (false)->toString();
+}
+
+/** The document with `rows` sample rows as a musician's added files make
+    them, each path `pathOf (row)`, written as the text holds it (so a path
+    may hold characters the instrument would spell as entities). */
+std::string withSampleRows (const juce::String& document, int rows, const std::function<std::string (int)>& pathOf)
+{
+    std::string text;
+    for (int i = 0; i < rows; ++i)
+        text += "<Row row_id=\"" + std::to_string (51 + 51 * i) + "\" filename=\"" + pathOf (i)
+                + "\" follow_rule=\"0\" length=\"4\" loop_enable=\"0\" loop_length=\"1500\" loop_fade=\"0.0\" speed=\"1.0\""
+                  " stretch_div=\"50.0\" colour=\"0\"/>";
+
+    auto out = document.toStdString();
+    const auto list = out.find ("<SampleList");
+    const auto end = out.find ("/>", list);
+    return out.replace (end, 2, ">" + text + "</SampleList>");
+}
+
+/** Paths of missing files `bytes` long (as the text holds them), one more
+    in the first `longer` rows, each holding `marks` as they are written. */
+std::function<std::string (int)> missingPaths (size_t bytes, const std::string& marks, int longer = 0)
+{
+    return [bytes, marks, longer] (int row)
+    {
+        const auto name = "/" + std::to_string (1000 + row) + ".wav";
+        const auto length = bytes + (row < longer ? 1 : 0);
+        auto path = "/missing/" + marks;
+        path.append (length - path.size() - name.size(), 'p');
+        return path + name;
+    };
+}
+
+/** A document of 1,024 rows of missing files, their paths holding `marks`,
+    `bytes` long on one line as a host state holds it. */
+std::string missingRowsOfSize (const juce::String& oneLine, size_t bytes, const std::string& marks = {})
+{
+    constexpr int rows = vxm::ListStateBase::maxRows;
+    const auto shortest = withSampleRows (oneLine, rows, missingPaths (40 + marks.size(), marks)).size();
+    const auto pathBytes = 40 + marks.size() + (bytes - shortest) / rows;
+    return withSampleRows (oneLine, rows, missingPaths (pathBytes, marks, (int) ((bytes - shortest) % rows)));
+}
+
 class HostileDocumentsTest : public ::testing::Test
 {
 protected:
@@ -279,6 +350,7 @@ TEST_P (HostileDocumentShares, EveryShapeIsRefusedByEveryRouteWithItsReason)
     const auto notUtf8 = " is not UTF-8 text.";
     const auto withNul = withRawBytes (before, "macro1_name", std::string ("Dri\0ve", 6));
     const auto cutAt = before.indexOf ("macro1_name=\"-") + 14;
+    const auto millionEmoji = withRawText (before, "macro1_name", juce::String::repeatedString (emoji, (1 << 20) + 8000));
 
     const Case cases[] = {
         { "1,000 levels behind a DOCTYPE left open", text (behindAnOpenDoctype (before, 1000)), "declaration" },
@@ -294,8 +366,8 @@ TEST_P (HostileDocumentShares, EveryShapeIsRefusedByEveryRouteWithItsReason)
           "129 modulation rows" },
         { "100,000 sample rows", text (withRows (before, "SampleList", "Row", 100000)), "rows in one list" },
         { "100,000 modulation rows", text (withRows (before, "Modulation", "Destination", 100000)), "modulation rows" },
-        { "a macro name of a million emoji", text (withRawText (before, "macro1_name", juce::String::repeatedString (emoji, 1 << 20))),
-          " holds 4198067 bytes of text; at most 4194304 bytes can be loaded." },
+        { "a macro name of a million emoji", text (millionEmoji),
+          " holds " + juce::String ((juce::int64) millionEmoji.getNumBytesAsUTF8()) + " bytes of text; at most 4227072 bytes can be loaded." },
         { "a 10 MB ASCII macro name", text (withRawText (before, "macro1_name", juce::String::repeatedString ("n", 10 << 20))),
           " holds 10.0 MB of text; at most 4.0 MB can be loaded." },
         { "a 10 MB ASCII sample path", text (withSampleRow (before, "filename", "/" + juce::String::repeatedString ("p", 10 << 20))),
@@ -315,13 +387,23 @@ TEST_P (HostileDocumentShares, EveryShapeIsRefusedByEveryRouteWithItsReason)
           " holds a sample path of " + juce::String ((int) (VexmoreAudioProcessor::getFactorySampleFolder().getFullPathName().getNumBytesAsUTF8() + 4061))
               + " bytes; at most 4095 can be loaded." },
         { "a quarter of a million entities in short values", text (withSettings (before, 11, 250, juce::String::repeatedString ("&amp;", 100))),
-          " characters as entities (such as &amp;); at most 262144 can be loaded." },
+          " characters as entities (such as &amp;); at most 264192 can be loaded." },
         { "a quarter of a million characters the instrument would write as entities",
           text (withSettings (before, 11, 250, juce::String::repeatedString (">", 100))),
-          " characters as entities (such as &amp;); at most 262144 can be loaded." },
+          " characters as entities (such as &amp;); at most 264192 can be loaded." },
         { "a few long values of entities", text (withSettings (before, 1, 3, juce::String::repeatedString ("&amp;", 10000))),
-          " spells long texts as entities (such as &amp;), 286.1 MB of copying to read; at most 256.0 MB can be loaded." },
+          " spells long texts as entities (such as &amp;), 286.1 MB of copying to read; at most 258.0 MB can be loaded." },
         { "a row of 300 settings", text (withSettings (before, 1, 300, "1")), " holds an element (Row) with 257 settings; at most 256 can be loaded." },
+
+        // A value tree makes a block of the size a binary setting states, and
+        // its writer spells the whole block out again: a 2 GB block from 14
+        // bytes of text, or one below zero, which no allocation serves.
+        { "a binary setting stating a block of 2 GB", text (withSampleRow (before, "base64:note", "2000000000.")),
+          " holds a text of 2.5 GB in base64:note; at most 16.0 KB can be loaded." },
+        { "a binary setting stating a block below zero", text (withSampleRow (before, "base64:note", " -1.AAAA")),
+          " in base64:note; at most 16.0 KB can be loaded." },
+        { "a binary setting whose block is spelt past the value limit", text (withSampleRow (before, "base64:note", "&#49;2300.")),
+          " holds a text of 16406 bytes in base64:note; at most 16384 bytes can be loaded." },
 
         // Text that is not UTF-8, wherever it stands; the first once made juce::File's tidying of the path loop for good.
         { "a sample path behind a UTF-16 byte-order mark", withSamplePathBytes (before, "\xFF\xFE//home/musician/kick.wav"), notUtf8, true },
@@ -531,7 +613,7 @@ TEST_F (HostileDocumentsTest, TheSizeLimitIsOneCountOnEveryRoute)
         SCOPED_TRACE (route.name);
         EXPECT_TRUE (route.load (atTheLimit)) << processor.getLastLoadProblem();
         EXPECT_FALSE (route.load (overIt));
-        EXPECT_TRUE (processor.getLastLoadProblem().endsWith (" holds 4194305 bytes of text; at most 4194304 bytes can be loaded."))
+        EXPECT_TRUE (processor.getLastLoadProblem().endsWith (" holds 4227073 bytes of text; at most 4227072 bytes can be loaded."))
             << processor.getLastLoadProblem();
     }
 }
@@ -595,18 +677,7 @@ TEST_F (HostileDocumentsTest, TheLargestDocumentTheInstrumentWritesLoadsByEveryR
     for (int i = 0; i < vxm::ListStateBase::maxRows; ++i)
         files.add (juce::File (folder + juce::String (i) + ".wav"));
     controller.getSampleListState().addFiles (files);
-
-    const auto fill = [] (auto& list)
-    {
-        while (list.getNumRows() < vxm::ListStateBase::maxRows)
-            list.addRow (-1);
-    };
-    fill (controller.getAmplitudeListState());
-    fill (controller.getPitchListState());
-    fill (controller.getFilterListState());
-    fill (controller.getEffectListState());
-    while (controller.getModulationState().getNumDestinations() < vxm::ModulationState::maxRows)
-        controller.getModulationState().addDestination();
+    fillEveryListButTheSamples (controller);
     for (int i = 0; i < VexmoreAudioProcessor::numMacros; ++i)
         source.setMacroName (i, juce::String::repeatedString (emoji, 20));
 
@@ -633,19 +704,41 @@ TEST_F (HostileDocumentsTest, TheLargestDocumentTheInstrumentWritesLoadsByEveryR
 
 TEST_P (HostileDocumentShares, AStateNearTheLimitSavedAsAPresetLoadsByEveryRoute)
 {
-    // A thousand samples under 4 kB paths: a host state a little under the
+    // The pitch and amplitude lists full, then a thousand samples under the
+    // longest paths the document takes: a host state a little under the
     // limit, which laid out as a preset file is (some 26 bytes a row) over it.
     VexmoreAudioProcessor source;
-    juce::Array<juce::File> files;
-    const auto folder = "/" + juce::String::repeatedString ("p", 4008) + "/";
-    for (int i = 0; i < 1000; ++i)
-        files.add (juce::File (folder + juce::String (1000 + i) + ".wav"));
-    source.getController().getSampleListState().addFiles (files);
+    auto& controller = source.getController();
+    while (controller.getPitchListState().getNumRows() < vxm::ListStateBase::maxRows)
+        controller.getPitchListState().addRow (-1);
+    while (controller.getAmplitudeListState().getNumRows() < vxm::ListStateBase::maxRows)
+        controller.getAmplitudeListState().addRow (-1);
+
+    auto& samples = controller.getSampleListState();
+    const auto addSamples = [&samples] (int pathBytes)
+    {
+        juce::Array<juce::File> files;
+        const auto folder = "/" + juce::String::repeatedString ("p", pathBytes) + "/";
+        for (int i = 0; i < 1000; ++i)
+            files.add (juce::File (folder + juce::String (1000 + i) + ".wav"));
+        return samples.addFiles (files);
+    };
+
+    // The longest that fits, found by halving; each try that fits is taken back.
+    int fits = 100, passes = 4090;
+    while (passes - fits > 1)
+    {
+        const auto pathBytes = (fits + passes) / 2;
+        (addSamples (pathBytes) ? fits : passes) = pathBytes;
+        while (samples.getNumRows() > 0)
+            samples.removeRow (samples.getNumRows() - 1);
+    }
+    ASSERT_TRUE (addSamples (fits));
 
     juce::MemoryBlock state;
     source.getStateInformation (state);
     ASSERT_LT (state.getSize(), vxm::DocumentLimits::bytes);
-    ASSERT_GT (state.getSize(), vxm::DocumentLimits::bytes - 30000);
+    ASSERT_GT (state.getSize(), vxm::DocumentLimits::bytes - 60000);
     ASSERT_GT (source.createStateXml (false)->toString().getNumBytesAsUTF8(), vxm::DocumentLimits::bytes)
         << "laid out, the document must be past the limit for this to show anything";
 
@@ -696,49 +789,198 @@ TEST_P (HostileDocumentShares, AStateNearTheLimitSavedAsAPresetLoadsByEveryRoute
     }
 }
 
-TEST_F (HostileDocumentsTest, APresetNoFileCouldHoldIsRefusedBeforeAnythingIsWritten)
+TEST_F (HostileDocumentsTest, ADocumentNearTheLimitIsSavedByEveryRouteAsOneThatLoadsUnchanged)
 {
-    // Accepted as it came, with its ">" written as they are; the writer spells
-    // each as "&gt;", and 200,000 of them take the document past the limit
-    // however it is laid out.
+    // A document is counted as the instrument would save it (a load mark on
+    // every sample row, each character as the writer spells it) when it is
+    // loaded and at every edit, and refused, with the reason, where that
+    // count passes the limit: then every save loads again, marks and all.
+    const auto blank = VexmoreAudioProcessor().getStateAsText();
+    const auto oneLine = juce::parseXML (blank)->toString (juce::XmlElement::TextFormat().singleLine());
+    const auto oldLimit = size_t (4) << 20;
+    const auto asWritten = [] (const char* subject)
+    {
+        return juce::String (subject) + " would hold ";
+    };
+    // The count is quoted in bytes or megabytes, whichever tells it from the limit.
+    const auto overTheLimit = [] (const juce::String& reason)
+    {
+        return reason.contains (" of text as the instrument saves it; at most ") && reason.endsWith (" can be loaded.");
+    };
+
+    // The musician's own: every other list filled to its row limit, then
+    // samples under long paths added a batch at a time, until the batch that
+    // would take the document past what a save may hold is refused whole,
+    // with the reason.
+    const auto addedByTheMusician = [&overTheLimit]
+    {
+        VexmoreAudioProcessor source;
+        auto& controller = source.getController();
+        fillEveryListButTheSamples (controller);
+
+        auto& samples = controller.getSampleListState();
+        const auto folder = "/" + juce::String::repeatedString ("long folder ", 330);
+        for (int batch = 0; batch < 16; ++batch)
+        {
+            juce::Array<juce::File> files;
+            for (int i = 0; i < 64; ++i)
+                files.add (juce::File (folder + juce::String (1000 + batch * 64 + i) + ".wav"));
+
+            const auto rows = samples.getNumRows();
+            if (! samples.addFiles (files))
+            {
+                EXPECT_EQ (samples.getNumRows(), rows) << "a refused batch adds none of its rows";
+                break;
+            }
+        }
+
+        EXPECT_GT (samples.getNumRows(), 512);
+        EXPECT_LT (samples.getNumRows(), vxm::ListStateBase::maxRows);
+        const auto& refusal = controller.getDocumentBudget().getLastRefusal();
+        EXPECT_TRUE (refusal.startsWith ("The project would hold ") && overTheLimit (refusal)) << refusal;
+
+        for (int i = 0; i < 200; ++i)
+            samples.setTune (i, i / 3.0);
+        EXPECT_GE (controller.getDocumentBudget().getCount().bytes, source.countOfTheDocument().bytes);
+
+        juce::MemoryBlock state;
+        source.getStateInformation (state);
+        size_t length = 0;
+        const auto* text = qlw::XmlDocumentGuard::textOfBinaryState (state.getData(), (int) state.getSize(), length);
+        return std::string (text, length);
+    };
+
+    struct Case
+    {
+        const char* shape;
+        std::function<std::string()> text; // the host state's text
+        juce::String refusal;              // the start of its reason, or empty where it loads
+    };
+
+    const auto missingRows = [&oneLine] (size_t bytes, const std::string& marks = {})
+    {
+        return [&oneLine, bytes, marks] { return missingRowsOfSize (oneLine, bytes, marks); };
+    };
+    const auto arrowsAndTabs = std::string (25, '>') + std::string (25, '\t');
+
+    const Case cases[] {
+        { "1,024 missing samples, saved by an earlier version just under its limit", missingRows (oldLimit - 100), {} },
+        { "1,024 missing samples within a load mark each of the limit", missingRows (vxm::DocumentLimits::bytes - 15 * 1024 - 20000), {} },
+        { "1,024 missing samples, the limit passed once each is marked", missingRows (vxm::DocumentLimits::bytes - 5000),
+          asWritten ("The saved state") },
+        { "paths of 25 raw > and 25 tabs each, within the limit once spelt as entities", missingRows (oldLimit - 200000, arrowsAndTabs), {} },
+        { "paths of 25 raw > and 25 tabs each, near the limit", missingRows (oldLimit - 10000, arrowsAndTabs), asWritten ("The saved state") },
+        { "paths of 50 raw > each, near the limit", missingRows (oldLimit - 10000, std::string (50, '>')), asWritten ("The saved state") },
+        { "rows the musician adds up to the limits", addedByTheMusician, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shape);
+        const auto text = c.text();
+        ASSERT_LE (text.size(), vxm::DocumentLimits::bytes) << "within the limit as it comes";
+
+        VexmoreAudioProcessor loaded;
+        const auto before = documentOf (loaded);
+        const auto state = hostStateOfBytes (text);
+        const auto loads = loaded.restoreHostState (state.getData(), (int) state.getSize());
+
+        if (c.refusal.isNotEmpty())
+        {
+            EXPECT_FALSE (loads);
+            EXPECT_TRUE (loaded.getLastLoadProblem().startsWith (c.refusal) && overTheLimit (loaded.getLastLoadProblem()))
+                << loaded.getLastLoadProblem();
+            EXPECT_EQ (documentOf (loaded), before);
+            continue;
+        }
+
+        ASSERT_TRUE (loads) << loaded.getLastLoadProblem();
+        ASSERT_TRUE (vxmtest::settleSampleLoads());
+        const auto& samples = loaded.getController().getSampleListState();
+        EXPECT_TRUE (samples.getLoadError (samples.getNumRows() - 1));
+        EXPECT_GE (loaded.getController().getDocumentBudget().getCount().bytes, loaded.countOfTheDocument().bytes);
+        const auto expected = documentOf (loaded);
+
+        // Every route the instrument writes the document by, read back.
+        const auto file = scratch.file ("near the limit.xml");
+        const std::pair<const char*, std::function<bool (VexmoreAudioProcessor&)>> routes[] {
+            { "host state", [&] (VexmoreAudioProcessor& reader)
+              {
+                  juce::MemoryBlock saved;
+                  loaded.getStateInformation (saved);
+                  EXPECT_LE (saved.getSize(), vxm::DocumentLimits::bytes + 9);
+                  return reader.restoreHostState (saved.getData(), (int) saved.getSize());
+              } },
+            { "preset file", [&] (VexmoreAudioProcessor& reader)
+              {
+                  auto saved = file;
+                  EXPECT_TRUE (loaded.savePreset (saved, false)) << loaded.getLastSaveProblem();
+                  return reader.loadPresetFile (saved);
+              } },
+            { "preset text", [&] (VexmoreAudioProcessor& reader) { return reader.loadPresetText (loaded.getStateAsText(), true); } },
+            { "undo step", [&] (VexmoreAudioProcessor& reader)
+              {
+                  reader.restoreStateText (loaded.getStateTextWithoutParameters());
+                  return reader.getLastLoadProblem().isEmpty();
+              } },
+        };
+
+        for (const auto& [route, load] : routes)
+        {
+            SCOPED_TRACE (route);
+            VexmoreAudioProcessor reader;
+            EXPECT_TRUE (load (reader)) << reader.getLastLoadProblem();
+            ASSERT_TRUE (vxmtest::settleSampleLoads());
+            EXPECT_EQ (documentOf (reader), expected);
+        }
+    }
+}
+
+TEST_F (HostileDocumentsTest, AnExportNoFileCouldHoldIsRefusedBeforeAnythingIsWritten)
+{
+    // An export names each sample "{{preset_location}}/<its name>", longer
+    // than a short path: a document within the limit may not be within it
+    // exported. The export is refused whole, with the reason; a save is not.
     VexmoreAudioProcessor blank;
-    auto document = juce::parseXML (blank.getStateAsText());
-    auto* pitch = document->getChildByName ("PitchList");
-    for (int i = 0; i < 200; ++i)
-        pitch->createNewChildElement ("Row")->setAttribute ("note", "@arrows@");
-    for (int i = 0; i < 230; ++i)
-        pitch->createNewChildElement ("Row")->setAttribute ("note", "@letters@");
-    const auto text = withEach (withEach (document->toString(), "@arrows@", juce::String::repeatedString (">", 1000)), "@letters@",
-                                juce::String::repeatedString ("n", 16000));
-    ASSERT_LT (text.getNumBytesAsUTF8(), vxm::DocumentLimits::bytes);
+    const auto oneLine = juce::parseXML (blank.getStateAsText())->toString (juce::XmlElement::TextFormat().singleLine());
+    const auto shortPaths = [] (int row) { return "/" + std::to_string (1000 + row) + ".wav"; };
+    const auto withPadding = [&] (size_t padding)
+    {
+        auto text = withSampleRows (oneLine, vxm::ListStateBase::maxRows, shortPaths);
+        std::string rows;
+        for (; padding > 16014; padding -= 16014)
+            rows += "<Row note=\"" + std::string (16000, 'n') + "\"/>";
+        rows += "<Row note=\"" + std::string (padding, 'n') + "\"/>";
+        const auto pitch = text.find ("/>", text.find ("<PitchList"));
+        return text.replace (pitch, 2, ">" + rows + "</PitchList>");
+    };
 
+    // Padded to a few kilobytes short of the limit once its samples are marked missing.
     VexmoreAudioProcessor loaded;
-    const auto state = hostStateOfText (text);
-    ASSERT_TRUE (loaded.restoreHostState (state.getData(), (int) state.getSize())) << loaded.getLastLoadProblem();
-
-    const auto sample = scratch.file ("kit/kick.wav");
-    ASSERT_TRUE (sample.getParentDirectory().createDirectory());
-    ASSERT_TRUE (vxmtest::writeSampleFile (sample, vxmtest::SampleFormat::wav16, vxmtest::makeNoise (1, 441), 44100.0));
-    loaded.getController().getSampleListState().addFiles ({ sample });
+    const auto unpadded = hostStateOfBytes (withPadding (0));
+    ASSERT_TRUE (loaded.restoreHostState (unpadded.getData(), (int) unpadded.getSize())) << loaded.getLastLoadProblem();
+    const auto room = (juce::int64) vxm::DocumentLimits::bytes - loaded.getController().getDocumentBudget().getCount().bytes;
+    const auto padded = hostStateOfBytes (withPadding ((size_t) room - 5000));
+    ASSERT_TRUE (loaded.restoreHostState (padded.getData(), (int) padded.getSize())) << loaded.getLastLoadProblem();
+    ASSERT_TRUE (vxmtest::settleSampleLoads());
 
     const auto folder = scratch.file ("presets");
     ASSERT_TRUE (folder.createDirectory());
-    for (const auto withSamples : { false, true })
-    {
-        SCOPED_TRACE (withSamples ? "exported with its samples" : "saved");
-        auto file = folder.getChildFile ("Arrows.xml");
-        EXPECT_FALSE (loaded.savePreset (file, withSamples));
-        EXPECT_EQ (loaded.getLastSaveProblem(), "The preset was not saved, as it could not be loaded again: it holds 4.3 MB of text; "
-                                                "at most 4.0 MB can be loaded.");
-        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
-        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0) << "no temporary left behind";
-    }
+    auto file = folder.getChildFile ("Full.xml");
+    EXPECT_FALSE (loaded.savePreset (file, true));
 
-    // A save that can be read back says nothing.
-    loaded.loadPresetText (blank.getStateAsText(), true);
-    auto file = folder.getChildFile ("Blank.xml");
-    EXPECT_TRUE (loaded.savePreset (file, false));
+    EXPECT_TRUE (loaded.getLastSaveProblem().startsWith ("The preset was not saved, as it could not be loaded again: it holds "))
+        << loaded.getLastSaveProblem();
+    EXPECT_TRUE (loaded.getLastSaveProblem().endsWith (" bytes of text; at most 4227072 bytes can be loaded.")) << loaded.getLastSaveProblem();
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0) << "no temporary left behind";
+
+    // Saved as it is held, it loads.
+    file = folder.getChildFile ("Full.xml");
+    ASSERT_TRUE (loaded.savePreset (file, false)) << loaded.getLastSaveProblem();
     EXPECT_EQ (loaded.getLastSaveProblem(), juce::String());
+    VexmoreAudioProcessor reader;
+    EXPECT_TRUE (reader.loadPresetFile (file)) << reader.getLastLoadProblem();
 }
 
 TEST_F (HostileDocumentsTest, ABundlePresetLoadsTheSameRowsByEveryRouteThatReadsAFile)
@@ -806,6 +1048,8 @@ TEST_F (HostileDocumentsTest, WhatALoadedDocumentHoldsIsWrittenSoThatItLoadsAgai
         document->getChildByName ("PitchList")->createNewChildElement ("Row")->setAttribute ("note", "@value@");
     for (int i = 0; i < 16; ++i)
         document->getChildByName ("SampleList")->createNewChildElement ("Row")->setAttribute ("filename", folder + juce::String (i) + ".wav");
+    // A binary setting of 12,000 bytes stated in six: written again, its 16,000 characters.
+    document->getChildByName ("PitchList")->createNewChildElement ("Row")->setAttribute ("base64:blob", "12000.");
     const auto text = withEach (document->toString(), "@value@", value);
 
     VexmoreAudioProcessor loaded;
@@ -826,6 +1070,9 @@ TEST_F (HostileDocumentsTest, WhatALoadedDocumentHoldsIsWrittenSoThatItLoadsAgai
     for (auto* reloaded : { &byState, &byFile, &byText })
     {
         EXPECT_EQ (reloaded->getController().getPitchListState().getState().getChild (239)["note"].toString(), value);
+        const auto* blob = reloaded->getController().getPitchListState().getState().getChild (240)["blob"].getBinaryData();
+        ASSERT_NE (blob, nullptr);
+        EXPECT_EQ (blob->getSize(), (size_t) 12000);
         EXPECT_EQ (reloaded->getController().getSampleListState().getState().getChild (15)["filename"].toString(), folder + "15.wav");
     }
 }
@@ -844,6 +1091,13 @@ TEST_F (HostileDocumentsTest, EditsStopAtTheRowLimits)
 
     samples.addFiles (files);
     EXPECT_EQ (samples.getNumRows(), vxm::ListStateBase::maxRows);
+
+    // A path longer than the file system takes is no row of a document.
+    samples.removeRow (0);
+    EXPECT_FALSE (samples.addFiles ({ juce::File ("/" + juce::String::repeatedString ("p", 5000) + ".wav") }));
+    EXPECT_EQ (samples.getNumRows(), vxm::ListStateBase::maxRows - 1);
+    EXPECT_EQ (controller.getDocumentBudget().getLastRefusal(),
+               "The project would hold a sample path of 5005 bytes; at most 4095 can be loaded.");
 
     while (pitch.getNumRows() < vxm::ListStateBase::maxRows)
         pitch.addRow (-1);
