@@ -391,7 +391,7 @@ TEST (HostWindowDestroyed, TheEditorStopsPollingItsWindowOnceItIsGone)
     const auto failed = editorErrorsSoFar();
     vxmtest::runMessageLoop (1000);
     EXPECT_EQ (poll.ticks, ticks);
-    EXPECT_EQ (editorErrorsSoFar(), failed);
+    EXPECT_EQ (editorErrorsSoFar(), failed) << ::testing::PrintToString (errors.sent());
 
     watcher.reset();
     {
