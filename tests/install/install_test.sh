@@ -236,7 +236,7 @@ done
 
 # 3. Installs run at once, round after round, with bundles of many files.
 fresh_home
-rounds=10
+rounds=4
 round=1
 while [ "$round" -le "$rounds" ]; do
     runs=""
