@@ -9,6 +9,7 @@
 #include "plugin/PluginProcessor.h"
 #include "qlw/utility/XmlDocumentGuard.h"
 #include "tests/common/DocumentRoutes.h"
+#include "tests/common/FuzzInputs.h"
 #include "tests/common/SettledLoads.h"
 #include "tests/fuzz/RoundTripChecks.h"
 
@@ -331,6 +332,15 @@ TEST_F (DocumentLimitsTest, ADocumentNearTheLimitIsSavedByEveryRouteAsOneThatLoa
             EXPECT_EQ (vxmfuzz::documentOf (reader), expected);
         }
     }
+}
+
+TEST_F (DocumentLimitsTest, WhatTheInstrumentSavesOfASeedNearTheLimitLoadsToTheSameDocument)
+{
+    // The round-trip fuzz target's seeds of a megabyte and more; the fuzz
+    // regression test replays its other inputs under the sanitizers.
+    vxmfuzz::RoundTripRig rig;
+    vxmtest::expectEveryInputPasses ("round_trip", 5, [&] (const juce::MemoryBlock& bytes) { return rig.check (bytes.getData(), bytes.getSize()); },
+                                     vxmtest::Inputs::theLargeSeeds);
 }
 
 } // namespace
