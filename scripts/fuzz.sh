@@ -48,9 +48,10 @@ fuzz_one()
     # Seeds of a megabyte and more (the round trip's documents near the size
     # limit) take the fuzzer seconds an input under the sanitizers, twice over
     # when they leave memory held: it would spend its time replaying them and
-    # mutate nothing. The fuzz regression test replays every seed under the
-    # same sanitizers on each run; the fuzzer starts from the rest and may
-    # still grow its inputs to the target's length limit.
+    # mutate nothing. The unit tests replay every seed on each run, these in
+    # the release tree (document_limits_test) and the rest under the same
+    # sanitizers (fuzz_regression_test); the fuzzer starts from the rest and
+    # may still grow its inputs to the target's length limit.
     find tests/fuzz/corpus/"$target" -maxdepth 1 -type f -size -1024k -exec cp {} "$run/corpus/" \;
 
     # New inputs go to the copy; the stored regressions are only read.

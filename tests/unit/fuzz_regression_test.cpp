@@ -1,7 +1,10 @@
 // Every input that once made a loader misbehave (tests/fuzz/regressions/) and
 // every seed document (tests/fuzz/corpus/), replayed through the fuzz targets'
-// own checks, so a finding stays fixed without a fuzzer.
+// own checks, so a finding stays fixed without a fuzzer: all of them under the
+// sanitizers but the round trip's seeds of a megabyte and more, which
+// document_limits_test replays in the release tree.
 
+#include "tests/common/FuzzInputs.h"
 #include "tests/fuzz/ContentPackChecks.h"
 #include "tests/fuzz/FuzzChecks.h"
 #include "tests/fuzz/RoundTripChecks.h"
@@ -13,45 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 namespace
 {
-const juce::File fuzzFolder { VEXMORE_SOURCE_DIR "/tests/fuzz" };
-
-juce::Array<juce::File> inputsOf (const char* target)
-{
-    juce::Array<juce::File> files;
-    for (auto* kind : { "corpus", "regressions" })
-        files.addArray (fuzzFolder.getChildFile (kind).getChildFile (target).findChildFiles (juce::File::findFiles, false));
-
-    files.sort();
-    return files;
-}
-
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
-}
-
-juce::String nameOf (const juce::File& file)
-{
-    return file.getRelativePathFrom (fuzzFolder);
-}
-
-/** Replays every input of a fuzz target, at least `minimum` of them, through
-    `check`, which says what went wrong (empty when nothing did). */
-void expectEveryInputPasses (const char* target, int minimum, const std::function<juce::String (const juce::MemoryBlock&)>& check)
-{
-    const auto files = inputsOf (target);
-    ASSERT_GE (files.size(), minimum);
-
-    for (const auto& file : files)
-        EXPECT_EQ (check (bytesOf (file)), juce::String()) << nameOf (file);
-}
+using vxmtest::bytesOf;
+using vxmtest::expectEveryInputPasses;
+using vxmtest::fuzzFolder;
+using vxmtest::nameOf;
 
 class FuzzRegressionTest : public ::testing::Test
 {
@@ -77,7 +49,8 @@ TEST_F (FuzzRegressionTest, PresetFilesChangeNothingOrKeepTheMasterGain)
 TEST_F (FuzzRegressionTest, WhatTheInstrumentSavesOfAnAcceptedDocumentLoadsToTheSameDocument)
 {
     vxmfuzz::RoundTripRig rig;
-    expectEveryInputPasses ("round_trip", 4, [&] (const juce::MemoryBlock& bytes) { return rig.check (bytes.getData(), bytes.getSize()); });
+    expectEveryInputPasses ("round_trip", 4, [&] (const juce::MemoryBlock& bytes) { return rig.check (bytes.getData(), bytes.getSize()); },
+                            vxmtest::Inputs::everyButTheLargeSeeds);
 }
 
 TEST_F (FuzzRegressionTest, LayoutsParseAndPlaceComponents)

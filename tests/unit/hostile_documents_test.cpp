@@ -4,11 +4,10 @@
 
 #include "plugin/PluginProcessor.h"
 #include "model/DocumentLimits.h"
-#include "plugin/VexmoreShared.h"
+#include "tests/common/DocumentRoutes.h"
 #include "tests/common/KilledChild.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/NamesNotText.h"
-#include "tests/common/RowShares.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/SettledLoads.h"
 #include "ui/shell/PresetCatalogue.h"
@@ -28,31 +27,9 @@
 
 namespace
 {
-/** A host state holding the bytes as its text, followed by the zero that ends
-    it. The instrument counts only the text in the length; JUCE's
-    copyXmlToBinary counts the zero too. */
-juce::MemoryBlock hostStateOfBytes (const std::string& bytes, bool lengthCountsTheZero = false)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356); // copyXmlToBinary's magic
-    out.writeInt ((int) bytes.size() + (lengthCountsTheZero ? 1 : 0));
-    out.write (bytes.data(), bytes.size());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
 juce::MemoryBlock hostStateOfText (const juce::String& text)
 {
-    return hostStateOfBytes (text.toStdString());
-}
-
-/** The bytes as the text of a string, as they are: JUCE keeps bytes that are
-    no UTF-8 as they came, up to a zero byte. */
-juce::String stringOfBytes (const std::string& bytes)
-{
-    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    return vxmtest::hostStateOfBytes (text.toStdString());
 }
 
 /** The document with `rows` elements of the tag appended to the named list. */
@@ -152,8 +129,6 @@ juce::String withSettings (const juce::String& document, int rows, int count, co
     return withEach (xml->toString(), "@text@", text);
 }
 
-const juce::String emoji = juce::String::fromUTF8 ("\xf0\x9f\x98\x80");
-
 /** A DOCTYPE a bracket count leaves open, then elements nested `levels` deep. */
 juce::String behindAnOpenDoctype (const juce::String& document, int levels)
 {
@@ -163,168 +138,12 @@ juce::String behindAnOpenDoctype (const juce::String& document, int levels)
                                                 + "</SampleList>");
 }
 
-/** A way a document reaches the processor, given as the bytes it arrives as. */
-struct Route
-{
-    const char* name;
-    std::function<bool (const std::string&)> load;
-    bool takesStrings = false; // a string ends at a zero byte
-    juce::File file;           // the file it reads the bytes from; none for text and host states
-};
-
-/** Every way a document arrives: preset text, an undo step, a host state in
-    either length's form, a preset file opened, and the presets bar's user
-    and factory presets. */
-std::vector<Route> routesInto (VexmoreAudioProcessor& processor, const juce::File& presetFile)
-{
-    const auto hostState = [&processor] (bool lengthCountsTheZero)
-    {
-        return [&processor, lengthCountsTheZero] (const std::string& bytes)
-        {
-            const auto state = hostStateOfBytes (bytes, lengthCountsTheZero);
-            return processor.restoreHostState (state.getData(), (int) state.getSize());
-        };
-    };
-
-    const auto userPreset = processor.getUserPresetsFolder().getChildFile ("hostile.xml");
-    const auto factoryPreset = vxm::getContentFolder().getChildFile ("Presets/Hostile/hostile.xml");
-
-    return {
-        { "preset text", [&processor] (const std::string& bytes) { return processor.loadPresetText (stringOfBytes (bytes), true); },
-          true },
-        { "undo step", [&processor] (const std::string& bytes)
-          {
-              // The reason must be this step's, not one an earlier load left.
-              processor.loadPresetText (processor.getStateAsText(), false);
-              processor.restoreStateText (stringOfBytes (bytes));
-              return processor.getLastLoadProblem().isEmpty();
-          },
-          true },
-        { "host state", hostState (false) },
-        { "host state whose length counts its zero", hostState (true) },
-        { "preset file", [&processor, presetFile] (const std::string& bytes)
-          {
-              EXPECT_TRUE (presetFile.replaceWithData (bytes.data(), bytes.size()));
-              return processor.loadPresetFile (presetFile);
-          },
-          false, presetFile },
-        { "user presets menu", [&processor, userPreset] (const std::string& bytes)
-          {
-              EXPECT_TRUE (userPreset.replaceWithData (bytes.data(), bytes.size()));
-              processor.refreshUserPresets();
-              return processor.loadListedPreset (processor.getUserPresetFile (processor.getUserPresetNames().indexOf ("hostile")));
-          },
-          false, userPreset },
-        { "factory preset", [&processor, factoryPreset] (const std::string& bytes)
-          {
-              EXPECT_TRUE (factoryPreset.getParentDirectory().createDirectory());
-              EXPECT_TRUE (factoryPreset.replaceWithData (bytes.data(), bytes.size()));
-              vxm::PresetCatalogue catalogue;
-              catalogue.scanFactoryPresets (vxm::getContentFolder());
-              return processor.loadListedPreset (catalogue.getFactoryPresetFile (0, 0));
-          },
-          false, factoryPreset },
-    };
-}
-
-/** The sample paths of a processor's rows, in order. */
-juce::StringArray samplePathsOf (VexmoreAudioProcessor& processor)
-{
-    juce::StringArray paths;
-    for (const auto& row : processor.getController().getSampleListState().getState())
-        paths.add (row[vxm::IDs::filename].toString());
-    return paths;
-}
-
-/** Every list but the samples at its row limit, and the matrix full, as
-    the musician's own edits fill them. */
-void fillEveryListButTheSamples (vxm::Controller& controller)
-{
-    const auto fill = [] (auto& list)
-    {
-        for (auto rows = list.getNumRows(); rows < vxm::ListStateBase::maxRows; ++rows)
-        {
-            list.addRow (-1);
-            if (list.getNumRows() == rows)
-                break;
-        }
-        EXPECT_EQ (list.getNumRows(), vxm::ListStateBase::maxRows);
-    };
-    fill (controller.getAmplitudeListState());
-    fill (controller.getPitchListState());
-    fill (controller.getFilterListState());
-    fill (controller.getEffectListState());
-    while (controller.getModulationState().getNumDestinations() < vxm::ModulationState::maxRows)
-        controller.getModulationState().addDestination();
-}
-
-/** A document as the instrument holds it, load marks and all: what a save
-    by any route must bring back. */
-juce::String documentOf (VexmoreAudioProcessor& processor)
-{
-    return processor.createStateXml (false)->toString();
-}
-
-/** The document with `rows` sample rows as a musician's added files make
-    them, each path `pathOf (row)`, written as the text holds it (so a path
-    may hold characters the instrument would spell as entities). */
-std::string withSampleRows (const juce::String& document, int rows, const std::function<std::string (int)>& pathOf)
-{
-    std::string text;
-    for (int i = 0; i < rows; ++i)
-        text += "<Row row_id=\"" + std::to_string (51 + 51 * i) + "\" filename=\"" + pathOf (i)
-                + "\" follow_rule=\"0\" length=\"4\" loop_enable=\"0\" loop_length=\"1500\" loop_fade=\"0.0\" speed=\"1.0\""
-                  " stretch_div=\"50.0\" colour=\"0\"/>";
-
-    auto out = document.toStdString();
-    const auto list = out.find ("<SampleList");
-    const auto end = out.find ("/>", list);
-    return out.replace (end, 2, ">" + text + "</SampleList>");
-}
-
-/** Paths of missing files `bytes` long (as the text holds them), one more
-    in the first `longer` rows, each holding `marks` as they are written. */
-std::function<std::string (int)> missingPaths (size_t bytes, const std::string& marks, int longer = 0)
-{
-    return [bytes, marks, longer] (int row)
-    {
-        const auto name = "/" + std::to_string (1000 + row) + ".wav";
-        const auto length = bytes + (row < longer ? 1 : 0);
-        auto path = "/missing/" + marks;
-        path.append (length - path.size() - name.size(), 'p');
-        return path + name;
-    };
-}
-
-/** A document of 1,024 rows of missing files, their paths holding `marks`,
-    `bytes` long on one line as a host state holds it. */
-std::string missingRowsOfSize (const juce::String& oneLine, size_t bytes, const std::string& marks = {})
-{
-    constexpr int rows = vxm::ListStateBase::maxRows;
-    const auto shortest = withSampleRows (oneLine, rows, missingPaths (40 + marks.size(), marks)).size();
-    const auto pathBytes = 40 + marks.size() + (bytes - shortest) / rows;
-    return withSampleRows (oneLine, rows, missingPaths (pathBytes, marks, (int) ((bytes - shortest) % rows)));
-}
-
-class HostileDocumentsTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { vxm::getContentFolder().deleteRecursively(); }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    vxmtest::ScratchFolder scratch;
-};
-
-// The cases that walk long tables of documents, shared out among the test's
-// ctest entries.
-class HostileDocumentShares : public HostileDocumentsTest, public vxmtest::RowShares
+class HostileDocumentsTest : public vxmtest::DocumentRoutesTest
 {
 };
-
-INSTANTIATE_TEST_SUITE_P (Shares, HostileDocumentShares, vxmtest::rowShares());
 
 //==============================================================================
-TEST_P (HostileDocumentShares, EveryShapeIsRefusedByEveryRouteWithItsReason)
+TEST_F (HostileDocumentsTest, EveryShapeIsRefusedByEveryRouteWithItsReason)
 {
     VexmoreAudioProcessor processor;
     processor.getController().getPitchListState().addRow (0);
@@ -350,7 +169,7 @@ TEST_P (HostileDocumentShares, EveryShapeIsRefusedByEveryRouteWithItsReason)
     const auto notUtf8 = " is not UTF-8 text.";
     const auto withNul = withRawBytes (before, "macro1_name", std::string ("Dri\0ve", 6));
     const auto cutAt = before.indexOf ("macro1_name=\"-") + 14;
-    const auto millionEmoji = withRawText (before, "macro1_name", juce::String::repeatedString (emoji, (1 << 20) + 8000));
+    const auto millionEmoji = withRawText (before, "macro1_name", juce::String::repeatedString (vxmtest::emoji, (1 << 20) + 8000));
 
     const Case cases[] = {
         { "1,000 levels behind a DOCTYPE left open", text (behindAnOpenDoctype (before, 1000)), "declaration" },
@@ -372,13 +191,13 @@ TEST_P (HostileDocumentShares, EveryShapeIsRefusedByEveryRouteWithItsReason)
           " holds 10.0 MB of text; at most 4.0 MB can be loaded." },
         { "a 10 MB ASCII sample path", text (withSampleRow (before, "filename", "/" + juce::String::repeatedString ("p", 10 << 20))),
           " holds 10.0 MB of text; at most 4.0 MB can be loaded." },
-        { "a macro name of 20,000 emoji", text (withRawText (before, "macro2_name", juce::String::repeatedString (emoji, 20000))),
+        { "a macro name of 20,000 emoji", text (withRawText (before, "macro2_name", juce::String::repeatedString (vxmtest::emoji, 20000))),
           " holds a text of 78.1 KB in macro2_name; at most 16.0 KB can be loaded." },
         { "an unknown setting of 100 kB", text (withSampleRow (before, "note", juce::String::repeatedString ("n", 100000))),
           " holds a text of 97.7 KB in note; at most 16.0 KB can be loaded." },
         { "an unknown setting of 20,000 ampersands", text (withSampleRow (before, "note", juce::String::repeatedString ("&amp;", 20000))),
           " holds a text of 19.5 KB in note; at most 16.0 KB can be loaded." },
-        { "a macro name longer than the editor could show", text (withRawText (before, "macro3_name", juce::String::repeatedString (emoji, 300))),
+        { "a macro name longer than the editor could show", text (withRawText (before, "macro3_name", juce::String::repeatedString (vxmtest::emoji, 300))),
           " holds a macro name of 300 characters; at most 255 can be loaded." },
         { "a sample path longer than the file system takes", text (withSampleRow (before, "filename", "/" + juce::String::repeatedString ("p", 5000))),
           " holds a sample path of 5001 bytes; at most 4095 can be loaded." },
@@ -435,14 +254,10 @@ TEST_P (HostileDocumentShares, EveryShapeIsRefusedByEveryRouteWithItsReason)
           " holds a processing instruction (<?...?>) inside its elements, and was not read.", true },
     };
 
-    const auto routes = routesInto (processor, scratch.file ("hostile.xml"));
+    const auto routes = vxmtest::routesInto (processor, scratch.file ("hostile.xml"));
 
-    for (size_t row = 0; row < std::size (cases); ++row)
+    for (const auto& c : cases)
     {
-        if (! takes (row))
-            continue;
-
-        const auto& c = cases[row];
         if (c.hungOnce)
         {
             SCOPED_TRACE (juce::String (c.shape) + " in a child given a bound");
@@ -469,9 +284,6 @@ TEST_P (HostileDocumentShares, EveryShapeIsRefusedByEveryRouteWithItsReason)
     }
 
     // At the limits, documents still load, and the reason goes with the refusal.
-    if (! takes (std::size (cases)))
-        return;
-
     const auto full = withRows (withRows (before, "PitchList", "Row", vxm::ListStateBase::maxRows - 1), "Modulation",
                                 "Destination", vxm::ModulationState::maxRows - 1);
     EXPECT_TRUE (processor.loadPresetText (full, true));
@@ -608,7 +420,7 @@ TEST_F (HostileDocumentsTest, TheSizeLimitIsOneCountOnEveryRoute)
     const auto ofSize = [&document] (size_t size) { return document + std::string (size - document.size() - 3, ' ') + "-->"; };
     const auto atTheLimit = ofSize (vxm::DocumentLimits::bytes);
     const auto overIt = ofSize (vxm::DocumentLimits::bytes + 1);
-    for (const auto& route : routesInto (processor, scratch.file ("sized.xml")))
+    for (const auto& route : vxmtest::routesInto (processor, scratch.file ("sized.xml")))
     {
         SCOPED_TRACE (route.name);
         EXPECT_TRUE (route.load (atTheLimit)) << processor.getLastLoadProblem();
@@ -636,9 +448,9 @@ TEST_F (HostileDocumentsTest, WhatTheInstrumentWritesItLoadsAgain)
 
     // Names a host or the bar may set, one character past what a document
     // may carry: cut where they are set, as the macro names are.
-    source.setPresetName (juce::String::repeatedString (emoji, 256));
+    source.setPresetName (juce::String::repeatedString (vxmtest::emoji, 256));
     source.setPresetCategory (juce::String::repeatedString ("c", 256));
-    EXPECT_EQ (source.getPresetName(), juce::String::repeatedString (emoji, vxm::DocumentLimits::nameCharacters));
+    EXPECT_EQ (source.getPresetName(), juce::String::repeatedString (vxmtest::emoji, vxm::DocumentLimits::nameCharacters));
     EXPECT_EQ (source.getPresetCategory(), juce::String::repeatedString ("c", vxm::DocumentLimits::nameCharacters));
 
     juce::MemoryBlock state;
@@ -667,275 +479,6 @@ TEST_F (HostileDocumentsTest, WhatTheInstrumentWritesItLoadsAgain)
     }
 }
 
-TEST_F (HostileDocumentsTest, TheLargestDocumentTheInstrumentWritesLoadsByEveryRoute)
-{
-    // Every list and the matrix at their limits, each sample under a long path.
-    VexmoreAudioProcessor source;
-    auto& controller = source.getController();
-    juce::Array<juce::File> files;
-    const auto folder = "/" + juce::String::repeatedString ("long folder name ", 100);
-    for (int i = 0; i < vxm::ListStateBase::maxRows; ++i)
-        files.add (juce::File (folder + juce::String (i) + ".wav"));
-    controller.getSampleListState().addFiles (files);
-    fillEveryListButTheSamples (controller);
-    for (int i = 0; i < VexmoreAudioProcessor::numMacros; ++i)
-        source.setMacroName (i, juce::String::repeatedString (emoji, 20));
-
-    const auto text = source.getStateAsText();
-    ASSERT_GT (text.getNumBytesAsUTF8(), (size_t) 2 << 20);
-
-    juce::MemoryBlock state;
-    source.getStateInformation (state);
-    const auto file = scratch.file ("largest.xml");
-    ASSERT_TRUE (file.replaceWithText (text));
-
-    VexmoreAudioProcessor byText, byState, byFile;
-    EXPECT_TRUE (byText.loadPresetText (text, true)) << byText.getLastLoadProblem();
-    EXPECT_TRUE (byState.restoreHostState (state.getData(), (int) state.getSize())) << byState.getLastLoadProblem();
-    EXPECT_TRUE (byFile.loadPresetFile (file)) << byFile.getLastLoadProblem();
-
-    for (auto* loaded : { &byText, &byState, &byFile })
-    {
-        EXPECT_EQ (loaded->getController().getSampleListState().getNumRows(), vxm::ListStateBase::maxRows);
-        EXPECT_EQ (loaded->getController().getModulationState().getNumDestinations(), vxm::ModulationState::maxRows);
-        EXPECT_EQ (loaded->getMacroName (3), source.getMacroName (3));
-    }
-}
-
-TEST_P (HostileDocumentShares, AStateNearTheLimitSavedAsAPresetLoadsByEveryRoute)
-{
-    // The pitch and amplitude lists full, then a thousand samples under the
-    // longest paths the document takes: a host state a little under the
-    // limit, which laid out as a preset file is (some 26 bytes a row) over it.
-    VexmoreAudioProcessor source;
-    auto& controller = source.getController();
-    while (controller.getPitchListState().getNumRows() < vxm::ListStateBase::maxRows)
-        controller.getPitchListState().addRow (-1);
-    while (controller.getAmplitudeListState().getNumRows() < vxm::ListStateBase::maxRows)
-        controller.getAmplitudeListState().addRow (-1);
-
-    auto& samples = controller.getSampleListState();
-    const auto addSamples = [&samples] (int pathBytes)
-    {
-        juce::Array<juce::File> files;
-        const auto folder = "/" + juce::String::repeatedString ("p", pathBytes) + "/";
-        for (int i = 0; i < 1000; ++i)
-            files.add (juce::File (folder + juce::String (1000 + i) + ".wav"));
-        return samples.addFiles (files);
-    };
-
-    // The longest that fits, found by halving; each try that fits is taken back.
-    int fits = 100, passes = 4090;
-    while (passes - fits > 1)
-    {
-        const auto pathBytes = (fits + passes) / 2;
-        (addSamples (pathBytes) ? fits : passes) = pathBytes;
-        while (samples.getNumRows() > 0)
-            samples.removeRow (samples.getNumRows() - 1);
-    }
-    ASSERT_TRUE (addSamples (fits));
-
-    juce::MemoryBlock state;
-    source.getStateInformation (state);
-    ASSERT_LT (state.getSize(), vxm::DocumentLimits::bytes);
-    ASSERT_GT (state.getSize(), vxm::DocumentLimits::bytes - 60000);
-    ASSERT_GT (source.createStateXml (false)->toString().getNumBytesAsUTF8(), vxm::DocumentLimits::bytes)
-        << "laid out, the document must be past the limit for this to show anything";
-
-    VexmoreAudioProcessor loaded;
-    ASSERT_TRUE (loaded.restoreHostState (state.getData(), (int) state.getSize())) << loaded.getLastLoadProblem();
-    auto file = scratch.file ("near the limit.xml");
-    ASSERT_TRUE (loaded.savePreset (file, false)) << loaded.getLastSaveProblem();
-    EXPECT_LE (file.getSize(), (juce::int64) vxm::DocumentLimits::bytes);
-
-    // The preset file's bytes by every route a document arrives by.
-    juce::MemoryBlock saved;
-    ASSERT_TRUE (file.loadFileAsData (saved));
-    const std::string bytes (static_cast<const char*> (saved.getData()), saved.getSize());
-    const auto expected = samplePathsOf (source);
-    VexmoreAudioProcessor reader;
-    size_t row = 0;
-    for (const auto& route : routesInto (reader, scratch.file ("by route.xml")))
-    {
-        if (! takes (row++))
-            continue;
-
-        SCOPED_TRACE (route.name);
-        EXPECT_TRUE (route.load (bytes)) << reader.getLastLoadProblem();
-        EXPECT_EQ (samplePathsOf (reader), expected);
-    }
-
-    // And what the instrument hands the host, the undo history and preset text.
-    juce::MemoryBlock written;
-    loaded.getStateInformation (written);
-    const std::pair<const char*, std::function<bool()>> ownTexts[] {
-        { "host state", [&] { return reader.restoreHostState (written.getData(), (int) written.getSize()); } },
-        { "preset text", [&] { return reader.loadPresetText (loaded.getStateAsText(), true); } },
-        { "undo step", [&]
-          {
-              reader.restoreStateText (loaded.getStateTextWithoutParameters());
-              return reader.getLastLoadProblem().isEmpty();
-          } },
-    };
-    for (const auto& [name, load] : ownTexts)
-    {
-        if (! takes (row++))
-            continue;
-
-        SCOPED_TRACE (name);
-        reader.loadPresetText (VexmoreAudioProcessor().getStateAsText(), true);
-        EXPECT_TRUE (load()) << reader.getLastLoadProblem();
-        EXPECT_EQ (samplePathsOf (reader), expected);
-    }
-}
-
-TEST_F (HostileDocumentsTest, ADocumentNearTheLimitIsSavedByEveryRouteAsOneThatLoadsUnchanged)
-{
-    // A document is counted as the instrument would save it (a load mark on
-    // every sample row, each character as the writer spells it) when it is
-    // loaded and at every edit, and refused, with the reason, where that
-    // count passes the limit: then every save loads again, marks and all.
-    const auto blank = VexmoreAudioProcessor().getStateAsText();
-    const auto oneLine = juce::parseXML (blank)->toString (juce::XmlElement::TextFormat().singleLine());
-    const auto oldLimit = size_t (4) << 20;
-    const auto asWritten = [] (const char* subject)
-    {
-        return juce::String (subject) + " would hold ";
-    };
-    // The count is quoted in bytes or megabytes, whichever tells it from the limit.
-    const auto overTheLimit = [] (const juce::String& reason)
-    {
-        return reason.contains (" of text as the instrument saves it; at most ") && reason.endsWith (" can be loaded.");
-    };
-
-    // The musician's own: every other list filled to its row limit, then
-    // samples under long paths added a batch at a time, until the batch that
-    // would take the document past what a save may hold is refused whole,
-    // with the reason.
-    const auto addedByTheMusician = [&overTheLimit]
-    {
-        VexmoreAudioProcessor source;
-        auto& controller = source.getController();
-        fillEveryListButTheSamples (controller);
-
-        auto& samples = controller.getSampleListState();
-        const auto folder = "/" + juce::String::repeatedString ("long folder ", 330);
-        for (int batch = 0; batch < 16; ++batch)
-        {
-            juce::Array<juce::File> files;
-            for (int i = 0; i < 64; ++i)
-                files.add (juce::File (folder + juce::String (1000 + batch * 64 + i) + ".wav"));
-
-            const auto rows = samples.getNumRows();
-            if (! samples.addFiles (files))
-            {
-                EXPECT_EQ (samples.getNumRows(), rows) << "a refused batch adds none of its rows";
-                break;
-            }
-        }
-
-        EXPECT_GT (samples.getNumRows(), 512);
-        EXPECT_LT (samples.getNumRows(), vxm::ListStateBase::maxRows);
-        const auto& refusal = controller.getDocumentBudget().getLastRefusal();
-        EXPECT_TRUE (refusal.startsWith ("The project would hold ") && overTheLimit (refusal)) << refusal;
-
-        for (int i = 0; i < 200; ++i)
-            samples.setTune (i, i / 3.0);
-        EXPECT_GE (controller.getDocumentBudget().getCount().bytes, source.countOfTheDocument().bytes);
-
-        juce::MemoryBlock state;
-        source.getStateInformation (state);
-        size_t length = 0;
-        const auto* text = qlw::XmlDocumentGuard::textOfBinaryState (state.getData(), (int) state.getSize(), length);
-        return std::string (text, length);
-    };
-
-    struct Case
-    {
-        const char* shape;
-        std::function<std::string()> text; // the host state's text
-        juce::String refusal;              // the start of its reason, or empty where it loads
-    };
-
-    const auto missingRows = [&oneLine] (size_t bytes, const std::string& marks = {})
-    {
-        return [&oneLine, bytes, marks] { return missingRowsOfSize (oneLine, bytes, marks); };
-    };
-    const auto arrowsAndTabs = std::string (25, '>') + std::string (25, '\t');
-
-    const Case cases[] {
-        { "1,024 missing samples, saved by an earlier version just under its limit", missingRows (oldLimit - 100), {} },
-        { "1,024 missing samples within a load mark each of the limit", missingRows (vxm::DocumentLimits::bytes - 15 * 1024 - 20000), {} },
-        { "1,024 missing samples, the limit passed once each is marked", missingRows (vxm::DocumentLimits::bytes - 5000),
-          asWritten ("The saved state") },
-        { "paths of 25 raw > and 25 tabs each, within the limit once spelt as entities", missingRows (oldLimit - 200000, arrowsAndTabs), {} },
-        { "paths of 25 raw > and 25 tabs each, near the limit", missingRows (oldLimit - 10000, arrowsAndTabs), asWritten ("The saved state") },
-        { "paths of 50 raw > each, near the limit", missingRows (oldLimit - 10000, std::string (50, '>')), asWritten ("The saved state") },
-        { "rows the musician adds up to the limits", addedByTheMusician, {} },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.shape);
-        const auto text = c.text();
-        ASSERT_LE (text.size(), vxm::DocumentLimits::bytes) << "within the limit as it comes";
-
-        VexmoreAudioProcessor loaded;
-        const auto before = documentOf (loaded);
-        const auto state = hostStateOfBytes (text);
-        const auto loads = loaded.restoreHostState (state.getData(), (int) state.getSize());
-
-        if (c.refusal.isNotEmpty())
-        {
-            EXPECT_FALSE (loads);
-            EXPECT_TRUE (loaded.getLastLoadProblem().startsWith (c.refusal) && overTheLimit (loaded.getLastLoadProblem()))
-                << loaded.getLastLoadProblem();
-            EXPECT_EQ (documentOf (loaded), before);
-            continue;
-        }
-
-        ASSERT_TRUE (loads) << loaded.getLastLoadProblem();
-        ASSERT_TRUE (vxmtest::settleSampleLoads());
-        const auto& samples = loaded.getController().getSampleListState();
-        EXPECT_TRUE (samples.getLoadError (samples.getNumRows() - 1));
-        EXPECT_GE (loaded.getController().getDocumentBudget().getCount().bytes, loaded.countOfTheDocument().bytes);
-        const auto expected = documentOf (loaded);
-
-        // Every route the instrument writes the document by, read back.
-        const auto file = scratch.file ("near the limit.xml");
-        const std::pair<const char*, std::function<bool (VexmoreAudioProcessor&)>> routes[] {
-            { "host state", [&] (VexmoreAudioProcessor& reader)
-              {
-                  juce::MemoryBlock saved;
-                  loaded.getStateInformation (saved);
-                  EXPECT_LE (saved.getSize(), vxm::DocumentLimits::bytes + 9);
-                  return reader.restoreHostState (saved.getData(), (int) saved.getSize());
-              } },
-            { "preset file", [&] (VexmoreAudioProcessor& reader)
-              {
-                  auto saved = file;
-                  EXPECT_TRUE (loaded.savePreset (saved, false)) << loaded.getLastSaveProblem();
-                  return reader.loadPresetFile (saved);
-              } },
-            { "preset text", [&] (VexmoreAudioProcessor& reader) { return reader.loadPresetText (loaded.getStateAsText(), true); } },
-            { "undo step", [&] (VexmoreAudioProcessor& reader)
-              {
-                  reader.restoreStateText (loaded.getStateTextWithoutParameters());
-                  return reader.getLastLoadProblem().isEmpty();
-              } },
-        };
-
-        for (const auto& [route, load] : routes)
-        {
-            SCOPED_TRACE (route);
-            VexmoreAudioProcessor reader;
-            EXPECT_TRUE (load (reader)) << reader.getLastLoadProblem();
-            ASSERT_TRUE (vxmtest::settleSampleLoads());
-            EXPECT_EQ (documentOf (reader), expected);
-        }
-    }
-}
-
 TEST_F (HostileDocumentsTest, AnExportNoFileCouldHoldIsRefusedBeforeAnythingIsWritten)
 {
     // An export names each sample "{{preset_location}}/<its name>", longer
@@ -946,7 +489,7 @@ TEST_F (HostileDocumentsTest, AnExportNoFileCouldHoldIsRefusedBeforeAnythingIsWr
     const auto shortPaths = [] (int row) { return "/" + std::to_string (1000 + row) + ".wav"; };
     const auto withPadding = [&] (size_t padding)
     {
-        auto text = withSampleRows (oneLine, vxm::ListStateBase::maxRows, shortPaths);
+        auto text = vxmtest::withSampleRows (oneLine, vxm::ListStateBase::maxRows, shortPaths);
         std::string rows;
         for (; padding > 16014; padding -= 16014)
             rows += "<Row note=\"" + std::string (16000, 'n') + "\"/>";
@@ -957,10 +500,10 @@ TEST_F (HostileDocumentsTest, AnExportNoFileCouldHoldIsRefusedBeforeAnythingIsWr
 
     // Padded to a few kilobytes short of the limit once its samples are marked missing.
     VexmoreAudioProcessor loaded;
-    const auto unpadded = hostStateOfBytes (withPadding (0));
+    const auto unpadded = vxmtest::hostStateOfBytes (withPadding (0));
     ASSERT_TRUE (loaded.restoreHostState (unpadded.getData(), (int) unpadded.getSize())) << loaded.getLastLoadProblem();
     const auto room = (juce::int64) vxm::DocumentLimits::bytes - loaded.getController().getDocumentBudget().getCount().bytes;
-    const auto padded = hostStateOfBytes (withPadding ((size_t) room - 5000));
+    const auto padded = vxmtest::hostStateOfBytes (withPadding ((size_t) room - 5000));
     ASSERT_TRUE (loaded.restoreHostState (padded.getData(), (int) padded.getSize())) << loaded.getLastLoadProblem();
     ASSERT_TRUE (vxmtest::settleSampleLoads());
 
@@ -1011,7 +554,7 @@ TEST_F (HostileDocumentsTest, ABundlePresetLoadsTheSameRowsByEveryRouteThatReads
 
     VexmoreAudioProcessor reader;
     int routesWithAFile = 0;
-    for (const auto& route : routesInto (reader, scratch.file ("opened/Bundle.xml")))
+    for (const auto& route : vxmtest::routesInto (reader, scratch.file ("opened/Bundle.xml")))
     {
         if (route.file == juce::File())
             continue;
@@ -1023,7 +566,7 @@ TEST_F (HostileDocumentsTest, ABundlePresetLoadsTheSameRowsByEveryRouteThatReads
         ASSERT_TRUE (route.load (bytes)) << reader.getLastLoadProblem();
 
         const auto beside = samples.getChildFile ("kick.wav").getFullPathName();
-        EXPECT_EQ (samplePathsOf (reader), juce::StringArray (beside, beside));
+        EXPECT_EQ (vxmtest::samplePathsOf (reader), juce::StringArray (beside, beside));
         EXPECT_TRUE (vxmtest::waitFor ([&]
         {
             const auto data = cache->getAudioData (vxm::SampleCache::getSampleId (beside));
@@ -1041,7 +584,7 @@ TEST_F (HostileDocumentsTest, WhatALoadedDocumentHoldsIsWrittenSoThatItLoadsAgai
     // script, the paths spelt as entities as an earlier version wrote them. Spelt as entities they would come to more than twice
     // the size limit, and to far more entities than a document may hold.
     VexmoreAudioProcessor blank;
-    const auto value = juce::String::repeatedString (emoji, 4095);
+    const auto value = juce::String::repeatedString (vxmtest::emoji, 4095);
     const auto folder = "/" + juce::String::repeatedString (juce::String::fromUTF8 ("\xd0\xb6"), 1000) + "/";
     auto document = juce::parseXML (blank.getStateAsText());
     for (int i = 0; i < 240; ++i)
