@@ -1,46 +1,44 @@
 #pragma once
 
 // The frame every fuzz executable shares: JUCE set up once per process, one
-// processor for all inputs, and a finding turned into a crash libFuzzer keeps.
+// rig for all inputs, and a finding turned into a crash libFuzzer keeps. It is
+// compiled with the checks (tests/fuzz/CMakeLists.txt), each target's calls
+// beside its check, so a fuzzer's own source reads none of JUCE's headers and
+// links only its own check.
 
-#include "tests/fuzz/FuzzChecks.h"
+#include <cstddef>
+#include <cstdint>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+namespace juce
+{
+class String;
+}
 
 namespace vxmfuzz
 {
-inline void initialiseJuce()
-{
-    // Lives until the process ends: libFuzzer leaves through exit().
-    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
-    (void) juceInitialiser;
-}
+/** JUCE, set up for the life of the process: libFuzzer leaves through exit(). */
+void initialiseJuce();
 
-inline ProcessorRig& getRig()
-{
-    initialiseJuce();
-    static auto* rig = new ProcessorRig();
-    return *rig;
-}
+/** JUCE and the processor every host state and preset file is tried on. */
+void startProcessorRig();
 
-/** Lets posted messages (sample load errors, parameter timers) run now and
-    then, between checks, so nothing piles up over millions of inputs. */
-inline void runMessagesNowAndThen (ProcessorRig& rig)
-{
-    static int count = 0;
-    if (++count % 512 == 0)
-        rig.runMessageLoop (1);
-}
+/** JUCE and the processors of the round trip. */
+void startRoundTripRig();
 
-inline void report (const Finding& finding)
-{
-    if (finding.isEmpty())
-        return;
+// Each target's check of one input: a finding aborts the process.
+void fuzzHostState (const uint8_t* data, size_t size);
+void fuzzPresetFile (const uint8_t* data, size_t size);
+void fuzzRoundTrip (const uint8_t* data, size_t size);
+void fuzzLayout (const uint8_t* data, size_t size);
+void fuzzContentPack (const uint8_t* data, size_t size);
+void fuzzSampleFile (const uint8_t* data, size_t size);
+void fuzzSkinPicture (const uint8_t* data, size_t size);
 
-    std::fprintf (stderr, "\n==== vexmore fuzz finding: %s\n", finding.toRawUTF8());
-    std::abort();
-}
+/** Aborts with what a check found, unless it found nothing. */
+void report (const juce::String& finding);
+
+/** True every 512th input: posted messages (sample load errors, parameter
+    timers) run then, between checks, so nothing piles up over millions of inputs. */
+bool timeToRunMessages();
 
 } // namespace vxmfuzz

@@ -1,6 +1,5 @@
 // Content packs, as the downloaded archive reaches the unpacker.
 
-#include "tests/fuzz/ContentPackChecks.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -11,7 +10,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static auto* rig = new vxmfuzz::ContentPackRig();
-    vxmfuzz::report (rig->checkPack (data, size));
+    vxmfuzz::fuzzContentPack (data, size);
     return 0;
 }

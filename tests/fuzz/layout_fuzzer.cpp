@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    vxmfuzz::report (vxmfuzz::checkLayout (data, size));
+    vxmfuzz::fuzzLayout (data, size);
     return 0;
 }

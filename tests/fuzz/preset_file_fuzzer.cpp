@@ -4,13 +4,12 @@
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    vxmfuzz::getRig();
+    vxmfuzz::startProcessorRig();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    vxmfuzz::report (vxmfuzz::getRig().checkPresetFile (data, size));
-    vxmfuzz::runMessagesNowAndThen (vxmfuzz::getRig());
+    vxmfuzz::fuzzPresetFile (data, size);
     return 0;
 }

@@ -2,7 +2,6 @@
 // reader it hands the file to, reading a bounded number of frames.
 
 #include "tests/fuzz/FuzzTarget.h"
-#include "tests/fuzz/SampleFileChecks.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -12,6 +11,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    vxmfuzz::report (vxmfuzz::checkSampleFile (data, size));
+    vxmfuzz::fuzzSampleFile (data, size);
     return 0;
 }

@@ -12,7 +12,6 @@
 
 #include "tests/common/PngFiles.h"
 #include "tests/fuzz/FuzzTarget.h"
-#include "tests/fuzz/SkinPictureChecks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -206,7 +205,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    vxmfuzz::report (vxmfuzz::checkSkinPicture (data, size));
+    vxmfuzz::fuzzSkinPicture (data, size);
     return 0;
 }
 
