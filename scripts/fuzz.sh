@@ -115,6 +115,13 @@ while [ $# -gt 0 ]; do
 done
 
 if [ -n "$failed" ]; then
+    # What each target found, in a line the test command's summary repeats:
+    # our check's finding, the sanitizer's report, or libFuzzer's own verdict.
+    for target in $failed; do
+        fault=$(grep -m 1 -E '^==== vexmore fuzz finding|^==[0-9]+==ERROR|^SUMMARY: |^[^ ]+: runtime error|ERROR: libFuzzer' \
+            "$build/fuzz-runs/$target/log" | sed 's/^==== vexmore fuzz finding: //' | cut -c 1-300)
+        echo "Fault found by $target: ${fault:-no report in its log}" >&2
+    done
     echo "Fuzzing found faults in:$failed (inputs in $build/fuzz-runs/<target>/findings/)" >&2
     exit 1
 fi

@@ -309,11 +309,19 @@ failed_tests()
     awk '/^The following tests FAILED:/ { n = 0; listing = 1; next }
          listing && /^[ \t]*[0-9]+ - / { sub(/^[ \t]*[0-9]+ - /, ""); failed[++n] = $0; next }
          { listing = 0 }
+         /^Fault found by [^ ]+: / {
+             name = $4; sub(/:$/, "", name)
+             fault[name] = substr($0, length("Fault found by " name ": ") + 1)
+             next
+         }
          /^Fuzzing found faults in:/ {
              sub(/^Fuzzing found faults in: */, ""); sub(/ *\(inputs in .*$/, "")
              n = split($0, failed, " ")
          }
-         END { for (i = 1; i <= n; i++) print failed[i] }' "$logs/$1"
+         END {
+             for (i = 1; i <= n; i++)
+                 print failed[i] ((failed[i] in fault) ? " (" fault[failed[i]] ")" : "")
+         }' "$logs/$1"
 }
 
 # summary <exit status>: the run's last lines, however it ends.
