@@ -15,6 +15,8 @@
 #include "qlw/utility/SharedTimer.h"
 #include "tests/common/MessageLoop.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include <gtest/gtest.h>
 
 // After JUCE, whose names X's macros would break.
@@ -355,20 +357,24 @@ TEST (HostWindowDestroyed, TheEditorStopsPollingItsWindowOnceItIsGone)
     // The editor's failed requests so far. The recording reaches this process
     // on a connection of its own, later than the editor's requests are
     // answered; the server records in the order it serves, so a request of
-    // the test's own that fails on the window (one the editor never makes)
-    // marks where the editor's so far end.
+    // the test's own that fails on the window marks where the editor's so far
+    // end. The mark is one neither the editor nor JUCE ever makes (the
+    // editor's watcher and keyboard follow walk the window tree, so a failed
+    // walk of theirs would pass for a mark). JUCE's events are handled before
+    // the mark too: its connection's round trip moves them into its queue,
+    // which no activity of its descriptor announces, and JUCE would handle
+    // them (asking after the window gone) only at the server's next news.
     int marks = 0;
     const auto editorErrorsSoFar = [&]
     {
-        XSync (static_cast<Display*> (vxm::XErrorTrap::juceConnection (false)), False);
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (display, editorWindow, &root, &parent, &children, &count) != 0 && children != nullptr)
-            XFree (children);
+        auto* juceDisplay = static_cast<Display*> (vxm::XErrorTrap::juceConnection (false));
+        for (XSync (juceDisplay, False); XEventsQueued (juceDisplay, QueuedAlready) > 0; XSync (juceDisplay, False))
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (juceDisplay));
+        XCirculateSubwindowsUp (display, editorWindow);
         XSync (display, False);
         ++marks;
 
-        const auto mark = "of request " + std::to_string (X_QueryTree);
+        const auto mark = "of request " + std::to_string (X_CirculateWindow);
         const auto isMark = [&mark] (const std::string& error)
         {
             return error.size() >= mark.size() && error.compare (error.size() - mark.size(), mark.size(), mark) == 0;
