@@ -392,7 +392,11 @@ TEST (HostWindowDestroyed, TheEditorStopsPollingItsWindowOnceItIsGone)
     XSync (display, False);
     EXPECT_TRUE (vxmtest::waitFor ([&] { return pauseWhileHidden.isPaused(); })) << "the editor never heard its window went";
 
-    // A second of what was ten polls a second.
+    // The news of the window's end that JUCE and the watcher read late may
+    // still ask after it once (JUCE asks whether a window configured is the
+    // editor's parent); a poll asks ten times a second. Once that news is
+    // read, a second of what was ten polls a second.
+    vxmtest::runMessageLoop (250);
     const auto ticks = poll.ticks;
     const auto failed = editorErrorsSoFar();
     vxmtest::runMessageLoop (1000);
