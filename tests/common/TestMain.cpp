@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -81,6 +82,20 @@ int main (int argc, char** argv)
     const std::string givenFilter = GTEST_FLAG_GET (filter);
 
     const auto source = vxmtest::testSourceName (argv[0]);
+
+    // A tree that runs only some of a source's cases names them (the threads
+    // tree: those that start threads, tests/CMakeLists.txt).
+    // Each of its patterns must find a case: a case renamed would leave
+    // the tree silently.
+    const auto* givenTreeCases = std::getenv ("VEXMORE_TREE_CASES");
+    const std::string treeCases = givenTreeCases != nullptr ? givenTreeCases : "*";
+    std::map<std::string, int> treePatternFinds;
+    for (size_t start = 0; start <= treeCases.size();)
+    {
+        const auto end = std::min (treeCases.find (':', start), treeCases.size());
+        treePatternFinds[treeCases.substr (start, end - start)] = 0;
+        start = end + 1;
+    }
     auto& program = *::testing::UnitTest::GetInstance();
     std::set<std::string> sources;
     bool found = false;
@@ -118,7 +133,15 @@ int main (int argc, char** argv)
             if (testSource == source)
                 found = true;
 
-            if (testSource == source && filterSelects (givenFilter, fullName))
+            bool ofTree = false;
+            for (auto& [pattern, finds] : treePatternFinds)
+                if (testSource == source && patternMatches (pattern.c_str(), fullName.c_str()))
+                {
+                    ofTree = true;
+                    ++finds;
+                }
+
+            if (ofTree && filterSelects (givenFilter, fullName))
                 names += ":" + fullName;
             else
                 wholeSuite = false;
@@ -136,6 +159,13 @@ int main (int argc, char** argv)
         std::cerr << "\n";
         return 2;
     }
+
+    for (const auto& [pattern, finds] : treePatternFinds)
+        if (finds == 0)
+        {
+            std::cerr << source << ": \"" << pattern << "\" of VEXMORE_TREE_CASES names none of its tests\n";
+            return 2;
+        }
 
     // An empty filter would select every test; this one selects none.
     GTEST_FLAG_SET (filter, selected.empty() ? "-*" : selected.substr (1));

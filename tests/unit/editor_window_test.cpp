@@ -46,7 +46,22 @@ protected:
 
     static juce::File contentMarker() { return vxm::getContentFolder().getChildFile ("Samples/Silence.wav"); }
 
-    void TearDown() override { close(); }
+    void TearDown() override
+    {
+        close();
+        if (placedSkin != juce::File())
+            placedSkin.deleteRecursively();
+    }
+
+    /** Puts the picture in place of both panels of the skin in use, which the
+        test's end takes away again. */
+    void placeSkinPicture (const juce::MemoryBlock& png)
+    {
+        placedSkin = vxm::getContentFolder().getChildFile ("Skins").getChildFile (processor.getSkinName());
+        ASSERT_TRUE (placedSkin.createDirectory());
+        for (const auto* name : { "panel.png", "lower_panel.png" })
+            ASSERT_TRUE (placedSkin.getChildFile (name).replaceWithData (png.getData(), png.getSize()));
+    }
 
     /** The editor as the host gets it, before any of its messages has run. */
     VexmoreEditor& create (float scale)
@@ -78,6 +93,7 @@ protected:
 
     VexmoreAudioProcessor processor;
     std::unique_ptr<VexmoreEditor> editor;
+    juce::File placedSkin;
 };
 
 //==============================================================================
@@ -578,21 +594,11 @@ TEST_F (EditorWindowTest, ARefusedLayoutFileSaysWhyOnThePanel)
     skin.deleteRecursively();
 }
 
-TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce)
+TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedByTheirHeaders)
 {
     // One flat colour: small on disk (a few tens of KB at 4096 x 4096), but
     // decoding it once took seconds and hundreds of MB at every opening.
-    const auto pngOfSide = vxmtest::flatPngOf;
-
-    const auto skin = vxm::getContentFolder().getChildFile ("Skins").getChildFile (processor.getSkinName());
-    ASSERT_TRUE (skin.createDirectory());
-    const auto place = [&skin] (const juce::MemoryBlock& png)
-    {
-        for (const auto* name : { "panel.png", "lower_panel.png" })
-            ASSERT_TRUE (skin.getChildFile (name).replaceWithData (png.getData(), png.getSize()));
-    };
-
-    const auto huge = pngOfSide (4096, juce::Colours::darkred);
+    const auto huge = vxmtest::flatPngOf (4096, juce::Colours::darkred);
     EXPECT_LT (huge.getSize(), (size_t) 200 * 1024);
 
     // The longest reason a picture is refused with: a header claiming the largest sides.
@@ -626,7 +632,7 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
     const auto decodesBefore = qlw::SkinPicture::getNumDecodes();
     for (const auto& refusal : refusals)
     {
-        place (refusal.png);
+        placeSkinPicture (refusal.png);
 
         for (const auto scale : vxmtest::uiScales)
         {
@@ -643,11 +649,14 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
         }
     }
     EXPECT_EQ (qlw::SkinPicture::getNumDecodes(), decodesBefore) << "a refused picture reached the decoder";
+}
 
+TEST_F (EditorWindowTest, TheLargestSkinPictureIsDecodedOffTheMessageThreadAndOthersOnce)
+{
     // The costliest picture a skin may have: decoded and resized to the window
     // off the message thread, the plain panel showing meanwhile, then the
     // picture with no reason given. The message thread resizes nothing.
-    place (vxmtest::picturePngOf (2048, 2048, 16, 4, false));
+    placeSkinPicture (vxmtest::picturePngOf (2048, 2048, 16, 4, false));
     const auto messageResizesBefore = qlw::SkinPicture::getNumMessageThreadResizes();
     {
         auto& window = open (0.5f);
@@ -681,7 +690,7 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
     }
 
     // A picture the window can show: decoded once, then shared by every opening.
-    place (pngOfSide (200, juce::Colours::darkred));
+    placeSkinPicture (vxmtest::flatPngOf (200, juce::Colours::darkred));
     const auto beforeNormal = qlw::SkinPicture::getNumDecodes();
     for (int opening = 0; opening < 3; ++opening)
     {
@@ -694,8 +703,6 @@ TEST_F (EditorWindowTest, SkinPicturesPastTheWindowAreRefusedAndOthersDecodeOnce
     }
     EXPECT_GE (qlw::SkinPicture::getNumDecodes() - beforeNormal, 1);
     EXPECT_LE (qlw::SkinPicture::getNumDecodes() - beforeNormal, 2) << "each file once, not at every opening";
-
-    skin.deleteRecursively();
 }
 
 TEST_F (EditorWindowTest, DefaultStatePicturesAtEachScale)

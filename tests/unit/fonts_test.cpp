@@ -246,9 +246,15 @@ TEST (Fonts, NoEditorSourceSizesAFontItself)
             juce::StringArray lines;
             lines.addLines (file.loadFileAsString());
             for (int i = 0; i < lines.size(); ++i)
+            {
+                // Every way names "Height" or "Font": the other lines need no
+                // regular expression, which costs most of this test otherwise.
+                if (! lines[i].contains ("Height") && ! lines[i].contains ("Font"))
+                    continue;
                 for (const auto& [way, pattern] : ways)
                     EXPECT_FALSE (std::regex_search (lines[i].toStdString(), pattern))
                         << file.getRelativePathFrom (root) << ":" << i + 1 << " sizes a font by " << way << ": " << lines[i];
+            }
         }
     EXPECT_GT (sources, 100) << "the sources were not found under " << root.getFullPathName();
 }

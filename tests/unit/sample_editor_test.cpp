@@ -194,7 +194,9 @@ protected:
 // The grid
 TEST_F (SampleEditorTest, TheGridGoesFromQuarterBeatsToBarsAsTheViewWidensAndNeedsATempo)
 {
-    addSample ("ten-minutes-silent", juce::AudioBuffer<float> (1, 48000 * 600), 48000.0);
+    // The grid goes by seconds: ten minutes at the lowest rate a file may have
+    // are a sixth of the frames to write, load and draw that 48 kHz would be.
+    addSample ("ten-minutes-silent", juce::AudioBuffer<float> (1, 8000 * 600), 8000.0);
     auto& samples = controller().getSampleListState();
     samples.setBpm (0, 120.0);
     makeEditor();
