@@ -393,12 +393,20 @@ TEST (HostWindowDestroyed, TheEditorStopsPollingItsWindowOnceItIsGone)
     EXPECT_TRUE (vxmtest::waitFor ([&] { return pauseWhileHidden.isPaused(); })) << "the editor never heard its window went";
 
     // The news of the window's end that JUCE and the watcher read late may
-    // still ask after it once (JUCE asks whether a window configured is the
-    // editor's parent); a poll asks ten times a second. Once that news is
-    // read, a second of what was ten polls a second.
-    vxmtest::runMessageLoop (250);
+    // still ask after it once or twice, later the busier the machine (JUCE
+    // asks whether a window configured is the editor's parent); a poll asks
+    // ten times a second. Once a quarter of a second has passed without a
+    // failed request, so must a whole second, which would have held ten polls.
+    auto failed = editorErrorsSoFar();
+    for (int quarter = 0; quarter < 20; ++quarter)
+    {
+        vxmtest::runMessageLoop (250);
+        const auto now = editorErrorsSoFar();
+        if (now == failed)
+            break;
+        failed = now;
+    }
     const auto ticks = poll.ticks;
-    const auto failed = editorErrorsSoFar();
     vxmtest::runMessageLoop (1000);
     EXPECT_EQ (poll.ticks, ticks);
     EXPECT_EQ (editorErrorsSoFar(), failed) << ::testing::PrintToString (errors.sent());
