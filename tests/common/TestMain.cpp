@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -53,17 +54,25 @@ bool patternMatches (const char* pattern, const char* name)
     return *pattern == '\0';
 }
 
-/** Whether any of the colon-separated patterns matches the name. */
-bool anyPatternMatches (const std::string& patterns, const std::string& name)
+/** The colon-separated patterns, empty ones left out. */
+std::vector<std::string> patternsOf (const std::string& patterns)
 {
+    std::vector<std::string> each;
     for (size_t start = 0; start <= patterns.size();)
     {
         const auto end = std::min (patterns.find (':', start), patterns.size());
-        if (end > start && patternMatches (patterns.substr (start, end - start).c_str(), name.c_str()))
-            return true;
+        if (end > start)
+            each.push_back (patterns.substr (start, end - start));
         start = end + 1;
     }
-    return false;
+    return each;
+}
+
+/** Whether any of the colon-separated patterns matches the name. */
+bool anyPatternMatches (const std::string& patterns, const std::string& name)
+{
+    const auto each = patternsOf (patterns);
+    return std::any_of (each.begin(), each.end(), [&name] (const auto& pattern) { return patternMatches (pattern.c_str(), name.c_str()); });
 }
 
 /** Whether GoogleTest's filter (positive patterns, then `-` and negative ones) selects the test. */
@@ -84,18 +93,12 @@ int main (int argc, char** argv)
     const auto source = vxmtest::testSourceName (argv[0]);
 
     // A tree that runs only some of a source's cases names them (the threads
-    // tree: those that start threads, tests/CMakeLists.txt).
-    // Each of its patterns must find a case: a case renamed would leave
-    // the tree silently.
-    const auto* givenTreeCases = std::getenv ("VEXMORE_TREE_CASES");
-    const std::string treeCases = givenTreeCases != nullptr ? givenTreeCases : "*";
+    // tree: those that start threads, tests/CMakeLists.txt). Each of its
+    // patterns must find a case: a case renamed would leave the tree silently.
+    const auto* treeCases = std::getenv ("VEXMORE_TREE_CASES");
     std::map<std::string, int> treePatternFinds;
-    for (size_t start = 0; start <= treeCases.size();)
-    {
-        const auto end = std::min (treeCases.find (':', start), treeCases.size());
-        treePatternFinds[treeCases.substr (start, end - start)] = 0;
-        start = end + 1;
-    }
+    for (const auto& pattern : patternsOf (treeCases != nullptr ? treeCases : "*"))
+        treePatternFinds[pattern] = 0;
     auto& program = *::testing::UnitTest::GetInstance();
     std::set<std::string> sources;
     bool found = false;
@@ -134,12 +137,13 @@ int main (int argc, char** argv)
                 found = true;
 
             bool ofTree = false;
-            for (auto& [pattern, finds] : treePatternFinds)
-                if (testSource == source && patternMatches (pattern.c_str(), fullName.c_str()))
-                {
-                    ofTree = true;
-                    ++finds;
-                }
+            if (testSource == source)
+                for (auto& [pattern, finds] : treePatternFinds)
+                    if (patternMatches (pattern.c_str(), fullName.c_str()))
+                    {
+                        ofTree = true;
+                        ++finds;
+                    }
 
             if (ofTree && filterSelects (givenFilter, fullName))
                 names += ":" + fullName;
