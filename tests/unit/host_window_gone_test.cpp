@@ -394,9 +394,11 @@ TEST (HostWindowDestroyed, TheEditorStopsPollingItsWindowOnceItIsGone)
 
     // The news of the window's end that JUCE and the watcher read late may
     // still ask after it once or twice, later the busier the machine (JUCE
-    // asks whether a window configured is the editor's parent); a poll asks
-    // ten times a second. Once a quarter of a second has passed without a
-    // failed request, so must a whole second, which would have held ten polls.
+    // asks whether a window configured is the editor's parent, for every
+    // top-level window moved or sized on the display: the test has a display
+    // of its own); a poll asks ten times a second. Once a quarter of a second
+    // has passed without a failed request, so must a whole second, which
+    // would have held ten polls.
     auto failed = editorErrorsSoFar();
     for (int quarter = 0; quarter < 20; ++quarter)
     {
