@@ -7,9 +7,9 @@
 // own thread, the least of the runs; each should stay under 250 ms.
 
 #include "bench/BenchCosts.h"
-#include "engine/OggVorbisSampleReader.h"
+#include "engine/samplefiles/OggVorbisSampleReader.h"
 #include "engine/SampleCache.h"
-#include "engine/SampleFileHeader.h"
+#include "engine/samplefiles/SampleFileHeader.h"
 #include "tests/common/SampleFileBytes.h"
 #include "tests/common/SampleFiles.h"
 

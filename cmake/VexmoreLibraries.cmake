@@ -5,28 +5,28 @@ set(VEXMORE_SAMPLE_SOURCES
     ${PROJECT_SOURCE_DIR}/engine/AudioLoader.h
     ${PROJECT_SOURCE_DIR}/engine/SampleCache.h
     ${PROJECT_SOURCE_DIR}/engine/SampleCache.cpp
-    ${PROJECT_SOURCE_DIR}/engine/SampleFileHeader.h
-    ${PROJECT_SOURCE_DIR}/engine/SampleFileHeader.cpp
-    ${PROJECT_SOURCE_DIR}/engine/SampleFileReader.h
-    ${PROJECT_SOURCE_DIR}/engine/SampleFileTypes.h
-    ${PROJECT_SOURCE_DIR}/engine/SampleFileTypes.cpp
-    ${PROJECT_SOURCE_DIR}/engine/FileBytes.h
-    ${PROJECT_SOURCE_DIR}/engine/RegularFileStream.h
-    ${PROJECT_SOURCE_DIR}/engine/RegularFileStream.cpp
-    ${PROJECT_SOURCE_DIR}/engine/ChunkWalk.h
-    ${PROJECT_SOURCE_DIR}/engine/ChunkWalk.cpp
-    ${PROJECT_SOURCE_DIR}/engine/PcmLayout.h
-    ${PROJECT_SOURCE_DIR}/engine/PcmLayout.cpp
-    ${PROJECT_SOURCE_DIR}/engine/PcmSampleReader.h
-    ${PROJECT_SOURCE_DIR}/engine/PcmSampleReader.cpp
-    ${PROJECT_SOURCE_DIR}/engine/WavFileHeader.h
-    ${PROJECT_SOURCE_DIR}/engine/WavFileHeader.cpp
-    ${PROJECT_SOURCE_DIR}/engine/AiffFileHeader.h
-    ${PROJECT_SOURCE_DIR}/engine/AiffFileHeader.cpp
-    ${PROJECT_SOURCE_DIR}/engine/FlacSampleReader.h
-    ${PROJECT_SOURCE_DIR}/engine/FlacSampleReader.cpp
-    ${PROJECT_SOURCE_DIR}/engine/OggVorbisSampleReader.h
-    ${PROJECT_SOURCE_DIR}/engine/OggVorbisSampleReader.cpp)
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/SampleFileHeader.h
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/SampleFileHeader.cpp
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/SampleFileReader.h
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/SampleFileTypes.h
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/SampleFileTypes.cpp
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/FileBytes.h
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/RegularFileStream.h
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/RegularFileStream.cpp
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/ChunkWalk.h
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/ChunkWalk.cpp
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/PcmLayout.h
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/PcmLayout.cpp
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/PcmSampleReader.h
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/PcmSampleReader.cpp
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/WavFileHeader.h
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/WavFileHeader.cpp
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/AiffFileHeader.h
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/AiffFileHeader.cpp
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/FlacSampleReader.h
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/FlacSampleReader.cpp
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/OggVorbisSampleReader.h
+    ${PROJECT_SOURCE_DIR}/engine/samplefiles/OggVorbisSampleReader.cpp)
 
 # Nearly every source reads JUCE's headers, and parsing them is most of what a
 # source costs to compile. The product's libraries are compiled up to 48 sources

@@ -1,6 +1,6 @@
 #include "engine/SampleCache.h"
 
-#include "engine/SampleFileHeader.h"
+#include "engine/samplefiles/SampleFileHeader.h"
 #include "qlw/utility/Utf8Text.h"
 
 #include <algorithm>

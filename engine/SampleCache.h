@@ -2,8 +2,8 @@
 
 #include "engine/AudioData.h"
 #include "engine/AudioLoader.h"
-#include "engine/SampleFileHeader.h"
-#include "engine/SampleFileReader.h"
+#include "engine/samplefiles/SampleFileHeader.h"
+#include "engine/samplefiles/SampleFileReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>

@@ -6,7 +6,7 @@
 #include "ui/PluginEditor.h"
 
 #include "engine/Player.h"
-#include "engine/SampleFileTypes.h"
+#include "engine/samplefiles/SampleFileTypes.h"
 #include "model/ContentFolder.h"
 #include "qlw/utility/AtomicFile.h"
 #include "qlw/utility/FolderListing.h"

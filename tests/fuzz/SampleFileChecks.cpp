@@ -1,10 +1,10 @@
 #include "tests/fuzz/SampleFileChecks.h"
 #include "tests/fuzz/FuzzTarget.h"
 
-#include "engine/FlacSampleReader.h"
-#include "engine/OggVorbisSampleReader.h"
+#include "engine/samplefiles/FlacSampleReader.h"
+#include "engine/samplefiles/OggVorbisSampleReader.h"
 #include "engine/SampleCache.h"
-#include "engine/SampleFileHeader.h"
+#include "engine/samplefiles/SampleFileHeader.h"
 
 #include <algorithm>
 

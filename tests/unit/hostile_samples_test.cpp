@@ -3,8 +3,8 @@
 // with the reason the row shows, or loaded with exactly the audio it holds.
 
 #include "engine/SampleCache.h"
-#include "engine/OggVorbisSampleReader.h"
-#include "engine/SampleFileHeader.h"
+#include "engine/samplefiles/OggVorbisSampleReader.h"
+#include "engine/samplefiles/SampleFileHeader.h"
 #include "plugin/PluginProcessor.h"
 #include "qlw/utility/Utf8Text.h"
 #include "tests/common/HangGuard.h"

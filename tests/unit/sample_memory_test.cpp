@@ -3,7 +3,7 @@
 // instances, real sample files and preset documents, the process-wide cache
 // with its memory cap shrunk to a few small files.
 
-#include "engine/OggVorbisSampleReader.h"
+#include "engine/samplefiles/OggVorbisSampleReader.h"
 #include "engine/SampleCache.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/VexmoreShared.h"

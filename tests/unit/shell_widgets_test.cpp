@@ -2,7 +2,7 @@
 // and fade, the close cross, the file-drop veil, "+ add samples" with its menu
 // read from a content folder made here, and the "Edit" and "Undo" buttons.
 
-#include "engine/SampleFileTypes.h"
+#include "engine/samplefiles/SampleFileTypes.h"
 #include "tests/common/NamesNotText.h"
 #include "tests/common/SampleFiles.h"
 #include "tests/common/ShellFixture.h"

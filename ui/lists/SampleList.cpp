@@ -1,6 +1,6 @@
 #include "ui/lists/SampleList.h"
 
-#include "engine/SampleFileTypes.h"
+#include "engine/samplefiles/SampleFileTypes.h"
 #include "model/Controller.h"
 #include "model/InsertKinds.h"
 #include "plugin/VexmoreShared.h"

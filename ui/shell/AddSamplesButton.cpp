@@ -1,6 +1,6 @@
 #include "ui/shell/AddSamplesButton.h"
 
-#include "engine/SampleFileTypes.h"
+#include "engine/samplefiles/SampleFileTypes.h"
 #include "model/ContentFolder.h"
 #include "qlw/utility/FolderListing.h"
 #include "qlw/utility/Fonts.h"

@@ -1,7 +1,7 @@
-#include "engine/ChunkWalk.h"
+#include "engine/samplefiles/ChunkWalk.h"
 
-#include "engine/FileBytes.h"
-#include "engine/SampleFileHeader.h"
+#include "engine/samplefiles/FileBytes.h"
+#include "engine/samplefiles/SampleFileHeader.h"
 
 #include <cstring>
 

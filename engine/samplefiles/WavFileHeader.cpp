@@ -1,8 +1,8 @@
-#include "engine/WavFileHeader.h"
+#include "engine/samplefiles/WavFileHeader.h"
 
-#include "engine/ChunkWalk.h"
-#include "engine/FileBytes.h"
-#include "engine/SampleFileHeader.h"
+#include "engine/samplefiles/ChunkWalk.h"
+#include "engine/samplefiles/FileBytes.h"
+#include "engine/samplefiles/SampleFileHeader.h"
 
 namespace vxm
 {

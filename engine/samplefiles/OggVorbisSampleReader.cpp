@@ -1,6 +1,6 @@
-#include "engine/OggVorbisSampleReader.h"
+#include "engine/samplefiles/OggVorbisSampleReader.h"
 
-#include "engine/SampleFileHeader.h"
+#include "engine/samplefiles/SampleFileHeader.h"
 
 #include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>

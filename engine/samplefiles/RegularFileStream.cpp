@@ -1,4 +1,4 @@
-#include "engine/RegularFileStream.h"
+#include "engine/samplefiles/RegularFileStream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

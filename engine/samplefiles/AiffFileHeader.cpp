@@ -1,8 +1,8 @@
-#include "engine/AiffFileHeader.h"
+#include "engine/samplefiles/AiffFileHeader.h"
 
-#include "engine/ChunkWalk.h"
-#include "engine/FileBytes.h"
-#include "engine/SampleFileHeader.h"
+#include "engine/samplefiles/ChunkWalk.h"
+#include "engine/samplefiles/FileBytes.h"
+#include "engine/samplefiles/SampleFileHeader.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/SampleFileReader.h"
-#include "engine/SampleFileTypes.h"
+#include "engine/samplefiles/SampleFileReader.h"
+#include "engine/samplefiles/SampleFileTypes.h"
 
 #include <juce_core/juce_core.h>
 

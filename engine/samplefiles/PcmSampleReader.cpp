@@ -1,7 +1,7 @@
-#include "engine/PcmSampleReader.h"
+#include "engine/samplefiles/PcmSampleReader.h"
 
-#include "engine/RegularFileStream.h"
-#include "engine/SampleFileHeader.h"
+#include "engine/samplefiles/RegularFileStream.h"
+#include "engine/samplefiles/SampleFileHeader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

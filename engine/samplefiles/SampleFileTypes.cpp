@@ -1,4 +1,4 @@
-#include "engine/SampleFileTypes.h"
+#include "engine/samplefiles/SampleFileTypes.h"
 
 namespace vxm
 {

@@ -1,6 +1,6 @@
-#include "engine/PcmLayout.h"
+#include "engine/samplefiles/PcmLayout.h"
 
-#include "engine/SampleFileHeader.h"
+#include "engine/samplefiles/SampleFileHeader.h"
 
 namespace vxm
 {

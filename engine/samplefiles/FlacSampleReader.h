@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SampleFileReader.h"
+#include "engine/samplefiles/SampleFileReader.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PcmLayout.h"
+#include "engine/samplefiles/PcmLayout.h"
 
 #include <optional>
 

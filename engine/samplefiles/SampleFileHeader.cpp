@@ -1,12 +1,12 @@
-#include "engine/SampleFileHeader.h"
+#include "engine/samplefiles/SampleFileHeader.h"
 
-#include "engine/AiffFileHeader.h"
-#include "engine/FileBytes.h"
-#include "engine/FlacSampleReader.h"
-#include "engine/OggVorbisSampleReader.h"
-#include "engine/PcmSampleReader.h"
-#include "engine/RegularFileStream.h"
-#include "engine/WavFileHeader.h"
+#include "engine/samplefiles/AiffFileHeader.h"
+#include "engine/samplefiles/FileBytes.h"
+#include "engine/samplefiles/FlacSampleReader.h"
+#include "engine/samplefiles/OggVorbisSampleReader.h"
+#include "engine/samplefiles/PcmSampleReader.h"
+#include "engine/samplefiles/RegularFileStream.h"
+#include "engine/samplefiles/WavFileHeader.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "engine/FlacSampleReader.h"
+#include "engine/samplefiles/FlacSampleReader.h"
 
-#include "engine/FileBytes.h"
-#include "engine/SampleFileHeader.h"
+#include "engine/samplefiles/FileBytes.h"
+#include "engine/samplefiles/SampleFileHeader.h"
 
 #include <FLAC/stream_decoder.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PcmLayout.h"
-#include "engine/SampleFileReader.h"
+#include "engine/samplefiles/PcmLayout.h"
+#include "engine/samplefiles/SampleFileReader.h"
 
 #include <memory>
 
