@@ -516,9 +516,15 @@ void VexmoreAudioProcessor::setStateInformation (const void* data, int sizeInByt
     restoreHostState (data, sizeInBytes);
 }
 
-bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
+bool VexmoreAudioProcessor::restoreHostState (const void* data, int sizeInBytes, juce::String* whyRefused)
 {
-    return withMessageThreadHeld ([this, data, sizeInBytes] { return loadHostState (data, sizeInBytes); });
+    return withMessageThreadHeld ([this, data, sizeInBytes, whyRefused]
+    {
+        const auto loaded = loadHostState (data, sizeInBytes);
+        if (whyRefused != nullptr)
+            *whyRefused = lastLoadProblem;
+        return loaded;
+    });
 }
 
 bool VexmoreAudioProcessor::loadHostState (const void* data, int sizeInBytes)

@@ -58,8 +58,10 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** `setStateInformation` for a wrapper that can tell the host the outcome:
-        false, changing nothing, when the state is refused. */
-    bool restoreHostState (const void* data, int sizeInBytes);
+        false, changing nothing, when the state is refused, and why in
+        `whyRefused` when given: taken while the load holds the message
+        thread, so an open editor's own refusals cannot take its place. */
+    bool restoreHostState (const void* data, int sizeInBytes, juce::String* whyRefused = nullptr);
 
     //==============================================================================
     /** The whole document; with `exportSamples` the sample paths point into a preset bundle. */

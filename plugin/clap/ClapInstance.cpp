@@ -47,6 +47,19 @@ uint8_t velocityByte (double velocity, int lowest)
 {
     return (uint8_t) juce::jlimit (lowest, 127, (int) std::lround (velocity * 127.0));
 }
+
+/** A refusal's reason for the host's log, cut in its middle when long: a
+    reason may name an element or attribute, and a document can give one a
+    name of megabytes. Its start says what was refused, its end the limit. */
+juce::String reasonForTheLog (const juce::String& reason)
+{
+    constexpr int keptAtEachEnd = 200;
+    if (reason.length() <= 2 * keptAtEachEnd + 1)
+        return reason;
+
+    return reason.substring (0, keptAtEachEnd) + juce::String::charToString ((juce::juce_wchar) 0x2026)
+           + reason.substring (reason.length() - keptAtEachEnd);
+}
 } // namespace
 
 //==============================================================================
@@ -913,9 +926,11 @@ bool Instance::loadState (const clap_istream& stream)
         // The host keeps its project's state when told the load failed.
         if (auto* vexmore = dynamic_cast<VexmoreAudioProcessor*> (processor.get()))
         {
-            if (! vexmore->restoreHostState (block.getData(), (int) block.getSize()))
+            // A host that never opens the editor has only its log to say why.
+            if (juce::String whyRefused; ! vexmore->restoreHostState (block.getData(), (int) block.getSize(), &whyRefused))
             {
-                log (CLAP_LOG_ERROR, "the state is not one this plug-in can read");
+                const juce::String refused ("the state is not one this plug-in can read");
+                log (CLAP_LOG_ERROR, (whyRefused.isEmpty() ? refused : refused + ": " + reasonForTheLog (whyRefused)).toRawUTF8());
                 return false;
             }
         }

@@ -73,6 +73,20 @@ struct Instance
     Plugin plugin;
     bool ok = false;
 };
+
+const std::string refusedState = "the state is not one this plug-in can read";
+
+/** The error the plug-in logged for the last state it refused, or empty: a
+    host that never opens the editor has only this to say why its project did
+    not open. */
+std::string refusalLogged (const Host& host)
+{
+    std::string last;
+    for (const auto& line : host.logLines())
+        if (line.severity == CLAP_LOG_ERROR && line.text.find (refusedState) != std::string::npos)
+            last = line.text;
+    return last;
+}
 } // namespace
 
 TEST (ClapProject, AFullDocumentComesBackIdentical)
@@ -192,19 +206,23 @@ TEST (ClapProject, AProjectNearTheLimitOpensAgainOnceItsMissingSamplesAreMarked)
     // bytes a row more), a project the plug-in took opens again, marks and
     // all. One that the marks, or characters written as they came and spelt
     // as entities when saved (">" as "&gt;", a tab as "&#9;"), would take
-    // past what the plug-in reads is refused, and the host keeps its own.
+    // past what the plug-in reads is refused, and the host keeps its own. The
+    // host's log says why.
     const auto arrowsAndTabs = std::string (25, '>') + std::string (25, '\t');
     const struct
     {
         const char* shape;
         std::string project;
-        bool opens;
+        std::string refusal; // empty for a project that opens
     } cases[] {
-        { "saved by an earlier version just under its limit", missingSamplesProject (4194304 - 100), true },
-        { "the limit passed once every row is marked", missingSamplesProject (4227072 - 5000), false },
-        { "paths of 25 raw \">\" and 25 tabs each, within the limit once spelt", missingSamplesProject (4194304 - 200000, arrowsAndTabs), true },
-        { "paths of 25 raw \">\" and 25 tabs each, past it once spelt", missingSamplesProject (4194304 - 10000, arrowsAndTabs), false },
-        { "paths of 50 raw \">\" each, past it once spelt", missingSamplesProject (4194304 - 10000, std::string (50, '>')), false },
+        { "saved by an earlier version just under its limit", missingSamplesProject (4194304 - 100), {} },
+        { "the limit passed once every row is marked", missingSamplesProject (4227072 - 5000),
+          "The saved state would hold 4.1 MB of text as the instrument saves it; at most 4.0 MB can be loaded." },
+        { "paths of 25 raw \">\" and 25 tabs each, within the limit once spelt", missingSamplesProject (4194304 - 200000, arrowsAndTabs), {} },
+        { "paths of 25 raw \">\" and 25 tabs each, past it once spelt", missingSamplesProject (4194304 - 10000, arrowsAndTabs),
+          "The saved state would hold 4.2 MB of text as the instrument saves it; at most 4.0 MB can be loaded." },
+        { "paths of 50 raw \">\" each, past it once spelt", missingSamplesProject (4194304 - 10000, std::string (50, '>')),
+          "The saved state would hold 4.2 MB of text as the instrument saves it; at most 4.0 MB can be loaded." },
     };
 
     for (const auto& c : cases)
@@ -214,10 +232,11 @@ TEST (ClapProject, AProjectNearTheLimitOpensAgainOnceItsMissingSamplesAreMarked)
         ASSERT_TRUE (first.ok && second.ok);
         const auto before = saveState (first.plugin);
 
-        if (! c.opens)
+        if (! c.refusal.empty())
         {
             EXPECT_FALSE (loadState (first.plugin, wrapDocument (c.project)));
             EXPECT_EQ (saveState (first.plugin), before);
+            EXPECT_EQ (refusalLogged (first.host), refusedState + ": " + c.refusal);
             continue;
         }
 
@@ -247,12 +266,45 @@ TEST (ClapProject, ADocumentOfAnotherKindChangesNothing)
     ASSERT_TRUE (instance.ok);
     const auto before = saveState (instance.plugin);
 
-    // The host hears that the load failed, so it keeps the project's own state.
-    for (const auto* document : { "<vexmore><PitchList/></vexmore>", "<other><SampleList/></other>" })
+    // The host hears that the load failed, so it keeps the project's own state,
+    // and its log says why.
+    const struct
     {
-        EXPECT_FALSE (loadState (instance.plugin, wrapDocument (document))) << document;
-        EXPECT_EQ (saveState (instance.plugin), before) << document;
+        const char* document;
+        const char* refusal;
+    } cases[] {
+        { "<vexmore><PitchList/></vexmore>", "The saved state has no readable sample list." },
+        { "<other><SampleList/></other>", "The file holds XML, but no vexmore preset." },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (loadState (instance.plugin, wrapDocument (c.document))) << c.document;
+        EXPECT_EQ (saveState (instance.plugin), before) << c.document;
+        EXPECT_EQ (refusalLogged (instance.host), refusedState + ": " + c.refusal) << c.document;
     }
+}
+
+TEST (ClapProject, ARefusalThatNamesPartOfTheDocumentIsLoggedAtBoundedLength)
+{
+    // The reason names the element, whose name the document chose: a
+    // megabyte of it would be a megabyte in the host's log.
+    std::string settings;
+    for (int i = 0; i < 257; ++i)
+        settings += " s" + std::to_string (i) + "=\"1\"";
+    const auto name = "Row" + std::string (1 << 20, 'w');
+    const auto document = "<vexmore><SampleList/><" + name + settings + "/></vexmore>";
+
+    Instance instance;
+    ASSERT_TRUE (instance.ok);
+    EXPECT_FALSE (loadState (instance.plugin, wrapDocument (document)));
+
+    const auto logged = refusalLogged (instance.host);
+    const auto shown = logged.substr (0, 1024);
+    EXPECT_LE (logged.size(), 1024u) << shown;
+    EXPECT_EQ (logged.rfind (refusedState + ": The saved state holds an element (Rowwww", 0), 0u) << shown;
+    const std::string end = "www) with 257 settings; at most 256 can be loaded.";
+    EXPECT_TRUE (logged.size() > end.size() && logged.compare (logged.size() - end.size(), end.size(), end) == 0) << shown;
 }
 
 int main (int argc, char** argv)
