@@ -35,6 +35,8 @@ mkdir "$work/bin"
 for tool in sh dirname grep sed find head mkdir cp mv rm cat env nproc tr ln flock; do
     ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
+# The interpreter itself, not a launcher on PATH that needs more of it.
+ln -s "$(python3 -c 'import sys; print(sys.executable)')" "$work/bin/python3"
 
 # The stand-ins. Who runs a command is FAKE_UID (0 root, 1000 alice); each
 # writes one line to $LOG.

@@ -4,21 +4,28 @@
 # as a running host does:
 #   - that process keeps calling the code it loaded, and the bytes it mapped do
 #     not change, when a new build is installed over it;
-#   - an install killed before or after any of its copies and renames leaves
-#     each module old or new and complete (the bundle at worst moved aside),
-#     and the next install, failed or not, puts the bundle back, sweeps what
-#     the killed one left, and keeps every other file in the folders;
+#   - an install killed before or after any of its copies, renames and
+#     exchanges leaves each module, the bundle too, old or new and complete
+#     under its name (on a filesystem that refuses to exchange two names, the
+#     bundle at worst moved aside), and the next install, failed or not, puts
+#     the bundle back, sweeps what the killed one left, and keeps every other
+#     file in the folders;
 #   - installs run at once take turns: each succeeds and leaves the bundle of
 #     one of them whole, and one waiting while another is killed goes on,
 #     sweeps what the killed one left, and installs whole.
 #
 # install_test.sh <scripts/install-modules.sh> <module_holder> <build 1 module> <build 2 module>
+#                 <library refusing exchanges, to preload>
 set -eu
 export LC_ALL=C
 install=$1
 holder=$2
 build1=$3
 build2=$4
+refusing=$5
+# Preloaded into every install while the rows of a filesystem that refuses to
+# exchange two names run; empty otherwise.
+refusal=""
 work=$(mktemp -d)
 holding=""
 installing=""
@@ -56,20 +63,38 @@ for build in 3 4; do
     done
 done
 
-# The copy and rename tools the install runs, each able to stop dead before or
-# after its real work (the Nth call of either, counted together).
+# The interpreter the install's exchange runs, itself rather than a launcher
+# on PATH that starts it (a version manager's costs a second a call on a busy
+# machine).
+mkdir "$work/python"
+ln -s "$(python3 -c 'import sys; print(sys.executable)')" "$work/python/python3"
+PATH="$work/python:$PATH"
+export PATH
+
+# The copy, rename and exchange tools the install runs, each able to stop dead
+# before or after its real work (the Nth call of any, counted together). The
+# stop names the tool and the paths it was given.
 mkdir "$work/tools"
-for tool in cp mv; do
+for tool in cp mv python3; do
     real=$(command -v "$tool")
     cat >"$work/tools/$tool" <<EOF
 #!/bin/sh
 calls=\$(( \$(cat "\$STOP_CALLS") + 1 ))
 echo \$calls >"\$STOP_CALLS"
-stop() { echo "\$1 $tool \$*" >"\$STOP_REACHED"; exec sleep 600; }
+stop()
+{
+    reached="\$1 $tool"
+    shift
+    for argument; do case \$argument in /*) reached="\$reached \$argument" ;; esac; done
+    echo "\$reached" >"\$STOP_REACHED"
+    exec sleep 600
+}
 [ "\$calls:before" = "\$STOP_AT" ] && stop before "\$@"
-"$real" "\$@" || exit \$?
+# A call that fails (an exchange the filesystem refuses) can stop after, too.
+status=0
+"$real" "\$@" || status=\$?
 [ "\$calls:after" = "\$STOP_AT" ] && stop after "\$@"
-exit 0
+exit \$status
 EOF
     chmod +x "$work/tools/$tool"
 done
@@ -81,7 +106,7 @@ home="$work/home"
 run_install()
 {
     if [ -z "${2:-}" ]; then
-        HOME=$home "$install" "$work/build$1/vexmore.vst3" "$work/build$1/vexmore.clap" >/dev/null
+        HOME=$home LD_PRELOAD=$refusal "$install" "$work/build$1/vexmore.vst3" "$work/build$1/vexmore.clap" >/dev/null
         return
     fi
     start_stopping_install "$@"
@@ -94,7 +119,7 @@ start_stopping_install()
 {
     echo 0 >"$work/calls"
     rm -f "$work/reached"
-    HOME=$home PATH="$work/tools:$PATH" STOP_CALLS="$work/calls" STOP_AT=$2 STOP_REACHED="$work/reached" \
+    HOME=$home LD_PRELOAD=$refusal PATH="$work/tools:$PATH" STOP_CALLS="$work/calls" STOP_AT=$2 STOP_REACHED="$work/reached" \
         perl -e 'setpgrp (0, 0); exec @ARGV' "$install" "$work/build$1/vexmore.vst3" "$work/build$1/vexmore.clap" \
         >/dev/null &
     installing=$!
@@ -197,42 +222,58 @@ run_install 2
 check_folders "installed over"
 release_holder "installed over"
 
-# 2. Killed at every step of an install over a running host's modules.
-steps=$(
-    fresh_home
-    run_install 2 99:after
-    cat "$work/calls"
-)
-[ "$steps" -ge 4 ] || fail "the install ran $steps copies and renames"
-step=1
-while [ "$step" -le "$steps" ]; do
-    for when in before after; do
+# 2. Killed at every step of an install over a running host's modules, on a
+# filesystem that exchanges two names in one step and on one that refuses to.
+# Where it refuses, the bundle is moved aside before the new one is renamed in:
+# a kill there must find it missing, or the refusal never reached the install.
+for filesystem in exchanging refusing; do
+    case $filesystem in
+        exchanging) refusal="" ;;
+        refusing) refusal=$refusing ;;
+    esac
+    steps=$(
         fresh_home
-        start_holder
-        run_install 2 "$step:$when"
-        case="killed $when step $step: $(cut -d' ' -f2- "$work/reached")"
+        run_install 2 99:after
+        cat "$work/calls"
+    )
+    [ "$steps" -ge 4 ] || fail "$filesystem: the install ran $steps copies, renames and exchanges"
+    [ "$filesystem" = exchanging ] && exchangingSteps=$steps
+    missingKills=0
+    step=1
+    while [ "$step" -le "$steps" ]; do
+        for when in before after; do
+            fresh_home
+            start_holder
+            run_install 2 "$step:$when"
+            case="$filesystem, killed $when step $step: $(cut -d' ' -f2- "$work/reached")"
 
-        for name in vexmore.clap vexmore.vst3; do
-            state=$(installed_build $name)
-            case $name:$state in
-                *:1 | *:2 | vexmore.vst3:missing) ;;
-                *) fail "$case: $name is $state" ;;
-            esac
+            for name in vexmore.clap vexmore.vst3; do
+                state=$(installed_build $name)
+                case $filesystem:$name:$state in
+                    *:1 | *:2) ;;
+                    refusing:vexmore.vst3:missing) missingKills=$((missingKills + 1)) ;;
+                    *) fail "$case: $name is $state" ;;
+                esac
+            done
+
+            # A failed install puts back a bundle moved aside and leaves the rest.
+            HOME=$home LD_PRELOAD=$refusal "$install" "$work/no-such-build/vexmore.vst3" "$work/no-such-build/vexmore.clap" \
+                >/dev/null 2>&1 && fail "$case: an install of a missing build succeeded"
+            [ "$(installed_build vexmore.vst3)" != missing ] || fail "$case: the bundle moved aside stayed missing"
+
+            run_install 2
+            [ "$(installed_build vexmore.clap)" = 2 ] && [ "$(installed_build vexmore.vst3)" = 2 ] \
+                || fail "$case: the next install did not install build 2"
+            check_folders "$case, then installed again"
+            release_holder "$case"
         done
-
-        # A failed install puts back a bundle moved aside and leaves the rest.
-        HOME=$home "$install" "$work/no-such-build/vexmore.vst3" "$work/no-such-build/vexmore.clap" \
-            >/dev/null 2>&1 && fail "$case: an install of a missing build succeeded"
-        [ "$(installed_build vexmore.vst3)" != missing ] || fail "$case: the bundle moved aside stayed missing"
-
-        run_install 2
-        [ "$(installed_build vexmore.clap)" = 2 ] && [ "$(installed_build vexmore.vst3)" = 2 ] \
-            || fail "$case: the next install did not install build 2"
-        check_folders "$case, then installed again"
-        release_holder "$case"
+        step=$((step + 1))
     done
-    step=$((step + 1))
+    [ "$filesystem" = exchanging ] || [ "$missingKills" -gt 0 ] \
+        || fail "$filesystem: no kill found the bundle moved aside: the exchange was not refused"
 done
+refusal=""
+steps=$exchangingSteps
 
 # 3. Installs run at once, round after round, with bundles of many files.
 fresh_home
@@ -279,5 +320,6 @@ while [ "$step" -le "$steps" ]; do
 done
 
 [ "$failures" -eq 0 ] || exit 1
-echo "install: a running host kept its modules; $steps steps killed before and after;" \
+echo "install: a running host kept its modules; $steps steps killed before and after" \
+    "(and those of a filesystem refusing exchanges);" \
     "$rounds rounds of installs at once; one killed at each step while another waited"
