@@ -119,6 +119,14 @@ public:
             links += withOggSerial (tenth, link);
         add ("Ogg Vorbis of 256 streams of 0.1 s joined", ".ogg", links);
         add ("Ogg Vorbis of 257 streams of 0.1 s joined", ".ogg", links + withOggSerial (tenth, 257));
+
+        // A second link under the first one's serial number, its codebooks
+        // its own; and comments of 100 MB before a second of audio, which are
+        // refused from their pages' sizes, at the 16 MB read of them.
+        const auto second = vxmtest::makeTones (2, 48000, 48000.0);
+        add ("Ogg Vorbis of 0.1 s, then a minute, under one serial", ".ogg",
+             oggVorbis (vxmtest::makeTones (2, 4800, 48000.0), 48000.0, 0.0f, 1) + oggVorbis (minute, 48000.0, 1.0f, 1));
+        add ("Ogg Vorbis whose comments take 100 MB", ".ogg", oggVorbis (second, 48000.0, 0.4f, 1, 100 << 20));
     }
 
     ~HostileFiles() { folder.deleteRecursively(); }
@@ -198,7 +206,7 @@ std::string loadAsTheCacheDoes (const juce::File& file, bool read)
 
 /** The shapes HostileFiles writes; registered by number, so that the files
     are written only when a benchmark of them runs. */
-constexpr int numShapes = 22;
+constexpr int numShapes = 24;
 
 void allShapes (benchmark::internal::Benchmark* benchmark)
 {

@@ -6,18 +6,23 @@
 
 namespace vxm
 {
-/** An Ogg Vorbis file, decoded by vorbisfile as a stream, from its first
-    page to its last: one link of a chained file (streams joined end to end,
-    as some tools save them) at a time, each link's headers let go when the
-    next begins, so a file of many links costs no more memory than one of
-    one. The reader is the check: every link must have the first one's
-    channels and rate (one of fewer channels would be read from channels
-    that are not there, one of another rate at the wrong pitch), and a file
-    of more links than `maxLinks` is refused where the next one begins.
+/** An Ogg Vorbis file, decoded by libvorbis from its first page to its
+    last: one link of a chained file (streams joined end to end, as some tools
+    save them) at a time, each link decoded with its own headers and those
+    let go when the next begins, so a file of many links costs no more memory
+    than one of one. A link begins where a Vorbis identification header
+    begins a page, whatever its serial number: tools that join files keep
+    each file's, so two links may share one. The reader is the check: every
+    link must have the first one's channels and rate (one of fewer channels
+    would be read from channels that are not there, one of another rate at
+    the wrong pitch).
 
-    The length is found on opening from the pages' positions, read from the
-    first pages and the last (and for a chained file from every page, its
-    links counted as they go), and the frames decoded are held to it. */
+    On opening, every page is read once, without decoding, for the length
+    (from the pages' positions, link by link; the frames decoded are held to
+    it) and for what would cost more than the audio: a file of more links
+    than `maxLinks`, or a header packet larger than real files carry (a
+    comment packet holding pictures of many MB), is refused there, before
+    any of it is gathered. */
 class OggVorbisSampleReader final : public SampleFileReader
 {
 public:

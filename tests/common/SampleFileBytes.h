@@ -2,7 +2,7 @@
 
 // Sample files byte by byte, for the shapes a writer should never make but
 // some do: WAV and RF64 chunks with any size field, AIFF, FLAC metadata blocks
-// put in by hand, FLAC frames spliced from two encodes, Ogg pages found. Used by the tests and the benchmarks that
+// put in by hand, FLAC frames spliced from two encodes, Ogg Vorbis encoded with any serial and header sizes, Ogg pages found. Used by the tests and the benchmarks that
 // load such files as the sample cache does.
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -10,6 +10,7 @@
 
 #include <FLAC/stream_decoder.h>
 #include <ogg/ogg.h>
+#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -209,10 +210,9 @@ inline size_t oggPage (const Bytes& ogg, int n)
     return at == Bytes::npos ? ogg.size() : at;
 }
 
-/** An Ogg stream with every page's serial number set to `serial`, its
-    checksums made again: links joined end to end with serials of their own,
-    as a tool that chains streams writes them. */
-inline Bytes withOggSerial (Bytes ogg, juce::uint32 serial)
+/** An Ogg stream with each page's header as `change` leaves it (the 27
+    bytes before its segment table), its checksum made again. */
+inline Bytes withOggPageHeaders (Bytes ogg, const std::function<void (unsigned char* header)>& change)
 {
     for (size_t at = 0; at + 27 <= ogg.size();)
     {
@@ -223,14 +223,118 @@ inline Bytes withOggSerial (Bytes ogg, juce::uint32 serial)
             body += header[27 + i];
 
         const auto headerBytes = 27 + segments;
-        ogg.replace (at + 14, 4, le32 (serial));
-        header = reinterpret_cast<unsigned char*> (&ogg[at]);
+        change (header);
 
         ogg_page page { header, (long) headerBytes, header + headerBytes, (long) body };
         ogg_page_checksum_set (&page);
         at += headerBytes + body;
     }
 
+    return ogg;
+}
+
+/** An Ogg stream with every page's serial number set to `serial`, its
+    checksums made again: links joined end to end with serials of their own,
+    as a tool that chains streams writes them (or, given the same serial,
+    with one for all, as a tool that joins files byte by byte leaves them). */
+inline Bytes withOggSerial (const Bytes& ogg, juce::uint32 serial)
+{
+    return withOggPageHeaders (ogg, [serial] (unsigned char* header)
+                               {
+                                   for (int i = 0; i < 4; ++i)
+                                       header[14 + i] = (unsigned char) (serial >> (8 * i));
+                               });
+}
+
+/** An Ogg Vorbis stream of the audio (every channel), as libvorbisenc
+    encodes it at a quality from 0 to 1 (its -q 0 to 10), under the serial
+    number given. `tagBytes` puts a tag of that many bytes among its comments,
+    as a picture is stored there; `setupPadding` puts that many bytes after
+    the setup header's codebooks, in its packet, where no decoder reads. */
+inline Bytes oggVorbis (const juce::AudioBuffer<float>& audio, double rate, float quality, int serial, size_t tagBytes = 0,
+                        size_t setupPadding = 0)
+{
+    vorbis_info info;
+    vorbis_info_init (&info);
+    if (vorbis_encode_init_vbr (&info, audio.getNumChannels(), (long) rate, quality) != 0)
+    {
+        vorbis_info_clear (&info);
+        return {};
+    }
+
+    vorbis_comment comment;
+    vorbis_comment_init (&comment);
+
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    ogg_stream_state stream;
+    vorbis_analysis_init (&dsp, &info);
+    vorbis_block_init (&dsp, &block);
+    ogg_stream_init (&stream, serial);
+
+    Bytes ogg;
+    ogg_page page;
+    const auto keepPages = [&] (bool flush)
+    {
+        while (flush ? ogg_stream_flush (&stream, &page) : ogg_stream_pageout (&stream, &page))
+            ogg += Bytes ((const char*) page.header, (size_t) page.header_len) + Bytes ((const char*) page.body, (size_t) page.body_len);
+    };
+
+    ogg_packet identification, comments, setup;
+    vorbis_analysis_headerout (&dsp, &comment, &identification, &comments, &setup);
+
+    // The comment packet made here: libvorbis writes one a byte at a time,
+    // growing its buffer by 256 bytes, which takes minutes for MBs.
+    const Bytes vendor = "vexmore tests";
+    const auto tag = "METADATA_BLOCK_PICTURE=" + Bytes (tagBytes, 'A');
+    auto madeComments = "\x03vorbis" + le32 ((juce::uint32) vendor.size()) + vendor
+                        + (tagBytes > 0 ? le32 (1) + le32 ((juce::uint32) tag.size()) + tag : le32 (0)) + Bytes (1, '\x01');
+    comments.packet = reinterpret_cast<unsigned char*> (madeComments.data());
+    comments.bytes = (long) madeComments.size();
+    Bytes paddedSetup ((const char*) setup.packet, (size_t) setup.bytes);
+    paddedSetup.append (setupPadding, '\0');
+    setup.packet = reinterpret_cast<unsigned char*> (paddedSetup.data());
+    setup.bytes = (long) paddedSetup.size();
+
+    for (auto* packet : { &identification, &comments, &setup })
+        ogg_stream_packetin (&stream, packet);
+    keepPages (true);
+
+    const auto encode = [&]
+    {
+        ogg_packet packet;
+        while (vorbis_analysis_blockout (&dsp, &block) == 1)
+        {
+            vorbis_analysis (&block, nullptr);
+            vorbis_bitrate_addblock (&block);
+            while (vorbis_bitrate_flushpacket (&dsp, &packet) == 1)
+            {
+                ogg_stream_packetin (&stream, &packet);
+                keepPages (false);
+            }
+        }
+    };
+
+    constexpr int chunk = 1024;
+    for (int start = 0; start < audio.getNumSamples(); start += chunk)
+    {
+        const auto frames = std::min (chunk, audio.getNumSamples() - start);
+        auto** buffer = vorbis_analysis_buffer (&dsp, frames);
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            std::copy_n (audio.getReadPointer (channel, start), frames, buffer[channel]);
+        vorbis_analysis_wrote (&dsp, frames);
+        encode();
+    }
+
+    vorbis_analysis_wrote (&dsp, 0);
+    encode();
+    keepPages (true);
+
+    ogg_stream_clear (&stream);
+    vorbis_block_clear (&block);
+    vorbis_dsp_clear (&dsp);
+    vorbis_comment_clear (&comment);
+    vorbis_info_clear (&info);
     return ogg;
 }
 

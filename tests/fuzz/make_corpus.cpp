@@ -419,7 +419,9 @@ bool writeOddSampleFiles (const juce::File& folder)
 /** Streams whose later audio has another shape than their start: FLAC whose
     frames turn 24-bit, mono, stereo or 44.1 kHz partway (frames of another
     encode spliced in, checksums intact), and Ogg Vorbis streams joined end
-    to end, of other channels or rates, and of the same. */
+    to end, of other channels or rates, and of the same, some under one
+    serial number (their headers each link's own); and an Ogg Vorbis stream
+    with a tag among its comments, whose packet spans pages. */
 bool writeShapeChangingSampleFiles (const juce::File& folder)
 {
     using vxmtest::SampleFormat;
@@ -462,6 +464,12 @@ bool writeShapeChangingSampleFiles (const juce::File& folder)
         { "ogg-chained-five-streams.ogg", shapes::withOggSerial (stereoOgg, 1) + shapes::withOggSerial (stereoOgg, 2)
                                               + shapes::withOggSerial (stereoOgg, 3) + shapes::withOggSerial (stereoOgg, 4)
                                               + shapes::withOggSerial (stereoOgg, 5) },
+        { "ogg-chained-one-serial-two-qualities.ogg",
+          shapes::oggVorbis (vxmtest::makeTones (2, 4800, 48000.0), 48000.0, 0.0f, 1)
+              + shapes::oggVorbis (vxmtest::makeTones (2, 4800, 48000.0), 48000.0, 1.0f, 1) },
+        { "ogg-chained-one-serial-stereo-then-mono.ogg",
+          shapes::withOggSerial (stereoOgg, 9) + shapes::withOggSerial (encode (SampleFormat::oggVorbis, 1, 48000.0), 9) },
+        { "ogg-comment-over-pages.ogg", shapes::oggVorbis (vxmtest::makeTones (1, 4800, 48000.0), 48000.0, 0.4f, 1, 70000) },
         { "flac-claims-more-than-its-frames.flac", withFlacLength (stereo, 10 * 4096) },
         { "flac-no-length.flac", withFlacLength (stereo, 0) },
     };
