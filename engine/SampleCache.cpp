@@ -24,11 +24,12 @@ SampleCache::~SampleCache()
 void SampleCache::stopLoader()
 {
     // Wakes the thread and waits for a slice in progress, so the thread stops
-    // after at most one more slice.
+    // after at most one more slice: the readers give up as soon as they are
+    // asked. The wait has no time-out. A thread a busy machine has not run for
+    // a while is still waited for, never killed: a killed thread unwinds
+    // through code that swallows the unwind, and the host aborts.
     thread.setHasWork (false);
-
-    if (thread.isThreadRunning())
-        thread.stopThread (2000);
+    thread.stopThread (-1);
 }
 
 namespace

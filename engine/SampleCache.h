@@ -167,7 +167,8 @@ public:
     int useTimeSlice() override;
 
 protected:
-    /** Stops the loader after at most one more slice. The destructor does it;
+    /** Stops the loader after at most one more slice, waiting for it however
+        long the machine takes: it is never killed. The destructor does it;
         a cache whose own useTimeSlice reads members of its own calls it first,
         since they are gone by the time this class's destructor runs. */
     void stopLoader();

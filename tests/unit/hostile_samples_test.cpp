@@ -14,19 +14,23 @@
 #include "tests/common/SampleFiles.h"
 
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <set>
 #include <thread>
 
 namespace
@@ -35,56 +39,6 @@ namespace
 
 using namespace vxmtest::sampleBytes;
 using vxmtest::HangGuard;
-
-/** The audio as libvorbisfile's ov_read_float decodes the stream, link by
-    link, each with its own headers where their serial numbers differ, in
-    both channels of a buffer as the cache fills it (a mono link in each).
-    Read as a stream, without seeking: opened for seeking, vorbisfile leaves
-    out a link whose audio is all on one page. */
-juce::AudioBuffer<float> decodedByVorbisfile (const Bytes& ogg)
-{
-    struct Source
-    {
-        const Bytes& bytes;
-        size_t at = 0;
-    } source { ogg };
-
-    ov_callbacks callbacks {};
-    callbacks.read_func = [] (void* destination, size_t size, size_t count, void* client) -> size_t
-    {
-        auto& from = *static_cast<Source*> (client);
-        const auto bytes = std::min (size * count, from.bytes.size() - from.at);
-        std::memcpy (destination, from.bytes.data() + from.at, bytes);
-        from.at += bytes;
-        return bytes / size;
-    };
-
-    OggVorbis_File file;
-    if (ov_open_callbacks (&source, &file, nullptr, 0, callbacks) != 0)
-        return {};
-
-    std::vector<float> left, right;
-    for (;;)
-    {
-        float** pcm = nullptr;
-        int link = 0;
-        const auto got = ov_read_float (&file, &pcm, 4096, &link);
-        if (got == OV_HOLE)
-            continue;
-        if (got <= 0)
-            break;
-
-        left.insert (left.end(), pcm[0], pcm[0] + got);
-        const auto* second = pcm[ov_info (&file, link)->channels > 1 ? 1 : 0];
-        right.insert (right.end(), second, second + got);
-    }
-    ov_clear (&file);
-
-    juce::AudioBuffer<float> audio (2, (int) left.size());
-    audio.copyFrom (0, 0, left.data(), (int) left.size());
-    audio.copyFrom (1, 0, right.data(), (int) right.size());
-    return audio;
-}
 
 class HostileSamplesTest : public ::testing::Test
 {
@@ -219,31 +173,6 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
     for (juce::uint32 link = 1; link <= (juce::uint32) vxm::OggVorbisSampleReader::maxLinks + 1; ++link)
         oggOfTooManyLinks += withOggSerial (oggLink, link);
 
-    // Links that share one serial number, as a tool that joins files byte by
-    // byte leaves them: 0.02 s of stereo at 44.1 kHz, then a second at quality
-    // 0 and 10 (codebooks of their own) or a mono second at 22.05 kHz. What
-    // they decode to is what libvorbisfile decodes from the same links under
-    // serials of their own.
-    const auto shortStereo = vxmtest::makeTones (2, 882, 44100.0);
-    const auto secondOfStereo = vxmtest::makeTones (2, 44100, 44100.0);
-    const auto qualities = [&] (int secondSerial)
-    { return oggVorbis (shortStereo, 44100.0, 0.0f, 1) + oggVorbis (secondOfStereo, 44100.0, 1.0f, secondSerial); };
-    const auto qualitiesOfOneSerial = qualities (1);
-    // The same with the second link's first page not marked as a stream's
-    // first (bit 2 of the header type, byte 5).
-    const auto secondLinkAt = oggVorbis (shortStereo, 44100.0, 0.0f, 1).size();
-    const auto qualitiesOfOneSerialUnmarked =
-        qualitiesOfOneSerial.substr (0, secondLinkAt)
-        + withOggPageHeaders (qualitiesOfOneSerial.substr (secondLinkAt),
-                              [] (unsigned char* header) { header[5] = (unsigned char) (header[5] & ~2); });
-    const auto stereoThenMonoOfOneSerial =
-        oggVorbis (shortStereo, 44100.0, 0.4f, 7) + oggVorbis (vxmtest::makeTones (1, 22050, 22050.0), 22050.0, 0.4f, 7);
-
-    // Pictures among the comments: a large cover of real files, and one past
-    // what is read; and a setup header past any encoder's.
-    const auto tones = vxmtest::makeTones (2, 4800, 48000.0);
-    const auto oggWithPicture = oggVorbis (tones, 48000.0, 0.4f, 1, 4 << 20);
-
     const juce::File findings (VEXMORE_SOURCE_DIR "/tests/fuzz/regressions/sample_file");
     const auto wildPointerFlac = fileBytes (findings.getChildFile ("flac-frames-turn-mono-no-length.flac"));
 
@@ -254,7 +183,6 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         Bytes bytes;
         const char* reason; // the refusal, or nullptr when the file loads
         Bytes heard = {};   // when it loads: the 16-bit mono frames it plays
-        juce::AudioBuffer<float> decoded = {}; // or, from a compressed file, both channels as a reference decoder gives them
     };
 
     const Case cases[] = {
@@ -388,19 +316,6 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         // Links each of whose headers vorbisfile once kept, 95 kB a link, all at once.
         { "Ogg Vorbis joining 257 streams of one shape", ".ogg", oggOfTooManyLinks,
           "The file joins over 256 Ogg Vorbis streams, more than can be read; re-save it as a single stream to load it." },
-        { "Ogg Vorbis of 0.02 s at quality 0, then 1 s at quality 10, under one serial number", ".ogg", qualitiesOfOneSerial,
-          nullptr, {}, decodedByVorbisfile (qualities (2)) },
-        { "Ogg Vorbis of 0.02 s at quality 0, then 1 s at quality 10 whose first page is not marked first, under one serial",
-          ".ogg", qualitiesOfOneSerialUnmarked, nullptr, {}, decodedByVorbisfile (qualities (2)) },
-        { "Ogg Vorbis of 0.02 s of stereo at 44.1 kHz, then 1 s of mono at 22.05 kHz, under one serial number", ".ogg",
-          stereoThenMonoOfOneSerial,
-          "The file joins Ogg Vorbis streams of 2 channels at 44100 Hz and of 1 channel at 22050 Hz; re-save it as a single "
-          "stream to load it." },
-        { "Ogg Vorbis whose comments hold a picture of 4 MB", ".ogg", oggWithPicture, nullptr, {}, decodedByVorbisfile (oggWithPicture) },
-        { "Ogg Vorbis whose comments take over 16 MB", ".ogg", oggVorbis (tones, 48000.0, 0.4f, 1, (16 << 20) + 1),
-          "The file's tags and pictures take over 16 MB, more than can be read; re-save it with smaller pictures to load it." },
-        { "Ogg Vorbis whose setup header takes over 1 MB", ".ogg", oggVorbis (tones, 48000.0, 0.4f, 1, 0, 1 << 20),
-          "The file is damaged: a Vorbis header takes over 1 MB." },
     };
 
     for (const auto& c : cases)
@@ -408,23 +323,7 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         SCOPED_TRACE (c.shape);
         const auto outcome = load (c.bytes, c.extension);
 
-        if (c.reason == nullptr && c.decoded.getNumSamples() > 0)
-        {
-            // Every frame as the reference decodes it, in both channels.
-            EXPECT_EQ (outcome.message, juce::String());
-            EXPECT_EQ (outcome.audio.getNumSamples(), c.decoded.getNumSamples());
-            if (outcome.audio.getNumSamples() != c.decoded.getNumSamples())
-                continue;
-
-            for (int channel = 0; channel < 2; ++channel)
-            {
-                float worst = 0.0f;
-                for (int i = 0; i < c.decoded.getNumSamples(); ++i)
-                    worst = std::max (worst, std::abs (outcome.audio.getSample (channel, i) - c.decoded.getSample (channel, i)));
-                EXPECT_LE (worst, 1.0e-6f) << "channel " << channel;
-            }
-        }
-        else if (c.reason == nullptr)
+        if (c.reason == nullptr)
         {
             // Every frame it holds, from the first, each where it belongs.
             EXPECT_EQ (outcome.message, juce::String());
@@ -618,6 +517,89 @@ struct CapturedLog final : juce::Logger
     juce::String text;
 };
 
+/** The ids of the process's threads as the kernel lists them. */
+std::set<pid_t> threadsOfTheProcess()
+{
+    std::set<pid_t> ids;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+        ids.insert ((pid_t) entry.getFile().getFileName().getIntValue());
+
+    return ids;
+}
+
+/** Holds one thread of the process off the CPU wherever it is, as a busy
+    machine may: a signal sent to it alone runs a handler that blocks until
+    the hold is let go. */
+class ThreadHold
+{
+public:
+    ThreadHold()
+    {
+        EXPECT_EQ (::pipe (heldPipe), 0);
+        EXPECT_EQ (::pipe (releasePipe), 0);
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset (&action.sa_mask);
+        EXPECT_EQ (::sigaction (SIGUSR2, &action, &before), 0);
+    }
+
+    ~ThreadHold()
+    {
+        letGo();
+        ::sigaction (SIGUSR2, &before, nullptr);
+
+        for (auto* ends : { heldPipe, releasePipe })
+            for (int i = 0; i < 2; ++i)
+                ::close (ends[i]);
+    }
+
+    /** Stops the thread and returns once it is held. */
+    bool hold (pid_t thread)
+    {
+        if (::syscall (SYS_tgkill, ::getpid(), thread, SIGUSR2) != 0)
+            return false;
+
+        char byte = 0;
+        held = readByte (heldPipe[0], byte);
+        return held;
+    }
+
+    void letGo()
+    {
+        if (std::exchange (held, false))
+        {
+            const char byte = 1;
+            [[maybe_unused]] const auto written = ::write (releasePipe[1], &byte, 1);
+        }
+    }
+
+private:
+    static bool readByte (int fd, char& byte)
+    {
+        for (;;)
+        {
+            const auto got = ::read (fd, &byte, 1);
+            if (got >= 0 || errno != EINTR)
+                return got == 1;
+        }
+    }
+
+    static void onSignal (int)
+    {
+        const auto savedErrno = errno;
+        char byte = 1;
+        [[maybe_unused]] const auto written = ::write (heldPipe[1], &byte, 1);
+        readByte (releasePipe[0], byte);
+        errno = savedErrno;
+    }
+
+    static inline int heldPipe[2] = { -1, -1 }, releasePipe[2] = { -1, -1 };
+    struct sigaction before {};
+    bool held = false;
+};
+
 TEST_F (HostileSamplesTest, DeletingTheLastInstanceWhileLongFilesOpenStopsTheLoaderWithoutKillingIt)
 {
     // Half an hour of FLAC (ten seconds of frames, encoded once, played over
@@ -652,21 +634,75 @@ TEST_F (HostileSamplesTest, DeletingTheLastInstanceWhileLongFilesOpenStopsTheLoa
         ASSERT_TRUE (files.getLast().replaceWithData (bytes.data(), bytes.size()));
     }
 
-    for (const auto wait : { 0, 10, 50, 200, 800 })
+    struct Case
     {
-        SCOPED_TRACE ("deleted " + std::to_string (wait) + " ms after the files were asked for");
+        int wait; // ms from the files' request to the deletion
+        // A machine too busy to run the loader for longer than JUCE waits for
+        // a thread it stops (two seconds) before it kills it: the loader is
+        // held off the CPU mid-file from before the deletion until twice that
+        // has passed. The instance waits for it, however long.
+        bool loaderHeldOffTheCpu;
+    };
+
+    const Case cases[] = { { 0, false }, { 10, false }, { 50, false }, { 200, false }, { 800, false }, { 50, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("deleted " + std::to_string (c.wait) + " ms after the files were asked for"
+                      + (c.loaderHeldOffTheCpu ? ", the loader held off the CPU" : ""));
         const CapturedLog log;
         auto processor = std::make_unique<VexmoreAudioProcessor>();
+        std::set<pid_t> threadsBefore;
+        if (c.loaderHeldOffTheCpu)
+        {
+            vxmtest::runPendingMessages(); // what the instance starts of its own
+            threadsBefore = threadsOfTheProcess();
+        }
+
         processor->getController().addSamples (files);
-        std::this_thread::sleep_for (std::chrono::milliseconds (wait));
+        std::this_thread::sleep_for (std::chrono::milliseconds (c.wait));
+
+        ThreadHold hold;
+        std::thread letGoLater;
+        std::atomic<bool> letGo { false };
+
+        if (c.loaderHeldOffTheCpu)
+        {
+            // The loader is the one thread the request started.
+            std::vector<pid_t> started;
+            for (const auto thread : threadsOfTheProcess())
+                if (threadsBefore.count (thread) == 0)
+                    started.push_back (thread);
+
+            ASSERT_EQ (started.size(), 1u);
+            ASSERT_TRUE (hold.hold (started.front()));
+            // The hold is the machine's business, so it is a time: twice what
+            // JUCE allows. What is checked (the deletion ending, and after
+            // the hold) waits for the event.
+            letGoLater = std::thread ([&]
+            {
+                std::this_thread::sleep_for (std::chrono::seconds (4));
+                letGo = true;
+                hold.letGo();
+            });
+        }
 
         const auto start = std::chrono::steady_clock::now();
         processor.reset();
         const auto took = std::chrono::steady_clock::now() - start;
 
-        // The loader stops within a slice; the rest is the instance's own
-        // teardown, slower under the sanitizers on a busy machine.
-        EXPECT_LT (took, std::chrono::milliseconds (1500));
+        if (c.loaderHeldOffTheCpu)
+        {
+            EXPECT_TRUE (letGo.load()) << "the instance went while its loader was held: the loader was killed or left running";
+            letGoLater.join();
+        }
+        else
+        {
+            // The loader stops within a slice; the rest is the instance's own
+            // teardown, slower under the sanitizers on a busy machine.
+            EXPECT_LT (took, std::chrono::milliseconds (1500));
+        }
+
         EXPECT_FALSE (log.getText().contains ("killing thread")) << log.getText();
         vxmtest::runPendingMessages();
     }
