@@ -193,15 +193,15 @@ void SampleCache::sweep()
 
         if (roomWanted)
         {
-            // The requests made before the wait must have been read into
-            // rows, and the lists they replace let go, before the file is
-            // tried again: room appears no sooner.
-            ++sweepsWhileRoomWanted;
+            // The file waits while memory it could use is still going: rows
+            // not yet read (the lists they replace still held), lists the
+            // audio thread has not left, voices still sounding them. It is
+            // tried again once it fits, or once nothing more is going, when
+            // what stays decides; however many sweeps pass before the audio
+            // and message threads get there.
+            const auto fits = bytesHeld + roomWantedBytes <= memoryLimit.load();
 
-            if ((! requestsToSettle && ! holdersSettling) || sweepsWhileRoomWanted >= maxSweepsWhileRoomWanted)
-            {
-                roomWanted = false;
-                sweepsWhileRoomWanted = 0;
+            if (fits || (! requestsToSettle && ! holdersSettling))
                 thread.setHasWork (true);
             }
         }
@@ -265,6 +265,12 @@ bool SampleCache::hasUnsettledRequests() const
 {
     const juce::ScopedLock sl (lock);
     return ! unsettled.empty() || ! awaitingMarker.empty();
+}
+
+bool SampleCache::isWaitingForRoom() const
+{
+    const juce::ScopedLock sl (lock);
+    return roomWanted;
 }
 
 juce::int64 SampleCache::getBytesHeld() const
@@ -501,7 +507,7 @@ bool SampleCache::openCurrentJob()
 
     if (! reserveBytes (bytes))
     {
-        if (waitForRoom())
+        if (waitForRoom (bytes))
         {
             reader.reset();
             return false;
@@ -551,15 +557,17 @@ bool SampleCache::reserveBytes (juce::int64 bytes)
     return true;
 }
 
-bool SampleCache::waitForRoom()
+bool SampleCache::waitForRoom (juce::int64 bytes)
 {
-    // With no message loop nothing would end the wait.
+    // With no message loop nothing would end the wait. Once ended, the wait
+    // has seen everything that was going go: the file is refused.
     if (currentJobHasWaited || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return false;
 
     {
         const juce::ScopedLock sl (lock);
         roomWanted = true;
+        roomWantedBytes = bytes;
         thread.setHasWork (false);
     }
 

@@ -124,6 +124,9 @@ public:
     /** Whether a request has not been read into rows yet, as far as the sweeps know. */
     bool hasUnsettledRequests() const;
 
+    /** Whether a file that found no room waits for memory being let go. */
+    bool isWaitingForRoom() const;
+
     /** Message thread: whether sweeps are still due. They go on while a
         request settles, a file loads or waits for room, or a holder keeps
         audio its rows no longer name; then they stop until the next change. */
@@ -191,10 +194,12 @@ private:
     /** Counts the bytes as held when they fit under the cap, releasing
         unheld audio first when they would not. Loader thread. */
     bool reserveBytes (juce::int64 bytes);
-    /** A file that does not fit waits once for the message thread to settle
-        (superseded lists and voices let go, requests read into rows) before
-        it is refused. True when the current job now waits. Loader thread. */
-    bool waitForRoom();
+    /** A file of `bytes` that does not fit waits for the sweeps to let go of
+        what is going (superseded lists, voices of them, requests not yet read
+        into rows) and is tried again once it fits or nothing more is going;
+        then it loads or is refused. True when the current job now waits.
+        Loader thread. */
+    bool waitForRoom (juce::int64 bytes);
     /** Moves the entries nothing else holds into `released`, so the caller
         frees them once it has let go of the lock. Under `lock`. */
     void takeUnheld (std::vector<std::shared_ptr<AudioData>>& released);
@@ -293,14 +298,14 @@ private:
     std::set<int> unsettled, awaitingMarker;
     bool markerPosted = false;                          // under lock
 
-    /** Set by the loader when a file does not fit, cleared by the sweep that
-        ends the wait; both under lock. */
+    /** Set by the loader when a file does not fit, with the bytes it needs,
+        and cleared by the sweep that ends the wait; both under lock. No count
+        of sweeps ends it: how many pass while a block or a message runs late
+        depends on the machine. */
     bool roomWanted = false;
+    juce::int64 roomWantedBytes = 0;
     bool currentJobWaits = false;                       // loader thread only
     bool currentJobHasWaited = false;                   // loader thread only
-    int sweepsWhileRoomWanted = 0;                      // message thread only
-    /** Sweeps a file waits for at most: a voice may sound on for long. */
-    static constexpr int maxSweepsWhileRoomWanted = 20;
 
     juce::CriticalSection holdersLock;
     std::vector<Holder*> holders;                       // under holdersLock

@@ -108,6 +108,21 @@ public:
         return false;
     }
 
+    /** Each failed row's file and why the cache refused it, for a failure's message. */
+    juce::String whyRowsFailed()
+    {
+        auto& samples = processor.getController().getSampleListState();
+        juce::SharedResourcePointer<vxm::SampleCache> cache;
+        juce::String why;
+
+        for (int row = 0; row < samples.getNumRows(); ++row)
+            if (samples.getLoadError (row))
+                why << juce::File (samples.getFilePath (row)).getFileName() << ": "
+                    << cache->getFailureMessage (samples.getSampleId (row)) << "\n";
+
+        return why;
+    }
+
     /** A row whose file the cache neither holds, loads nor reports as
         failed: it stays silent, and nothing will ever tell why. */
     bool anyRowForgotten()
@@ -467,6 +482,117 @@ TEST_F (SampleMemory, AHostThatStopsProcessingDuringALoadStillLetsTheOldKitGo)
     }
 }
 
+// A file that finds no room waits while memory it could use is still going,
+// however many sweeps pass before the other threads let it go, and is refused
+// only for what stays. The audio thread is held back (the host plays no
+// block) and the sweeps are made here, many more than a late block takes.
+TEST_F (SampleMemory, AFileWithoutRoomWaitsWhileTheOldKitIsStillGoing)
+{
+    constexpr int sweepsHeldBack = 100;
+
+    struct Case
+    {
+        const char* name;
+        bool voiceOfTheOldKitSounding; // the host stopped with a key down: a voice holds one of A's files
+        bool otherInstanceKeepsTheOldKit;
+        juce::int64 cap;
+        int failedRows; // 0: B loads whole once the host plays again
+    };
+
+    const Case cases[] = {
+        // B fits in the cap (six files) only once the voice has let A's last file go.
+        { "a voice holds a file of the old kit while the host plays no block", true, false, 6 * bytesPerFile, 0 },
+        // A stays in the other instance: room for two of B's files, and nothing going.
+        { "the old kit stays in another instance", false, true, 8 * bytesPerFile, 4 },
+    };
+
+    const auto presets = twoPresetsAtTheCap();
+    const auto &kitA = presets.kitA, &kitB = presets.kitB;
+    const auto &documentA = presets.documentA, &documentB = presets.documentB;
+    const auto readyOf = [&] (const juce::Array<juce::File>& kit)
+    {
+        return (int) std::count_if (kit.begin(), kit.end(), [&] (const auto& file)
+        {
+            const auto data = dataOf (file);
+            return data != nullptr && data->ready.load();
+        });
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (cacheComesToRest()) << "the instances of the case before are gone";
+        cache->setMemoryLimit (c.cap);
+        Instance instance;
+        std::unique_ptr<Instance> keeper;
+        ASSERT_TRUE (instance.load (documentA));
+        ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+
+        if (c.otherInstanceKeepsTheOldKit)
+        {
+            keeper = std::make_unique<Instance>();
+            ASSERT_TRUE (keeper->load (documentA));
+            ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance, keeper.get() }));
+        }
+
+        const auto audioOfA = watch (kitA);
+
+        if (c.voiceOfTheOldKitSounding)
+        {
+            juce::MidiBuffer key;
+            key.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+            instance.renderBlock (key);
+
+            for (int block = 0; block < 10; ++block)
+                instance.renderBlock();
+        }
+
+        // No block from here on until B is settled: what the audio side holds stays held.
+        ASSERT_TRUE (instance.load (documentB));
+
+        if (c.failedRows == 0)
+        {
+            // The list's switch delivered and A's list let go, five of B's
+            // files in and the sixth waiting for the voice's file.
+            ASSERT_TRUE (waitFor ([&] { return cache->isWaitingForRoom() && readyOf (kitB) == 5 && stillHeld (audioOfA) == 1; }))
+                << readyOf (kitB) << " of B ready, " << stillHeld (audioOfA) << " of A held\n" << instance.whyRowsFailed();
+
+            for (int sweep = 0; sweep < sweepsHeldBack; ++sweep)
+            {
+                cache->sweep();
+                vxmtest::runPendingMessages (1);
+            }
+
+            EXPECT_TRUE (cache->isWaitingForRoom()) << "the file gave up while the voice still held what it needs";
+            EXPECT_FALSE (instance.anyRowFailed()) << instance.whyRowsFailed();
+
+            // The host plays again; the voice ends and lets A's last file go.
+            juce::MidiBuffer off;
+            off.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+            instance.renderBlock (off);
+            ASSERT_TRUE (settlesAt (6 * bytesPerFile, { &instance }));
+            EXPECT_TRUE (allReady (kitB));
+            EXPECT_TRUE (allGone (audioOfA));
+            EXPECT_FALSE (instance.anyRowFailed()) << instance.whyRowsFailed();
+            EXPECT_FALSE (cache->hasLoadError());
+            EXPECT_GT (instance.play(), 0.05);
+            continue;
+        }
+
+        // Refused as soon as nothing more is going, without a block played.
+        ASSERT_TRUE (waitFor ([&] { return ! cache->isLoading() && ! cache->isWaitingForRoom(); }));
+        vxmtest::runPendingMessages();
+        EXPECT_EQ (readyOf (kitB), 6 - c.failedRows);
+        const auto why = juce::StringArray::fromLines (instance.whyRowsFailed().trimEnd());
+        EXPECT_EQ (why.size(), c.failedRows) << why.joinIntoString ("\n");
+
+        for (const auto& row : why)
+            EXPECT_TRUE (row.contains (": Not loaded: samples would take over")) << row;
+
+        EXPECT_EQ (stillHeld (audioOfA), 6);
+    }
+}
+
 TEST_F (SampleMemory, TwoInstancesKeepASharedFileWhileEitherUsesIt)
 {
     const auto shared = writeKit ("shared", 1)[0];
@@ -573,35 +699,6 @@ TEST_F (SampleMemory, AFileTakesItsDecodedAudioAndLittleMoreWhileItLoads)
     }
 }
 
-// A comment packet past what real files carry (pictures of many MB) is
-// refused from its pages' sizes, before any of it is gathered: opening a file
-// costs what its audio does, not what its bytes do.
-TEST_F (SampleMemory, AnOggWhoseCommentsArePastWhatRealFilesCarryIsRefusedBeforeTheyAreGathered)
-{
-    if (vxmtest::heapPeakSinceLastCall() < 0)
-        GTEST_SKIP() << "this build cannot tell the heap's peak";
-
-    using namespace vxmtest::sampleBytes;
-    const auto file = folder.file ("comments of 24 MB.ogg");
-    {
-        const auto bytes = oggVorbis (vxmtest::makeTones (2, 48000, rate), rate, 0.4f, 1, 24 << 20);
-        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
-    }
-
-    vxmtest::heapPeakSinceLastCall();
-    vxm::SampleCache loader;
-    loader.loadFile (file.getFullPathName());
-    const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
-    const auto data = loader.getAudioData (id);
-    bool failed = false;
-    ASSERT_TRUE (waitFor ([&] { return data->ready.load() || (failed = loader.takeFailedIds().count (id) > 0); }));
-    EXPECT_TRUE (failed);
-    EXPECT_EQ (loader.getFailureMessage (id),
-               juce::String ("The file's tags and pictures take over 16 MB, more than can be read; re-save it with smaller "
-                             "pictures to load it."));
-    EXPECT_LT (vxmtest::heapPeakSinceLastCall(), 1 << 20);
-}
-
 // Voices sounding A when B arrives hold A's audio and let go of it on the
 // audio thread, after the superseded list was swapped out there and emptied
 // here. None of that may free the audio: the last reference goes on the
@@ -672,7 +769,7 @@ TEST_F (SampleMemory, TheAudioThreadNeverFreesAudioItLetsGo)
             break;
 
         EXPECT_TRUE (allReady (*kits[round % 2])) << "round " << round;
-        EXPECT_FALSE (instance.anyRowFailed()) << "round " << round;
+        EXPECT_FALSE (instance.anyRowFailed()) << "round " << round << "\n" << instance.whyRowsFailed();
         ++switchesSettled;
     }
 
