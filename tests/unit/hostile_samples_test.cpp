@@ -14,6 +14,7 @@
 #include "tests/common/SampleFiles.h"
 
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -39,6 +40,56 @@ namespace
 
 using namespace vxmtest::sampleBytes;
 using vxmtest::HangGuard;
+
+/** The audio as libvorbisfile's ov_read_float decodes the stream, link by
+    link, each with its own headers where their serial numbers differ, in
+    both channels of a buffer as the cache fills it (a mono link in each).
+    Read as a stream, without seeking: opened for seeking, vorbisfile leaves
+    out a link whose audio is all on one page. */
+juce::AudioBuffer<float> decodedByVorbisfile (const Bytes& ogg)
+{
+    struct Source
+    {
+        const Bytes& bytes;
+        size_t at = 0;
+    } source { ogg };
+
+    ov_callbacks callbacks {};
+    callbacks.read_func = [] (void* destination, size_t size, size_t count, void* client) -> size_t
+    {
+        auto& from = *static_cast<Source*> (client);
+        const auto bytes = std::min (size * count, from.bytes.size() - from.at);
+        std::memcpy (destination, from.bytes.data() + from.at, bytes);
+        from.at += bytes;
+        return bytes / size;
+    };
+
+    OggVorbis_File file;
+    if (ov_open_callbacks (&source, &file, nullptr, 0, callbacks) != 0)
+        return {};
+
+    std::vector<float> left, right;
+    for (;;)
+    {
+        float** pcm = nullptr;
+        int link = 0;
+        const auto got = ov_read_float (&file, &pcm, 4096, &link);
+        if (got == OV_HOLE)
+            continue;
+        if (got <= 0)
+            break;
+
+        left.insert (left.end(), pcm[0], pcm[0] + got);
+        const auto* second = pcm[ov_info (&file, link)->channels > 1 ? 1 : 0];
+        right.insert (right.end(), second, second + got);
+    }
+    ov_clear (&file);
+
+    juce::AudioBuffer<float> audio (2, (int) left.size());
+    audio.copyFrom (0, 0, left.data(), (int) left.size());
+    audio.copyFrom (1, 0, right.data(), (int) right.size());
+    return audio;
+}
 
 class HostileSamplesTest : public ::testing::Test
 {
@@ -173,6 +224,31 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
     for (juce::uint32 link = 1; link <= (juce::uint32) vxm::OggVorbisSampleReader::maxLinks + 1; ++link)
         oggOfTooManyLinks += withOggSerial (oggLink, link);
 
+    // Links that share one serial number, as a tool that joins files byte by
+    // byte leaves them: 0.02 s of stereo at 44.1 kHz, then a second at quality
+    // 0 and 10 (codebooks of their own) or a mono second at 22.05 kHz. What
+    // they decode to is what libvorbisfile decodes from the same links under
+    // serials of their own.
+    const auto shortStereo = vxmtest::makeTones (2, 882, 44100.0);
+    const auto secondOfStereo = vxmtest::makeTones (2, 44100, 44100.0);
+    const auto qualities = [&] (int secondSerial)
+    { return oggVorbis (shortStereo, 44100.0, 0.0f, 1) + oggVorbis (secondOfStereo, 44100.0, 1.0f, secondSerial); };
+    const auto qualitiesOfOneSerial = qualities (1);
+    // The same with the second link's first page not marked as a stream's
+    // first (bit 2 of the header type, byte 5).
+    const auto secondLinkAt = oggVorbis (shortStereo, 44100.0, 0.0f, 1).size();
+    const auto qualitiesOfOneSerialUnmarked =
+        qualitiesOfOneSerial.substr (0, secondLinkAt)
+        + withOggPageHeaders (qualitiesOfOneSerial.substr (secondLinkAt),
+                              [] (unsigned char* header) { header[5] = (unsigned char) (header[5] & ~2); });
+    const auto stereoThenMonoOfOneSerial =
+        oggVorbis (shortStereo, 44100.0, 0.4f, 7) + oggVorbis (vxmtest::makeTones (1, 22050, 22050.0), 22050.0, 0.4f, 7);
+
+    // Pictures among the comments: a large cover of real files, and one past
+    // what is read; and a setup header past any encoder's.
+    const auto tones = vxmtest::makeTones (2, 4800, 48000.0);
+    const auto oggWithPicture = oggVorbis (tones, 48000.0, 0.4f, 1, 4 << 20);
+
     const juce::File findings (VEXMORE_SOURCE_DIR "/tests/fuzz/regressions/sample_file");
     const auto wildPointerFlac = fileBytes (findings.getChildFile ("flac-frames-turn-mono-no-length.flac"));
 
@@ -183,6 +259,7 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         Bytes bytes;
         const char* reason; // the refusal, or nullptr when the file loads
         Bytes heard = {};   // when it loads: the 16-bit mono frames it plays
+        juce::AudioBuffer<float> decoded = {}; // or, from a compressed file, both channels as a reference decoder gives them
     };
 
     const Case cases[] = {
@@ -316,6 +393,19 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         // Links each of whose headers vorbisfile once kept, 95 kB a link, all at once.
         { "Ogg Vorbis joining 257 streams of one shape", ".ogg", oggOfTooManyLinks,
           "The file joins over 256 Ogg Vorbis streams, more than can be read; re-save it as a single stream to load it." },
+        { "Ogg Vorbis of 0.02 s at quality 0, then 1 s at quality 10, under one serial number", ".ogg", qualitiesOfOneSerial,
+          nullptr, {}, decodedByVorbisfile (qualities (2)) },
+        { "Ogg Vorbis of 0.02 s at quality 0, then 1 s at quality 10 whose first page is not marked first, under one serial",
+          ".ogg", qualitiesOfOneSerialUnmarked, nullptr, {}, decodedByVorbisfile (qualities (2)) },
+        { "Ogg Vorbis of 0.02 s of stereo at 44.1 kHz, then 1 s of mono at 22.05 kHz, under one serial number", ".ogg",
+          stereoThenMonoOfOneSerial,
+          "The file joins Ogg Vorbis streams of 2 channels at 44100 Hz and of 1 channel at 22050 Hz; re-save it as a single "
+          "stream to load it." },
+        { "Ogg Vorbis whose comments hold a picture of 4 MB", ".ogg", oggWithPicture, nullptr, {}, decodedByVorbisfile (oggWithPicture) },
+        { "Ogg Vorbis whose comments take over 16 MB", ".ogg", oggVorbis (tones, 48000.0, 0.4f, 1, (16 << 20) + 1),
+          "The file's tags and pictures take over 16 MB, more than can be read; re-save it with smaller pictures to load it." },
+        { "Ogg Vorbis whose setup header takes over 1 MB", ".ogg", oggVorbis (tones, 48000.0, 0.4f, 1, 0, 1 << 20),
+          "The file is damaged: a Vorbis header takes over 1 MB." },
     };
 
     for (const auto& c : cases)
@@ -323,7 +413,23 @@ TEST_F (HostileSamplesTest, EveryShapeIsRefusedWithItsReasonOrLoadsWhatItHolds)
         SCOPED_TRACE (c.shape);
         const auto outcome = load (c.bytes, c.extension);
 
-        if (c.reason == nullptr)
+        if (c.reason == nullptr && c.decoded.getNumSamples() > 0)
+        {
+            // Every frame as the reference decodes it, in both channels.
+            EXPECT_EQ (outcome.message, juce::String());
+            EXPECT_EQ (outcome.audio.getNumSamples(), c.decoded.getNumSamples());
+            if (outcome.audio.getNumSamples() != c.decoded.getNumSamples())
+                continue;
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                float worst = 0.0f;
+                for (int i = 0; i < c.decoded.getNumSamples(); ++i)
+                    worst = std::max (worst, std::abs (outcome.audio.getSample (channel, i) - c.decoded.getSample (channel, i)));
+                EXPECT_LE (worst, 1.0e-6f) << "channel " << channel;
+            }
+        }
+        else if (c.reason == nullptr)
         {
             // Every frame it holds, from the first, each where it belongs.
             EXPECT_EQ (outcome.message, juce::String());

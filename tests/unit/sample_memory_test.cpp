@@ -699,6 +699,35 @@ TEST_F (SampleMemory, AFileTakesItsDecodedAudioAndLittleMoreWhileItLoads)
     }
 }
 
+// A comment packet past what real files carry (pictures of many MB) is
+// refused from its pages' sizes, before any of it is gathered: opening a file
+// costs what its audio does, not what its bytes do.
+TEST_F (SampleMemory, AnOggWhoseCommentsArePastWhatRealFilesCarryIsRefusedBeforeTheyAreGathered)
+{
+    if (vxmtest::heapPeakSinceLastCall() < 0)
+        GTEST_SKIP() << "this build cannot tell the heap's peak";
+
+    using namespace vxmtest::sampleBytes;
+    const auto file = folder.file ("comments of 24 MB.ogg");
+    {
+        const auto bytes = oggVorbis (vxmtest::makeTones (2, 48000, rate), rate, 0.4f, 1, 24 << 20);
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    vxmtest::heapPeakSinceLastCall();
+    vxm::SampleCache loader;
+    loader.loadFile (file.getFullPathName());
+    const auto id = vxm::SampleCache::getSampleId (file.getFullPathName());
+    const auto data = loader.getAudioData (id);
+    bool failed = false;
+    ASSERT_TRUE (waitFor ([&] { return data->ready.load() || (failed = loader.takeFailedIds().count (id) > 0); }));
+    EXPECT_TRUE (failed);
+    EXPECT_EQ (loader.getFailureMessage (id),
+               juce::String ("The file's tags and pictures take over 16 MB, more than can be read; re-save it with smaller "
+                             "pictures to load it."));
+    EXPECT_LT (vxmtest::heapPeakSinceLastCall(), 1 << 20);
+}
+
 // Voices sounding A when B arrives hold A's audio and let go of it on the
 // audio thread, after the superseded list was swapped out there and emptied
 // here. None of that may free the audio: the last reference goes on the
