@@ -202,6 +202,8 @@ void SampleCache::sweep()
             const auto fits = bytesHeld + roomWantedBytes <= memoryLimit.load();
 
             if (fits || (! requestsToSettle && ! holdersSettling))
+            {
+                roomWanted = false;
                 thread.setHasWork (true);
             }
         }
