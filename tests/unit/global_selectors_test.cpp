@@ -10,6 +10,8 @@
 #include "ui/shell/LadderEnvSource.h"
 #include "ui/shell/Timing.h"
 
+#include <array>
+#include <atomic>
 #include <thread>
 
 namespace
@@ -292,16 +294,47 @@ TEST_F (GlobalSelectorsTest, TheHostsOctaveLightsItsButtonAndAClickSetsIt)
 }
 
 // The editor opens over a stored range: its button is lit in the very first
-// picture, not a timer tick later.
+// picture, not a timer tick later. Built on the message thread, and as JUCE's
+// VST3 client builds the editor on Linux: on the host's thread under the
+// message manager's lock, while the message thread is another.
 TEST_F (GlobalSelectorsTest, AnOpenedRangeShowsItsOctaveAtOnce)
 {
-    for (int stored = 0; stored < 4; ++stored)
+    for (const bool onTheHostsThread : { false, true })
     {
-        setFromHost ("arp_oct", (float) stored);
-        vxm::ArpOctave octave (parameters(), "arp_oct", &controller());
+        SCOPED_TRACE (onTheHostsThread ? "built on the host's thread" : "built on the message thread");
 
-        for (int k = 0; k < 4; ++k)
-            EXPECT_EQ (octave.getButton (k).getToggleState(), k == stored) << "stored " << stored << ", button " << k;
+        for (int stored = 0; stored < 4; ++stored)
+        {
+            setFromHost ("arp_oct", (float) stored);
+            std::array<bool, 4> lit {};
+            const auto build = [&]
+            {
+                vxm::ArpOctave octave (parameters(), "arp_oct", &controller());
+                for (int k = 0; k < 4; ++k)
+                    lit[(size_t) k] = octave.getButton (k).getToggleState();
+            };
+
+            if (onTheHostsThread)
+            {
+                std::atomic<bool> built { false };
+                std::thread host ([&]
+                {
+                    const juce::MessageManagerLock lock;
+                    build();
+                    built = true;
+                });
+                // The lock is handed over by the message thread, in its loop.
+                EXPECT_TRUE (waitFor ([&] { return built.load(); }));
+                host.join();
+            }
+            else
+            {
+                build();
+            }
+
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ (lit[(size_t) k], k == stored) << "stored " << stored << ", button " << k;
+        }
     }
 }
 

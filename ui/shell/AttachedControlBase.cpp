@@ -42,8 +42,24 @@ void AttachedControlBase::handleAsyncUpdate()
 
 void AttachedControlBase::refreshFromParameter()
 {
-    if (auto* raw = state.getRawParameterValue (paramID))
-        parameterChanged (paramID, raw->load());
+    auto* raw = state.getRawParameterValue (paramID);
+
+    if (raw == nullptr)
+        return;
+
+    // JUCE's VST3 client on Linux builds the editor on the host's thread under
+    // the message manager's lock, while its own thread is still the message
+    // thread: the value is shown at once there too, so that the editor's first
+    // picture holds it rather than a picture after the next message.
+    if (juce::MessageManager::existsAndIsLockedByCurrentThread())
+    {
+        lastValue.store (raw->load());
+        cancelPendingUpdate();
+        valueChanged (raw->load());
+        return;
+    }
+
+    parameterChanged (paramID, raw->load());
 }
 
 void AttachedControlBase::setParameterValue (float value)
