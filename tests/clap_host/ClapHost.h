@@ -181,22 +181,34 @@ public:
         main-thread callback the plug-in asked for. */
     void pump (std::chrono::milliseconds duration)
     {
-        pumpUntil ([] { return false; }, duration);
-    }
-
-    /** Pumps until `done` holds or the time runs out; returns `done`'s last answer.
-        The time-out only keeps a broken test from hanging: under a sanitizer on
-        a busy two-core machine a picture change may take many seconds. */
-    bool pumpUntil (const std::function<bool()>& done, std::chrono::milliseconds timeout = 120s)
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
+        const auto end = std::chrono::steady_clock::now() + duration;
 
         for (;;)
         {
             pumpOnce();
+            if (std::chrono::steady_clock::now() >= end)
+                return;
+            std::this_thread::sleep_for (1ms);
+        }
+    }
+
+    /** Pumps until `done` holds or the time runs out; returns `done`'s last answer.
+        The time-out only keeps a broken test from hanging: under a sanitizer on
+        a busy two-core machine a picture change may take many seconds. So it
+        stretches with the machine: the wait gives up once the time has passed
+        and the loop has also had a turn (a millisecond's sleep) for every
+        millisecond of it, so a machine too busy to give the loop its turns
+        waits longer instead of failing. */
+    bool pumpUntil (const std::function<bool()>& done, std::chrono::milliseconds timeout = 120s)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+
+        for (long long turns = 0;; ++turns)
+        {
+            pumpOnce();
             if (done())
                 return true;
-            if (std::chrono::steady_clock::now() >= end)
+            if (turns >= (long long) timeout.count() && std::chrono::steady_clock::now() >= end)
                 return false;
             std::this_thread::sleep_for (1ms);
         }

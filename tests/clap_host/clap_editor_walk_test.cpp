@@ -9,6 +9,7 @@
 
 #include "tests/clap_host/ClapHost.h"
 #include "tests/common/XTestPointer.h"
+#include "tests/common/XWindowPictures.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -23,6 +24,8 @@
 #include <utility>
 
 using namespace vxmclap;
+using vxmtest::looksTheSame;
+using vxmtest::Picture;
 
 namespace
 {
@@ -87,24 +90,6 @@ constexpr Area editorBand { 0, 222, 1000, 315 };
 // LFO page's shape icons (they animate).
 constexpr Area middle { 350, 350, 220, 300 };
 
-using Picture = std::vector<unsigned long>;
-
-/** Two pictures that a musician sees as one: every channel of every pixel
-    within a few levels (anti-aliased edges come out a shade apart when a
-    part of the window is repainted rather than the whole). */
-bool looksTheSame (const Picture& a, const Picture& b)
-{
-    if (a.size() != b.size())
-        return false;
-
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs ((int) ((a[i] >> shift) & 0xff) - (int) ((b[i] >> shift) & 0xff)) > 8)
-                return false;
-
-    return true;
-}
-
 /** A host window with the editor inside it, driven by the pointer. The window
     takes the editor's size when the editor opens and whenever the host grants
     the editor's request for another. */
@@ -113,7 +98,11 @@ class EditorWalk : public vxmtest::XTestPointer
 public:
     // Parked: 60 ms to settle, over a menu: 40 ms; a click leaves the pointer where it clicked.
     explicit EditorWalk (Host::Options options = {})
-        : XTestPointer ([this] (int milliseconds) { settle (milliseconds); }, { 60, 40, false }), host (options)
+        : XTestPointer ([this] (int milliseconds) { settle (milliseconds); },
+                        [this] (const std::function<bool()>& condition) { return host.pumpUntil (condition); },
+                        [this] (int x, int y, int width, int height) { return vxmtest::pixelsOf (display, editorWindow(), x, y, width, height); },
+                        { 60, 40, false }),
+          host (options)
     {
         display = hostDisplay();
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1100, 1100, 0, 0, 0);
@@ -186,7 +175,8 @@ public:
 
         side = (int) width;
         moveAway();
-        settle();
+        if (! repainted())
+            return 0;
         return (int) width == (int) height ? side : 0;
     }
 
@@ -221,40 +211,35 @@ public:
         return found;
     }
 
-    /** Lets the editor take in what happened and paint it. */
+    /** Lets the editor run for a while: a pause of the musician's, never a
+        wait for what a step brought about. */
     void settle (int milliseconds = 250) { host.pump (std::chrono::milliseconds (milliseconds)); }
+
+    /** Pumps until the editor has taken in every event sent to it so far and
+        painted what they changed. */
+    bool repainted()
+    {
+        return vxmtest::waitForRepaint (display, editorWindow(), [this] (const std::function<bool()>& condition)
+                                        { return host.pumpUntil (condition); });
+    }
 
     /** What the editor shows in a rectangle of the large layout, pixel by pixel. */
     Picture picture (Area large) const
     {
         const auto area = scaled (large, side);
-        Picture pixels;
-        XSync (display, False);
-
-        if (auto* image = XGetImage (display, editorWindow(), area.x, area.y, (unsigned) area.width,
-                                     (unsigned) area.height, AllPlanes, ZPixmap))
-        {
-            for (int y = 0; y < area.height; ++y)
-                for (int x = 0; x < area.width; ++x)
-                    pixels.push_back (XGetPixel (image, x, y) & 0xffffff);
-
-            XDestroyImage (image);
-        }
-
-        return pixels;
+        return vxmtest::pixelsOf (display, editorWindow(), area.x, area.y, area.width, area.height);
     }
 
-    /** The picture once the window has stopped changing it (a slow build may
-        still be painting when a step is taken). */
+    /** The picture once the window has taken in every step so far and painted
+        it (a slow machine may still be painting when a step is taken). */
     Picture settledPicture (Area large)
     {
-        auto last = picture (large);
-        EXPECT_TRUE (host.pumpUntil ([&]
-        {
-            settle (100);
-            return std::exchange (last, picture (large)) == last;
-        })) << "the picture never stopped changing: something in it animates";
-        return last;
+        Picture settled;
+        EXPECT_TRUE (vxmtest::settledPicture (
+            display, editorWindow(), [this] (const std::function<bool()>& condition) { return host.pumpUntil (condition); },
+            [&] { return picture (large); }, settled))
+            << "the editor never painted, or the picture never stopped changing: something in it animates";
+        return settled;
     }
 
     /** Pumps until the picture of `large` looks different from `before`. */
@@ -278,15 +263,20 @@ public:
     }
 
     /** Grants the host's part of a resize as a host does: once the window has
-        its new size, the editor is told it. */
+        its new size, the editor is told it; true once the editor was asked for
+        that size. The editor's window takes it when the editor has read the
+        news, and is then painted anew. */
     bool followGrantedSize (int expectedSide)
     {
-        const auto done = host.pumpUntil ([&] { return grantedSize == std::pair { expectedSide, expectedSide }; });
-        if (done)
-            gui->set_size (plugin.plugin, (uint32_t) expectedSide, (uint32_t) expectedSide);
-        settle (100);
+        if (! host.pumpUntil ([&] { return grantedSize == std::pair { expectedSide, expectedSide }; }))
+            return false;
+
+        gui->set_size (plugin.plugin, (uint32_t) expectedSide, (uint32_t) expectedSide);
+        EXPECT_TRUE (host.pumpUntil ([&] { return sizeOf (editorWindow()) == std::pair { expectedSide, expectedSide }; }))
+            << "the editor's window never took the size it was given";
         side = sizeOf (editorWindow()).first;
-        return done;
+        EXPECT_TRUE (repainted()) << "the editor never painted at its new size";
+        return true;
     }
 
     /** XEMBED_REQUEST_FOCUS messages the editor sent to the host's window so far. */
@@ -352,7 +342,6 @@ TEST_F (ClapEditorWalkTest, OpensAtEachUISizeAndStepsThroughEveryView)
         {
             walk.dragViewSelector (+1);
             ASSERT_TRUE (walk.waitForChange (listsAndSelector, views.back())) << "no step to view " << view;
-            walk.settle();
             views.push_back (walk.settledPicture (listsAndSelector));
         }
 
@@ -362,7 +351,6 @@ TEST_F (ClapEditorWalkTest, OpensAtEachUISizeAndStepsThroughEveryView)
 
         // The last list is the end of the run; dragging back returns through the same pictures.
         walk.dragViewSelector (+1);
-        walk.settle();
         EXPECT_TRUE (looksTheSame (walk.settledPicture (listsAndSelector), views[4]));
 
         for (int view = 3; view >= 0; --view)
@@ -389,17 +377,14 @@ TEST_F (ClapEditorWalkTest, ViewAndSelectionOutliveTheWindowAndTheStateTravelsWi
     // The amplitude list: a row added by a double click below the rows, then selected.
     walk.dragViewSelector (+1);
     ASSERT_TRUE (walk.waitForChange (listsAndSelector, samplesView));
-    walk.settle();
     const auto empty = walk.settledPicture (listsAndSelector);
     walk.doubleClick (500, 900);
     walk.moveAway();
     ASSERT_TRUE (walk.waitForChange (listsAndSelector, empty)) << "no row added";
-    walk.settle();
     const auto unselected = walk.settledPicture (listsAndSelector);
     walk.click (140, 670);
     walk.moveAway();
     ASSERT_TRUE (walk.waitForChange (listsAndSelector, unselected)) << "the clicked row shows no selection";
-    walk.settle();
     const auto selected = walk.settledPicture (listsAndSelector);
 
     // Saved with the window open, the state is whole and loads back unchanged.
@@ -413,7 +398,7 @@ TEST_F (ClapEditorWalkTest, ViewAndSelectionOutliveTheWindowAndTheStateTravelsWi
     EXPECT_TRUE (walk.waitForPicture (listsAndSelector, selected));
 
     ASSERT_TRUE (walk.restore (saved));
-    walk.settle();
+    ASSERT_TRUE (walk.host.pumpTimerTicks());
     EXPECT_EQ (walk.state(), saved);
 
     // A fresh instance given that state opens on the first list, as a new instance does.
@@ -456,9 +441,13 @@ TEST_F (ClapEditorWalkTest, StepEditorAndSendPopupsOpenFromTheirControls)
 
         // A double click below the amplitude list's rows adds one; a double
         // click on the row opens its step editor.
+        const auto samplesView = walk.settledPicture (listsAndSelector);
         walk.dragViewSelector (+1);
+        ASSERT_TRUE (walk.waitForChange (listsAndSelector, samplesView)) << "no step to the amplitude list";
+        const auto noRow = walk.settledPicture (listsAndSelector);
         walk.doubleClick (500, 900);
         walk.moveAway();
+        ASSERT_TRUE (walk.waitForChange (listsAndSelector, noRow)) << "no row added";
         const auto band = walk.settledPicture (editorBand);
         walk.doubleClick (140, 670);
         walk.moveAway();
@@ -507,7 +496,7 @@ TEST_F (ClapEditorWalkTest, EachUISizeFromTheOptionsMenuResizesTheHostWindowAndT
     for (const auto& [item, side] : { std::pair { 2, 1000 }, std::pair { 0, 500 }, std::pair { 1, 666 } })
     {
         SCOPED_TRACE (side);
-        walk.chooseUISize (item);
+        ASSERT_TRUE (walk.chooseUISize (item)) << "the options menu never showed its UI sizes";
         ASSERT_TRUE (walk.followGrantedSize (side)) << "the host was not asked for " << side;
         EXPECT_EQ (walk.sizeOf (walk.window), (std::pair { side, side }));
         EXPECT_EQ (walk.sizeOf (walk.editorWindow()), (std::pair { side, side }));
@@ -526,9 +515,9 @@ TEST_F (ClapEditorWalkTest, AUISizeTheHostRefusesLeavesTheWindowAndTheLayoutAsTh
     ASSERT_TRUE (walk.start());
     ASSERT_EQ (walk.openEditor(), 666);
 
-    walk.chooseUISize (2);
+    ASSERT_TRUE (walk.chooseUISize (2)) << "the options menu never showed its UI sizes";
     ASSERT_TRUE (walk.host.pumpUntil ([&] { return ! walk.host.resizeRequests().empty(); })) << "the host was not asked";
-    walk.settle (200);
+    ASSERT_TRUE (walk.repainted());
 
     EXPECT_EQ (walk.sizeOf (walk.window), (std::pair { 666, 666 }));
     EXPECT_EQ (walk.sizeOf (walk.editorWindow()), (std::pair { 666, 666 }));
@@ -546,7 +535,6 @@ TEST_F (ClapEditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowMappe
     const auto samplesView = walk.settledPicture (listsAndSelector);
     walk.dragViewSelector (+1);
     ASSERT_TRUE (walk.waitForChange (listsAndSelector, samplesView)) << "no step to the amplitude list";
-    walk.settle();
     for (const int belowRows : { 900, 960 })
     {
         const auto before = walk.settledPicture (firstRows);
@@ -556,7 +544,6 @@ TEST_F (ClapEditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowMappe
     }
     walk.click (140, 670);
     walk.moveAway();
-    walk.settle();
     const auto firstSelected = walk.settledPicture (firstRows);
 
     // Down selects the second row, as a click on it does.
@@ -569,9 +556,11 @@ TEST_F (ClapEditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowMappe
 
     // A double click opens the gain cell's entry, which asks the host's window
     // for the keyboard; what is typed there becomes the row's gain.
+    const auto requestsForTheList = walk.focusRequests();
     walk.doubleClick (firstRowGain.first, firstRowGain.second);
-    walk.settle();
-    EXPECT_GT (walk.focusRequests(), 0) << "the host's window was never asked for the keyboard";
+    ASSERT_TRUE (walk.host.pumpUntil ([&] { return walk.focusRequests() > requestsForTheList; }))
+        << "the host's window was never asked for the keyboard";
+    walk.settledPicture (firstRows); // what followed the request taken in
     for (const auto symbol : { XK_minus, XK_1, XK_2, XK_Return })
         walk.key (symbol);
     walk.moveAway();
@@ -589,8 +578,11 @@ TEST_F (ClapEditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowMappe
     // first, longer than a double click, so this one counts on its own.)
     walk.settle (500);
     XSetInputFocus (walk.display, walk.window, RevertToParent, CurrentTime);
+    const auto requestsBefore = walk.focusRequests();
     walk.doubleClick (firstRowGain.first, firstRowGain.second);
-    walk.settle();
+    ASSERT_TRUE (walk.host.pumpUntil ([&] { return walk.focusRequests() > requestsBefore; }))
+        << "the entry never asked the host's window for the keyboard";
+    walk.settledPicture (firstRows); // what followed the request taken in
     for (const auto symbol : { XK_minus, XK_6, XK_Return })
         walk.key (symbol);
     walk.moveAway();
@@ -626,7 +618,6 @@ TEST_F (ClapEditorWalkTest, AnEditMarksTheProjectChangedAndTheHostsRestoreDoesNo
         const auto samplesView = walk.settledPicture (listsAndSelector);
         walk.dragViewSelector (+1);
         ASSERT_TRUE (walk.waitForChange (listsAndSelector, samplesView)) << "no step to the amplitude list";
-        walk.settle();
         const auto oneRow = walk.settledPicture (listsAndSelector);
         walk.doubleClick (500, 900);
         walk.moveAway();

@@ -43,15 +43,20 @@ inline void runMessageLoop (int milliseconds = 20)
     the message that made it true; with nothing queued the loop sleeps a
     millisecond, for a condition that another thread makes true. The time-out
     only keeps a broken test from hanging: a sanitizer build on a busy two-core
-    machine may take a long while for what a quiet one does at once. */
+    machine may take a long while for what a quiet one does at once. So it
+    stretches with the machine: the wait gives up once `timeoutMs` have passed
+    and the loop has also had as many turns (each a message delivered or a
+    millisecond's sleep), so a machine too busy to give the loop its turns
+    waits longer instead of failing. */
 inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 120000)
 {
     auto* messageManager = juce::MessageManager::getInstance();
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    juce::int64 turns = 0;
 
     while (! condition())
     {
-        if (juce::Time::getMillisecondCounter() > end)
+        if (++turns > timeoutMs && juce::Time::getMillisecondCounter() > end)
             return false;
 
         // No time of its own: one message delivered, or one sleep when none is queued.

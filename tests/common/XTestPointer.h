@@ -5,6 +5,8 @@
 // scaled to the window's side. Plain Xlib: the CLAP harness links no JUCE; a
 // JUCE test includes it after JUCE, whose names the X macros would break.
 
+#include "tests/common/XWindowPictures.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -25,9 +27,15 @@ struct XTestPace
 class XTestPointer
 {
 public:
-    /** `settleFor` lets the editor take in what happened and paint it, for that many milliseconds. */
-    explicit XTestPointer (std::function<void (int)> settleFor, XTestPace paceToUse = {})
-        : settleEditor (std::move (settleFor)), pace (paceToUse)
+    /** The editor's pixels in a rectangle of its window (in pixels, not the large layout). */
+    using PixelsIn = std::function<Picture (int x, int y, int width, int height)>;
+
+    /** `settleFor` lets the editor run for that many milliseconds between two
+        steps, as a musician's hand takes its time; `waitUntil` lets it run
+        until a condition holds, and `pixelsIn` reads what it shows, for the
+        steps that wait for the editor to show something (a menu open). */
+    XTestPointer (std::function<void (int)> settleFor, WaitUntil waitUntilToUse, PixelsIn pixelsInToUse, XTestPace paceToUse = {})
+        : settleEditor (std::move (settleFor)), waitUntil (std::move (waitUntilToUse)), pixelsIn (std::move (pixelsInToUse)), pace (paceToUse)
     {
     }
 
@@ -94,23 +102,44 @@ public:
     }
 
     /** Chooses an item of the options menu's "UI Size" submenu as a musician
-        does: a click on "Options", the pointer over "UI Size", a click on the item. */
-    void chooseUISize (int item)
+        does: a click on "Options", the pointer over "UI Size", a click on the
+        item; each step once the editor shows the menu the last one opened,
+        however long it takes. False when a menu never showed. */
+    bool chooseUISize (int item)
     {
-        click (optionsButton.first, optionsButton.second);
         const auto x = toPixels (optionsButton.first), y = toPixels (optionsButton.second);
-        settleEditor (150);
+        // The menu opens right of where "Options" was clicked, its "UI Size"
+        // row level with the submenu, which opens left of it.
+        const auto menuRows = [&] { return pixelsIn (x + menuItemX - 20, y + uiSizeItemY - 2 * subMenuItemStep, 40, 4 * subMenuItemStep); };
+        const auto subMenuRows = [&] { return pixelsIn (x + subMenuItemX - 20, y + uiSizeItemY, 40, 3 * subMenuItemStep); };
+
+        const auto withoutMenu = menuRows();
+        click (optionsButton.first, optionsButton.second);
+        if (! waitUntil ([&] { return ! looksTheSame (menuRows(), withoutMenu); }))
+            return false;
+
+        // JUCE opens a submenu once the pointer has rested on its item for a
+        // while; until then the pointer must stay on the item, or the menu
+        // forgets it.
+        const auto withoutSubMenu = subMenuRows();
         moveToPixel (x + menuItemX, y + uiSizeItemY, pace.afterMenuMove);
-        settleEditor (400);
+        if (! waitUntil ([&] { return ! looksTheSame (subMenuRows(), withoutSubMenu); }))
+            return false;
+
         moveToPixel (x + subMenuItemX, y + uiSizeItemY, pace.afterMenuMove);
         moveToPixel (x + subMenuItemX, y + uiSizeItemY + subMenuItemStep * item, pace.afterMenuMove);
-        settleEditor (200);
+        // JUCE takes a release over a menu for a choice only once the menu
+        // has been open for a quarter of a second. This one has been seen, so
+        // it was open before the pause began: the pause is a least, however
+        // slow the machine.
+        settleEditor (300);
         button (true);
         button (false);
 
         // Beside the largest window, whichever size was chosen.
         const auto away = std::max (side, 1000) + 50;
         moveToPixel (away, away, pace.afterMenuMove);
+        return true;
     }
 
     // The "Options" button in the large layout, and the menus in pixels from
@@ -125,6 +154,8 @@ private:
     int toPixels (int large) const { return large * side / 1000; }
 
     std::function<void (int)> settleEditor;
+    WaitUntil waitUntil;
+    PixelsIn pixelsIn;
     XTestPace pace;
 };
 } // namespace vxmtest

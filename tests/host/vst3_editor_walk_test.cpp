@@ -13,6 +13,7 @@
 
 // After JUCE: the X headers' macros (KeyPress, None...) would break its names.
 #include "tests/common/XTestPointer.h"
+#include "tests/common/XWindowPictures.h"
 #include "tests/common/XWindowTree.h"
 
 #include <X11/Xlib.h>
@@ -41,7 +42,6 @@ juce::File& bundlePath()
 namespace
 {
 using namespace vxmtest;
-using Picture = std::vector<unsigned long>;
 
 struct Area
 {
@@ -54,20 +54,6 @@ constexpr Area listsAndSelector { 0, 612, 1000, 140 };
 // LFO page's shape icons (they animate).
 constexpr Area middle { 350, 350, 220, 300 };
 
-/** Two pictures a musician sees as one: every channel within a few levels. */
-bool looksTheSame (const Picture& a, const Picture& b)
-{
-    if (a.size() != b.size())
-        return false;
-
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs ((int) ((a[i] >> shift) & 0xff) - (int) ((b[i] >> shift) & 0xff)) > 8)
-                return false;
-
-    return true;
-}
-
 void writeHomeFile (const char* path, const juce::String& text)
 {
     const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (path);
@@ -78,7 +64,13 @@ void writeHomeFile (const char* path, const juce::String& text)
 class Vst3EditorWalkTest : public ::testing::Test, public XTestPointer
 {
 protected:
-    Vst3EditorWalkTest() : XTestPointer ([] (int milliseconds) { settle (milliseconds); }) {}
+    // The editor sits at the screen's top left: its pixels are the screen's.
+    Vst3EditorWalkTest()
+        : XTestPointer ([] (int milliseconds) { settle (milliseconds); },
+                        [] (const std::function<bool()>& condition) { return vxmtest::waitFor (condition); },
+                        [this] (int x, int y, int width, int height) { return pixelsOf (display, DefaultRootWindow (display), x, y, width, height); })
+    {
+    }
 
     void SetUp() override
     {
@@ -118,42 +110,53 @@ protected:
         }
         editor->setVisible (true);
         side = editor->getWidth();
-        settle (500);
+        hostWindow = (Window) reinterpret_cast<uintptr_t> (editor->getPeer()->getNativeHandle());
         moveAway();
+        EXPECT_TRUE (repainted()) << "the module's window never painted";
         return editor;
     }
 
+    /** Lets the host and the module run for a while: a pause of the
+        musician's, never a wait for what a step brought about. */
     static void settle (int milliseconds = 250) { runMessageLoop (milliseconds); }
+
+    /** The module's own window, inside the one the host embedded it in
+        inside its window; 0 while it has none on screen. */
+    Window moduleWindow() const
+    {
+        for (const auto child : childrenOf (display, hostWindow))
+            if (const auto inside = childrenOf (display, child); inside.size() == 1 && isViewable (display, inside.front()))
+                return inside.front();
+        return 0;
+    }
+
+    /** Runs the loop until the module has taken in every event sent to its
+        window so far and painted what they changed. */
+    bool repainted() const
+    {
+        Window window = 0;
+        return waitFor ([&] { return (window = moduleWindow()) != 0; })
+               && waitForRepaint (display, window, [] (const std::function<bool()>& condition) { return vxmtest::waitFor (condition); });
+    }
 
     Picture picture (Area large) const
     {
         const auto s = [this] (int v) { return v * side / 1000; };
-        Picture pixels;
-        XSync (display, False);
-
-        if (auto* image = XGetImage (display, DefaultRootWindow (display), s (large.x), s (large.y),
-                                     (unsigned) s (large.width), (unsigned) s (large.height), AllPlanes, ZPixmap))
-        {
-            for (int y = 0; y < s (large.height); ++y)
-                for (int x = 0; x < s (large.width); ++x)
-                    pixels.push_back (XGetPixel (image, x, y) & 0xffffff);
-
-            XDestroyImage (image);
-        }
-
-        return pixels;
+        return pixelsOf (display, DefaultRootWindow (display), s (large.x), s (large.y), s (large.width), s (large.height));
     }
 
-    /** The picture once the window has stopped changing it. */
+    /** The picture once the module has taken in every step so far and painted
+        it (a slow machine may still be painting when a step is taken). */
     Picture settledPicture (Area large) const
     {
-        auto last = picture (large);
-        EXPECT_TRUE (waitFor ([&]
-        {
-            settle (100);
-            return std::exchange (last, picture (large)) == last;
-        })) << "the picture never stopped changing: something in it animates";
-        return last;
+        Picture settled;
+        Window window = 0;
+        EXPECT_TRUE (waitFor ([&] { return (window = moduleWindow()) != 0; })
+                     && vxmtest::settledPicture (
+                         display, window, [] (const std::function<bool()>& condition) { return vxmtest::waitFor (condition); },
+                         [&] { return picture (large); }, settled))
+            << "the module never painted, or the picture never stopped changing: something in it animates";
+        return settled;
     }
 
     bool waitFor (const std::function<bool()>& condition) const { return vxmtest::waitFor (condition); }
@@ -167,6 +170,7 @@ protected:
     }
 
     Vst3Host host;
+    Window hostWindow = 0;
 };
 } // namespace
 
@@ -190,7 +194,6 @@ TEST_F (Vst3EditorWalkTest, OpensAtEachUISizeStepsThroughEveryViewAndOpensEachSe
         {
             dragViewSelector (+1);
             ASSERT_TRUE (waitForChange (listsAndSelector, views.back())) << "no step to view " << view;
-            settle();
             views.push_back (settledPicture (listsAndSelector));
         }
 
@@ -262,10 +265,15 @@ TEST_F (Vst3EditorWalkTest, EachUISizeFromTheOptionsMenuResizesTheHostWindowAndT
     for (const auto& [item, expectedSide] : { std::pair { 2, 1000 }, std::pair { 0, 500 }, std::pair { 1, 666 } })
     {
         SCOPED_TRACE (expectedSide);
-        chooseUISize (item);
+        ASSERT_TRUE (chooseUISize (item)) << "the options menu never showed its UI sizes";
         EXPECT_TRUE (waitFor ([&, expectedSide = expectedSide] { return editor->getWidth() == expectedSide; })) << "the host window is " << editor->getWidth();
-        settle();
         side = editor->getWidth();
+        EXPECT_TRUE (waitFor ([&, expectedSide = expectedSide]
+        {
+            XWindowAttributes attributes {};
+            const auto window = moduleWindow();
+            return window != 0 && XGetWindowAttributes (display, window, &attributes) != 0 && attributes.width == expectedSide;
+        })) << "the module's window never took the host window's size";
         EXPECT_EQ (editor->getHeight(), expectedSide);
         ASSERT_NE (editor->getPeer(), nullptr);
         EXPECT_EQ (editor->getPeer()->getBounds().getWidth(), expectedSide);
@@ -285,8 +293,9 @@ TEST_F (Vst3EditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowShown
     ASSERT_EQ (side, 1000);
 
     // The amplitude list with three rows, the first selected.
+    const auto samplesView = settledPicture (listsAndSelector);
     dragViewSelector (+1);
-    settle();
+    ASSERT_TRUE (waitForChange (listsAndSelector, samplesView)) << "no step to the amplitude list";
     for (const int belowRows : { 900, 960 })
     {
         const auto before = settledPicture (firstRows);
@@ -295,7 +304,6 @@ TEST_F (Vst3EditorWalkTest, KeysReachTheListAndTypedTextAValueCellOfAWindowShown
         ASSERT_TRUE (waitForChange (firstRows, before)) << "no row added";
     }
     click (140, 670);
-    settle();
     const auto firstSelected = settledPicture (firstRows);
 
     // Down selects the second row, as a click on it does.
@@ -374,8 +382,9 @@ TEST_F (Vst3EditorWalkTest, AnEditTellsTheHostItsProjectChangedAndItsOwnRestoreD
     EXPECT_EQ (notices.count, 0);
 
     // A row added is an edit: the host hears of it, once.
+    const auto samplesView = settledPicture (listsAndSelector);
     dragViewSelector (+1);
-    settle();
+    ASSERT_TRUE (waitForChange (listsAndSelector, samplesView)) << "no step to the amplitude list";
     doubleClick (500, 900);
     moveAway();
     EXPECT_TRUE (waitFor ([&] { return notices.count > 0; })) << "the host never heard of the edit";
@@ -428,8 +437,9 @@ TEST_F (Vst3EditorWalkTest, AutomationPlayedAfterAnEditLeavesItOneUndoAway)
 
     // A row added to the amplitude list, then its gain typed in.
     const auto nothingToUndo = settledPicture (undoButton);
+    const auto samplesView = settledPicture (listsAndSelector);
     dragViewSelector (+1);
-    settle();
+    ASSERT_TRUE (waitForChange (listsAndSelector, samplesView)) << "no step to the amplitude list";
     const auto beforeTheRow = settledPicture (firstRows);
     doubleClick (500, 900);
     moveAway();

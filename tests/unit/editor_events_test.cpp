@@ -192,7 +192,7 @@ TEST_F (EditorEventsTest, DropsAreTakenWholeAndOnlyForSampleFilesWhateverTheCase
     EXPECT_FALSE (dropOverlay.isVisible());
     ASSERT_EQ (rows.getNumRows(), 3) << "one sample row per accepted file";
     juce::SharedResourcePointer<vxm::SampleCache> cache;
-    ASSERT_TRUE (waitFor ([&cache] { return ! cache->isLoading(); }, 30000));
+    ASSERT_TRUE (waitFor ([&cache] { return ! cache->isLoading(); }));
     runPendingMessages();
     EXPECT_FALSE (rows.getLoadError (1)) << "Loud.WAV";
     EXPECT_TRUE (rows.getLoadError (2)) << "Song.mp3";
@@ -252,7 +252,7 @@ TEST_F (EditorEventsTest, ADroppedFileNamedInBytesThatAreNotUtf8GetsARowThatSays
     {
         const vxmtest::HangGuard guard ("dropping the files", std::chrono::seconds (30));
         editor->filesDropped (paths, 0, 0);
-        ASSERT_TRUE (waitFor ([&cache] { return ! cache->isLoading(); }, 30000));
+        ASSERT_TRUE (waitFor ([&cache] { return ! cache->isLoading(); }));
         runPendingMessages();
     }
 

@@ -43,7 +43,7 @@ TEST (HoverTooltips, ATooltipWindowOnlyWhileThePointerMovesOverTheWindow)
     moveTo (50.0f, 50.0f);
     ASSERT_NE (tooltips.getTooltipWindow(), nullptr);
     away();
-    EXPECT_TRUE (vxmtest::waitFor ([&] { return tooltips.getTooltipWindow() == nullptr; }, 20000));
+    EXPECT_TRUE (vxmtest::waitFor ([&] { return tooltips.getTooltipWindow() == nullptr; }));
 
     // It comes back and rests: while a tip shows the tooltip window stays; with
     // none showing it goes once the pointer has rested a while, and comes back
@@ -54,7 +54,7 @@ TEST (HoverTooltips, ATooltipWindowOnlyWhileThePointerMovesOverTheWindow)
     vxmtest::runMessageLoop (qlw::HoverTooltips::restingMs + 1500);
     ASSERT_NE (tooltips.getTooltipWindow(), nullptr) << "a tip was taken away from under a resting pointer";
     tooltips.getTooltipWindow()->hideTip();
-    EXPECT_TRUE (vxmtest::waitFor ([&] { return tooltips.getTooltipWindow() == nullptr; }, 20000)) << "kept while resting";
+    EXPECT_TRUE (vxmtest::waitFor ([&] { return tooltips.getTooltipWindow() == nullptr; })) << "kept while resting";
     moveTo (60.0f, 50.0f);
     EXPECT_NE (tooltips.getTooltipWindow(), nullptr);
 
