@@ -21,6 +21,7 @@
 #include "qlw/layout/LayoutHelper.h"
 #include "tests/common/AllocationCounter.h"
 #include "tests/common/ModulationRoutes.h"
+#include "tests/common/SettledLoads.h"
 #include "tests/common/ZipArchives.h"
 #include "ui/content/ContentUnpacker.h"
 
@@ -471,6 +472,72 @@ void AcceptOrRefuseHostileDocument (benchmark::State& state)
                         .toStdString());
 }
 
+/** The document at the row limits with each of its 1,024 samples missing,
+    under a path of 2 kB that begins with 25 ">" and 25 tabs, as the round
+    trip's fuzz seeds near the limit hold them. */
+juce::String withMissingSamples()
+{
+    auto xml = juce::parseXML (document().text);
+    const auto folder = "/missing-vexmore-bench/" + juce::String::repeatedString (">", 25) + juce::String::repeatedString ("\t", 25)
+                        + juce::String::repeatedString ("p", 2000);
+    int i = 0;
+    for (auto* row : xml->getChildByName ("SampleList")->getChildIterator())
+        row->setAttribute ("filename", folder + "/" + juce::String (1000 + i++) + ".wav");
+
+    return xml->toString();
+}
+
+/** Out of line, so that callgrind can count it alone: `--toggle-collect=*settleLoadsOfMissingSamples*`. */
+[[gnu::noinline]] bool settleLoadsOfMissingSamples()
+{
+    return vxmtest::settleSampleLoads();
+}
+
+/** What a document whose samples are all missing costs from its load until
+    the cache has failed every file and each row is marked: the time on the
+    clock, the message thread's CPU (the load itself left out) and the loader
+    thread's. Argument: the instances that hold it, as the round-trip check
+    holds four. */
+void SettleMissingSamples (benchmark::State& state)
+{
+    const auto text = withMissingSamples();
+    std::vector<std::unique_ptr<VexmoreAudioProcessor>> processors;
+    for (int i = 0; i < state.range (0); ++i)
+    {
+        processors.push_back (std::make_unique<VexmoreAudioProcessor>());
+        processors.back()->getController().getUndo().stopTimer();
+    }
+
+    juce::SharedResourcePointer<vxm::SampleCache> cache;
+    double wallMs = 0.0, messageMs = 0.0;
+    bool marked = true;
+
+    for (auto _ : state)
+    {
+        for (auto& processor : processors)
+            if (! processor->loadPresetText (text, true))
+                state.SkipWithError (processor->getLastLoadProblem().toRawUTF8());
+
+        const auto start = std::chrono::steady_clock::now();
+        const auto cpuStart = threadCpuMilliseconds();
+        if (! settleLoadsOfMissingSamples())
+            state.SkipWithError ("the loads never settled");
+        messageMs += threadCpuMilliseconds() - cpuStart;
+        wallMs += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+
+        for (auto& processor : processors)
+        {
+            const auto& samples = processor->getController().getSampleListState();
+            for (int row = 0; row < samples.getNumRows(); ++row)
+                marked = marked && samples.getLoadError (row);
+        }
+    }
+
+    state.counters["wall_ms"] = wallMs / (double) state.iterations();
+    state.counters["message_cpu_ms"] = messageMs / (double) state.iterations();
+    state.SetLabel (marked ? "every row marked" : "a row left unmarked");
+}
+
 /** A skin's layout file of one key written a million times over, as every editor opening reads it. */
 void ReadHostileLayoutFile (benchmark::State& state)
 {
@@ -548,6 +615,7 @@ BENCHMARK (AcceptOrRefuseHostileDocument)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) std::size (hostileDocuments) - 1, 1), { 0, 1 } })
     ->Unit (benchmark::kMillisecond)
     ->Iterations (3);
+BENCHMARK (SettleMissingSamples)->Arg (1)->Arg (4)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (ReadHostileLayoutFile)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (ChooseHugeUserPreset)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (UnpackOverlappingPack)->Unit (benchmark::kMillisecond)->Iterations (3);

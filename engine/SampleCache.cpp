@@ -119,6 +119,7 @@ void SampleCache::request (const juce::File& file, int id, bool isText, WhenMiss
         job->failureMessage = notUtf8Path;
         job->failed.store (true);
         loadError.store (true);
+        ++settlingProgress;
         sendChangeMessage();
         return;
     }
@@ -319,6 +320,7 @@ std::set<int> SampleCache::takeFailedIds()
                 failureMessages[it->first] = it->second->failureMessage;
 
             it = jobs.erase (it);
+            ++settlingProgress;
         }
         else
         {
@@ -347,6 +349,21 @@ bool SampleCache::hasFailed (int id) const
 
 int SampleCache::useTimeSlice()
 {
+    const auto result = readSlice();
+
+    // The slice's failures, told once as it ends: the lists mark every row
+    // again on each broadcast.
+    if (failuresUntold)
+    {
+        failuresUntold = false;
+        sendChangeMessage();
+    }
+
+    return result;
+}
+
+int SampleCache::readSlice()
+{
     if (currentJobWaits)
     {
         {
@@ -369,26 +386,36 @@ int SampleCache::useTimeSlice()
     }
     else if (currentJob == nullptr)
     {
+        // A file that cannot be opened has read nothing, so the next one is
+        // opened in the same slice: a document of missing files costs what
+        // their opens cost, not a slice (and a broadcast) each.
+        for (;;)
         {
-            const juce::ScopedLock sl (lock);
-
-            if (queue.empty())
             {
-                // Set here, under the lock, so a request arriving after this test
-                // sets it again and is read. The last load told its listeners
-                // as it ended.
-                thread.setHasWork (false);
-                return 0;
+                const juce::ScopedLock sl (lock);
+
+                if (queue.empty())
+                {
+                    // Set here, under the lock, so a request arriving after this test
+                    // sets it again and is read. The last load told its listeners
+                    // as it ended; failures are told as the slice ends.
+                    thread.setHasWork (false);
+                    return 0;
+                }
+
+                currentJob = queue.back();
+                queue.pop_back();
             }
 
-            currentJob = queue.back();
-            queue.pop_back();
+            currentJobHasWaited = false;
+
+            if (openCurrentJob())
+                break;
+
+            // Waiting for room, or being stopped.
+            if (currentJob != nullptr || thread.threadShouldExit())
+                return 0;
         }
-
-        currentJobHasWaited = false;
-
-        if (! openCurrentJob())
-            return 0;
     }
 
     auto& data = *currentJob->data;
@@ -437,6 +464,8 @@ int SampleCache::useTimeSlice()
 
         if (const auto found = jobs.find (currentJob->id); found != jobs.end() && found->second == currentJob)
             jobs.erase (found);
+
+        ++settlingProgress;
 
         currentJob.reset();
     }
@@ -585,7 +614,8 @@ void SampleCache::failCurrentJob (const juce::String& message)
     currentJob->failed.store (true);
     currentJob.reset();
     loadError.store (true);
-    sendChangeMessage();
+    ++settlingProgress;
+    failuresUntold = true;
 }
 
 } // namespace vxm

@@ -39,11 +39,13 @@ namespace vxm
     frame is in (a compressed file whose frames end before the length its
     header claims is kept at the frames it holds); a file that cannot be read,
     or is refused partway through as its reader finds it, leaves its entry
-    empty for good and is reported by id through takeFailedIds. The loader
-    stops within a slice, and a file's reader gives up its open or its read
-    as soon as the loader is asked to stop. The cache broadcasts (on the
-    message thread) after each failure and when the last queued file is in;
-    either broadcast is posted before isLoading turns false.
+    empty for good and is reported by id through takeFailedIds. A file that
+    cannot be opened has read nothing, so the loader opens the next in the
+    same slice. The loader stops within a slice, and a file's reader gives up
+    its open or its read as soon as the loader is asked to stop. The cache
+    broadcasts (on the message thread) once at the end of each slice in which
+    files failed, and when the last queued file is in; either broadcast is
+    posted before isLoading turns false.
 
     Threads: loadFile, takeFailedIds and the queries are for the message thread;
     useTimeSlice runs on the loader thread (the cache's own thread, which keeps
@@ -161,6 +163,10 @@ public:
     /** Why the id's file failed, for the row's error; empty when it has not
         failed. Known once the failure has been taken by takeFailedIds. */
     juce::String getFailureMessage (int id) const;
+    /** Counts the steps by which requests settle: a file loaded, a file
+        failed, a failure taken by takeFailedIds. It only grows, so a wait for
+        the loads can go on while it moves, however slow the machine is. */
+    juce::uint64 getSettlingProgress() const noexcept { return settlingProgress.load (std::memory_order_relaxed); }
 
     /** While held, the loader starts no further slice and every request stays
         loading; releasing lets it go on where it stopped. Lets a test show a
@@ -177,6 +183,8 @@ protected:
     void stopLoader();
 
 private:
+    /** useTimeSlice's work, whose failures useTimeSlice tells once it returns. */
+    int readSlice();
     /** Requests the file under the id its path gives. A path that is not
         UTF-8 text (`isText` false) has no file, and fails at once. */
     void request (const juce::File& file, int id, bool isText, WhenMissing whenMissing);
@@ -208,6 +216,8 @@ private:
     void settleRequests();
 
     std::atomic<bool> loadError { false };
+    std::atomic<juce::uint64> settlingProgress { 0 };
+    bool failuresUntold = false;                        // loader thread only
     std::map<int, std::shared_ptr<AudioData>> audioData;
     std::shared_ptr<AudioLoader> currentJob;            // loader thread only
     std::map<int, std::shared_ptr<AudioLoader>> jobs;

@@ -178,18 +178,30 @@ void SampleListState::setInsertCrush (int index, const InsertCrushSettings& sett
 
 void SampleListState::setLoadErrors (const std::set<int>& failedIds)
 {
+    // Every instance's lists hear each of the cache's broadcasts: one that
+    // changes no mark here tells this list's listeners nothing.
+    bool changed = false;
+
     for (int index = 0; index < getNumRows(); ++index)
     {
         auto row = getRow (index);
+        const bool failed = failedIds.count (getSampleId (index)) > 0;
+        const auto* mark = row.getPropertyPointer (IDs::load_error);
+
+        if (failed ? mark != nullptr && *mark == juce::var (true) : mark == nullptr)
+            continue;
 
         // Each row's count holds its mark already: a mark set or cleared moves nothing.
-        if (failedIds.count (getSampleId (index)) > 0)
+        if (failed)
             getBudget().setProperty (row, IDs::load_error, true, nullptr);
         else
             getBudget().removeProperty (row, IDs::load_error, nullptr);
+
+        changed = true;
     }
 
-    sendChangeMessage();
+    if (changed)
+        sendChangeMessage();
 }
 
 } // namespace vxm

@@ -1,5 +1,7 @@
 #include "plugin/UnsavedEditNotice.h"
 
+#include "plugin/VexmoreShared.h"
+
 namespace vxm
 {
 UnsavedEditNotice::UnsavedEditNotice (Callbacks callbacksToUse) : callbacks (std::move (callbacksToUse))
@@ -23,6 +25,15 @@ void UnsavedEditNotice::documentChanged()
 {
     if (! isTimerRunning())
         startTimer (gatherMilliseconds);
+}
+
+void UnsavedEditNotice::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    // A load mark is the sample cache's news, left out of the edited text: a
+    // document of a thousand missing files would have its text made again
+    // for nothing while their marks come in.
+    if (property != IDs::load_error)
+        documentChanged();
 }
 
 void UnsavedEditNotice::takeAsTheHosts()

@@ -50,7 +50,7 @@ public:
     static constexpr int gatherMilliseconds = 200;
 
 private:
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { documentChanged(); }
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { documentChanged(); }
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { documentChanged(); }
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { documentChanged(); }

@@ -15,30 +15,44 @@
 namespace vxmtest
 {
 /** Runs the message loop until the sample cache is done with every request
-    and its last broadcast has been delivered; false on time-out, which only
-    keeps a broken run from hanging. */
-inline bool settleSampleLoads (int timeoutMs = 120000)
+    and its last broadcast has been delivered. It waits as long as the cache
+    moves on (a file loaded or failed, a failure taken into the rows), however
+    slowly a busy machine lets it; false once the cache has not moved for
+    `stillMs`, which only keeps a load that hangs from hanging the run. */
+inline bool settleSampleLoads (int stillMs = 120000)
 {
     juce::SharedResourcePointer<vxm::SampleCache> cache;
     auto* messageManager = juce::MessageManager::getInstance();
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    const auto runUntil = [&] (auto&& done)
-    {
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            messageManager->runDispatchLoopUntil (0);
-        }
-        return true;
-    };
+    auto progress = cache->getSettlingProgress();
+    auto lastMove = juce::Time::getMillisecondCounter();
 
-    if (! runUntil ([&cache] { return ! cache->isLoading(); }))
+    while (cache->isLoading())
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (const auto seen = cache->getSettlingProgress(); seen != progress)
+        {
+            progress = seen;
+            lastMove = now;
+        }
+        else if (now - lastMove > (juce::uint32) stillMs)
+        {
+            return false;
+        }
+
+        messageManager->runDispatchLoopUntil (0);
+    }
+
+    // The cache's last broadcast is queued ahead of this message, which comes
+    // once the messages ahead of it have been delivered, however long they
+    // take: no bound is needed, and none could end a message that never returns.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    if (! juce::MessageManager::callAsync ([delivered] { *delivered = true; }))
         return false;
 
-    // The cache's last broadcast is queued ahead of this message.
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
-    return runUntil ([&delivered] { return delivered->load(); });
+    while (! delivered->load())
+        messageManager->runDispatchLoopUntil (0);
+
+    return true;
 }
 } // namespace vxmtest

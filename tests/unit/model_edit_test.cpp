@@ -251,6 +251,13 @@ TEST_F (ModelEditTest, LoadErrorsBroadcastWithoutBecomingAnEdit)
     EXPECT_EQ (model.undoManager.getUndoDescriptions().size(), transactionsBefore);
     EXPECT_EQ (listener.count, 1);
 
+    // The cache tells every instance of each failure; a report that changes
+    // no mark here tells the list's listeners (the Player, which reads every
+    // row again) nothing.
+    model.samples.setLoadErrors ({ model.samples.getSampleId (1) });
+    vxmtest::runPendingMessages();
+    EXPECT_EQ (listener.count, 1);
+
     // Undoing the last edit leaves the flag where it is.
     model.undoManager.undo();
     EXPECT_TRUE (model.samples.getLoadError (1));

@@ -71,7 +71,9 @@ public:
         const auto target = calls + 1;
         ++permits;
         changed.notify_all();
-        return changed.wait_for (guard, std::chrono::seconds (5), [&] { return calls >= target; });
+        // The bound only keeps a broken run from hanging: a slice may open a
+        // thousand missing files, however slowly a busy machine lets it.
+        return changed.wait_for (guard, std::chrono::seconds (120), [&] { return calls >= target; });
     }
 
     /** Lets the loader run freely from now on. */
@@ -494,7 +496,9 @@ TEST_F (SampleCacheTest, UnreadableFilesFailAndAreReportedById)
         EXPECT_EQ (cache.takeFailedIds(), std::set<int> { id });
         EXPECT_NE (cache.getFailureMessage (id), juce::String()) << "every failure says why";
 
-        ASSERT_TRUE (cache.step());
+        // The slice that failed it found the queue empty after it: the loader
+        // is idle, and the entry stays empty.
+        EXPECT_EQ (cache.getCalls(), 1);
         EXPECT_FALSE (isReady (cache.getAudioData (id)));
         cache.removeChangeListener (&broadcasts);
     }
@@ -524,6 +528,79 @@ TEST_F (SampleCacheTest, UnreadableFilesFailAndAreReportedById)
         ASSERT_TRUE (isReady (data));
         EXPECT_EQ (data->buffer.getNumSamples(), 100);
         EXPECT_FALSE (cache.hasLoadError());
+    }
+}
+
+TEST_F (SampleCacheTest, FilesThatCannotBeOpenedFailInOneSliceAndAreToldOnce)
+{
+    // A document of missing files asks for a thousand at once. A file that
+    // cannot be opened has read nothing, so the loader opens the next in the
+    // same slice, and the lists (which mark every row again on each
+    // broadcast) hear of the failures once a slice, not once a file.
+    const auto readable = write ("readable", SampleFormat::wav16,
+                                 vxmtest::makeNoise (2, 2 * vxm::SampleCache::framesPerSlice + 100)); // three slices
+    const auto missing = [&] (int i) { return folder.file ("missing " + juce::String (i) + ".wav"); };
+
+    struct Step
+    {
+        int failed, broadcasts;
+        bool readableLoaded;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::File> requests; // the newest is read first
+        std::vector<Step> steps;
+    };
+
+    std::vector<juce::File> thousand;
+    for (int i = 0; i < 1024; ++i)
+        thousand.push_back (missing (i));
+
+    const Case cases[] = {
+        { "1,024 missing files", thousand, { { 1024, 1, false } } },
+        // The two failures are told before the readable file's read goes on;
+        // the one behind it is tried once it has loaded.
+        { "missing files on both sides of a readable one", { missing (0), readable, missing (1), missing (2) },
+          { { 2, 1, false }, { 2, 1, false }, { 2, 1, true }, { 3, 2, true } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BroadcastCounter broadcasts;
+        SteppedCache cache;
+        cache.addChangeListener (&broadcasts);
+
+        for (const auto& file : c.requests)
+            cache.loadFile (file.getFullPathName());
+
+        const auto readableData = cache.getAudioData (vxm::SampleCache::getSampleId (readable.getFullPathName()));
+        std::set<int> failed;
+
+        for (size_t step = 0; step < c.steps.size(); ++step)
+        {
+            SCOPED_TRACE (step);
+            const auto progress = cache.getSettlingProgress();
+            ASSERT_TRUE (cache.step());
+            vxmtest::runPendingMessages (1);
+
+            const auto& expected = c.steps[step];
+            const auto newlyFailed = (int) cache.takeFailedIds().size() - (int) failed.size();
+            failed = cache.takeFailedIds();
+            EXPECT_EQ ((int) failed.size(), expected.failed);
+            EXPECT_EQ (broadcasts.count, expected.broadcasts);
+            EXPECT_EQ (isReady (readableData), expected.readableLoaded);
+
+            // Each failure counts as it happens and again as it is taken, a
+            // load as it ends: a wait for the loads sees the cache move on.
+            const auto loaded = expected.readableLoaded && (step == 0 || ! c.steps[step - 1].readableLoaded);
+            EXPECT_EQ (cache.getSettlingProgress() - progress, (juce::uint64) (2 * newlyFailed + (loaded ? 1 : 0)));
+        }
+
+        EXPECT_FALSE (cache.isLoading());
+        cache.removeChangeListener (&broadcasts);
     }
 }
 
@@ -630,8 +707,7 @@ TEST_F (SampleCacheTest, FailedPathLoadsOnceTheFileIsReadable)
 
         SteppedCache cache;
         cache.loadFile (file.getFullPathName());
-        ASSERT_TRUE (cache.step()); // fails: no file yet
-        ASSERT_TRUE (cache.step()); // idle
+        ASSERT_TRUE (cache.step()); // fails, no file yet, and finds the queue empty
         const auto data = cache.getAudioData (id);
         ASSERT_NE (data, nullptr);
 
@@ -640,7 +716,6 @@ TEST_F (SampleCacheTest, FailedPathLoadsOnceTheFileIsReadable)
 
         // Still missing: it fails again and is reported again.
         cache.loadFile (file.getFullPathName());
-        ASSERT_TRUE (cache.step());
         ASSERT_TRUE (cache.step());
         EXPECT_EQ (cache.takeFailedIds(), std::set<int> { id });
 
