@@ -556,11 +556,17 @@ void VexmoreEditor::followUndo (bool open)
         controller.getUndo().editorClosed();
 }
 
+bool VexmoreEditor::isOnScreen() const
+{
+    return getPeer() != nullptr && isShowing() && ! pauseWhileHidden.isPaused();
+}
+
 void VexmoreEditor::postContentPrompt (const juce::String& title)
 {
-    // The prompt waits for the window's first frame: it blurs a picture of the
-    // whole window, a second full paint the first frame need not wait for. A
-    // window with nothing on screen gets it at the next tick of the timer.
+    // The prompt waits for the window's first frame on screen: it blurs a
+    // picture of the whole window, a second full paint the first frame need not
+    // wait for. A window that never reaches the screen never shows it, and so
+    // leaves the once-per-run prompt to the next window.
     pendingPrompt = title;
 
     if (framePainted)
@@ -577,6 +583,16 @@ void VexmoreEditor::releasePendingPrompt()
     {
         if (safeThis == nullptr)
             return;
+
+        // The host hid the window before the prompt's turn came: it waits for
+        // the window's next frame on screen.
+        if (! safeThis->isOnScreen())
+        {
+            if (safeThis->pendingPrompt.isEmpty())
+                safeThis->pendingPrompt = title;
+            safeThis->framePainted = false;
+            return;
+        }
 
         // Another window of the run may have shown it meanwhile.
         if (title == vxm::ContentWindow::missingContentTitle)

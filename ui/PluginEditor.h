@@ -182,9 +182,13 @@ private:
 
     /** Counts this window in the undo history as open, or no longer. */
     void followUndo (bool open);
-    /** Shows the factory-content window in the dialog once the window has drawn its first frame. */
+    /** Shows the factory-content window in the dialog once the window has drawn
+        its first frame on screen. */
     void postContentPrompt (const juce::String& title);
     void releasePendingPrompt();
+    /** Whether the window is on screen: in a window of its own that shows, and
+        not hidden by the host around it. */
+    bool isOnScreen() const;
     /** Says in the dialog why a preset was not loaded or saved. */
     void showPresetProblem (const juce::String& title, const juce::String& problem);
     void buildParameterControls();
@@ -246,7 +250,7 @@ private:
     std::array<qlw::ColumnLabel, 4> macroLabels;
     juce::Component settingsOverlay;
     bool needsFocus = true;
-    // The content prompt waiting for the first frame, and whether it has been drawn.
+    // The content prompt waiting for the first frame on screen, and whether that has been drawn.
     juce::String pendingPrompt;
     bool framePainted = false;
     // The component the key listener is on; it may go before the editor does.

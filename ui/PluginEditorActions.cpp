@@ -79,9 +79,6 @@ void VexmoreEditor::timerCallback()
     if (needsFocus)
         followKeyboard();
 
-    if (pendingPrompt.isNotEmpty() && getPeer() == nullptr)
-        releasePendingPrompt();
-
     auto& player = processor.getPlayer();
     auto allIndicators = indicators();
 

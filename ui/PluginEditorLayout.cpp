@@ -478,8 +478,13 @@ void VexmoreEditor::paint (juce::Graphics& g)
     const auto lineY = (float) effectIndicator.getY() + 1.0f;
     g.drawLine (0.0f, lineY, (float) effectIndicator.getRight(), lineY, 1.0f);
 
-    if (! std::exchange (framePainted, true))
+    // Only a frame on screen counts: a picture taken of a window the host
+    // never showed, or keeps hidden, is seen by nobody.
+    if (! framePainted && isOnScreen())
+    {
+        framePainted = true;
         releasePendingPrompt();
+    }
 }
 
 void VexmoreEditor::updateSliderPopups()

@@ -14,6 +14,7 @@
 #include "ui/content/ContentServer.h"
 #include "ui/lists/ListBase.h"
 #include "ui/modulation/LFOControls.h"
+#include "ui/shell/ContentWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +108,13 @@ protected:
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "no display";
 
-        // With the pack in place no content prompt covers the window.
+        // With the pack in place no content prompt covers the window; the
+        // tests of the prompt leave it out.
         contentMarker().getParentDirectory().createDirectory();
-        contentMarker().replaceWithText ("RIFF");
+        if (contentInstalled)
+            contentMarker().replaceWithText ("RIFF");
+        else
+            contentMarker().deleteFile();
 
         hostWindow.setBounds (0, 0, 500, 500);
         hostWindow.addToDesktop (0);
@@ -143,6 +148,7 @@ protected:
 
     static juce::File contentMarker() { return vxm::getContentFolder().getChildFile ("Samples/Silence.wav"); }
 
+    bool contentInstalled = true;
     VexmoreAudioProcessor processor;
     juce::Component hostWindow, editorWindow;
     std::unique_ptr<VexmoreEditor> editor;
@@ -293,5 +299,90 @@ TEST_F (EditorHiddenTest, NothingPaintsWhileThePointerRestsOnTheWindowAndNothing
 
     editor->removeChildComponent (&counter);
     processor.releaseResources();
+}
+} // namespace
+
+namespace
+{
+/** The same window without the factory pack: it opens with the prompt that says so. */
+class EditorHiddenWithoutContentTest : public EditorHiddenTest
+{
+protected:
+    EditorHiddenWithoutContentTest() { contentInstalled = false; }
+};
+
+// The missing-content prompt shown on screen, faded in and answered, and the
+// window then hidden: what the prompt started (the dialog's fade, the content
+// window's watch on a file manager, the tooltip window the pointer brought)
+// and the window's own timers all stand still, and the shared clock neither
+// runs a timer nor wakes, as with no window at all; shown again, the window's
+// timers come back without the dialog.
+TEST_F (EditorHiddenWithoutContentTest, ThePromptLeavesNothingRunningOnceTheWindowIsHidden)
+{
+    constexpr int generousMs = 20000;
+
+    ASSERT_TRUE (vxm::ContentWindow::shouldPromptForMissingContent()) << "no window of the run has shown it yet";
+
+    ASSERT_TRUE (waitFor ([this] { return runningTimers (*editor).count (editor.get()) == 1; }, generousMs));
+    auto& modal = editor->getModal();
+    ASSERT_TRUE (waitFor ([&] { return modal.isVisible() && ! modal.isTimerRunning(); }, generousMs))
+        << "the prompt never showed, or never finished fading in";
+    EXPECT_EQ (modal.getBody().getTitle(), vxm::ContentWindow::missingContentTitle);
+    auto* content = dynamic_cast<vxm::ContentWindow*> (modal.getBody().getContent());
+    ASSERT_NE (content, nullptr);
+
+    // The pointer over the dialog, and the musician's OK.
+    qlw::HoverTooltips* tooltips = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* hover = dynamic_cast<qlw::HoverTooltips*> (child))
+            tooltips = hover;
+    ASSERT_NE (tooltips, nullptr);
+    tooltips->displayTip (modal.getOKButton().getScreenBounds().getCentre(), "tip");
+    modal.getOKButton().triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return ! modal.isVisible(); }, generousMs));
+    ASSERT_FALSE (vxm::ContentWindow::shouldPromptForMissingContent()) << "shown, the prompt is used up";
+
+    struct Case
+    {
+        const char* how;
+        std::function<void()> hide, show;
+    };
+    const Case cases[] {
+        { "the host hides the editor",
+          [this] { editor->setVisible (false); }, [this] { editor->setVisible (true); } },
+        { "the plug-in's window around the editor is hidden",
+          [this] { editorWindow.setVisible (false); }, [this] { editorWindow.setVisible (true); } },
+    };
+
+    const auto showing = runningTimers (*editor);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        c.hide();
+        EXPECT_TRUE (waitFor ([this] { return runningTimers (*editor).empty(); }, generousMs))
+            << "still running: " << describe (runningTimers (*editor));
+        EXPECT_EQ (qlw::SharedTimer::getFastestRate(), 0) << "a timer still ticks on the shared clock";
+        EXPECT_FALSE (content->isWatchingFileManager());
+        EXPECT_EQ (tooltipWindows (*editor), 0);
+
+        // Held still across as many of JUCE's own timer rounds as a still
+        // window's polls would tick in: the clock never wakes.
+        const auto wakes = qlw::SharedTimer::getClockWakeCount();
+        int rounds = 0;
+        struct Round : juce::Timer
+        {
+            explicit Round (int& count) : counted (count) { startTimer (1000 / qlw::SharedTimer::stillTicksPerSecond); }
+            ~Round() override { stopTimer(); }
+            void timerCallback() override { ++counted; }
+            int& counted;
+        } round (rounds);
+        ASSERT_TRUE (waitFor ([&] { return rounds >= 10; }, generousMs));
+        EXPECT_EQ (qlw::SharedTimer::getClockWakeCount(), wakes) << "the clock woke for a hidden window";
+
+        c.show();
+        EXPECT_TRUE (waitFor ([&] { return runningTimers (*editor) == showing; }, generousMs))
+            << "running: " << describe (runningTimers (*editor)) << "; before: " << describe (showing);
+        EXPECT_FALSE (modal.isVisible());
+    }
 }
 } // namespace

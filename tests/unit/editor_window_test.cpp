@@ -11,6 +11,7 @@
 #include "qlw/uikit/KnobSlider.h"
 #include "qlw/uikit/SmallKnob.h"
 #include "qlw/utility/Fonts.h"
+#include "qlw/utility/SharedTimer.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/PngFiles.h"
 #include "tests/common/Snapshots.h"
@@ -858,17 +859,32 @@ TEST_F (EditorWindowTest, CreditsCarryTheVersionAndTheVst3LineOnlyInTheVst3Modul
 }
 
 // This build has no content server, so the prompt can offer only the folder:
-// it is shown at the first opening of the run and not again. A window made
-// and dropped before its first frame (a host asking its size, a window closed
-// at once) never showed it, so the next one still does. It is the real
-// prompt, beside the credits picture, and its buttons lie within its width.
+// it is shown at the first opening of the run and not again. A window that
+// never reaches the screen (a host asking its size, a window closed at once,
+// or one the host keeps unshown for a while) never showed it, so the next one
+// still does. It is the real prompt, beside the credits picture, and its
+// buttons lie within its width.
 TEST_F (EditorWindowTest, MissingFactoryContentIsPromptedOncePerRun)
 {
     ASSERT_FALSE (vxm::ContentServer::configured().isAvailable());
     contentMarker().deleteFile();
 
-    create (0.666f);
-    close();
+    // Dropped before its first tick, and held unshown across several of them:
+    // its own, as the shared clock gives them, and more run here, each with
+    // the calls it posts let through.
+    for (const auto ticks : { 0, 5 })
+    {
+        auto& unshown = create (0.666f);
+        const auto wakes = qlw::SharedTimer::getClockWakeCount();
+        ASSERT_TRUE (waitFor ([&] { return qlw::SharedTimer::getClockWakeCount() >= wakes + ticks; }));
+        for (int tick = 0; tick < ticks; ++tick)
+        {
+            unshown.timerCallback();
+            runPendingMessages();
+        }
+        EXPECT_FALSE (unshown.getModal().isVisible()) << ticks;
+        close();
+    }
 
     // Lies over the window, drawing nothing, and counts its paints.
     struct Probe : juce::Component
