@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <memory>
 #include <set>
 #include <string>
@@ -148,6 +149,30 @@ protected:
 
     static juce::File contentMarker() { return vxm::getContentFolder().getChildFile ("Samples/Silence.wav"); }
 
+    struct WayToHide
+    {
+        const char* how;
+        std::function<void()> hide, show;
+    };
+    enum class HostWindow { unmapped, leftMapped };
+
+    /** Each way a host hides the window: by JUCE's own means (the editor, or
+        the window it sits in), and, where asked, by unmapping its own window
+        around the editor's, which JUCE still counts as showing. */
+    std::vector<WayToHide> waysToHide (HostWindow host)
+    {
+        std::vector<WayToHide> ways {
+            { "the host hides the editor",
+              [this] { editor->setVisible (false); }, [this] { editor->setVisible (true); } },
+            { "the plug-in's window around the editor is hidden",
+              [this] { editorWindow.setVisible (false); }, [this] { editorWindow.setVisible (true); } },
+        };
+        if (host == HostWindow::unmapped)
+            ways.insert (ways.begin() + 1, { "the host unmaps its own window, the editor's left inside it",
+                                             [this] { hostWindow.setVisible (false); }, [this] { hostWindow.setVisible (true); } });
+        return ways;
+    }
+
     bool contentInstalled = true;
     VexmoreAudioProcessor processor;
     juce::Component hostWindow, editorWindow;
@@ -169,19 +194,7 @@ TEST_F (EditorHiddenTest, NoComponentTimerRunsWhileTheHostHidesTheWindow)
     ASSERT_GT (runningTimers (*editor).size(), 1u)
         << "the window's knobs and lights tick while it shows: " << describe (runningTimers (*editor));
 
-    struct Case
-    {
-        const char* how;
-        std::function<void()> hide, show;
-    };
-    const Case cases[] {
-        { "the host hides the editor",
-          [this] { editor->setVisible (false); }, [this] { editor->setVisible (true); } },
-        { "the host unmaps its own window, the editor's left inside it",
-          [this] { hostWindow.setVisible (false); }, [this] { hostWindow.setVisible (true); } },
-        { "the plug-in's window around the editor is hidden",
-          [this] { editorWindow.setVisible (false); }, [this] { editorWindow.setVisible (true); } },
-    };
+    const auto cases = waysToHide (HostWindow::unmapped);
 
     auto& undo = processor.getController().getUndo();
     ASSERT_TRUE (undo.isTimerRunning()) << "an editor on screen takes snapshots";
@@ -342,17 +355,7 @@ TEST_F (EditorHiddenWithoutContentTest, ThePromptLeavesNothingRunningOnceTheWind
     ASSERT_TRUE (waitFor ([&] { return ! modal.isVisible(); }, generousMs));
     ASSERT_FALSE (vxm::ContentWindow::shouldPromptForMissingContent()) << "shown, the prompt is used up";
 
-    struct Case
-    {
-        const char* how;
-        std::function<void()> hide, show;
-    };
-    const Case cases[] {
-        { "the host hides the editor",
-          [this] { editor->setVisible (false); }, [this] { editor->setVisible (true); } },
-        { "the plug-in's window around the editor is hidden",
-          [this] { editorWindow.setVisible (false); }, [this] { editorWindow.setVisible (true); } },
-    };
+    const auto cases = waysToHide (HostWindow::leftMapped);
 
     const auto showing = runningTimers (*editor);
     for (const auto& c : cases)

@@ -67,6 +67,17 @@ public:
         renderBlock (noMidi);
     }
 
+    /** A key pressed and held for ten blocks: a voice sounds the kit. */
+    void holdAKey()
+    {
+        juce::MidiBuffer key;
+        key.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        renderBlock (key);
+
+        for (int block = 0; block < 10; ++block)
+            renderBlock();
+    }
+
     /** A key held for `blocks` blocks, then let go and the voices left to end:
         the level of what was heard while it was held. */
     double play (int blocks = 40)
@@ -435,14 +446,7 @@ TEST_F (SampleMemory, AHostThatStopsProcessingDuringALoadStillLetsTheOldKitGo)
         const auto audioOfA = watch (kitA);
 
         if (c.voiceSounding)
-        {
-            juce::MidiBuffer key;
-            key.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
-            instance.renderBlock (key);
-
-            for (int block = 0; block < 10; ++block)
-                instance.renderBlock();
-        }
+            instance.holdAKey();
 
         // No block from here on: the rebuilt lists are never taken by the audio side.
         ASSERT_TRUE (instance.load (documentB));
@@ -538,14 +542,7 @@ TEST_F (SampleMemory, AFileWithoutRoomWaitsWhileTheOldKitIsStillGoing)
         const auto audioOfA = watch (kitA);
 
         if (c.voiceOfTheOldKitSounding)
-        {
-            juce::MidiBuffer key;
-            key.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
-            instance.renderBlock (key);
-
-            for (int block = 0; block < 10; ++block)
-                instance.renderBlock();
-        }
+            instance.holdAKey();
 
         // No block from here on until B is settled: what the audio side holds stays held.
         ASSERT_TRUE (instance.load (documentB));
