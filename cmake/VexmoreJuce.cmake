@@ -33,19 +33,13 @@ set_property(TARGET juce_dsp PROPERTY INTERFACE_SOURCES ${CMAKE_CURRENT_LIST_DIR
 # The events module's one source gives way to ours, which brings its own
 # MessageManager::Lock functions and reads the rest of the module from JUCE
 # (juce_events_message_lock.cpp): every lock taken in the module, JUCE's
-# clients' and ours, and in the tests, goes through them.
-include(${CMAKE_CURRENT_LIST_DIR}/VexmoreMessageLock.cmake)
-get_target_property(vexmore_juce_events_unit juce_events INTERFACE_SOURCES)
-list(FILTER vexmore_juce_events_unit INCLUDE REGEX "/juce_events\\.cpp$")
-get_filename_component(VEXMORE_JUCE_EVENTS_DIR "${vexmore_juce_events_unit}" DIRECTORY)
-set(vexmore_juce_events_copy ${CMAKE_BINARY_DIR}/juce_events_without_lock)
-vexmore_copy_juce_events_without_lock(${VEXMORE_JUCE_EVENTS_DIR} ${vexmore_juce_events_copy})
-set(vexmore_juce_events_unit ${CMAKE_CURRENT_LIST_DIR}/juce_events_message_lock.cpp)
-set_property(TARGET juce_events PROPERTY INTERFACE_SOURCES ${vexmore_juce_events_unit})
-# The copy's quoted includes of the module's other files find them in JUCE's folder.
-set_property(SOURCE ${vexmore_juce_events_unit} APPEND PROPERTY INCLUDE_DIRECTORIES ${VEXMORE_JUCE_EVENTS_DIR})
-set_property(SOURCE ${vexmore_juce_events_unit} APPEND PROPERTY COMPILE_DEFINITIONS
-    "VEXMORE_JUCE_EVENTS_UNIT=\"${vexmore_juce_events_copy}/juce_events.cpp\"")
+# clients' and ours, and in the tests, goes through them. Likewise the core
+# module's, which brings its own Thread::stopThread (juce_core_thread_stop.cpp):
+# no thread of the module, JUCE's own included, is ever killed. The configure
+# step stops when JUCE's text of what they replace changes.
+include(${CMAKE_CURRENT_LIST_DIR}/VexmoreJuceReplacedText.cmake)
+vexmore_replace_juce_unit(juce_events ${CMAKE_CURRENT_LIST_DIR}/juce_events_message_lock.cpp)
+vexmore_replace_juce_unit(juce_core ${CMAKE_CURRENT_LIST_DIR}/juce_core_thread_stop.cpp)
 
 set(VEXMORE_JUCE_CONFIG
     JUCE_DISPLAY_SPLASH_SCREEN=0

@@ -27,7 +27,7 @@
 // JUCE's unit is read from a copy made by the configure step, whose
 // messages/juce_MessageManager.cpp lacks the lock's functions below; the step
 // stops when JUCE's text of them, or the members they use, changes
-// (cmake/VexmoreMessageLock.cmake).
+// (cmake/VexmoreJuceReplacedText.cmake).
 //
 // The functions below are JUCE's (juce_events is under the ISC licence:
 // Copyright (c) 2022 - Raw Material Software Limited; permission to use, copy,
@@ -35,7 +35,7 @@
 // that the copyright notice and this permission notice appear in all copies;
 // provided "as is" without any warranty), with that change.
 
-#include VEXMORE_JUCE_EVENTS_UNIT
+#include VEXMORE_JUCE_MODULE_UNIT
 
 namespace juce
 {

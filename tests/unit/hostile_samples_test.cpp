@@ -7,6 +7,7 @@
 #include "engine/samplefiles/SampleFileHeader.h"
 #include "plugin/PluginProcessor.h"
 #include "qlw/utility/Utf8Text.h"
+#include "tests/common/CapturedLog.h"
 #include "tests/common/HangGuard.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/NamesNotText.h"
@@ -40,6 +41,7 @@ namespace
 [[maybe_unused]] const auto messageLoop = vxmtest::runTestsOnMessageLoop (__FILE__);
 
 using namespace vxmtest::sampleBytes;
+using vxmtest::CapturedLog;
 using vxmtest::HangGuard;
 
 /** The audio as libvorbisfile's ov_read_float decodes the stream, link by
@@ -600,29 +602,6 @@ TEST_F (HostileSamplesTest, AChainedOggOfTheMostLinksLoadsEveryFrameOfEachLink)
     EXPECT_GT (outcome.audio.getRMSLevel (0, outcome.audio.getNumSamples() - linkFrames, linkFrames), 0.01f)
         << "the last link is heard";
 }
-
-/** JUCE's log, kept while it lives: where JUCE says it killed a thread. */
-struct CapturedLog final : juce::Logger
-{
-    CapturedLog() : before (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-    ~CapturedLog() override { juce::Logger::setCurrentLogger (before); }
-
-    void logMessage (const juce::String& message) override
-    {
-        const juce::ScopedLock sl (lock);
-        text << message << "\n";
-    }
-
-    juce::String getText() const
-    {
-        const juce::ScopedLock sl (lock);
-        return text;
-    }
-
-    juce::Logger* const before;
-    juce::CriticalSection lock;
-    juce::String text;
-};
 
 /** The ids of the process's threads as the kernel lists them. */
 std::set<pid_t> threadsOfTheProcess()
