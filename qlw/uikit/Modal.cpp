@@ -102,6 +102,12 @@ void Modal::close()
     body.setContent (nullptr);
     onResult = nullptr;
     setVisible (false);
+
+    // A button clicked quicker than a frame keeps JUCE's timer ticking ten
+    // times a second until it paints its release, which a hidden dialog never
+    // does; hiding the button itself lets the timer stop (show sets them again).
+    okButton.setVisible (false);
+    cancelButton.setVisible (false);
 }
 
 bool Modal::closeWithKey (const juce::KeyPress& key)

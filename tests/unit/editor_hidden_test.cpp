@@ -7,9 +7,11 @@
 // it) inside a window of the test's, as inside a host's.
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/WindowFrameRate.h"
 #include "qlw/uikit/HoverTooltips.h"
 #include "qlw/utility/SharedTimer.h"
 #include "tests/common/MessageLoop.h"
+#include "tests/common/ThreadWakeUps.h"
 #include "ui/PluginEditor.h"
 #include "ui/content/ContentServer.h"
 #include "ui/lists/ListBase.h"
@@ -18,11 +20,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <vector>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 // After JUCE, whose names the X macros would break.
 #include <X11/Xlib.h>
@@ -65,6 +72,55 @@ std::string describe (const std::set<const juce::Component*>& components)
     for (auto* component : components)
         text += std::string (typeid (*component).name()) + " '" + component->getName().toStdString() + "' ";
     return text.empty() ? "none" : text;
+}
+
+/** The fewest times JUCE's timer thread woke in any of three spans of twenty
+    rounds of a timer of the test's own. Counted per round, not per second, so
+    a busy machine that runs the rounds late counts the same; the rounds are
+    97 ms apart, so that a timer of 100 ms (JUCE's own widgets use that) never
+    keeps step with them and shows as wake-ups of its own. The test's window
+    standing for the host's is slowed to a frame a second first: a host's
+    windows are not JUCE's, and JUCE's frames for it would drown the count. */
+long timerThreadWakeUpsPerTwentyRounds (juce::Component& hostWindow)
+{
+    if (auto* peer = hostWindow.getPeer())
+        if (! waitFor ([peer] { return vxm::WindowFrameRate::set (*peer, 1); }, 20000))
+            return -1;
+
+    std::string timerThread;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream comm (task.path() / "comm");
+        std::string name;
+        std::getline (comm, name);
+        if (name == "JUCE Timer")
+            timerThread = task.path().string();
+    }
+    if (timerThread.empty())
+        return -1;
+
+    struct Rounds : juce::Timer
+    {
+        Rounds() { startTimer (97); }
+        ~Rounds() override { stopTimer(); }
+        void timerCallback() override { ++count; }
+        int count = 0;
+    };
+
+    long fewest = -1;
+    for (int span = 0; span < 3; ++span)
+    {
+        Rounds rounds;
+        if (! waitFor ([&] { return rounds.count >= 1; }, 20000))
+            return -1;
+        const auto before = vxmtest::voluntarySwitchesOf (timerThread);
+        const auto start = rounds.count;
+        if (! waitFor ([&] { return rounds.count >= start + 20; }, 20000))
+            return -1;
+        const auto woken = vxmtest::voluntarySwitchesOf (timerThread) - before;
+        fewest = fewest < 0 ? woken : std::min (fewest, woken);
+    }
+    return fewest;
 }
 
 /** The first component under root (root included) of type T that shows. */
@@ -328,8 +384,10 @@ protected:
 // window then hidden: what the prompt started (the dialog's fade, the content
 // window's watch on a file manager, the tooltip window the pointer brought)
 // and the window's own timers all stand still, and the shared clock neither
-// runs a timer nor wakes, as with no window at all; shown again, the window's
-// timers come back without the dialog.
+// runs a timer nor wakes, as with no window at all; nor does JUCE's timer
+// thread wake more than with no window, which also counts the timers JUCE's
+// widgets keep inside (a button's flash after a click quicker than a frame);
+// shown again, the window's timers come back without the dialog.
 TEST_F (EditorHiddenWithoutContentTest, ThePromptLeavesNothingRunningOnceTheWindowIsHidden)
 {
     constexpr int generousMs = 20000;
@@ -358,6 +416,7 @@ TEST_F (EditorHiddenWithoutContentTest, ThePromptLeavesNothingRunningOnceTheWind
     const auto cases = waysToHide (HostWindow::leftMapped);
 
     const auto showing = runningTimers (*editor);
+    std::vector<std::pair<std::string, long>> hiddenWakeUps;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.how);
@@ -367,6 +426,8 @@ TEST_F (EditorHiddenWithoutContentTest, ThePromptLeavesNothingRunningOnceTheWind
         EXPECT_EQ (qlw::SharedTimer::getFastestRate(), 0) << "a timer still ticks on the shared clock";
         EXPECT_FALSE (content->isWatchingFileManager());
         EXPECT_EQ (tooltipWindows (*editor), 0);
+        if (! editorWindow.isVisible())
+            hiddenWakeUps.emplace_back (c.how, timerThreadWakeUpsPerTwentyRounds (hostWindow));
 
         // Held still across as many of JUCE's own timer rounds as a still
         // window's polls would tick in: the clock never wakes.
@@ -387,5 +448,25 @@ TEST_F (EditorHiddenWithoutContentTest, ThePromptLeavesNothingRunningOnceTheWind
             << "running: " << describe (runningTimers (*editor)) << "; before: " << describe (showing);
         EXPECT_FALSE (modal.isVisible());
     }
+
+    // What no timer of a component shows: with the window the editor sits in
+    // hidden, JUCE's timer thread wakes no more than once the window is gone.
+    // A button of the answered dialog left waiting to paint its release ticked
+    // ten times a second, some sixty wake-ups in twenty rounds; what a hidden
+    // window keeps (its frame a second, the watcher's look a second) costs a
+    // few, a few more on a busy machine.
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    editorWindow.removeFromDesktop();
+    const auto noWindow = timerThreadWakeUpsPerTwentyRounds (hostWindow);
+    ASSERT_GT (noWindow, 0) << "JUCE's timer thread was not found";
+    ASSERT_FALSE (hiddenWakeUps.empty());
+    std::cout << "timer thread wake-ups in twenty rounds: " << noWindow << " with no window";
+    for (const auto& [how, wakeUps] : hiddenWakeUps)
+        std::cout << ", " << wakeUps << " with " << how;
+    std::cout << std::endl;
+    for (const auto& [how, wakeUps] : hiddenWakeUps)
+        EXPECT_LE (wakeUps, noWindow + 30) << how << ": the timer thread woke " << wakeUps
+                                           << " times in twenty rounds, against " << noWindow << " with no window";
 }
 } // namespace
