@@ -591,7 +591,7 @@ bool SampleCache::reserveBytes (juce::int64 bytes)
 bool SampleCache::waitForRoom (juce::int64 bytes)
 {
     // With no message loop nothing would end the wait. Once ended, the wait
-    // has seen everything that was going go: the file is refused.
+    // has seen everything that was going gone: the file is refused.
     if (currentJobHasWaited || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return false;
 
